@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace hv {
+
+// Every question and message box of the program goes through this service, so
+// that logic stays free of widgets and tests can answer from a script.
+class Prompts
+{
+public:
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Icon { None, Information, Question, Warning, Error };
+    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Beep { Standard, Information, Warning };
+
+    virtual ~Prompts() = default;
+
+    virtual Answer ask(const QString &caption, const QString &text, Buttons buttons,
+                       Icon icon = Icon::Question, Answer defaultAnswer = Answer::Yes) = 0;
+    virtual void warn(const QString &caption, const QString &text) = 0;
+    virtual void inform(const QString &caption, const QString &text) = 0;
+    // Masked text input; nullopt when cancelled.
+    virtual std::optional<QString> inputPassword(const QString &caption, const QString &prompt) = 0;
+    virtual void beep(Beep kind) = 0;
+
+    // The program's instance (set at start-up, or by a test). Never null: a
+    // silent default answers Cancel/No and shows nothing until one is set.
+    static Prompts &instance();
+    static void setInstance(Prompts *prompts);   // nullptr restores the silent default
+};
+
+// Application title: the caption of the program's message boxes.
+inline QString appTitle() { return QStringLiteral("Halvora2"); }
+
+} // namespace hv

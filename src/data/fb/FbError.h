@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace hv::fb {
+
+// What went wrong, as far as callers need to tell it apart.
+enum class ErrorKind {
+    Other,
+    LockConflict,   // another transaction holds the row (nowait)
+    UpdateConflict, // the row was changed by a concurrent transaction
+    ForeignKey,     // a restricting reference refused the change
+    Unavailable,    // file missing / unreadable, server unreachable
+    Login,          // wrong account or password
+    Usage           // misuse of this layer (unknown parameter name, no current row...)
+};
+
+class Error : public std::runtime_error
+{
+public:
+    Error(ErrorKind kind, const QString &message, long gdsCode = 0);
+
+    ErrorKind kind() const { return m_kind; }
+    // Firebird's formatted message (all status lines joined by line breaks).
+    const QString &message() const { return m_message; }
+    // The first significant isc_ code of the status vector, 0 when none.
+    long gdsCode() const { return m_gdsCode; }
+
+    bool isLockConflict() const { return m_kind == ErrorKind::LockConflict || m_kind == ErrorKind::UpdateConflict; }
+    bool isForeignKey() const { return m_kind == ErrorKind::ForeignKey; }
+
+private:
+    ErrorKind m_kind;
+    QString m_message;
+    long m_gdsCode;
+};
+
+} // namespace hv::fb

@@ -1,0 +1,45 @@
+#pragma once
+
+namespace Firebird { class ITransaction; }
+
+namespace hv::fb {
+
+class Connection;
+
+// read_committed + rec_version + nowait unless told otherwise.
+// Destroying an active transaction rolls it back.
+class Transaction
+{
+public:
+    struct Options
+    {
+        bool readCommitted = true;
+        bool recVersion = true;
+        bool wait = false;
+        bool readOnly = false;
+    };
+
+    explicit Transaction(Connection &connection);
+    Transaction(Connection &connection, Options options);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void start();                 // no-op when already active
+    bool isActive() const { return m_tra != nullptr; }
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+
+    Connection &connection() const { return m_connection; }
+    // Starts the transaction when needed.
+    Firebird::ITransaction *handle();
+
+private:
+    Connection &m_connection;
+    Options m_options;
+    Firebird::ITransaction *m_tra = nullptr;
+};
+
+} // namespace hv::fb
