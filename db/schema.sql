@@ -1,0 +1,282 @@
+/*
+  Halvora 2.0: the empty database supplied with the installation.
+  Firebird 3, SQL dialect 3. The program creates the database file with
+  default character set UTF8 and then runs this script, so there is no
+  CREATE DATABASE here.
+
+  Foreign keys that must restrict deletes are declared without an ON DELETE
+  clause: only that form is recorded as 'RESTRICT' in RDB$REF_CONSTRAINTS
+  (an explicit ON DELETE NO ACTION is stored as 'NO ACTION'), and the
+  program's check before a delete looks for 'RESTRICT'.
+*/
+
+/* ---------------------------------------------------------------- tables */
+
+create table KLIENCI (
+  ID        integer not null,
+  NAZWISKO  varchar(128),
+  ADRES     varchar(256),
+  KONTAKT   varchar(64),
+  EMAIL     varchar(64),
+  NIP       varchar(16),
+  PESEL     varchar(16),
+  NRDOWODU  varchar(16),
+  RABAT     numeric(18,2),
+  OPIS      varchar(512),
+  constraint PK_KLIENCI primary key (ID)
+);
+
+create table STAWKIVAT (
+  ID      integer not null,
+  STAWKA  numeric(18,2),
+  ZWOL    char(1),
+  constraint PK_STAWKIVAT primary key (ID)
+);
+
+create table STANDARDY (
+  ID            integer not null,
+  STAWKIVAT_ID  integer not null,
+  KOLEJ         integer,
+  NAZWA         varchar(32) not null,
+  CENAZA        char(1) not null,
+  OPIS          varchar(512),
+  constraint PK_STANDARDY primary key (ID),
+  constraint FK_STANDARDY_STAWKIVAT foreign key (STAWKIVAT_ID) references STAWKIVAT (ID)
+);
+
+create table POKOJE (
+  ID           integer not null,
+  STANDARD_ID  integer not null,
+  KOLEJ        smallint,
+  NUMER        varchar(16),
+  MIEJSC       smallint,
+  DOSTAWEK     smallint,
+  AKTYWNY      char(1),
+  POSPRZATANY  char(1),
+  OPIS         varchar(512),
+  constraint PK_POKOJE primary key (ID),
+  constraint FK_POKOJE_STANDARDY foreign key (STANDARD_ID) references STANDARDY (ID)
+);
+
+create table SEZONY (
+  ID      integer not null,
+  NAZWA   varchar(32) not null,
+  DZIEN1  smallint,
+  MIES1   smallint,
+  DZIEN2  smallint,
+  MIES2   smallint,
+  KOLOR   integer,
+  constraint PK_SEZONY primary key (ID)
+);
+
+create table CENNIK (
+  ID           integer not null,
+  SEZON_ID     integer not null,
+  STANDARD_ID  integer not null,
+  ZAMIEJSCE    numeric(18,4),
+  ZADOSTAWKE   numeric(18,4),
+  constraint PK_CENNIK primary key (ID),
+  constraint FK_CENNIK_SEZONY foreign key (SEZON_ID) references SEZONY (ID),
+  constraint FK_CENNIK_STANDARDY foreign key (STANDARD_ID) references STANDARDY (ID)
+);
+
+create table UNIA (
+  ID          integer not null,
+  KLIENT_ID   integer not null,
+  DATAZGLOSZ  date,
+  BRUTTO      numeric(18,4),
+  PPLATA      numeric(18,4),
+  WPLAC       numeric(18,4),
+  STATUS      char(1) not null,
+  OPIS        varchar(256),
+  constraint PK_UNIA primary key (ID),
+  constraint FK_UNIA_KLIENCI foreign key (KLIENT_ID) references KLIENCI (ID)
+);
+
+create table REZERWACJE (
+  ID         integer not null,
+  POKOJ_ID   integer not null,
+  KLIENT_ID  integer not null,
+  UNIA_ID    integer not null,
+  DATA1      date,
+  DATA2      date,
+  OSOB       smallint,
+  MELDUNEK   char(1) not null,
+  WYLICZ     numeric(18,4),
+  RABAT      numeric(18,2),
+  NETTO      numeric(18,4),
+  SVAT       varchar(8) not null,
+  BRUTTO     numeric(18,4),
+  FAKTURA    integer,
+  PROFORMA   integer,
+  constraint PK_REZERWACJE primary key (ID),
+  constraint FK_REZERWACJE_POKOJE foreign key (POKOJ_ID) references POKOJE (ID),
+  constraint FK_REZERWACJE_KLIENCI foreign key (KLIENT_ID) references KLIENCI (ID),
+  -- a booking is deleted by deleting its UNIA row; its rooms go with it
+  constraint FK_REZERWACJE_UNIA foreign key (UNIA_ID) references UNIA (ID) on delete cascade
+);
+
+create table WPLATY (
+  ID       integer not null,
+  UNIA_ID  integer not null,
+  DATA     date,
+  KWOTA    numeric(18,4),
+  OPIS     varchar(64),
+  constraint PK_WPLATY primary key (ID),
+  -- restricts: a booking with recorded payments is not deleted along with the money
+  constraint FK_WPLATY_UNIA foreign key (UNIA_ID) references UNIA (ID)
+);
+
+create table FAKTURY (
+  ID           integer not null,
+  KLIENT_ID    integer not null,
+  TYP          char(1) not null,
+  NUMER        varchar(32) not null,
+  DATAW        date,
+  DATAS        date,
+  TERMIN       date,
+  SPOSOB       varchar(16),
+  WALUTA       varchar(3),
+  ZAMKNIETE    char(1),
+  ZAPLACONO    char(1),
+  FAKTURAPROF  integer,
+  constraint PK_FAKTURY primary key (ID),
+  constraint FK_FAKTURY_KLIENCI foreign key (KLIENT_ID) references KLIENCI (ID)
+);
+
+create table FAKTURYDETAL (
+  ID          integer not null,
+  FAKTURA_ID  integer not null,
+  TABELA      varchar(16),
+  REKORD      integer not null,
+  NAZWA1      varchar(32),
+  NAZWA2      varchar(32),
+  PKWIU       varchar(16),
+  NETTO       numeric(18,4),
+  SVAT        varchar(8),
+  BRUTTO      numeric(18,4),
+  constraint PK_FAKTURYDETAL primary key (ID),
+  constraint FK_FAKTURYDETAL_FAKTURY foreign key (FAKTURA_ID) references FAKTURY (ID)
+);
+
+create table POWIADOM (
+  ID      integer not null,
+  SYMBOL  varchar(4),
+  AKTYW   char(1),
+  NAZWA   varchar(32),
+  TEMAT   varchar(64),
+  TRESC   blob sub_type 1,
+  constraint PK_POWIADOM primary key (ID)
+);
+
+/* A plain varchar value (not a blob) so that parameter reads and
+   update-or-insert take it as ordinary text; 8000 characters hold any
+   address or list of payment methods. */
+create table PARAMETRY (
+  GRUPA    varchar(32) not null,
+  NAZWA    varchar(64) not null,
+  WARTOSC  varchar(8000),
+  constraint PK_PARAMETRY primary key (GRUPA, NAZWA)
+);
+
+/* ------------------------------------------------------------ generators */
+
+create generator GEN_CENNIK_ID;
+create generator GEN_FAKTURY_ID;
+create generator GEN_FAKTURYDETAL_ID;
+create generator GEN_KLIENCI_ID;
+create generator GEN_POKOJE_ID;
+create generator GEN_POWIADOM_ID;
+create generator GEN_REZERWACJE_ID;
+create generator GEN_SEZONY_ID;
+create generator GEN_STANDARDY_ID;
+create generator GEN_STAWKIVAT_ID;
+create generator GEN_UNIA_ID;
+create generator GEN_WPLATY_ID;
+
+/* --------------------------------------------------------------- indexes */
+
+-- the chart and the lists read stays by date range; the overlap check by room and dates
+create index IX_REZERWACJE_DATA1 on REZERWACJE (DATA1);
+create index IX_REZERWACJE_DATA2 on REZERWACJE (DATA2);
+create index IX_REZERWACJE_POKOJ_DATA1 on REZERWACJE (POKOJ_ID, DATA1);
+create index IX_REZERWACJE_POKOJ_DATA2 on REZERWACJE (POKOJ_ID, DATA2);
+-- REZERWACJE.UNIA_ID, WPLATY.UNIA_ID and FAKTURYDETAL.FAKTURA_ID are indexed by their foreign keys
+create index IX_UNIA_DATAZGLOSZ on UNIA (DATAZGLOSZ);
+create index IX_FAKTURY_DATAW on FAKTURY (DATAW);
+create index IX_CENNIK_SEZON_STANDARD on CENNIK (SEZON_ID, STANDARD_ID);
+
+commit;
+
+/* ------------------------------------------------------------- base rows */
+
+-- The base season covers every day no other season covers; pale green (R 232, G 245, B 233).
+insert into SEZONY (ID, NAZWA, DZIEN1, MIES1, DZIEN2, MIES2, KOLOR)
+  values (1, 'Sezon podstawowy', 1, 1, 31, 12, 15332840);
+
+-- One notification per event, all off until the user turns them on.
+-- Bodies are HTML of the notification editor.
+insert into POWIADOM (ID, SYMBOL, AKTYW, NAZWA, TEMAT, TRESC) values (1, 'DREZ', 'N',
+  'Nowa rezerwacja',
+  'Potwierdzenie rezerwacji nr «REZERWACJA.NUMER»',
+  '<html><body>
+<p>«MIEJSCOWOSC», «DATA»</p>
+<p>Szanowni Państwo,<br>«KLIENT.NAZWA»<br>«KLIENT.ADRES»</p>
+<p>dziękujemy za dokonanie rezerwacji. Potwierdzamy przyjęcie rezerwacji nr «REZERWACJA.NUMER» z dnia «REZERWACJA.DATAZGLOSZ».</p>
+<p>Termin pobytu: od «REZERWACJA.DATAOD» do «REZERWACJA.DATADO»<br>
+Liczba pokoi: «REZERWACJA.POKOI», liczba osób: «REZERWACJA.OSOB»</p>
+<p>Wartość rezerwacji: «REZERWACJA.BRUTTO» zł<br>
+Wymagana przedpłata: «REZERWACJA.PPLATA» zł<br>
+Wpłacono: «REZERWACJA.WPLAC» zł<br>
+Pozostało do zapłaty: «REZERWACJA.POZOSTALO» zł</p>
+<p>Przedpłatę prosimy wpłacić na konto nr «OBIEKT.KONTO» («OBIEKT.BANK»), podając w tytule przelewu numer rezerwacji.</p>
+<p>Z poważaniem<br>«OBIEKT.NAZWA»<br>«OBIEKT.ADRES»<br>tel. «OBIEKT.TELEFON», e-mail «OBIEKT.EMAIL»<br>«OBIEKT.WWW»</p>
+</body></html>');
+
+insert into POWIADOM (ID, SYMBOL, AKTYW, NAZWA, TEMAT, TRESC) values (2, 'ZREZ', 'N',
+  'Zmiana rezerwacji',
+  'Zmiana rezerwacji nr «REZERWACJA.NUMER»',
+  '<html><body>
+<p>«MIEJSCOWOSC», «DATA»</p>
+<p>Szanowni Państwo,<br>«KLIENT.NAZWA»</p>
+<p>uprzejmie informujemy, że rezerwacja nr «REZERWACJA.NUMER» została zmieniona. Aktualne dane rezerwacji:</p>
+<p>Termin pobytu: od «REZERWACJA.DATAOD» do «REZERWACJA.DATADO»<br>
+Liczba pokoi: «REZERWACJA.POKOI», liczba osób: «REZERWACJA.OSOB»</p>
+<p>Wartość rezerwacji: «REZERWACJA.BRUTTO» zł<br>
+Wymagana przedpłata: «REZERWACJA.PPLATA» zł<br>
+Wpłacono: «REZERWACJA.WPLAC» zł<br>
+Pozostało do zapłaty: «REZERWACJA.POZOSTALO» zł<br>
+Status opłat: «REZERWACJA.STATUS»</p>
+<p>Z poważaniem<br>«OBIEKT.NAZWA»<br>tel. «OBIEKT.TELEFON», e-mail «OBIEKT.EMAIL»</p>
+</body></html>');
+
+insert into POWIADOM (ID, SYMBOL, AKTYW, NAZWA, TEMAT, TRESC) values (3, 'UREZ', 'N',
+  'Usunięcie rezerwacji',
+  'Anulowanie rezerwacji nr «REZERWACJA.NUMER»',
+  '<html><body>
+<p>«MIEJSCOWOSC», «DATA»</p>
+<p>Szanowni Państwo,<br>«KLIENT.NAZWA»</p>
+<p>uprzejmie informujemy, że rezerwacja nr «REZERWACJA.NUMER» na pobyt od «REZERWACJA.DATAOD» do «REZERWACJA.DATADO» została anulowana.</p>
+<p>W sprawie rozliczenia dokonanych wpłat («REZERWACJA.WPLAC» zł) prosimy o kontakt.</p>
+<p>Z poważaniem<br>«OBIEKT.NAZWA»<br>tel. «OBIEKT.TELEFON», e-mail «OBIEKT.EMAIL»</p>
+</body></html>');
+
+insert into POWIADOM (ID, SYMBOL, AKTYW, NAZWA, TEMAT, TRESC) values (4, 'WPLA', 'N',
+  'Zarejestrowanie wpłaty',
+  'Wpłata do rezerwacji nr «REZERWACJA.NUMER»',
+  '<html><body>
+<p>«MIEJSCOWOSC», «DATA»</p>
+<p>Szanowni Państwo,<br>«KLIENT.NAZWA»</p>
+<p>potwierdzamy zaksięgowanie wpłaty do rezerwacji nr «REZERWACJA.NUMER» (pobyt od «REZERWACJA.DATAOD» do «REZERWACJA.DATADO»).</p>
+<p>Wartość rezerwacji: «REZERWACJA.BRUTTO» zł<br>
+Wpłacono łącznie: «REZERWACJA.WPLAC» zł<br>
+Pozostało do zapłaty: «REZERWACJA.POZOSTALO» zł<br>
+Status opłat: «REZERWACJA.STATUS»</p>
+<p>Dziękujemy i zapraszamy.<br>«OBIEKT.NAZWA»</p>
+</body></html>');
+
+-- New rows continue after the supplied ones.
+set generator GEN_SEZONY_ID to 1;
+set generator GEN_POWIADOM_ID to 4;
+
+commit;
