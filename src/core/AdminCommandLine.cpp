@@ -1,0 +1,59 @@
+#include "core/AdminCommandLine.h"
+
+#include "core/AppPaths.h"
+#include "core/CreateDatabase.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace hv {
+
+QString adminUsage()
+{
+    return QStringLiteral(
+        "Użycie:\n"
+        "  halvora2                                  uruchamia program\n"
+        "  halvora2 --create-database PLIK [--demo]  tworzy pustą bazę danych (z --demo: z przykładowym hotelem)\n");
+}
+
+bool isAdminCommand(const QStringList &arguments)
+{
+    return arguments.size() > 1;
+}
+
+std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    const QStringList args = arguments.mid(1);
+    if (args.isEmpty())
+        return std::nullopt;
+
+    auto usage = [&]() {
+        err << adminUsage();
+        err.flush();
+        return 2;
+    };
+
+    if (args.first() == QLatin1String("--create-database")) {
+        if (args.size() < 2 || args.size() > 3 || args.at(1).startsWith(QLatin1String("--")))
+            return usage();
+        bool demo = false;
+        if (args.size() == 3) {
+            if (args.at(2) != QLatin1String("--demo"))
+                return usage();
+            demo = true;
+        }
+        const QString path = QFileInfo(args.at(1)).absoluteFilePath();
+        QString error;
+        if (!createDatabase(path, demo, AppPaths::programFolder() + QStringLiteral("schema.sql"), &error)) {
+            err << error << '\n';
+            err.flush();
+            return 1;
+        }
+        out << QStringLiteral("Utworzono bazę danych: %1\n").arg(path);
+        out.flush();
+        return 0;
+    }
+    return usage();
+}
+
+} // namespace hv

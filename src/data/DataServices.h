@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/ErrorLog.h"
+#include "data/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+namespace hv {
+
+namespace fb { class Dataset; class Transaction; }
+class Session;
+
+// TDM: the shared data services every window uses. One instance, created right
+// after the main window and alive until the program ends.
+class TDM
+{
+public:
+    explicit TDM(Session &session);
+    ~TDM();
+
+    static TDM &instance();            // throws std::logic_error when none exists
+    static bool exists();
+
+    // Opens the log file (data folder + "Halvora2.log"). A failure only sends reports to stderr.
+    void openLog(const QString &path);
+    ErrorLog &log() { return m_log; }
+
+    // Log under tag; beep; show a warning box (caption = tag) when show is set.
+    void ReportError(const QString &tag, const QString &message, bool show = false);
+
+    // Parameter store on PARAMETRY.
+    QString GetParam(const QString &group, const QString &name, const QString &def, bool decodeDefault = false);
+    int GetParamInt(const QString &group, const QString &name, int def);
+    void SetParam(const QString &group, const QString &name, const QString &value, bool commit = true);
+    void SetParamInt(const QString &group, const QString &name, int value, bool commit = true);
+
+    // Reference-checked deletion of the dataset's current record.
+    int CountReferences(const QString &table, const QString &field, qint64 value);
+    bool DeleteRecord(fb::Dataset &dataset, const QString &table, const QString &nameField, bool commit = true);
+    void MoveRecord(fb::Dataset &dataset, int step);
+    bool RenumberOrder(const QString &table);
+    void ReopenAndLocate(fb::Dataset &dataset, qint64 id = 0);
+    // ID text → field text pairs ordered by the text.
+    QList<QPair<QString, QString>> FillIdList(const QString &table, const QString &field);
+
+    QString ClientName(qint64 clientId);
+    QString BookingRoomsText(qint64 bookingId, bool withIds);
+    QString BookingRoomIds(qint64 bookingId);
+    // Sends the "UREZ" notification when active (hook below), then deletes the booking.
+    // Returns whether the booking is gone.
+    bool DeleteBooking(qint64 bookingId);
+    // Notification hook set by the notification services once they exist:
+    // called with the symbol and booking before the row goes.
+    std::function<void(const QString &symbol, qint64 bookingId)> notifyHook;
+
+    // Codes and conversions (forwarders to the shared helpers).
+    static QString BookingStatus(Money gross, Money prepayment, Money paid);
+    static QString BookingNumber(const QString &id, const QString &date);
+    static QString StatusName(const QString &code);
+    // Colours as 0x00BBGGRR.
+    static quint32 StatusColor(const QString &code);
+    static QString CheckInName(const QString &code);
+    static quint32 CheckInColor(const QString &code);
+    QDate ParseDate(const QString &text);     // reports a wrong date (shown) and gives the null date
+    static QString FormatDate(const QDate &date);
+    static QString WeekdayName(const QDate &date);
+    static QDate MonthEnd(const QDate &date);
+    static Money ParseMoney(const QString &text);
+    static QString FormatMoney(Money value);
+    static QString VatRateText(Money rate, bool exempt);
+    static QString ColorToHtml(quint32 color);
+
+    Session &session() { return m_session; }
+
+private:
+    fb::Transaction &tr();
+    void rollbackQuietly();
+
+    Session &m_session;
+    ErrorLog m_log;
+};
+
+} // namespace hv
