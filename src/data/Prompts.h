@@ -29,6 +29,8 @@ public:
     // silent default answers Cancel/No and shows nothing until one is set.
     static Prompts &instance();
     static void setInstance(Prompts *prompts);   // nullptr restores the silent default
+    // The instance set with setInstance, nullptr while the silent default serves.
+    static Prompts *installed();
 };
 
 // Application title: the caption of the program's message boxes.

@@ -1,0 +1,132 @@
+#include "data/ConnectionAccount.h"
+
+#include "core/AppPaths.h"
+#include "core/IniFile.h"
+#include "data/Container.h"
+#include "data/Prompts.h"
+#include "data/SecretBox.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace hv {
+
+namespace {
+
+const QString kUserName = QStringLiteral("user_name");
+const QString kPassword = QStringLiteral("password");
+const QString kLcCtype = QStringLiteral("lc_ctype");
+const QString kCharacterSet = QStringLiteral("UNICODE_FSS");
+
+void reportDamagedFile()
+{
+    Prompts &prompts = Prompts::instance();
+    prompts.beep(Prompts::Beep::Standard);
+    prompts.warn(appTitle(), QStringLiteral("Błędny format pliku."));
+}
+
+// name=value lines, CR LF (a bare LF is accepted too); the first of a name wins.
+QString lineValue(const QStringList &lines, const QString &name)
+{
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+QString stockPassword()
+{
+    const IniFile installation(AppPaths::installationFile());
+    return installation.readString(QStringLiteral("Instalacja"), QStringLiteral("HasloAdministratora"));
+}
+
+ConnectionAccount defaultConnectionAccount()
+{
+    return ConnectionAccount{QStringLiteral("SYSDBA"), stockPassword()};
+}
+
+ConnectionAccount readConnectionAccount()
+{
+    ConnectionAccount account = defaultConnectionAccount();
+    const QString path = AppPaths::paramsFile();
+    if (!QFile::exists(path))
+        return account;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportDamagedFile();
+        return account;
+    }
+    // The codec tells the user what went wrong (nothing after a cancelled password).
+    const std::optional<QByteArray> payload = ContainerCodec::instance().decode(file.readAll());
+    if (!payload)
+        return account;
+
+    QString text = QString::fromUtf8(*payload);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList lines = text.split(u'\n');
+
+    const QString userName = lineValue(lines, kUserName);
+    const QString stored = lineValue(lines, kPassword);
+    QString password;
+    if (!stored.isEmpty()) {
+        const std::optional<QString> plain = SecretBox::unprotect(stored);
+        if (!plain) {
+            // Protected on another computer or damaged: the account in it is unusable.
+            reportDamagedFile();
+            return account;
+        }
+        password = *plain;
+    }
+    if (!userName.isEmpty())
+        account.userName = userName;
+    if (!password.isEmpty())
+        account.password = password;
+    return account;
+}
+
+QStringList connectionParameterLines(const ConnectionAccount &account)
+{
+    return {kUserName + u'=' + account.userName,
+            kPassword + u'=' + account.password,
+            kLcCtype + u'=' + kCharacterSet};
+}
+
+QStringList connectionParameters()
+{
+    return connectionParameterLines(readConnectionAccount());
+}
+
+bool writeConnectionFile(const QString &userName, const QString &password)
+{
+    // A line break would let the name add lines of its own to the file.
+    if (userName.contains(u'\r') || userName.contains(u'\n'))
+        return false;
+    const std::optional<QString> protectedPassword = SecretBox::protect(password);
+    if (!protectedPassword)
+        return false;
+    if (!AppPaths::ensureDataFolder())
+        return false;
+
+    const QString text = kUserName + u'=' + userName + QLatin1String("\r\n")
+                         + kPassword + u'=' + *protectedPassword + QLatin1String("\r\n")
+                         + kLcCtype + u'=' + kCharacterSet + QLatin1String("\r\n");
+    const QByteArray bytes = containerEncode(text.toUtf8(), QString());
+
+    QSaveFile file(AppPaths::paramsFile());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Owner-only before the file takes its name, so it is never readable by others.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace hv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace hv {
+
+// The account the program connects with (module TFunCData): "SYSDBA" and the
+// server's stock administrator password from the installation file, unless
+// the protected connection file "params.cd" in the data folder names others.
+struct ConnectionAccount
+{
+    QString userName;
+    QString password;
+};
+
+// Installation file (program folder "Instalacja.ini"), section "Instalacja",
+// key "HasloAdministratora"; empty when missing.
+QString stockPassword();
+ConnectionAccount defaultConnectionAccount();
+
+// The defaults, with a non-empty "user_name" or "password" of params.cd put in
+// their place. A damaged file (or a password that cannot be unprotected on
+// this computer) shows "Błędny format pliku." and the defaults are used.
+ConnectionAccount readConnectionAccount();
+
+// "user_name=…", "password=…", "lc_ctype=UNICODE_FSS" for the database client.
+QStringList connectionParameterLines(const ConnectionAccount &account);
+// connectionParameterLines(readConnectionAccount()).
+QStringList connectionParameters();
+
+// Writes params.cd (owner-only, no container key) with the password protected
+// for this computer. False, and nothing written, when the user name holds a
+// line break, the password cannot be protected or the file cannot be written.
+bool writeConnectionFile(const QString &userName, const QString &password);
+
+} // namespace hv
