@@ -1,0 +1,56 @@
+#include "core/CreateDatabase.h"
+
+#include "core/DemoHotel.h"
+#include "data/fb/FbError.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace hv {
+
+bool createDatabase(const QString &path, bool demo, const QString &schemaSqlPath, QString *error,
+                    const fb::ConnectParams &params)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+
+    const bool local = !fb::Connection::isRemoteName(path);
+    if (local && QFileInfo::exists(path))
+        return fail(QStringLiteral("Plik bazy danych już istnieje: %1\nNie utworzono nowej bazy danych.").arg(path));
+
+    QFile scriptFile(schemaSqlPath);
+    if (!scriptFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Nie można odczytać skryptu bazy danych: %1\n%2")
+                        .arg(schemaSqlPath, scriptFile.errorString()));
+    const QString script = QString::fromUtf8(scriptFile.readAll());
+    scriptFile.close();
+
+    bool created = false;
+    QString message;
+    try {
+        fb::Connection connection;
+        connection.create(path, params);
+        created = true;
+        connection.executeScript(script);
+        if (demo)
+            fillDemoHotel(connection, QDate::currentDate());
+        connection.close();
+        return true;
+    } catch (const fb::Error &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    // The connection is closed by now; a half-made file would block the next attempt.
+    if (created && local)
+        QFile::remove(path);
+    return fail(QStringLiteral("Nie udało się utworzyć bazy danych %1:\n%2").arg(path, message));
+}
+
+} // namespace hv
