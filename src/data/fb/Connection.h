@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace Firebird { class IAttachment; class IMaster; class IUtil; }
 
 namespace hv::fb {
+
+class Transaction;
 
 struct ConnectParams
 {
@@ -16,6 +20,12 @@ struct ConnectParams
 
 // One attachment. A database name without "host:" is opened by the embedded
 // engine in-process; "host:path" goes to a server over TCP.
+struct CreateOptions
+{
+    int pageSize = 8192;
+    bool forcedWrites = true;   // off only for throw-away databases (tests)
+};
+
 class Connection
 {
 public:
@@ -28,6 +38,8 @@ public:
     // Creates a new database (default character set UTF8) and keeps it attached.
     // Refuses (throws) when the file exists.
     void create(const QString &databaseName, const ConnectParams &params);
+    void create(const QString &databaseName, const ConnectParams &params, const CreateOptions &options);
+    // Rolls back every transaction still active on this connection, then detaches.
     void close();
     bool isOpen() const;
     const QString &databaseName() const { return m_databaseName; }
@@ -36,7 +48,15 @@ public:
     void executeImmediate(const QString &sql);
     // Runs a whole script: statements separated by ';' (SET TERM honoured,
     // "--" and "/* */" comments skipped), each committed after DDL.
+    // COMMIT/ROLLBACK in the script act on the script's transaction; isql-only
+    // SET commands (SQL DIALECT, NAMES, AUTODDL...) are skipped.
     void executeScript(const QString &script);
+    // The statements of a script, comments removed, SET TERM applied.
+    static QStringList splitScript(const QString &script);
+
+    // Changes at every attach and detach; prepared statements compare it to
+    // notice that their handles belong to an earlier attachment.
+    quint64 epoch() const { return m_epoch; }
 
     Firebird::IAttachment *attachment() const { return m_attachment; }
 
@@ -45,8 +65,13 @@ public:
     static bool isRemoteName(const QString &databaseName);
 
 private:
+    friend class Transaction;
+    void attach(const QString &databaseName, const ConnectParams &params, bool create, const CreateOptions &options);
+
     Firebird::IAttachment *m_attachment = nullptr;
     QString m_databaseName;
+    quint64 m_epoch = 0;
+    std::vector<Transaction *> m_transactions;   // registered by Transaction itself
 };
 
 } // namespace hv::fb

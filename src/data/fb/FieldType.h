@@ -13,6 +13,7 @@ struct FieldInfo
     int size = 0;          // characters for text columns
     int scale = 0;         // decimals of exact numerics (positive: 4 for numeric(18,4))
     bool required = false; // NOT NULL
+    int blobSubType = 0;   // blobs: 1 = text (read as QString), otherwise binary
 };
 
 } // namespace hv::fb

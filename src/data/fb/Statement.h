@@ -17,6 +17,10 @@ class Transaction;
 // A prepared statement. Parameters are written ":Name" in the text and set by
 // name (case-insensitive); the same name may appear several times.
 // Values are always parameters: nothing typed by a user goes into the text.
+// Quoted text, quoted names and comments are not scanned for parameters; a
+// bare '?' is refused. PSQL bodies (EXECUTE BLOCK) are not supported here.
+// Values stay set between executions until changed. Statements whose
+// connection was closed and opened again are prepared again on execute.
 class Statement
 {
 public:
@@ -41,6 +45,8 @@ public:
     void setValue(const QString &name, const QVariant &value);
 
     // Runs the statement. For a select, opens a cursor: call next() to fetch.
+    // A statement with a single output row (RETURNING, EXECUTE PROCEDURE) has
+    // that row current after execute(); next() then returns true once.
     void execute();
     bool next();              // false at the end (and the cursor is closed)
     void close();             // closes an open cursor
@@ -52,6 +58,9 @@ public:
     QString columnName(int i) const;     // alias, upper case as the engine reports it
     int columnIndex(const QString &name) const;   // -1 when absent (case-insensitive)
     FieldInfo columnInfo(int i) const;
+    QString columnRelation(int i) const;  // table the column comes from, empty for expressions
+    QString columnOrigin(int i) const;    // the column's own name in that table
+    Transaction &transaction() const;
 
     // Current row values.
     bool isNull(int i) const;
@@ -62,12 +71,16 @@ public:
     QByteArray toBlob(int i) const;
     QVariant value(int i) const;          // null QVariant for null; typed per FieldType
 
-    bool isNull(const QString &name) const { return isNull(columnIndex(name)); }
-    qint64 toInt(const QString &name) const { return toInt(columnIndex(name)); }
-    Money toMoney(const QString &name) const { return toMoney(columnIndex(name)); }
-    QDate toDate(const QString &name) const { return toDate(columnIndex(name)); }
-    QString toString(const QString &name) const { return toString(columnIndex(name)); }
-    QVariant value(const QString &name) const { return value(columnIndex(name)); }
+    // By column name; an unknown name throws (ErrorKind::Usage).
+    bool isNull(const QString &name) const { return isNull(requireColumn(name)); }
+    qint64 toInt(const QString &name) const { return toInt(requireColumn(name)); }
+    Money toMoney(const QString &name) const { return toMoney(requireColumn(name)); }
+    QDate toDate(const QString &name) const { return toDate(requireColumn(name)); }
+    QString toString(const QString &name) const { return toString(requireColumn(name)); }
+    QByteArray toBlob(const QString &name) const { return toBlob(requireColumn(name)); }
+    QVariant value(const QString &name) const { return value(requireColumn(name)); }
+
+    int requireColumn(const QString &name) const;
 
 private:
     struct Impl;

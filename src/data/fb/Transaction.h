@@ -7,7 +7,10 @@ namespace hv::fb {
 class Connection;
 
 // read_committed + rec_version + nowait unless told otherwise.
-// Destroying an active transaction rolls it back.
+// Destroying an active transaction rolls it back, and so does closing its
+// connection: work not committed is never kept by a disconnection.
+// A Transaction must not outlive its Connection's object (it is told when
+// that object goes and then refuses work).
 class Transaction
 {
 public:
@@ -33,13 +36,18 @@ public:
     void rollbackRetaining();
 
     Connection &connection() const { return m_connection; }
+    const Options &options() const { return m_options; }
     // Starts the transaction when needed.
     Firebird::ITransaction *handle();
 
 private:
+    friend class Connection;
+    void endByConnection(bool connectionGone);   // rolls back quietly
+
     Connection &m_connection;
     Options m_options;
     Firebird::ITransaction *m_tra = nullptr;
+    bool m_orphaned = false;
 };
 
 } // namespace hv::fb

@@ -1,0 +1,126 @@
+#include "data/fb/Transaction.h"
+
+#include "data/fb/Connection.h"
+#include "data/fb/FbStatus.h"
+
+#include <algorithm>
+#include <ibase.h>
+#include <memory>
+
+namespace hv::fb {
+
+using namespace detail;
+
+Transaction::Transaction(Connection &connection)
+    : Transaction(connection, Options{})
+{
+}
+
+Transaction::Transaction(Connection &connection, Options options)
+    : m_connection(connection)
+    , m_options(options)
+{
+    m_connection.m_transactions.push_back(this);
+}
+
+Transaction::~Transaction()
+{
+    endByConnection(false);
+    if (!m_orphaned) {
+        auto &list = m_connection.m_transactions;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void Transaction::endByConnection(bool connectionGone)
+{
+    if (m_tra) {
+        QuietStatus st;
+        m_tra->rollback(st.get());
+        if (st.failed())
+            m_tra->release();
+        m_tra = nullptr;
+    }
+    if (connectionGone)
+        m_orphaned = true;
+}
+
+void Transaction::start()
+{
+    if (m_tra)
+        return;
+    if (m_orphaned || !m_connection.isOpen())
+        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+
+    guarded([&] {
+        Status st;
+        auto builderDeleter = [](Firebird::IXpbBuilder *b) { b->dispose(); };
+        std::unique_ptr<Firebird::IXpbBuilder, decltype(builderDeleter)> tpb(
+            util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::TPB, nullptr, 0), builderDeleter);
+        if (m_options.readCommitted) {
+            tpb->insertTag(st.get(), isc_tpb_read_committed);
+            tpb->insertTag(st.get(), m_options.recVersion ? isc_tpb_rec_version : isc_tpb_no_rec_version);
+        } else {
+            tpb->insertTag(st.get(), isc_tpb_concurrency);
+        }
+        tpb->insertTag(st.get(), m_options.wait ? isc_tpb_wait : isc_tpb_nowait);
+        tpb->insertTag(st.get(), m_options.readOnly ? isc_tpb_read : isc_tpb_write);
+        m_tra = m_connection.attachment()->startTransaction(st.get(), tpb->getBufferLength(st.get()),
+                                                             tpb->getBuffer(st.get()));
+    });
+}
+
+Firebird::ITransaction *Transaction::handle()
+{
+    start();
+    return m_tra;
+}
+
+void Transaction::commit()
+{
+    if (!m_tra)
+        return;
+    guarded([&] {
+        Status st;
+        m_tra->commit(st.get());   // releases the interface on success
+    });
+    m_tra = nullptr;
+}
+
+void Transaction::commitRetaining()
+{
+    if (!m_tra)
+        return;
+    guarded([&] {
+        Status st;
+        m_tra->commitRetaining(st.get());
+    });
+}
+
+void Transaction::rollback()
+{
+    if (!m_tra)
+        return;
+    try {
+        Status st;
+        m_tra->rollback(st.get());
+        m_tra = nullptr;
+    } catch (const Firebird::FbException &e) {
+        // A transaction that cannot even be rolled back (connection lost) is gone.
+        m_tra->release();
+        m_tra = nullptr;
+        throw toError(e.getStatus());
+    }
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (!m_tra)
+        return;
+    guarded([&] {
+        Status st;
+        m_tra->rollbackRetaining(st.get());
+    });
+}
+
+} // namespace hv::fb
