@@ -1,0 +1,58 @@
+#include "core/BookingCheckIn.h"
+
+#include "core/schema/Schema.h"
+#include "data/DataServices.h"
+#include "data/Session.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace hv {
+
+namespace {
+const QString kTag = QStringLiteral("U1.UMAU.506");
+
+void rollbackQuietly(Session *session)
+{
+    try {
+        if (session && session->isConnected())
+            session->transaction().rollbackRetaining();
+    } catch (const std::exception &) {
+    }
+}
+} // namespace
+
+bool setBookingCheckIn(qint64 bookingId, const QString &code)
+{
+    namespace c = schema::code;
+    // Only the fixed codes are ever written into the statement.
+    if (code != c::Niezameldowany && code != c::Zameldowany && code != c::Wymeldowany)
+        throw std::invalid_argument("setBookingCheckIn: unknown check-in code");
+
+    Session *session = Session::instance();
+    try {
+        if (!session)
+            throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        fb::Transaction &tr = session->transaction();
+        const QString sql = QStringLiteral("update REZERWACJE\n"
+                                           "set MELDUNEK = '%1'\n"
+                                           "where UNIA_ID = %2")
+                                .arg(code, QString::number(bookingId));
+        fb::Statement st(tr, sql);
+        st.execute();
+        tr.commitRetaining();
+        return true;
+    } catch (const fb::Error &e) {
+        rollbackQuietly(session);
+        TDM::instance().ReportError(kTag, e.message());
+    } catch (const std::exception &e) {
+        rollbackQuietly(session);
+        TDM::instance().ReportError(kTag, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace hv

@@ -1,0 +1,81 @@
+#include "core/ui/SignalCloser.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace hv {
+
+namespace {
+int g_pipe[2] = {-1, -1};
+struct sigaction g_oldTerm;
+struct sigaction g_oldInt;
+
+extern "C" void onSignal(int sig)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(sig);
+    if (g_pipe[1] >= 0) {
+        ssize_t ignored = ::write(g_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+} // namespace
+
+SignalCloser::SignalCloser(QWidget *window, bool quitAfterClose, QObject *parent)
+    : QObject(parent), m_window(window), m_quitAfterClose(quitAfterClose)
+{
+    if (g_pipe[0] >= 0)
+        return;   // another instance holds the signals
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, &g_oldTerm);
+    ::sigaction(SIGINT, &sa, &g_oldInt);
+
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SignalCloser::onReadable);
+}
+
+SignalCloser::~SignalCloser()
+{
+    if (!m_notifier)
+        return;
+    ::sigaction(SIGTERM, &g_oldTerm, nullptr);
+    ::sigaction(SIGINT, &g_oldInt, nullptr);
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void SignalCloser::onReadable()
+{
+    unsigned char byte = 0;
+    bool got = false;
+    while (::read(g_pipe[0], &byte, 1) == 1) {
+        got = true;
+        m_lastSignal = byte;
+    }
+    if (!got)
+        return;
+    emit signalReceived(m_lastSignal);
+    // Modal boxes run loops of their own; once the window has closed (and
+    // saved its settings) every loop is told to end, so the program stops.
+    if (m_window && m_window->close() && m_quitAfterClose)
+        QCoreApplication::quit();
+}
+
+} // namespace hv

@@ -1,0 +1,1034 @@
+#include "core/ui/TForm_1HV2.h"
+
+#include "Version.h"
+#include "core/AppPaths.h"
+#include "core/BookingCheckIn.h"
+#include "core/Housekeeping.h"
+#include "core/schema/Schema.h"
+#include "core/ui/AppIcon.h"
+#include "core/ui/TForm_OProgramie.h"
+#include "data/ConnectionAccount.h"
+#include "data/DataServices.h"
+#include "data/Prompts.h"
+#include "data/Session.h"
+#include "data/fb/FbError.h"
+#include "ui/WidgetPrompts.h"
+#include "ui/WindowPlacement.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <stdexcept>
+
+namespace hv {
+
+namespace {
+
+const QString kCaptionPrefix = QStringLiteral("Halvora 2.0  ::  ");
+const QString kInstallSection = QStringLiteral("Instalacja");
+
+QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(themeName), w->style()->standardIcon(fallback));
+}
+
+// The four range kinds have no standard pictures: a small calendar sheet with the kind on it.
+QIcon rangeIcon(const QString &label)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x17, 0x4a, 0x70);
+    p.setPen(QPen(ink, 2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(3, 4, 26, 25), 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xe8, 0x5d, 0x3a));
+    p.drawRect(QRectF(4, 5, 24, 6));
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(15);
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(QRectF(3, 11, 26, 18), Qt::AlignCenter, label);
+    p.end();
+    return QIcon(pm);
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *fe = dynamic_cast<const fb::Error *>(&e))
+        return fe->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+TForm_1HV2::TForm_1HV2(QWidget *parent)
+    : QMainWindow(parent),
+      m_session(std::make_unique<Session>()),
+      m_prompts(std::make_unique<WidgetPrompts>(this)),
+      m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
+      m_connectionLines([] { return connectionParameters(); })
+{
+    setObjectName(QStringLiteral("TForm_1HV2"));
+    // Qt seeds its generator itself; this keeps the start-up step of drawing a fresh seed.
+    QRandomGenerator::global()->seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+    AppPaths::ensureDataFolder();
+    m_settings.load(AppPaths::settingsFile());
+    Session::setInstance(m_session.get());
+
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    setWindowIcon(applicationIcon());
+    setWindowTitle(captionFor(m_property));
+    resize(1100, 700);
+
+    createActions();
+    createMenus();
+    createToolBars();
+    createChartPanel();
+    createStatusBar();
+
+    m_chartHost = new QFrame(this);
+    m_chartHost->setObjectName(QStringLiteral("frmGrafik"));
+    m_chartHost->setFrameShape(QFrame::StyledPanel);
+    auto *hostLayout = new QVBoxLayout(m_chartHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlCentralny"));
+    auto *centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(2, 2, 2, 2);
+    centralLayout->addWidget(m_chartHost);
+    setCentralWidget(central);
+    m_chartHost->hide();
+    m_chartPanel->hide();
+
+    m_about = new TForm_OProgramie(this);
+
+    m_firstStartTimer.setSingleShot(true);
+    m_firstStartTimer.setInterval(100);
+    connect(&m_firstStartTimer, &QTimer::timeout, this, &TForm_1HV2::firstStartTimeout);
+    m_databaseChoiceTimer.setSingleShot(true);
+    m_databaseChoiceTimer.setInterval(100);
+    connect(&m_databaseChoiceTimer, &QTimer::timeout, this, &TForm_1HV2::databaseChoiceTimeout);
+
+    refreshStatus();
+    UpdateActions();
+}
+
+TForm_1HV2::~TForm_1HV2()
+{
+    m_firstStartTimer.stop();
+    m_databaseChoiceTimer.stop();
+    if (Prompts::installed() == m_prompts.get())
+        Prompts::setInstance(nullptr);
+    if (Session::instance() == m_session.get())
+        Session::setInstance(nullptr);
+}
+
+// ------------------------------------------------------------------ building
+
+QAction *TForm_1HV2::makeAction(const char *name, const QString &caption, const QString &hint, const QIcon &icon)
+{
+    auto *a = new QAction(icon, caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) {
+        a->setStatusTip(hint);
+        a->setToolTip(hint);
+    }
+    // Captions such as "Programy na zamówienie" must not lose a letter to a mnemonic.
+    a->setIconVisibleInMenu(true);
+    return a;
+}
+
+void TForm_1HV2::createActions()
+{
+    using SP = QStyle;
+    auto connected = [this](QAction *a) { m_whenConnected.push_back(a); return a; };
+    auto booking = [this](QAction *a) { m_whenBooking.push_back(a); return a; };
+
+    m_aDodaj = makeAction("aDodaj", QStringLiteral("Dodaj"), QStringLiteral("Dodaj nową rezerwację"),
+                          themed(this, "document-new", SP::SP_FileIcon));
+    connect(m_aDodaj, &QAction::triggered, this, &TForm_1HV2::onDodaj);
+    QAction *a = booking(makeAction("aEdytuj", QStringLiteral("Edytuj"), QStringLiteral("Edytuj rezerwację"),
+                                    themed(this, "document-open", SP::SP_FileDialogDetailedView)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onEdytuj);
+    a = booking(makeAction("aUsun", QStringLiteral("Usuń"), QStringLiteral("Usuń rezerwację"),
+                           themed(this, "edit-delete", SP::SP_TrashIcon)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onUsun);
+    a = connected(makeAction("aWplaty", QStringLiteral("Wpłaty"), {}, QIcon()));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onWplaty);
+    a = booking(makeAction("aDodajWplate", QStringLiteral("Dodaj wpłatę"), {}, QIcon()));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onDodajWplate);
+    a = booking(makeAction("aMeldunekNiezameldowany", QStringLiteral("Niezameldowany"), {}, QIcon()));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onMeldunekNiezameldowany);
+    a = booking(makeAction("aMeldunekZameldowany", QStringLiteral("Zameldowany"), {}, QIcon()));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onMeldunekZameldowany);
+    a = booking(makeAction("aMeldunekWymeldowany", QStringLiteral("Wymeldowany"), {}, QIcon()));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onMeldunekWymeldowany);
+    a = connected(makeAction("aListaRezerwacji", QStringLiteral("Lista Rezerwacji"), {},
+                             themed(this, "view-list-details", SP::SP_FileDialogListView)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onListaRezerwacji);
+
+    a = connected(makeAction("aKlienci", QStringLiteral("Klienci"), {}, themed(this, "system-users", SP::SP_DirHomeIcon)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onKlienci);
+    m_aPokoje = connected(makeAction("aPokoje", QStringLiteral("Pokoje"), {}, themed(this, "go-home", SP::SP_DirIcon)));
+    connect(m_aPokoje, &QAction::triggered, this, &TForm_1HV2::onPokoje);
+    a = connected(makeAction("aStandardy", QStringLiteral("Standardy"), {},
+                             themed(this, "view-sort-ascending", SP::SP_FileDialogListView)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onStandardy);
+    a = connected(makeAction("aSezony", QStringLiteral("Sezony"), {},
+                             themed(this, "x-office-calendar", SP::SP_FileDialogInfoView)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onSezony);
+    a = connected(makeAction("aCennik", QStringLiteral("Cennik"), {},
+                             themed(this, "accessories-calculator", SP::SP_FileDialogContentsView)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onCennik);
+    a = connected(makeAction("aStawkiVAT", QStringLiteral("Stawki VAT"), {}, QIcon()));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onStawkiVAT);
+    a = connected(makeAction("aFaktury", QStringLiteral("Faktury"), QStringLiteral("Faktury"),
+                             themed(this, "x-office-document", SP::SP_FileIcon)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onFaktury);
+    m_aPokojeNP = connected(makeAction("aPokojeNP", QStringLiteral("Pokoje nieposprzątane"), {},
+                                       themed(this, "edit-clear", SP::SP_DialogResetButton)));
+    connect(m_aPokojeNP, &QAction::triggered, this, &TForm_1HV2::onPokojeNP);
+
+    a = connected(makeAction("aDzisiaj", QStringLiteral("Dzisiaj"), QStringLiteral("Dzisiaj"),
+                             themed(this, "go-jump", SP::SP_ArrowDown)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onDzisiaj);
+
+    struct Move { const char *name; const char *caption; const char *theme; QStyle::StandardPixmap sp; int step; };
+    const Move moves[] = {
+        {"aWLewo1", "Przesuń w lewo 1 dzień", "go-previous", SP::SP_ArrowLeft, -1},
+        {"aWPrawo1", "Przesuń w prawo 1 dzień", "go-next", SP::SP_ArrowRight, +1},
+        {"aWLewo2", "Przesuń w lewo, mały skok", "media-seek-backward", SP::SP_MediaSeekBackward, -2},
+        {"aWPrawo2", "Przesuń w prawo, mały skok", "media-seek-forward", SP::SP_MediaSeekForward, +2},
+        {"aWLewo3", "Przesuń w lewo, duży skok", "media-skip-backward", SP::SP_MediaSkipBackward, -3},
+        {"aWPrawo3", "Przesuń w prawo, duży skok", "media-skip-forward", SP::SP_MediaSkipForward, +3},
+    };
+    for (const Move &m : moves) {
+        const QString caption = QString::fromUtf8(m.caption);
+        a = connected(makeAction(m.name, caption, caption, themed(this, m.theme, m.sp)));
+        const int step = m.step;
+        connect(a, &QAction::triggered, this, [this, step] { moveRange(step); });
+    }
+
+    m_rangeGroup = new QActionGroup(this);
+    m_rangeGroup->setExclusive(true);
+    struct Kind { const char *name; const char *caption; const char *label; };
+    const Kind kinds[] = {
+        {"aZakresX", "Zakres indywidualny", "X"},
+        {"aZakres1", "Zakres - 1 miesiąc", "1"},
+        {"aZakres2", "Zakres - 2 miesiące", "2"},
+        {"aZakres3", "Zakres - 3 miesiące", "3"},
+    };
+    for (int k = 0; k < 4; ++k) {
+        const QString caption = QString::fromUtf8(kinds[k].caption);
+        a = connected(makeAction(kinds[k].name, caption, caption, rangeIcon(QString::fromLatin1(kinds[k].label))));
+        a->setCheckable(true);
+        m_rangeGroup->addAction(a);
+        m_rangeKinds[k] = a;
+        connect(a, &QAction::triggered, this, [this, k] { setRangeKind(k); });
+    }
+
+    a = connected(makeAction("aPrzeladuj", QStringLiteral("Przeładuj"), QStringLiteral("Przeładuj"),
+                             themed(this, "view-refresh", SP::SP_BrowserReload)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onPrzeladuj);
+
+    a = connected(makeAction("aOpcje", QStringLiteral("Opcje"), QStringLiteral("Opcje"),
+                             themed(this, "preferences-system", SP::SP_FileDialogDetailedView)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onOpcje);
+    a = connected(makeAction("aParametry", QStringLiteral("Parametry"), QStringLiteral("Parametry"),
+                             themed(this, "document-properties", SP::SP_FileDialogInfoView)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onParametry);
+    m_aWyborDB = makeAction("aWyborDB", QStringLiteral("Wybór bazy danych"), QStringLiteral("Wybór bazy danych"),
+                            themed(this, "network-server", SP::SP_DriveHDIcon));
+    connect(m_aWyborDB, &QAction::triggered, this, &TForm_1HV2::onWyborDB);
+    a = connected(makeAction("aKopiaDB", QStringLiteral("Kopia bazy danych"), QStringLiteral("Kopia bazy danych"),
+                             themed(this, "document-save", SP::SP_DialogSaveButton)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onKopiaDB);
+
+    a = makeAction("aOProgramie", QStringLiteral("O Programie..."), {},
+                   themed(this, "help-about", SP::SP_MessageBoxInformation));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onOProgramie);
+    a = makeAction("aInstrukcja", QStringLiteral("Instrukcja"), {},
+                   themed(this, "help-contents", SP::SP_DialogHelpButton));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onInstrukcja);
+    a = makeAction("aProgramNaZamow", QStringLiteral("Programy na zamówienie"), {},
+                   themed(this, "applications-internet", SP::SP_DriveNetIcon));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onProgramNaZamow);
+
+    // Used by the chart's pop-up menus; enabled at all times.
+    a = makeAction("aZaznaczJakoPosprzatane", QStringLiteral("Zaznacz jako posprzątane"),
+                   QStringLiteral("Zaznacz jako posprzątane"), QIcon());
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onZaznaczJakoPosprzatane);
+    a = makeAction("aZaznaczJakoNieposprzatane", QStringLiteral("Zaznacz jako nieposprzątane"),
+                   QStringLiteral("Zaznacz jako nieposprzątane"), QIcon());
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onZaznaczJakoNieposprzatane);
+}
+
+void TForm_1HV2::createMenus()
+{
+    auto act = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
+    QMenuBar *bar = menuBar();
+
+    QMenu *m = bar->addMenu(QStringLiteral("Rezerwacje"));
+    m->setObjectName(QStringLiteral("mRezerwacje"));
+    m->addAction(m_aDodaj);
+    m->addAction(act("aEdytuj"));
+    m->addAction(act("aUsun"));
+    m->addSeparator();
+    m->addAction(act("aWplaty"));
+    m->addAction(act("aDodajWplate"));
+    m_meldunekMenu = m->addMenu(QStringLiteral("Meldunek"));
+    m_meldunekMenu->setObjectName(QStringLiteral("mMeldunek"));
+    m_meldunekMenu->addAction(act("aMeldunekNiezameldowany"));
+    m_meldunekMenu->addAction(act("aMeldunekZameldowany"));
+    m_meldunekMenu->addAction(act("aMeldunekWymeldowany"));
+    m->addSeparator();
+    m->addAction(act("aListaRezerwacji"));
+
+    m = bar->addMenu(QStringLiteral("Wykazy"));
+    m->setObjectName(QStringLiteral("mWykazy"));
+    m->addAction(act("aKlienci"));
+    m->addAction(m_aPokoje);
+    m->addAction(act("aStandardy"));
+    m->addAction(act("aSezony"));
+    m->addSeparator();
+    m->addAction(act("aCennik"));
+    m->addAction(act("aStawkiVAT"));
+    m->addAction(act("aFaktury"));
+    m->addSeparator();
+    m->addAction(m_aPokojeNP);
+
+    m = bar->addMenu(QStringLiteral("Grafik"));
+    m->setObjectName(QStringLiteral("mGrafik"));
+    m->addAction(act("aDzisiaj"));
+    m->addSeparator();
+    for (const char *name : {"aWLewo1", "aWPrawo1", "aWLewo2", "aWPrawo2", "aWLewo3", "aWPrawo3"})
+        m->addAction(act(name));
+    m->addSeparator();
+    for (QAction *k : m_rangeKinds)
+        m->addAction(k);
+    m->addSeparator();
+    m->addAction(act("aPrzeladuj"));
+
+    m = bar->addMenu(QStringLiteral("Ustawienia"));
+    m->setObjectName(QStringLiteral("mUstawienia"));
+    m->addAction(act("aOpcje"));
+    m->addAction(act("aParametry"));
+    m->addSeparator();
+    m->addAction(m_aWyborDB);
+    m->addAction(act("aKopiaDB"));
+
+    m = bar->addMenu(QStringLiteral("Pomoc"));
+    m->setObjectName(QStringLiteral("mPomoc"));
+    m->addAction(act("aOProgramie"));
+    m->addAction(act("aInstrukcja"));
+    m->addSeparator();
+    m->addAction(act("aProgramNaZamow"));
+}
+
+void TForm_1HV2::createToolBars()
+{
+    auto act = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
+    m_mainToolBar = addToolBar(QStringLiteral("Pasek narzędzi"));
+    m_mainToolBar->setObjectName(QStringLiteral("tbGlowny"));
+    m_mainToolBar->setMovable(false);
+    m_mainToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_mainToolBar->setIconSize(QSize(24, 24));
+    m_mainToolBar->addAction(m_aDodaj);
+    m_mainToolBar->addAction(act("aEdytuj"));
+    m_mainToolBar->addAction(act("aUsun"));
+    m_mainToolBar->addSeparator();
+    m_mainToolBar->addAction(act("aKlienci"));
+    m_mainToolBar->addAction(m_aPokoje);
+    m_mainToolBar->addAction(act("aStandardy"));
+    m_mainToolBar->addAction(act("aSezony"));
+    m_mainToolBar->addAction(act("aCennik"));
+    m_mainToolBar->addAction(act("aFaktury"));
+    m_mainToolBar->addSeparator();
+    m_mainToolBar->addAction(act("aPrzeladuj"));
+    m_mainToolBar->addSeparator();
+    m_mainToolBar->addAction(act("aProgramNaZamow"));
+
+    // "Pokoje" carries a drop-down with the rooms still to be cleaned.
+    if (auto *button = qobject_cast<QToolButton *>(m_mainToolBar->widgetForAction(m_aPokoje))) {
+        auto *menu = new QMenu(button);
+        menu->setObjectName(QStringLiteral("pmPokoje"));
+        menu->addAction(m_aPokojeNP);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+void TForm_1HV2::createChartPanel()
+{
+    auto act = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
+    addToolBarBreak();
+    m_chartPanel = addToolBar(QStringLiteral("Grafik"));
+    m_chartPanel->setObjectName(QStringLiteral("pnlGrafik"));
+    m_chartPanel->setMovable(false);
+    m_chartPanel->setIconSize(QSize(20, 20));
+
+    auto label = [this](const QString &text, const char *name) {
+        auto *l = new QLabel(text, m_chartPanel);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setContentsMargins(6, 0, 3, 0);
+        return l;
+    };
+    auto dateEdit = [this](const char *name) {
+        auto *e = new QDateEdit(m_chartPanel);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        // Typed dates count once the field is left or Enter pressed, not per digit.
+        e->setKeyboardTracking(false);
+        return e;
+    };
+
+    m_chartPanel->addWidget(label(QStringLiteral("Sortuj wg:"), "lblSortujWg"));
+    m_sortCombo = new QComboBox(m_chartPanel);
+    m_sortCombo->setObjectName(QStringLiteral("cbSortujWg"));
+    m_sortCombo->addItems({QStringLiteral("Standardów"), QStringLiteral("Pokoi"), QStringLiteral("Osób"),
+                           QStringLiteral("Osób max.")});
+    m_chartPanel->addWidget(m_sortCombo);
+    connect(m_sortCombo, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_settingPickers)
+            ReloadChart(false, 0);
+    });
+    m_chartPanel->addSeparator();
+    m_chartPanel->addAction(act("aDzisiaj"));
+    m_chartPanel->addWidget(label(QStringLiteral("Data grafiku:"), "lblDataGrafiku"));
+    m_chartDateEdit = dateEdit("dtpDataGrafiku");
+    m_chartPanel->addWidget(m_chartDateEdit);
+    m_chartPanel->addWidget(label(QStringLiteral("Grafik Od:"), "lblGrafikOd"));
+    m_startEdit = dateEdit("dtpGrafikOd");
+    m_chartPanel->addWidget(m_startEdit);
+    m_chartPanel->addWidget(label(QStringLiteral("Do:"), "lblGrafikDo"));
+    m_endEdit = dateEdit("dtpGrafikDo");
+    m_chartPanel->addWidget(m_endEdit);
+    m_chartPanel->addSeparator();
+    for (QAction *k : m_rangeKinds)
+        m_chartPanel->addAction(k);
+    m_chartPanel->addSeparator();
+    for (const char *name : {"aWLewo3", "aWLewo2", "aWLewo1", "aWPrawo1", "aWPrawo2", "aWPrawo3"})
+        m_chartPanel->addAction(act(name));
+
+    connect(m_chartDateEdit, &QDateEdit::dateChanged, this, &TForm_1HV2::onChartDatePicked);
+    connect(m_startEdit, &QDateEdit::dateChanged, this, &TForm_1HV2::onStartPicked);
+    connect(m_endEdit, &QDateEdit::dateChanged, this, &TForm_1HV2::onEndPicked);
+}
+
+void TForm_1HV2::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    const int widths[kStatusPanels] = {110, 60, 160, 110, 0};
+    for (int i = 0; i < kStatusPanels; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0);
+        if (widths[i] > 0)
+            panel->setMinimumWidth(widths[i]);
+        bar->addPermanentWidget(panel, i == kStatusPanels - 1 ? 1 : 0);
+        m_panels[i] = panel;
+    }
+    m_panels[0]->setText(QStringLiteral("Wer. ") + QString::fromLatin1(kFileVersion));
+}
+
+// ------------------------------------------------------------------ small accessors
+
+void TForm_1HV2::addParameterReader(std::function<void()> reader)
+{
+    if (reader)
+        m_parameterReaders.push_back(std::move(reader));
+}
+
+QString TForm_1HV2::statusText(int panel) const
+{
+    return panel >= 0 && panel < kStatusPanels ? m_panels[panel]->text() : QString();
+}
+
+int TForm_1HV2::sortChoice() const
+{
+    return m_sortCombo->currentIndex();
+}
+
+QString TForm_1HV2::captionFor(const PropertyData &data)
+{
+    return kCaptionPrefix + data.nameOnOneLine();
+}
+
+QString TForm_1HV2::connectionFailureText(const QString &message)
+{
+    return QStringLiteral("Błąd połączenia z bazą danych:\n\n") + message
+           + QStringLiteral("\n\nAby skonfigurować parametry połączenia kliknij 'OK' lub menu:\n"
+                            "   Ustawienia >> Wybór bazy danych");
+}
+
+void TForm_1HV2::setUrlOpener(std::function<bool(const QUrl &)> opener)
+{
+    m_urlOpener = std::move(opener);
+}
+
+void TForm_1HV2::setConnectionLinesProvider(std::function<QStringList()> provider)
+{
+    m_connectionLines = std::move(provider);
+}
+
+void TForm_1HV2::chartSelectionChanged()
+{
+    UpdateActions();
+}
+
+// ------------------------------------------------------------------ state shown
+
+void TForm_1HV2::setConnectionState(ConnectionState state)
+{
+    m_state = state;
+    refreshStatus();
+}
+
+void TForm_1HV2::refreshStatus()
+{
+    m_panels[2]->setText(m_connection.remote ? m_connection.host : QStringLiteral("Lokalny"));
+    switch (m_state) {
+    case ConnectionState::Connected: m_panels[3]->setText(QStringLiteral("Połączony")); break;
+    case ConnectionState::Connecting: m_panels[3]->setText(QStringLiteral("Łączenie...")); break;
+    case ConnectionState::NotConnected: m_panels[3]->setText(QStringLiteral("Niepołączony")); break;
+    }
+}
+
+void TForm_1HV2::refreshCaption()
+{
+    setWindowTitle(captionFor(m_property));
+}
+
+void TForm_1HV2::checkRangeModeAction()
+{
+    m_rangeKinds[m_range.kind()]->setChecked(true);
+}
+
+void TForm_1HV2::showRangeInPickers()
+{
+    const bool was = m_settingPickers;
+    m_settingPickers = true;
+    m_chartDateEdit->setDate(m_range.chartDate());
+    m_startEdit->setDate(m_range.start());
+    m_endEdit->setDate(m_range.end());
+    m_settingPickers = was;
+}
+
+void TForm_1HV2::UpdateActions()
+{
+    const bool connected = isConnected();
+    const bool booking = connected && m_range.selection().hasBooking();
+    for (QAction *a : m_whenConnected)
+        a->setEnabled(connected);
+    for (QAction *a : m_whenBooking)
+        a->setEnabled(booking);
+    m_meldunekMenu->menuAction()->setEnabled(booking);
+    m_aDodaj->setEnabled(connected && m_range.selection().allowsNewBooking());
+    m_aWyborDB->setEnabled(true);
+}
+
+// ------------------------------------------------------------------ start and end
+
+void TForm_1HV2::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        startUp();
+    }
+}
+
+void TForm_1HV2::startUp()
+{
+    m_panels[0]->setText(QStringLiteral("Wer. ") + QString::fromLatin1(kFileVersion));
+    LoadSettings();
+    refreshCaption();
+    refreshStatus();
+    checkRangeModeAction();
+    showRangeInPickers();
+    UpdateActions();
+    m_firstStartTimer.start();
+}
+
+void TForm_1HV2::firstStartTimeout()
+{
+    m_firstStartTimer.stop();
+    try {
+        Connect();
+        UpdateActions();
+    } catch (const std::exception &e) {
+        TDM::instance().ReportError(QStringLiteral("U1.tPSOT.100"), messageOf(e));
+    }
+}
+
+void TForm_1HV2::closeEvent(QCloseEvent *event)
+{
+    m_firstStartTimer.stop();
+    m_databaseChoiceTimer.stop();
+    try {
+        SaveSettings();
+    } catch (const std::exception &e) {
+        if (TDM::exists())
+            TDM::instance().ReportError(QStringLiteral("U1.FC.92"), messageOf(e));
+    }
+    event->accept();
+}
+
+void TForm_1HV2::LoadSettings()
+{
+    m_connection.load(m_settings);
+
+    int sort = m_settings.readInt(ChartRange::settingsSection(), QStringLiteral("SortujWg"), 0);
+    if (sort < 0 || sort >= m_sortCombo->count())
+        sort = 0;
+    const bool was = m_settingPickers;
+    m_settingPickers = true;
+    m_sortCombo->setCurrentIndex(sort);
+    m_settingPickers = was;
+
+    m_kolorSelStyl = m_settings.readInt(QStringLiteral("Inne"), QStringLiteral("KolorSelStyl"), 3);
+    LoadWindowPlacement(this, m_settings, settingsSection(), true, true);
+
+    m_range.setChartDate(QDate::currentDate());
+    m_range.loadSettings(m_settings);
+    m_participants.loadAll(m_settings);
+}
+
+void TForm_1HV2::SaveSettings()
+{
+    m_connection.save(m_settings);
+    m_settings.writeInt(ChartRange::settingsSection(), QStringLiteral("SortujWg"), sortChoice());
+    m_settings.writeInt(QStringLiteral("Inne"), QStringLiteral("KolorSelStyl"), m_kolorSelStyl);
+    SaveWindowPlacement(this, m_settings, settingsSection(), true, true);
+    m_range.saveSettings(m_settings);
+    m_participants.saveAll(m_settings);
+    if (m_settings.path().isEmpty())
+        m_settings.setPath(AppPaths::settingsFile());
+    AppPaths::ensureDataFolder();
+    if (!m_settings.save())
+        throw std::runtime_error(
+            QStringLiteral("Nie można zapisać pliku ustawień: %1").arg(m_settings.path()).toStdString());
+}
+
+// ------------------------------------------------------------------ connection
+
+bool TForm_1HV2::Connect()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool cursorSet = true;
+    auto restoreCursor = [&cursorSet] {
+        if (cursorSet) {
+            QApplication::restoreOverrideCursor();
+            cursorSet = false;
+        }
+    };
+
+    setConnectionState(ConnectionState::Connecting);
+    repaint();
+    // One round of pending paints before the open blocks the thread.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    QString failure;
+    try {
+        m_session->connect(m_connection.databaseName(), connectParamsFromLines(m_connectionLines()));
+    } catch (const fb::Error &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+
+    if (failure.isEmpty() && m_session->isConnected()) {
+        setConnectionState(ConnectionState::Connected);
+        LoadPropertyData();
+        refreshCaption();
+        ReloadChart(true, 0);
+        restoreCursor();
+        return true;
+    }
+
+    setConnectionState(ConnectionState::NotConnected);
+    restoreCursor();
+    if (TDM::exists())
+        TDM::instance().log().write(QStringLiteral("Błąd połączenia:"), failure);
+    const Prompts::Answer answer = Prompts::instance().ask(appTitle(), connectionFailureText(failure),
+                                                           Prompts::Buttons::OkCancel, Prompts::Icon::Warning,
+                                                           Prompts::Answer::Ok);
+    if (answer == Prompts::Answer::Ok && m_aWyborDB->isEnabled())
+        m_databaseChoiceTimer.start();
+    refreshStatus();
+    return false;
+}
+
+void TForm_1HV2::databaseChoiceTimeout()
+{
+    m_databaseChoiceTimer.stop();
+    UpdateActions();
+    if (m_aWyborDB->isEnabled())
+        m_aWyborDB->trigger();
+}
+
+void TForm_1HV2::Disconnect()
+{
+    m_chartHost->hide();
+    m_chartPanel->hide();
+    m_session->disconnect();
+    m_range.clearSelection();
+    setConnectionState(ConnectionState::NotConnected);
+}
+
+void TForm_1HV2::LoadPropertyData()
+{
+    if (!TDM::exists())
+        return;
+    m_property = loadPropertyData(TDM::instance());
+    for (const auto &reader : m_parameterReaders)
+        reader();
+}
+
+void TForm_1HV2::SavePropertyData()
+{
+    if (!TDM::exists())
+        return;
+    savePropertyData(TDM::instance(), m_property);
+}
+
+void TForm_1HV2::ReloadChart(bool reloadSeasons, qint64 bookingToSelect)
+{
+    if (!isConnected())
+        return;
+    // A jump leaves the chart date where it was; the reload brings it into the range.
+    if (m_range.keepChartDateInRange())
+        showRangeInPickers();
+    if (bookingToSelect != 0)
+        m_range.selection().bookingId = bookingToSelect;
+    m_chartHost->show();
+    m_chartPanel->show();
+    emit chartReloadRequested(reloadSeasons, bookingToSelect);
+}
+
+// ------------------------------------------------------------------ chart range
+
+void TForm_1HV2::moveRange(int step)
+{
+    m_range.move(step);
+    checkRangeModeAction();
+    showRangeInPickers();
+    ReloadChart(false, 0);
+    UpdateActions();
+}
+
+void TForm_1HV2::setRangeKind(int kind)
+{
+    m_range.setKind(kind);
+    checkRangeModeAction();
+    showRangeInPickers();
+    ReloadChart(false, 0);
+    UpdateActions();
+}
+
+void TForm_1HV2::onDzisiaj()
+{
+    m_range.setChartDate(QDate::currentDate());
+    m_range.recompute();
+    showRangeInPickers();
+    ReloadChart(false, 0);
+    UpdateActions();
+}
+
+void TForm_1HV2::onChartDatePicked(const QDate &date)
+{
+    if (m_settingPickers)
+        return;
+    if (m_range.setChartDate(date)) {
+        showRangeInPickers();
+        ReloadChart(false, 0);
+    } else {
+        emit chartDateChanged(date);
+    }
+    UpdateActions();
+}
+
+void TForm_1HV2::onStartPicked(const QDate &date)
+{
+    if (m_settingPickers)
+        return;
+    m_range.setStartByHand(date);
+    checkRangeModeAction();
+    showRangeInPickers();
+    ReloadChart(false, 0);
+    UpdateActions();
+}
+
+void TForm_1HV2::onEndPicked(const QDate &date)
+{
+    if (m_settingPickers)
+        return;
+    m_range.setEndByHand(date);
+    checkRangeModeAction();
+    showRangeInPickers();
+    ReloadChart(false, 0);
+    UpdateActions();
+}
+
+void TForm_1HV2::onPrzeladuj()
+{
+    ReloadChart(false, 0);
+}
+
+// ------------------------------------------------------------------ bookings
+
+void TForm_1HV2::onDodaj()
+{
+    // The reservation editor takes m_range.newReservationRequest() and returns
+    // the saved booking, which the reload then selects.
+    ReloadChart(false, 0);
+    UpdateActions();
+}
+
+void TForm_1HV2::onEdytuj()
+{
+    // The reservation editor opens here for m_range.selection().bookingId.
+    ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onUsun()
+{
+    const ChartSelection &sel = m_range.selection();
+    if (!isConnected() || !sel.hasBooking())
+        return;
+    const qint64 bookingId = sel.bookingId;
+    TDM &dm = TDM::instance();
+    const QString text = QStringLiteral("Na pewno usunąć wybraną rezerwację? \n\n") + dm.ClientName(sel.clientId)
+                         + dm.BookingRoomsText(bookingId, false);
+    if (Prompts::instance().ask(QStringLiteral("Usunięcie rezerwacji"), text, Prompts::Buttons::YesNo,
+                                Prompts::Icon::Question, Prompts::Answer::Yes)
+        != Prompts::Answer::Yes)
+        return;
+    // A refusal (payments recorded, a lock) has been reported and shown by DeleteBooking.
+    if (dm.DeleteBooking(bookingId))
+        m_range.clearSelection();
+    ReloadChart(false, 0);
+    UpdateActions();
+}
+
+void TForm_1HV2::onWplaty()
+{
+    // The payments window opens here, without a filter.
+    ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onDodajWplate()
+{
+    // The payments window opens here for the selected booking and its client.
+    ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onMeldunekNiezameldowany()
+{
+    setCheckIn(schema::code::Niezameldowany);
+}
+
+void TForm_1HV2::onMeldunekZameldowany()
+{
+    setCheckIn(schema::code::Zameldowany);
+}
+
+void TForm_1HV2::onMeldunekWymeldowany()
+{
+    setCheckIn(schema::code::Wymeldowany);
+}
+
+void TForm_1HV2::setCheckIn(const QString &code)
+{
+    const qint64 bookingId = m_range.selection().bookingId;
+    if (!isConnected() || bookingId == 0)
+        return;
+    const bool done = setBookingCheckIn(bookingId, code);
+    // Rooms of a check-out that did not happen stay as they were.
+    if (done && code == schema::code::Wymeldowany && m_property.autoNotCleaned)
+        markSelectedRooms(false);
+    ReloadChart(false, 0);
+}
+
+bool TForm_1HV2::markSelectedRooms(bool cleaned)
+{
+    const QList<qint64> rooms = m_range.selection().roomIds;
+    if (rooms.isEmpty()) {
+        Prompts::instance().inform(appTitle(), QStringLiteral("Nie wybrano pokoi."));
+        return false;
+    }
+    return markRoomsCleaned(rooms, cleaned);
+}
+
+void TForm_1HV2::onZaznaczJakoPosprzatane()
+{
+    if (markSelectedRooms(true))
+        ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onZaznaczJakoNieposprzatane()
+{
+    if (markSelectedRooms(false))
+        ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onListaRezerwacji()
+{
+    // The reservation list opens here.
+    ReloadChart(false, 0);
+    UpdateActions();
+}
+
+// ------------------------------------------------------------------ lists
+
+void TForm_1HV2::onKlienci()
+{
+    // The clients window opens here, on m_range.selection().clientId.
+    ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onPokoje()
+{
+    // The rooms window opens here.
+    ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onStandardy()
+{
+    // The room standards window opens here.
+    ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onSezony()
+{
+    // The seasons window opens here; seasons may have changed.
+    ReloadChart(true, 0);
+}
+
+void TForm_1HV2::onCennik()
+{
+    // The price list window opens here.
+}
+
+void TForm_1HV2::onStawkiVAT()
+{
+    // The VAT rates window opens here.
+}
+
+void TForm_1HV2::onFaktury()
+{
+    // The invoice list opens here.
+    UpdateActions();
+}
+
+void TForm_1HV2::onPokojeNP()
+{
+    // The rooms-not-cleaned window opens here.
+    ReloadChart(false, 0);
+}
+
+// ------------------------------------------------------------------ settings and database
+
+void TForm_1HV2::onOpcje()
+{
+    // The options window opens here.
+    SaveSettings();
+    m_range.recompute();
+    checkRangeModeAction();
+    showRangeInPickers();
+    ReloadChart(true, 0);
+}
+
+void TForm_1HV2::onParametry()
+{
+    // The parameters window opens here and edits m_property.
+    SavePropertyData();
+    refreshCaption();
+}
+
+void TForm_1HV2::onWyborDB()
+{
+    Disconnect();
+    UpdateActions();
+    // The database selection window opens here.
+    SaveSettings();
+    Connect();
+    UpdateActions();
+}
+
+void TForm_1HV2::onKopiaDB()
+{
+    Disconnect();
+    UpdateActions();
+    // The backup window opens here.
+    SaveSettings();
+    Connect();
+    UpdateActions();
+}
+
+// ------------------------------------------------------------------ help
+
+void TForm_1HV2::onOProgramie()
+{
+    m_about->exec();
+}
+
+void TForm_1HV2::onInstrukcja()
+{
+    openInstallationAddress(QStringLiteral("AdresInstrukcji"), QStringLiteral("instrukcji programu"));
+}
+
+void TForm_1HV2::onProgramNaZamow()
+{
+    openInstallationAddress(QStringLiteral("AdresProducenta"), QStringLiteral("strony producenta"));
+}
+
+void TForm_1HV2::openInstallationAddress(const QString &key, const QString &what)
+{
+    const QString file = AppPaths::installationFile();
+    const IniFile install(file);
+    const QString text = install.readString(kInstallSection, key).trimmed();
+    if (text.isEmpty()) {
+        Prompts::instance().inform(appTitle(), QStringLiteral("Adres %1 nie jest ustawiony.\n\n"
+                                                              "Wpisz go w kluczu %2 sekcji [%3] pliku:\n%4")
+                                                   .arg(what, key, kInstallSection, file));
+        return;
+    }
+    const QUrl url = QUrl::fromUserInput(text);
+    // Only web pages: the installation file must not make the browser run a local file.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        Prompts::instance().inform(appTitle(), QStringLiteral("Nieprawidłowy adres %1:\n%2").arg(what, text));
+        return;
+    }
+    if (!m_urlOpener(url))
+        Prompts::instance().inform(appTitle(), QStringLiteral("Nie można otworzyć adresu:\n%1").arg(url.toString()));
+}
+
+} // namespace hv

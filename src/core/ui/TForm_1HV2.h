@@ -1,0 +1,209 @@
+#pragma once
+
+#include "chart/ChartRange.h"
+#include "core/ConnectionSettings.h"
+#include "core/IniFile.h"
+#include "core/PropertyData.h"
+#include "core/SettingsParticipant.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QUrl;
+
+namespace hv {
+
+class Session;
+class TForm_OProgramie;
+class WidgetPrompts;
+
+// The main window: menus, toolbars, the chart's navigation panel and status
+// bar, the settings file, the one database connection and the property data.
+class TForm_1HV2 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum class ConnectionState { NotConnected, Connecting, Connected };
+    static constexpr int kStatusPanels = 5;
+    static QString settingsSection() { return QStringLiteral("TForm_1HV2"); }
+
+    // Creates the data folder, reads the settings file and owns the program's
+    // Session (installed as Session::instance()). Nothing is loaded or
+    // connected before the window is first shown.
+    explicit TForm_1HV2(QWidget *parent = nullptr);
+    ~TForm_1HV2() override;
+
+    // Operations other windows use.
+    bool Connect();
+    void Disconnect();
+    // Reloads the chart for the range of the pickers; does nothing while not connected.
+    void ReloadChart(bool reloadSeasons, qint64 bookingToSelect);
+    void UpdateActions();
+    void LoadSettings();
+    // Writes the settings file; throws std::runtime_error when it cannot be written.
+    void SaveSettings();
+    void LoadPropertyData();
+    void SavePropertyData();
+
+    ConnectionState connectionState() const { return m_state; }
+    bool isConnected() const { return m_state == ConnectionState::Connected; }
+
+    Session &session() { return *m_session; }
+    IniFile &settings() { return m_settings; }
+    ChartRange &chartRange() { return m_range; }
+    PropertyData &propertyData() { return m_property; }
+    ConnectionSettings &connectionSettings() { return m_connection; }
+    // Windows with settings of their own register here (order: SettingsSlot).
+    SettingsRegistry &settingsRegistry() { return m_participants; }
+    // Called after the property data is read at each connection, in the
+    // order added (the clients window, then the reservation editor).
+    void addParameterReader(std::function<void()> reader);
+
+    // The program's message boxes, parented to this window; main() installs
+    // them with Prompts::setInstance.
+    WidgetPrompts &widgetPrompts() { return *m_prompts; }
+
+    // Where the chart view goes, and the panel with its navigation controls.
+    QFrame *chartHost() const { return m_chartHost; }
+    QToolBar *chartPanel() const { return m_chartPanel; }
+
+    QString statusText(int panel) const;
+    int sortChoice() const;                  // "Sortuj wg:" item, 0..3
+    int colourChooserLayout() const { return m_kolorSelStyl; }   // "KolorSelStyl"
+    TForm_OProgramie *aboutWindow() const { return m_about; }
+
+    // Caption for the property: "Halvora 2.0  ::  " and the name on one line.
+    static QString captionFor(const PropertyData &data);
+    static QString connectionFailureText(const QString &message);
+
+    // Copies the chart date, first and last day into the three pickers.
+    void showRangeInPickers();
+
+    // Tests replace the browser and the connection account.
+    void setUrlOpener(std::function<bool(const QUrl &)> opener);
+    void setConnectionLinesProvider(std::function<QStringList()> provider);
+
+signals:
+    // The chart view reloads on this, for chartRange().start() .. end().
+    void chartReloadRequested(bool reloadSeasons, qint64 bookingToSelect);
+    // "Data grafiku:" moved the chart date inside the range: only the focus moves.
+    void chartDateChanged(const QDate &date);
+
+public slots:
+    // The chart view tells that its selection changed.
+    void chartSelectionChanged();
+
+private slots:
+    void onDodaj();
+    void onEdytuj();
+    void onUsun();
+    void onWplaty();
+    void onDodajWplate();
+    void onMeldunekNiezameldowany();
+    void onMeldunekZameldowany();
+    void onMeldunekWymeldowany();
+    void onListaRezerwacji();
+    void onKlienci();
+    void onPokoje();
+    void onStandardy();
+    void onSezony();
+    void onCennik();
+    void onStawkiVAT();
+    void onFaktury();
+    void onPokojeNP();
+    void onDzisiaj();
+    void onPrzeladuj();
+    void onOpcje();
+    void onParametry();
+    void onWyborDB();
+    void onKopiaDB();
+    void onOProgramie();
+    void onInstrukcja();
+    void onProgramNaZamow();
+    void onZaznaczJakoPosprzatane();
+    void onZaznaczJakoNieposprzatane();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QAction *makeAction(const char *name, const QString &caption, const QString &hint, const QIcon &icon);
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createChartPanel();
+    void createStatusBar();
+
+    void startUp();
+    void firstStartTimeout();
+    void databaseChoiceTimeout();
+    void setConnectionState(ConnectionState state);
+    void refreshStatus();
+    void refreshCaption();
+    void checkRangeModeAction();
+
+    void moveRange(int step);
+    void setRangeKind(int kind);
+    void onChartDatePicked(const QDate &date);
+    void onStartPicked(const QDate &date);
+    void onEndPicked(const QDate &date);
+    void setCheckIn(const QString &code);
+    // False (after telling the user) when no room is selected.
+    bool markSelectedRooms(bool cleaned);
+    void openInstallationAddress(const QString &key, const QString &what);
+
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<WidgetPrompts> m_prompts;
+    IniFile m_settings;
+    ConnectionSettings m_connection;
+    ChartRange m_range;
+    PropertyData m_property;
+    SettingsRegistry m_participants;
+    std::vector<std::function<void()>> m_parameterReaders;
+    int m_kolorSelStyl = 3;
+    ConnectionState m_state = ConnectionState::NotConnected;
+    bool m_started = false;
+    bool m_settingPickers = false;
+
+    std::function<bool(const QUrl &)> m_urlOpener;
+    std::function<QStringList()> m_connectionLines;
+
+    QTimer m_firstStartTimer;
+    QTimer m_databaseChoiceTimer;
+
+    // Actions by enabling rule.
+    std::vector<QAction *> m_whenConnected;
+    std::vector<QAction *> m_whenBooking;
+    QAction *m_aDodaj = nullptr;
+    QAction *m_aWyborDB = nullptr;
+    QAction *m_aPokoje = nullptr;
+    QAction *m_aPokojeNP = nullptr;
+    std::array<QAction *, 4> m_rangeKinds{};
+    QActionGroup *m_rangeGroup = nullptr;
+    QMenu *m_meldunekMenu = nullptr;
+
+    QToolBar *m_mainToolBar = nullptr;
+    QToolBar *m_chartPanel = nullptr;
+    QFrame *m_chartHost = nullptr;
+    QComboBox *m_sortCombo = nullptr;
+    QDateEdit *m_chartDateEdit = nullptr;
+    QDateEdit *m_startEdit = nullptr;
+    QDateEdit *m_endEdit = nullptr;
+    std::array<QLabel *, kStatusPanels> m_panels{};
+    TForm_OProgramie *m_about = nullptr;
+};
+
+} // namespace hv

@@ -1,0 +1,142 @@
+#include "ui/WidgetPrompts.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace hv {
+
+namespace {
+
+QMessageBox::Icon boxIcon(Prompts::Icon icon)
+{
+    switch (icon) {
+    case Prompts::Icon::Information: return QMessageBox::Information;
+    case Prompts::Icon::Question: return QMessageBox::Question;
+    case Prompts::Icon::Warning: return QMessageBox::Warning;
+    case Prompts::Icon::Error: return QMessageBox::Critical;
+    case Prompts::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QList<Prompts::Answer> answersOf(Prompts::Buttons buttons)
+{
+    using A = Prompts::Answer;
+    switch (buttons) {
+    case Prompts::Buttons::Ok: return {A::Ok};
+    case Prompts::Buttons::OkCancel: return {A::Ok, A::Cancel};
+    case Prompts::Buttons::YesNo: return {A::Yes, A::No};
+    case Prompts::Buttons::YesNoCancel: return {A::Yes, A::No, A::Cancel};
+    }
+    return {A::Ok};
+}
+
+QMessageBox::ButtonRole roleOf(Prompts::Answer answer)
+{
+    switch (answer) {
+    case Prompts::Answer::Ok: return QMessageBox::AcceptRole;
+    case Prompts::Answer::Yes: return QMessageBox::YesRole;
+    case Prompts::Answer::No: return QMessageBox::NoRole;
+    case Prompts::Answer::Cancel: return QMessageBox::RejectRole;
+    }
+    return QMessageBox::AcceptRole;
+}
+
+// The answer a box gives when closed without a button (Esc, close box).
+Prompts::Answer escapeAnswer(Prompts::Buttons buttons)
+{
+    switch (buttons) {
+    case Prompts::Buttons::Ok: return Prompts::Answer::Ok;
+    case Prompts::Buttons::YesNo: return Prompts::Answer::No;
+    case Prompts::Buttons::OkCancel:
+    case Prompts::Buttons::YesNoCancel: break;
+    }
+    return Prompts::Answer::Cancel;
+}
+
+} // namespace
+
+WidgetPrompts::WidgetPrompts(QWidget *owner)
+    : m_owner(owner)
+{
+}
+
+QString WidgetPrompts::buttonText(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok: return QStringLiteral("OK");
+    case Answer::Cancel: return QStringLiteral("Anuluj");
+    case Answer::Yes: return QStringLiteral("Tak");
+    case Answer::No: return QStringLiteral("Nie");
+    }
+    return {};
+}
+
+QWidget *WidgetPrompts::parentForBox() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return m_owner.data();
+}
+
+Prompts::Answer WidgetPrompts::ask(const QString &caption, const QString &text, Buttons buttons,
+                                   Icon icon, Answer defaultAnswer)
+{
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::NoButton, parentForBox());
+    box.setObjectName(QStringLiteral("HvPromptBox"));
+    const QList<Answer> answers = answersOf(buttons);
+    QList<QPair<QAbstractButton *, Answer>> made;
+    for (Answer a : answers) {
+        QPushButton *b = box.addButton(buttonText(a), roleOf(a));
+        made.append({b, a});
+        if (a == defaultAnswer)
+            box.setDefaultButton(b);
+    }
+    const Answer onEscape = escapeAnswer(buttons);
+    for (const auto &[button, answer] : made)
+        if (answer == onEscape)
+            box.setEscapeButton(button);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    for (const auto &[button, answer] : made)
+        if (button == clicked)
+            return answer;
+    return onEscape;
+}
+
+void WidgetPrompts::warn(const QString &caption, const QString &text)
+{
+    ask(caption, text, Buttons::Ok, Icon::Warning, Answer::Ok);
+}
+
+void WidgetPrompts::inform(const QString &caption, const QString &text)
+{
+    ask(caption, text, Buttons::Ok, Icon::Information, Answer::Ok);
+}
+
+std::optional<QString> WidgetPrompts::inputPassword(const QString &caption, const QString &prompt)
+{
+    QInputDialog dialog(parentForBox());
+    dialog.setObjectName(QStringLiteral("HvPasswordBox"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setTextValue(QString());
+    dialog.setOkButtonText(buttonText(Answer::Ok));
+    dialog.setCancelButtonText(buttonText(Answer::Cancel));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+void WidgetPrompts::beep(Beep)
+{
+    // The platform has one beep; the kinds of the original sound alike here.
+    QApplication::beep();
+}
+
+} // namespace hv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/Prompts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QMessageBox;
+
+namespace hv {
+
+// The program's message boxes: QMessageBox and QInputDialog with Polish
+// button texts. Boxes are owned by the window that is modal at the moment,
+// else by the owner given here (the main window).
+class WidgetPrompts : public Prompts
+{
+public:
+    explicit WidgetPrompts(QWidget *owner = nullptr);
+
+    Answer ask(const QString &caption, const QString &text, Buttons buttons,
+               Icon icon = Icon::Question, Answer defaultAnswer = Answer::Yes) override;
+    void warn(const QString &caption, const QString &text) override;
+    void inform(const QString &caption, const QString &text) override;
+    std::optional<QString> inputPassword(const QString &caption, const QString &prompt) override;
+    void beep(Beep kind) override;
+
+    QWidget *owner() const { return m_owner; }
+    void setOwner(QWidget *owner) { m_owner = owner; }
+
+    // Polish texts of the buttons.
+    static QString buttonText(Answer answer);
+
+private:
+    QWidget *parentForBox() const;
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace hv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace hv {
+
+class IniFile;
+
+// A window's position, size and state in the settings file, in section
+// `section` (the window's class name): "OdLewej", "OdGory" (with position),
+// "Szer", "Wys", and "Stan" (with state: 0 normal, 1 minimised, 2 maximised).
+// Missing keys keep the window's current values.
+void LoadWindowPlacement(QWidget *window, const IniFile &ini, const QString &section,
+                         bool withPosition, bool withState);
+
+// A maximised window keeps its last normal position and size and is written
+// with "Stan" 2; a minimised one is written as normal (0).
+void SaveWindowPlacement(const QWidget *window, IniFile &ini, const QString &section,
+                         bool withPosition, bool withState);
+
+} // namespace hv
