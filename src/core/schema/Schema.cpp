@@ -2,25 +2,25 @@
 
 namespace hv::schema {
 
-bool table::isKnown(QStringView name)
+bool table::isKnown(QAnyStringView name)
 {
-    if (name == PARAMETRY)
+    if (QAnyStringView::equal(name, PARAMETRY))
         return true;
     for (L1 t : WithId)
-        if (name == t)
+        if (QAnyStringView::equal(name, t))
             return true;
     return false;
 }
 
-QString gen::forTable(QStringView tableName)
+QString gen::forTable(QAnyStringView tableName)
 {
     for (L1 t : table::WithId)
-        if (tableName == t)
+        if (QAnyStringView::equal(tableName, t))
             return QLatin1StringView("GEN_") + t + QLatin1StringView("_ID");
     return {};
 }
 
-QString param::Faktura::counterName(QStringView typeLetter, int year)
+QString param::Faktura::counterName(QAnyStringView typeLetter, int year)
 {
     return CounterPrefix + typeLetter.toString() + QString::number(year);
 }

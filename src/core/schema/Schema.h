@@ -4,6 +4,7 @@
 // keys of the parameter table. Names are plain Latin-1 views: they compare
 // with QString directly and convert to QString implicitly.
 
+#include <QAnyStringView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -35,7 +36,7 @@ inline constexpr std::array<L1, 12> WithId{
     UNIA, REZERWACJE, WPLATY, FAKTURY, FAKTURYDETAL, POWIADOM};
 
 // The table names a name read from a file or a setting may be checked against.
-bool isKnown(QStringView name);
+bool isKnown(QAnyStringView name);
 } // namespace table
 
 // ------------------------------------------------------------ generators
@@ -54,7 +55,7 @@ inline constexpr L1 UNIA{"GEN_UNIA_ID"};
 inline constexpr L1 WPLATY{"GEN_WPLATY_ID"};
 
 // "GEN_" + table + "_ID"; empty for a table without a generator.
-QString forTable(QStringView tableName);
+QString forTable(QAnyStringView tableName);
 } // namespace gen
 
 // --------------------------------------------------------------- columns
@@ -263,7 +264,7 @@ inline constexpr TextParam DrukujJako{group::Faktura, L1("DrukujJako"), u"Faktur
 // Running invoice counters: "ANumer" + type letter + year, e.g. "ANumerF2025"; default 0.
 inline constexpr L1 CounterPrefix{"ANumer"};
 inline constexpr int CounterDefault = 0;
-QString counterName(QStringView typeLetter, int year);
+QString counterName(QAnyStringView typeLetter, int year);
 } // namespace Faktura
 } // namespace param
 
