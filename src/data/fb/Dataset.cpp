@@ -1,0 +1,1090 @@
+#include "data/fb/Dataset.h"
+
+#include "data/Money.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <limits>
+
+namespace hv::fb {
+
+namespace {
+
+Error usage(const QString &message)
+{
+    return Error(ErrorKind::Usage, message);
+}
+
+QString key(const QString &name)
+{
+    return name.toUpper();
+}
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool isPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    return re.match(name).hasMatch();
+}
+
+bool isIntegerType(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::BigInt;
+}
+
+bool isIntegerVariant(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isMoneyVariant(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Money>();
+}
+
+// Equality of stored values: both null, or equal of one type.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    if (isMoneyVariant(a) || isMoneyVariant(b))
+        return isMoneyVariant(a) && isMoneyVariant(b) && a.value<Money>() == b.value<Money>();
+    if (isIntegerVariant(a) && isIntegerVariant(b))
+        return a.toLongLong() == b.toLongLong();
+    if (a.metaType() != b.metaType())
+        return false;
+    return a == b;
+}
+
+} // namespace
+
+// --- CalcRow -----------------------------------------------------------------
+
+QVariant Dataset::CalcRow::value(int field) const
+{
+    m_dataset.field(field);   // range check
+    return m_values[size_t(field)];
+}
+
+QVariant Dataset::CalcRow::value(const QString &field) const
+{
+    const int i = m_dataset.fieldIndex(field);
+    if (i < 0)
+        throw usage(QStringLiteral("Brak pola %1.").arg(field));
+    return m_values[size_t(i)];
+}
+
+void Dataset::CalcRow::setValue(int field, const QVariant &value)
+{
+    if (m_dataset.field(field).kind != FieldKind::Calculated)
+        throw usage(QStringLiteral("Pole %1 nie jest polem wyliczanym.").arg(m_dataset.field(field).info.name));
+    m_values[size_t(field)] = value;
+}
+
+void Dataset::CalcRow::setValue(const QString &field, const QVariant &value)
+{
+    const int i = m_dataset.fieldIndex(field);
+    if (i < 0)
+        throw usage(QStringLiteral("Brak pola %1.").arg(field));
+    setValue(i, value);
+}
+
+// --- Dataset -----------------------------------------------------------------
+
+Dataset::Dataset(Transaction &transaction, QObject *parent)
+    : QObject(parent)
+    , m_transaction(&transaction)
+{
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setTransaction(Transaction &transaction)
+{
+    if (isOpen())
+        throw usage(QStringLiteral("Transakcję można zmienić tylko przy zamkniętym zbiorze danych."));
+    m_transaction = &transaction;
+    m_select.reset();
+    m_preparedText.clear();
+    m_writeStatements.clear();
+}
+
+void Dataset::setSql(const QStringList &lines)
+{
+    m_sqlLines = lines;
+}
+
+void Dataset::setSql(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_sqlLines = t.split(QLatin1Char('\n'));
+}
+
+bool Dataset::isValidOrderBy(const QString &order)
+{
+    static const QString item = QStringLiteral(
+        "(?:[A-Za-z][A-Za-z0-9_$]*(?:\\.[A-Za-z][A-Za-z0-9_$]*)?|[0-9]+)"
+        "(?:\\s+(?:asc|ascending|desc|descending))?(?:\\s+nulls\\s+(?:first|last))?");
+    static const QRegularExpression re(QStringLiteral("^\\s*%1(?:\\s*,\\s*%1)*\\s*$").arg(item),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(order).hasMatch();
+}
+
+int Dataset::replaceOrderBy(const QString &order)
+{
+    if (!isValidOrderBy(order))
+        throw usage(QStringLiteral("Niedozwolony porządek sortowania: '%1'.").arg(order));
+    int count = 0;
+    for (QString &line : m_sqlLines) {
+        if (line.contains(QLatin1String("order by "), Qt::CaseInsensitive)) {
+            line = QStringLiteral("order by ") + order.trimmed();
+            ++count;
+        }
+    }
+    return count;
+}
+
+QString Dataset::orderBy() const
+{
+    for (const QString &line : m_sqlLines) {
+        const int at = line.indexOf(QLatin1String("order by "), 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            return line.mid(at + 9).trimmed();
+    }
+    return QString();
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    for (auto it = m_params.begin(); it != m_params.end(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            it.value() = value;
+            return;
+        }
+    }
+    m_params.insert(name, value);
+}
+
+void Dataset::setParams(const QVariantMap &params)
+{
+    m_params = params;
+}
+
+QVariant Dataset::param(const QString &name) const
+{
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QVariant();
+}
+
+void Dataset::setUpdateTable(const QString &table)
+{
+    if (!table.isEmpty() && !isPlainIdentifier(table))
+        throw usage(QStringLiteral("Niedozwolona nazwa tabeli: '%1'.").arg(table));
+    m_updateTable = table.toUpper();
+    m_writeStatements.clear();
+    markWritable();
+}
+
+QString Dataset::updateTable() const
+{
+    if (!m_updateTable.isEmpty())
+        return m_updateTable;
+    if (m_idField >= 0)
+        return m_fields[size_t(m_idField)].relation;
+    return QString();
+}
+
+void Dataset::setGeneratorName(const QString &generator)
+{
+    if (!generator.isEmpty() && !isPlainIdentifier(generator))
+        throw usage(QStringLiteral("Niedozwolona nazwa generatora: '%1'.").arg(generator));
+    m_generatorName = generator.toUpper();
+}
+
+QString Dataset::generatorName() const
+{
+    if (!m_generatorName.isEmpty())
+        return m_generatorName;
+    const QString table = updateTable();
+    return table.isEmpty() ? QString() : QStringLiteral("GEN_") + table + QStringLiteral("_ID");
+}
+
+void Dataset::addLookupField(const QString &name, const LookupDef &lookup, FieldType type, int size)
+{
+    if (isOpen())
+        throw usage(QStringLiteral("Pola dodatkowe można dodać tylko przy zamkniętym zbiorze danych."));
+    if (!lookup.list)
+        throw usage(QStringLiteral("Pole %1: brak listy wyboru.").arg(name));
+    DatasetField f;
+    f.info.name = name;
+    f.info.type = type;
+    f.info.size = size;
+    f.kind = FieldKind::Lookup;
+    f.lookup = lookup;
+    m_extras.push_back(f);
+
+    // The shown texts follow the list when it is reloaded or edited.
+    Dataset *list = lookup.list.data();
+    if (list != this) {
+        auto refresh = [this] { recomputeLookupsFromList(); };
+        m_lookupConnections.push_back(connect(list, &Dataset::resetDone, this, refresh));
+        m_lookupConnections.push_back(connect(list, &Dataset::rowsChanged, this, refresh));
+        m_lookupConnections.push_back(connect(list, &Dataset::rowsRemoved, this, refresh));
+    }
+}
+
+void Dataset::addCalculatedField(const QString &name, FieldType type, int size)
+{
+    if (isOpen())
+        throw usage(QStringLiteral("Pola dodatkowe można dodać tylko przy zamkniętym zbiorze danych."));
+    DatasetField f;
+    f.info.name = name;
+    f.info.type = type;
+    f.info.size = size;
+    f.kind = FieldKind::Calculated;
+    m_extras.push_back(f);
+}
+
+void Dataset::removeExtraFields()
+{
+    if (isOpen())
+        throw usage(QStringLiteral("Pola dodatkowe można usunąć tylko przy zamkniętym zbiorze danych."));
+    for (const auto &c : m_lookupConnections)
+        disconnect(c);
+    m_lookupConnections.clear();
+    m_extras.clear();
+}
+
+// --- opening -----------------------------------------------------------------
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    const QString text = sqlText();
+    if (text.trimmed().isEmpty())
+        throw usage(QStringLiteral("Zbiór danych nie ma zapytania."));
+    if (!m_select || m_preparedText != text) {
+        m_select.reset();
+        m_writeStatements.clear();
+        m_select = std::make_unique<Statement>(*m_transaction, text);
+        m_preparedText = text;
+    }
+    for (const QString &name : m_select->parameterNames()) {
+        auto it = m_params.cbegin();
+        for (; it != m_params.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                break;
+        if (it == m_params.cend())
+            throw usage(QStringLiteral("Brak wartości parametru :%1 zapytania.").arg(name));
+        m_select->setValue(name, it.value());
+    }
+    m_select->execute();
+
+    emit aboutToReset();
+    try {
+        buildFields();
+        const int dataCount = m_dataFieldCount;
+        const size_t total = m_fields.size();
+        Statement &sel = *m_select;
+        while (sel.next()) {
+            Row row(total);
+            for (int i = 0; i < dataCount; ++i)
+                row[size_t(i)] = sel.value(i);
+            m_rows.push_back(std::move(row));
+        }
+        m_state = State::Browse;   // handlers may read values through the dataset
+        m_current = m_rows.empty() ? -1 : 0;
+        if (!m_rows.empty())
+            computeExtras(0, int(m_rows.size()) - 1);
+    } catch (...) {
+        m_select->close();
+        m_rows.clear();
+        m_current = -1;
+        m_state = State::Inactive;
+        emit resetDone();
+        throw;
+    }
+    emit resetDone();
+    emit stateChanged(m_state);
+    emit currentRowChanged(m_current, -1);
+    if (!isAfterScrollSuspended())
+        emit afterScroll();
+    emit dataChanged();
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    const int previous = m_current;
+    emit aboutToReset();
+    if (m_select)
+        m_select->close();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_current = -1;
+    m_savedRow.clear();
+    m_modified.clear();
+    m_rowBeforeInsert = -1;
+    m_state = State::Inactive;
+    emit resetDone();
+    emit stateChanged(m_state);
+    if (previous != -1)
+        emit currentRowChanged(-1, previous);
+    emit dataChanged();
+}
+
+void Dataset::reopen()
+{
+    close();
+    open();
+}
+
+void Dataset::refresh()
+{
+    const qint64 id = isOpen() ? currentId() : 0;
+    {
+        AfterScrollBlocker blocker(*this);
+        reopen();
+        if (id != 0)
+            locate(id);
+    }
+    if (!isAfterScrollSuspended())
+        emit afterScroll();
+}
+
+void Dataset::buildFields()
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_rows.clear();
+    m_modified.clear();
+    m_savedRow.clear();
+    m_idField = -1;
+    m_hasLookups = false;
+
+    const int n = m_select->columnCount();
+    m_fields.reserve(size_t(n) + m_extras.size());
+    for (int i = 0; i < n; ++i) {
+        DatasetField f;
+        f.info = m_select->columnInfo(i);
+        f.relation = m_select->columnRelation(i);
+        f.origin = m_select->columnOrigin(i);
+        m_fields.push_back(f);
+    }
+    m_dataFieldCount = n;
+    for (const DatasetField &extra : m_extras) {
+        if (m_fieldIndex.isEmpty()) {
+            for (int i = 0; i < n; ++i)
+                m_fieldIndex.insert(key(m_fields[size_t(i)].info.name), i);
+        }
+        if (m_fieldIndex.contains(key(extra.info.name)))
+            throw usage(QStringLiteral("Pole dodatkowe %1 powtarza nazwę pola zapytania.").arg(extra.info.name));
+        m_fields.push_back(extra);
+        if (extra.kind == FieldKind::Lookup)
+            m_hasLookups = true;
+    }
+    m_fieldIndex.clear();
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        const QString k = key(m_fields[size_t(i)].info.name);
+        if (!m_fieldIndex.contains(k))
+            m_fieldIndex.insert(k, i);
+    }
+    m_idField = m_fieldIndex.value(QStringLiteral("ID"), -1);
+    if (m_idField >= n)
+        m_idField = -1;
+    markWritable();
+
+    // Lookup definitions must name real fields.
+    for (const DatasetField &f : m_fields) {
+        if (f.kind != FieldKind::Lookup)
+            continue;
+        if (fieldIndex(f.lookup.keyField) < 0)
+            throw usage(QStringLiteral("Pole %1: brak pola klucza %2.").arg(f.info.name, f.lookup.keyField));
+    }
+}
+
+void Dataset::markWritable()
+{
+    const QString table = updateTable();
+    QStringList seen;
+    for (int i = 0; i < m_dataFieldCount && i < int(m_fields.size()); ++i) {
+        DatasetField &f = m_fields[size_t(i)];
+        f.writable = !table.isEmpty() && !f.origin.isEmpty()
+                     && f.relation.compare(table, Qt::CaseInsensitive) == 0 && !seen.contains(f.origin);
+        if (f.writable)
+            seen.append(f.origin);
+    }
+}
+
+// --- extra fields ------------------------------------------------------------
+
+void Dataset::computeExtras(int firstRow, int lastRow)
+{
+    if (m_hasLookups)
+        computeLookups(firstRow, lastRow);
+    if (m_calcHandler)
+        for (int r = firstRow; r <= lastRow; ++r)
+            computeCalc(r);
+}
+
+void Dataset::computeLookups(int firstRow, int lastRow)
+{
+    for (int fi = m_dataFieldCount; fi < int(m_fields.size()); ++fi) {
+        const DatasetField &f = m_fields[size_t(fi)];
+        if (f.kind != FieldKind::Lookup)
+            continue;
+        const int keyIndex = fieldIndex(f.lookup.keyField);
+        Dataset *list = f.lookup.list.data();
+        int listKey = -1;
+        int listResult = -1;
+        if (list && list->isOpen()) {
+            listKey = list->fieldIndex(f.lookup.listKeyField);
+            listResult = list->fieldIndex(f.lookup.listResultField);
+            if (listKey < 0 || listResult < 0)
+                throw usage(QStringLiteral("Pole %1: lista nie ma pól %2 i %3.")
+                                .arg(f.info.name, f.lookup.listKeyField, f.lookup.listResultField));
+        }
+        if (listKey < 0) {
+            for (int r = firstRow; r <= lastRow; ++r)
+                m_rows[size_t(r)][size_t(fi)] = QVariant();
+            continue;
+        }
+        // Integer keys (the usual case) go through a hash; others are searched.
+        const bool hashed = isIntegerType(list->field(listKey).info.type) && lastRow > firstRow;
+        QHash<qint64, int> byKey;
+        if (hashed) {
+            byKey.reserve(list->rowCount());
+            for (int lr = list->rowCount() - 1; lr >= 0; --lr) {
+                const QVariant k = list->m_rows[size_t(lr)][size_t(listKey)];
+                if (k.isValid())
+                    byKey.insert(k.toLongLong(), lr);   // first row wins
+            }
+        }
+        for (int r = firstRow; r <= lastRow; ++r) {
+            Row &row = m_rows[size_t(r)];
+            const QVariant &k = row[size_t(keyIndex)];
+            int found = -1;
+            if (k.isValid()) {
+                if (hashed)
+                    found = byKey.value(k.toLongLong(), -1);
+                else
+                    found = list->findRow(listKey, k);
+            }
+            row[size_t(fi)] = found >= 0 ? list->m_rows[size_t(found)][size_t(listResult)] : QVariant();
+        }
+    }
+}
+
+void Dataset::computeCalc(int row)
+{
+    struct Guard
+    {
+        bool &flag;
+        explicit Guard(bool &f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_inCalc);
+    CalcRow calc(*this, row, m_rows[size_t(row)]);
+    m_calcHandler(calc);
+}
+
+void Dataset::recomputeLookupsFromList()
+{
+    if (!isOpen() || m_rows.empty() || !m_hasLookups)
+        return;
+    const int last = int(m_rows.size()) - 1;
+    computeExtras(0, last);
+    emit rowsChanged(0, last);
+    emit dataChanged();
+}
+
+// --- fields --------------------------------------------------------------------
+
+const DatasetField &Dataset::field(int index) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        throw usage(QStringLiteral("Brak pola nr %1.").arg(index));
+    return m_fields[size_t(index)];
+}
+
+const DatasetField &Dataset::field(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw usage(QStringLiteral("Brak pola %1.").arg(name));
+    return m_fields[size_t(i)];
+}
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    auto it = m_fieldIndex.constFind(name);   // names are usually written upper-case already
+    if (it != m_fieldIndex.constEnd())
+        return it.value();
+    return m_fieldIndex.value(key(name), -1);
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    names.reserve(int(m_fields.size()));
+    for (const DatasetField &f : m_fields)
+        names.append(f.info.name);
+    return names;
+}
+
+// --- rows ----------------------------------------------------------------------
+
+void Dataset::checkOpen() const
+{
+    if (!isOpen())
+        throw usage(QStringLiteral("Zbiór danych jest zamknięty."));
+}
+
+void Dataset::checkBrowseMode()
+{
+    // Leaving a record being edited saves it, as moving off an edited row always did.
+    if (isEditing())
+        post();
+}
+
+void Dataset::moveTo(int row, bool emitScroll)
+{
+    const int previous = m_current;
+    m_current = row;
+    emit currentRowChanged(row, previous);
+    if (emitScroll && !isAfterScrollSuspended())
+        emit afterScroll();
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+bool Dataset::setRecNo(int row)
+{
+    checkOpen();
+    if (row < 0 || row >= int(m_rows.size()))
+        return false;
+    if (row == m_current)
+        return true;
+    checkBrowseMode();
+    moveTo(row);
+    return true;
+}
+
+bool Dataset::first()
+{
+    return !isOpen() || m_rows.empty() ? false : setRecNo(0);
+}
+
+bool Dataset::last()
+{
+    return !isOpen() || m_rows.empty() ? false : setRecNo(int(m_rows.size()) - 1);
+}
+
+bool Dataset::next()
+{
+    checkOpen();
+    if (m_current + 1 >= int(m_rows.size()))
+        return false;
+    return setRecNo(m_current + 1);
+}
+
+bool Dataset::prev()
+{
+    checkOpen();
+    if (m_current <= 0)
+        return false;
+    return setRecNo(m_current - 1);
+}
+
+bool Dataset::locate(qint64 id)
+{
+    checkOpen();
+    if (m_idField < 0)
+        throw usage(QStringLiteral("Zbiór danych nie ma pola ID."));
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const QVariant &v = m_rows[r][size_t(m_idField)];
+        if (v.isValid() && v.toLongLong() == id)
+            return setRecNo(int(r));
+    }
+    return false;
+}
+
+bool Dataset::locate(const QString &fieldName, const QVariant &value)
+{
+    checkOpen();
+    const int f = fieldIndex(fieldName);
+    if (f < 0)
+        throw usage(QStringLiteral("Brak pola %1.").arg(fieldName));
+    const int r = findRow(f, value);
+    return r >= 0 && setRecNo(r);
+}
+
+int Dataset::findRow(int fieldIndex, const QVariant &value) const
+{
+    const DatasetField &f = field(fieldIndex);
+    QVariant wanted = value;
+    if (f.kind == FieldKind::Data) {
+        try {
+            wanted = convert(f, value);
+        } catch (const Error &) {
+            return -1;   // a value of a type the field cannot hold matches nothing
+        }
+    }
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (sameValue(m_rows[r][size_t(fieldIndex)], wanted))
+            return int(r);
+    return -1;
+}
+
+qint64 Dataset::currentId() const
+{
+    if (m_idField < 0 || m_current < 0)
+        return 0;
+    const QVariant &v = m_rows[size_t(m_current)][size_t(m_idField)];
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+// --- values ----------------------------------------------------------------------
+
+QVariant Dataset::value(int fieldIndex) const
+{
+    field(fieldIndex);
+    if (m_current < 0)
+        return QVariant();
+    return m_rows[size_t(m_current)][size_t(fieldIndex)];
+}
+
+QVariant Dataset::value(const QString &fieldName) const
+{
+    const int f = fieldIndex(fieldName);
+    if (f < 0)
+        throw usage(QStringLiteral("Brak pola %1.").arg(fieldName));
+    return value(f);
+}
+
+QVariant Dataset::value(int row, int fieldIndex) const
+{
+    field(fieldIndex);
+    if (row < 0 || row >= int(m_rows.size()))
+        throw usage(QStringLiteral("Brak wiersza nr %1.").arg(row));
+    return m_rows[size_t(row)][size_t(fieldIndex)];
+}
+
+Dataset::Row &Dataset::currentRowRef()
+{
+    if (m_current < 0)
+        throw usage(QStringLiteral("Brak bieżącego wiersza."));
+    return m_rows[size_t(m_current)];
+}
+
+QVariant Dataset::convert(const DatasetField &f, const QVariant &value) const
+{
+    if (!value.isValid())
+        return QVariant();
+    const QString name = f.info.name;
+    auto bad = [&]() {
+        return usage(QStringLiteral("Błędna wartość pola %1: '%2'.").arg(name, value.toString()));
+    };
+    const int type = value.metaType().id();
+    switch (f.info.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt: {
+        qint64 n = 0;
+        if (isIntegerVariant(value)) {
+            if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
+                if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                    throw bad();
+            }
+            n = value.toLongLong();
+        } else if (isMoneyVariant(value)) {
+            const Money m = value.value<Money>();
+            if (m.units() % Money::kScale != 0)
+                throw bad();
+            n = m.units() / Money::kScale;
+        } else if (type == QMetaType::QString) {
+            const QString t = value.toString().trimmed();
+            if (t.isEmpty())
+                return QVariant();
+            bool ok = false;
+            n = t.toLongLong(&ok);
+            if (!ok)
+                throw bad();
+        } else {
+            throw bad();
+        }
+        if (f.info.type == FieldType::SmallInt && (n < -32768 || n > 32767))
+            throw bad();
+        if (f.info.type == FieldType::Integer
+            && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()))
+            throw bad();
+        if (f.info.type == FieldType::BigInt)
+            return QVariant(qlonglong(n));
+        return QVariant(int(n));
+    }
+    case FieldType::Money:
+    case FieldType::Numeric: {
+        if (isMoneyVariant(value))
+            return value;
+        if (isIntegerVariant(value))
+            return QVariant::fromValue(Money::fromInt(value.toLongLong()));
+        if (type == QMetaType::QString) {
+            const QString t = value.toString().trimmed();
+            if (t.isEmpty())
+                return QVariant();
+            Money m;
+            if (!Money::fromDecimalText(t, m))
+                throw bad();
+            return QVariant::fromValue(m);
+        }
+        throw bad();
+    }
+    case FieldType::Date: {
+        if (type == QMetaType::QDate)
+            return value.toDate().isValid() ? value : QVariant();
+        if (type == QMetaType::QDateTime)
+            return QVariant(value.toDateTime().date());
+        if (type == QMetaType::QString) {
+            const QString t = value.toString().trimmed();
+            if (t.isEmpty())
+                return QVariant();
+            for (const char *format : {"yyyy-MM-dd", "dd-MM-yyyy", "dd.MM.yyyy"}) {
+                const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+                if (d.isValid())
+                    return QVariant(d);
+            }
+        }
+        throw bad();
+    }
+    case FieldType::String:
+        if (type == QMetaType::QString)
+            return value;
+        if (type == QMetaType::QByteArray)
+            return QVariant(QString::fromUtf8(value.toByteArray()));
+        if (isIntegerVariant(value))
+            return QVariant(value.toString());
+        throw bad();
+    case FieldType::Blob:
+        if (f.info.blobSubType == 1) {
+            if (type == QMetaType::QString)
+                return value;
+            if (type == QMetaType::QByteArray)
+                return QVariant(QString::fromUtf8(value.toByteArray()));
+        } else {
+            if (type == QMetaType::QByteArray)
+                return value;
+            if (type == QMetaType::QString)
+                return QVariant(value.toString().toUtf8());
+        }
+        throw bad();
+    case FieldType::Other:
+        return value;
+    }
+    return value;
+}
+
+// --- editing -----------------------------------------------------------------
+
+void Dataset::append()
+{
+    checkOpen();
+    checkBrowseMode();
+    const int row = int(m_rows.size());
+    emit rowsAboutToBeInserted(row, row);
+    m_rows.emplace_back(m_fields.size());
+    emit rowsInserted(row, row);
+    m_rowBeforeInsert = m_current;
+    m_modified.assign(m_fields.size(), false);
+    m_savedRow.clear();
+    setState(State::Insert);
+    moveTo(row);
+    try {
+        if (m_newRecordHandler)
+            m_newRecordHandler(*this);
+        computeExtras(row, row);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    emit rowsChanged(row, row);
+    emit dataChanged();
+}
+
+void Dataset::edit()
+{
+    checkOpen();
+    if (isEditing())
+        return;
+    if (m_rows.empty()) {
+        // Editing an empty list starts a new record, as it always has.
+        append();
+        return;
+    }
+    m_savedRow = currentRowRef();
+    m_modified.assign(m_fields.size(), false);
+    setState(State::Edit);
+}
+
+void Dataset::setValue(int fieldIndex, const QVariant &value)
+{
+    checkOpen();
+    const DatasetField &f = field(fieldIndex);
+    if (!isEditing())
+        throw usage(QStringLiteral("Zbiór danych nie jest w trybie dopisywania ani edycji (pole %1).")
+                        .arg(f.info.name));
+    switch (f.kind) {
+    case FieldKind::Calculated:
+        throw usage(QStringLiteral("Pole %1 jest wyliczane.").arg(f.info.name));
+    case FieldKind::Lookup: {
+        Dataset *list = f.lookup.list.data();
+        if (!value.isValid()) {
+            setValue(f.lookup.keyField, QVariant());
+            return;
+        }
+        const int listResult = list && list->isOpen() ? list->fieldIndex(f.lookup.listResultField) : -1;
+        const int listKey = list && list->isOpen() ? list->fieldIndex(f.lookup.listKeyField) : -1;
+        const int found = listResult >= 0 && listKey >= 0 ? list->findRow(listResult, value) : -1;
+        if (found < 0)
+            throw usage(QStringLiteral("Pole %1: brak pozycji '%2' na liście.").arg(f.info.name, value.toString()));
+        setValue(f.lookup.keyField, list->value(found, listKey));
+        return;
+    }
+    case FieldKind::Data:
+        break;
+    }
+    const QVariant converted = convert(f, value);
+    Row &row = currentRowRef();
+    if (sameValue(row[size_t(fieldIndex)], converted))
+        return;
+    row[size_t(fieldIndex)] = converted;
+    m_modified[size_t(fieldIndex)] = true;
+    computeExtras(m_current, m_current);
+    emit rowsChanged(m_current, m_current);
+    emit dataChanged();
+}
+
+void Dataset::setValue(const QString &fieldName, const QVariant &value)
+{
+    const int f = fieldIndex(fieldName);
+    if (f < 0)
+        throw usage(QStringLiteral("Brak pola %1.").arg(fieldName));
+    setValue(f, value);
+}
+
+bool Dataset::isModified() const
+{
+    if (!isEditing())
+        return false;
+    for (bool m : m_modified)
+        if (m)
+            return true;
+    return false;
+}
+
+bool Dataset::isFieldModified(int fieldIndex) const
+{
+    field(fieldIndex);
+    return isEditing() && m_modified[size_t(fieldIndex)];
+}
+
+QString Dataset::checkedUpdateTable() const
+{
+    const QString table = updateTable();
+    if (table.isEmpty())
+        throw usage(QStringLiteral("Zbiór danych nie ma tabeli do zapisu."));
+    return table;
+}
+
+Statement &Dataset::cachedStatement(const QString &sql)
+{
+    auto it = m_writeStatements.find(sql);
+    if (it != m_writeStatements.end())
+        return *it.value();
+    auto st = std::make_shared<Statement>(*m_transaction, sql);
+    m_writeStatements.insert(sql, st);
+    return *st;
+}
+
+void Dataset::post()
+{
+    checkOpen();
+    if (!isEditing())
+        return;
+    const QString table = checkedUpdateTable();
+    if (m_beforePostHandler)
+        m_beforePostHandler(*this);
+
+    Row &row = currentRowRef();
+    std::vector<int> writable;
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        if (m_fields[size_t(i)].writable)
+            writable.push_back(i);
+    QStringList returning;
+    for (int i : writable)
+        returning.append(quoted(m_fields[size_t(i)].origin));
+
+    std::vector<int> written;
+    QString sql;
+    if (m_state == State::Insert) {
+        if (m_idField >= 0 && m_fields[size_t(m_idField)].writable && !row[size_t(m_idField)].isValid()) {
+            const QString generator = generatorName();
+            Statement gen(*m_transaction,
+                          QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(quoted(generator)));
+            gen.execute();
+            if (!gen.next())
+                throw usage(QStringLiteral("Generator %1 nie dał wartości.").arg(generator));
+            row[size_t(m_idField)] = convert(m_fields[size_t(m_idField)], QVariant(qlonglong(gen.toInt(0))));
+            m_modified[size_t(m_idField)] = true;
+        }
+        // Columns never given a value are left to their database defaults.
+        QStringList columns, params;
+        for (int i : writable) {
+            if (row[size_t(i)].isValid() || m_modified[size_t(i)]) {
+                columns.append(quoted(m_fields[size_t(i)].origin));
+                params.append(QStringLiteral(":P%1").arg(written.size()));
+                written.push_back(i);
+            }
+        }
+        if (written.empty())
+            sql = QStringLiteral("insert into %1 default values").arg(quoted(table));
+        else
+            sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(quoted(table), columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    } else {
+        if (m_idField < 0 || !m_fields[size_t(m_idField)].writable)
+            throw usage(QStringLiteral("Zbiór danych nie ma pola ID tabeli %1.").arg(table));
+        if (!m_savedRow[size_t(m_idField)].isValid())
+            throw usage(QStringLiteral("Edytowany wiersz nie ma wartości ID."));
+        QStringList sets;
+        for (int i : writable) {
+            if (m_modified[size_t(i)]) {
+                sets.append(QStringLiteral("%1 = :P%2").arg(quoted(m_fields[size_t(i)].origin)).arg(written.size()));
+                written.push_back(i);
+            }
+        }
+        if (written.empty()) {
+            // Nothing changed: nothing to write.
+            m_savedRow.clear();
+            m_modified.assign(m_fields.size(), false);
+            setState(State::Browse);
+            return;
+        }
+        sql = QStringLiteral("update %1 set %2 where %3 = :OLD_ID")
+                  .arg(quoted(table), sets.join(QStringLiteral(", ")),
+                       quoted(m_fields[size_t(m_idField)].origin));
+    }
+    if (!returning.isEmpty())
+        sql += QStringLiteral(" returning ") + returning.join(QStringLiteral(", "));
+
+    Statement &st = cachedStatement(sql);
+    for (size_t k = 0; k < written.size(); ++k)
+        st.setValue(QStringLiteral("P%1").arg(k), row[size_t(written[k])]);
+    if (m_state == State::Edit)
+        st.setValue(QStringLiteral("OLD_ID"), m_savedRow[size_t(m_idField)]);
+    st.execute();
+    if (m_state == State::Edit && st.rowsAffected() == 0)
+        throw Error(ErrorKind::Other,
+                    QStringLiteral("Nie znaleziono wiersza ID %1 w tabeli %2 (mógł zostać usunięty).")
+                        .arg(m_savedRow[size_t(m_idField)].toString(), table));
+    // What the database stored (defaults, triggers, rounding) becomes the row.
+    for (size_t k = 0; k < writable.size(); ++k)
+        row[size_t(writable[k])] = st.value(int(k));
+    st.close();
+
+    m_savedRow.clear();
+    m_modified.assign(m_fields.size(), false);
+    m_rowBeforeInsert = -1;
+    setState(State::Browse);
+    computeExtras(m_current, m_current);
+    emit rowsChanged(m_current, m_current);
+    emit dataChanged();
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    if (m_state == State::Insert) {
+        const int row = m_current;
+        const int back = m_rowBeforeInsert;
+        emit rowsAboutToBeRemoved(row, row);
+        m_rows.erase(m_rows.begin() + row);
+        emit rowsRemoved(row, row);
+        m_modified.clear();
+        m_rowBeforeInsert = -1;
+        setState(State::Browse);
+        const int target = m_rows.empty() ? -1 : std::clamp(back, 0, int(m_rows.size()) - 1);
+        moveTo(target);
+    } else {
+        m_rows[size_t(m_current)] = m_savedRow;
+        m_savedRow.clear();
+        m_modified.clear();
+        setState(State::Browse);
+        emit rowsChanged(m_current, m_current);
+    }
+    emit dataChanged();
+}
+
+void Dataset::deleteCurrent()
+{
+    checkOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (m_current < 0)
+        throw usage(QStringLiteral("Brak bieżącego wiersza do usunięcia."));
+    const QString table = checkedUpdateTable();
+    if (m_idField < 0 || !m_fields[size_t(m_idField)].writable)
+        throw usage(QStringLiteral("Zbiór danych nie ma pola ID tabeli %1.").arg(table));
+    const QVariant id = m_rows[size_t(m_current)][size_t(m_idField)];
+    if (!id.isValid())
+        throw usage(QStringLiteral("Usuwany wiersz nie ma wartości ID."));
+
+    Statement &st = cachedStatement(QStringLiteral("delete from %1 where %2 = :ID")
+                                        .arg(quoted(table), quoted(m_fields[size_t(m_idField)].origin)));
+    st.setValue(QStringLiteral("ID"), id);
+    st.execute();
+
+    const int row = m_current;
+    emit rowsAboutToBeRemoved(row, row);
+    m_rows.erase(m_rows.begin() + row);
+    emit rowsRemoved(row, row);
+    moveTo(m_rows.empty() ? -1 : std::min(row, int(m_rows.size()) - 1));
+    emit dataChanged();
+}
+
+} // namespace hv::fb

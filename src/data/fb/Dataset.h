@@ -1,0 +1,274 @@
+#pragma once
+
+#include "data/fb/FieldType.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace hv::fb {
+
+class Statement;
+class Transaction;
+class Dataset;
+
+enum class FieldKind { Data, Lookup, Calculated };
+
+// A lookup field shows, for this row's key, the result field of the list
+// row whose key field equals it (e.g. STANDARD_ID -> STANDARDY.NAZWA).
+struct LookupDef
+{
+    QString keyField;          // field of this dataset holding the key
+    QPointer<Dataset> list;    // the dataset looked into (kept open by its owner)
+    QString listKeyField = QStringLiteral("ID");
+    QString listResultField;   // the field shown
+};
+
+struct DatasetField
+{
+    FieldInfo info;            // name, type, size, scale, required
+    FieldKind kind = FieldKind::Data;
+    QString relation;          // data fields: table the column comes from ("" for expressions)
+    QString origin;            // data fields: the column's own name in that table
+    bool writable = false;     // a column of the update table: post() writes it
+    LookupDef lookup;          // lookup fields only
+};
+
+// All rows of a select, held in memory, with a current row and the editing
+// states of a record (browse, insert, edit). Posting writes the update
+// table's own columns by ID; everything else (joined columns, lookups,
+// calculated fields) is for display only.
+//
+// Values are typed per field: int (SmallInt, Integer), qlonglong (BigInt),
+// hv::Money (Money, Numeric), QDate, QString (String, text blobs),
+// QByteArray (binary blobs); null is an invalid QVariant.
+//
+// Errors are thrown as hv::fb::Error; a failed post leaves the record in its
+// insert or edit state with the values the caller set.
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+    Q_ENUM(State)
+
+    // Gives a calculation handler the row being computed.
+    class CalcRow
+    {
+    public:
+        int row() const { return m_row; }
+        const Dataset &dataset() const { return m_dataset; }
+        QVariant value(int field) const;
+        QVariant value(const QString &field) const;
+        // Only calculated fields may be set here.
+        void setValue(int field, const QVariant &value);
+        void setValue(const QString &field, const QVariant &value);
+
+    private:
+        friend class Dataset;
+        CalcRow(const Dataset &dataset, int row, std::vector<QVariant> &values)
+            : m_dataset(dataset), m_row(row), m_values(values) {}
+        const Dataset &m_dataset;
+        int m_row;
+        std::vector<QVariant> &m_values;
+    };
+
+    using CalcHandler = std::function<void(CalcRow &row)>;
+    using RecordHandler = std::function<void(Dataset &dataset)>;
+
+    // Suspends the afterScroll signal while it lives (nests).
+    class AfterScrollBlocker
+    {
+    public:
+        explicit AfterScrollBlocker(Dataset &dataset) : m_dataset(&dataset) { dataset.suspendAfterScroll(); }
+        ~AfterScrollBlocker() { if (m_dataset) m_dataset->resumeAfterScroll(); }
+        AfterScrollBlocker(const AfterScrollBlocker &) = delete;
+        AfterScrollBlocker &operator=(const AfterScrollBlocker &) = delete;
+
+    private:
+        QPointer<Dataset> m_dataset;
+    };
+
+    explicit Dataset(Transaction &transaction, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // --- transaction -------------------------------------------------------
+    Transaction &transaction() const { return *m_transaction; }
+    void setTransaction(Transaction &transaction);   // only while closed
+
+    // --- select text and parameters -----------------------------------------
+    // Takes effect at the next open (an open dataset keeps its rows).
+    void setSql(const QStringList &lines);
+    void setSql(const QString &text);                 // split at line breaks
+    const QStringList &sqlLines() const { return m_sqlLines; }
+    QString sqlText() const { return m_sqlLines.join(QLatin1Char('\n')); }
+    // Replaces every line containing "order by " with "order by " + order.
+    // The order must be column names (optionally table-qualified) each with
+    // an optional asc/desc; anything else is refused (ErrorKind::Usage).
+    // Returns the number of lines replaced.
+    int replaceOrderBy(const QString &order);
+    // The order text of the first "order by " line, empty when none.
+    QString orderBy() const;
+    static bool isValidOrderBy(const QString &order);
+
+    // Every ":Name" of the select must have a value here (case-insensitive);
+    // entries the select does not use are ignored. Null QVariant = null.
+    void setParam(const QString &name, const QVariant &value);
+    void setParams(const QVariantMap &params);
+    QVariant param(const QString &name) const;
+    const QVariantMap &params() const { return m_params; }
+
+    // --- writing ------------------------------------------------------------
+    // Default: the table the ID column comes from.
+    void setUpdateTable(const QString &table);
+    QString updateTable() const;
+    // Default: "GEN_" + update table + "_ID".
+    void setGeneratorName(const QString &generator);
+    QString generatorName() const;
+
+    // --- extra fields (declare before open; they follow the select's columns)
+    void addLookupField(const QString &name, const LookupDef &lookup,
+                        FieldType type = FieldType::String, int size = 0);
+    void addCalculatedField(const QString &name, FieldType type = FieldType::String, int size = 0);
+    void removeExtraFields();
+    // Called for each row after it was read or changed; sets calculated fields.
+    void setCalcHandler(CalcHandler handler) { m_calcHandler = std::move(handler); }
+    // Called by append() to give the new record its defaults (setValue works there).
+    void setNewRecordHandler(RecordHandler handler) { m_newRecordHandler = std::move(handler); }
+    // Called by post() before writing; throw to refuse the post.
+    void setBeforePostHandler(RecordHandler handler) { m_beforePostHandler = std::move(handler); }
+
+    // --- opening ------------------------------------------------------------
+    void open();               // fetches every row; no-op when open
+    void close();              // discards a pending insert or edit
+    void reopen();             // close + open, current row = first
+    // Reopens and returns to the row with the same ID (first row when gone);
+    // afterScroll is emitted once at the end, not for the intermediate moves.
+    void refresh();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Insert || m_state == State::Edit; }
+
+    // --- fields -------------------------------------------------------------
+    int fieldCount() const { return int(m_fields.size()); }
+    const DatasetField &field(int index) const;
+    const DatasetField &field(const QString &name) const;   // throws when absent
+    int fieldIndex(const QString &name) const;              // -1 when absent; case-insensitive
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+    int idField() const { return m_idField; }               // index of ID, -1 when none
+
+    // --- rows and the current row ------------------------------------------
+    int rowCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    int recNo() const { return m_current; }                 // -1 when empty or closed
+    bool setRecNo(int row);                                 // false when out of range
+    bool first();
+    bool last();
+    bool next();                                            // false at the last row
+    bool prev();                                            // false at the first row
+    bool locate(qint64 id);                                 // by ID, exact; false: no move
+    bool locate(const QString &field, const QVariant &value);
+    int findRow(int field, const QVariant &value) const;    // -1 when none
+    qint64 currentId() const;                               // 0 when no row or null
+
+    // --- values -------------------------------------------------------------
+    QVariant value(int field) const;                        // current row
+    QVariant value(const QString &field) const;
+    QVariant value(int row, int field) const;               // any row
+    bool isNull(const QString &field) const { return !value(field).isValid(); }
+
+    // --- editing ------------------------------------------------------------
+    void append();            // a new row at the end becomes current (Insert)
+    void edit();              // the current row (Edit)
+    // Converts to the field's type: text is read as a number (empty = null),
+    // a date (yyyy-MM-dd, dd-MM-yyyy or dd.MM.yyyy) or a Money amount; a value
+    // that cannot be converted throws. A lookup field sets its key field to
+    // the key of the list row showing that value.
+    void setValue(int field, const QVariant &value);
+    void setValue(const QString &field, const QVariant &value);
+    bool isModified() const;
+    bool isFieldModified(int field) const;
+    // Writes the record into the update table (in the dataset's transaction;
+    // the caller commits). A new record without ID gets one from the generator.
+    void post();
+    void cancel();
+    // Deletes the current row from the update table and from the rows.
+    void deleteCurrent();
+
+    // --- after-scroll handling ----------------------------------------------
+    void suspendAfterScroll() { ++m_afterScrollSuspended; }
+    void resumeAfterScroll() { if (m_afterScrollSuspended > 0) --m_afterScrollSuspended; }
+    bool isAfterScrollSuspended() const { return m_afterScrollSuspended > 0; }
+
+signals:
+    void aboutToReset();                            // open, close, reopen
+    void resetDone();
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowsChanged(int first, int last);          // values of existing rows
+    void currentRowChanged(int row, int previous);  // always (views follow it)
+    void afterScroll();                             // the current row moved; not while suspended
+    void stateChanged(hv::fb::Dataset::State state);
+    void dataChanged();                             // after any change of rows or values
+
+private:
+    using Row = std::vector<QVariant>;
+
+    void checkOpen() const;
+    void checkBrowseMode();
+    void moveTo(int row, bool emitScroll = true);
+    void setState(State state);
+    void buildFields();
+    void computeExtras(int firstRow, int lastRow);
+    void computeLookups(int firstRow, int lastRow);
+    void computeCalc(int row);
+    void recomputeLookupsFromList();
+    void markWritable();
+    QVariant convert(const DatasetField &field, const QVariant &value) const;
+    Statement &cachedStatement(const QString &sql);
+    QString checkedUpdateTable() const;
+    Row &currentRowRef();
+
+    Transaction *m_transaction;
+    QStringList m_sqlLines;
+    QVariantMap m_params;
+    QString m_updateTable;
+    QString m_generatorName;
+    std::unique_ptr<Statement> m_select;
+    QString m_preparedText;
+    QHash<QString, std::shared_ptr<Statement>> m_writeStatements;
+
+    std::vector<DatasetField> m_extras;
+    std::vector<DatasetField> m_fields;
+    QHash<QString, int> m_fieldIndex;      // upper-case name -> index
+    int m_dataFieldCount = 0;
+    int m_idField = -1;
+    bool m_hasLookups = false;
+
+    std::vector<Row> m_rows;
+    int m_current = -1;
+    State m_state = State::Inactive;
+
+    Row m_savedRow;                  // the row before edit() (for cancel)
+    int m_rowBeforeInsert = -1;
+    std::vector<bool> m_modified;
+
+    CalcHandler m_calcHandler;
+    RecordHandler m_newRecordHandler;
+    RecordHandler m_beforePostHandler;
+    int m_afterScrollSuspended = 0;
+    bool m_inCalc = false;
+    std::vector<QMetaObject::Connection> m_lookupConnections;
+};
+
+} // namespace hv::fb
