@@ -290,6 +290,9 @@ TEST_F(SchemaDb, SuppliedRowsAndGenerators)
         EXPECT_GE(current, maxId) << gen.toStdString();
     }
     EXPECT_EQ(sc::gen::forTable(sc::table::PARAMETRY), QString());
+    EXPECT_TRUE(sc::table::isKnown(QStringLiteral("REZERWACJE")));
+    EXPECT_FALSE(sc::table::isKnown(QStringLiteral("RDB$DATABASE")));
+    EXPECT_FALSE(sc::table::isKnown(QStringLiteral("rezerwacje")));
     EXPECT_EQ(scalar(QStringLiteral("select gen_id(GEN_SEZONY_ID, 0) from RDB$DATABASE")), 1);
     EXPECT_EQ(scalar(QStringLiteral("select gen_id(GEN_POWIADOM_ID, 0) from RDB$DATABASE")), 4);
 
