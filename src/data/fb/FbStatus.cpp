@@ -71,14 +71,13 @@ ErrorKind classify(const std::vector<long> &codes)
     auto has = [&](long c) { return std::find(codes.begin(), codes.end(), c) != codes.end(); };
     if (has(isc_login))
         return ErrorKind::Login;
-    // A row held by an uncommitted transaction reports lock_conflict first;
-    // a row changed since a snapshot began reports update_conflict alone.
-    if (has(isc_lock_conflict))
+    // Firebird 3 reports a row held by another transaction (nowait) and a row
+    // changed since a snapshot began alike: deadlock + update_conflict. Both
+    // mean "someone else has this row".
+    if (has(isc_lock_conflict) || has(isc_deadlock))
         return ErrorKind::LockConflict;
     if (has(isc_update_conflict))
         return ErrorKind::UpdateConflict;
-    if (has(isc_deadlock))
-        return ErrorKind::LockConflict;
     if (has(isc_foreign_key))
         return ErrorKind::ForeignKey;
     static const long unavailable[] = {
