@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 namespace hv::fb {
@@ -603,12 +604,26 @@ bool Dataset::setRecNo(int row)
 
 bool Dataset::first()
 {
-    return !isOpen() || m_rows.empty() ? false : setRecNo(0);
+    checkOpen();
+    return !m_rows.empty() && setRecNo(0);
 }
 
 bool Dataset::last()
 {
-    return !isOpen() || m_rows.empty() ? false : setRecNo(int(m_rows.size()) - 1);
+    checkOpen();
+    return !m_rows.empty() && setRecNo(int(m_rows.size()) - 1);
+}
+
+int Dataset::moveBy(int distance)
+{
+    checkOpen();
+    if (m_rows.empty())
+        return 0;
+    const int target = int(std::clamp<qint64>(qint64(m_current) + distance, 0, qint64(m_rows.size()) - 1));
+    const int moved = target - m_current;
+    if (moved != 0)
+        setRecNo(target);
+    return moved;
 }
 
 bool Dataset::next()

@@ -174,6 +174,9 @@ public:
     bool last();
     bool next();                                            // false at the last row
     bool prev();                                            // false at the first row
+    // Moves up to distance rows (negative: backwards), stopping at either
+    // end; returns how many rows it really moved.
+    int moveBy(int distance);
     bool locate(qint64 id);                                 // by ID, exact; false: no move
     bool locate(const QString &field, const QVariant &value);
     int findRow(int field, const QVariant &value) const;    // -1 when none
@@ -187,7 +190,7 @@ public:
 
     // --- editing ------------------------------------------------------------
     void append();            // a new row at the end becomes current (Insert)
-    void edit();              // the current row (Edit)
+    void edit();              // the current row (Edit); on an empty dataset: append()
     // Converts to the field's type: text is read as a number (empty = null),
     // a date (yyyy-MM-dd, dd-MM-yyyy or dd.MM.yyyy) or a Money amount; a value
     // that cannot be converted throws. A lookup field sets its key field to

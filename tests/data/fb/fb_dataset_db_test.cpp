@@ -111,6 +111,12 @@ TEST_F(DatasetDb, OpenReadsRowsFieldsAndNavigates)
     EXPECT_FALSE(rooms.prev());
     EXPECT_TRUE(rooms.last());
     EXPECT_EQ(rooms.currentId(), 10);
+    EXPECT_EQ(rooms.moveBy(-1), -1);
+    EXPECT_EQ(rooms.currentId(), 12);
+    EXPECT_EQ(rooms.moveBy(5), 1);    // stops at the last row
+    EXPECT_EQ(rooms.moveBy(-9), -2);  // and at the first
+    EXPECT_EQ(rooms.recNo(), 0);
+    EXPECT_EQ(rooms.moveBy(0), 0);
 
     EXPECT_TRUE(rooms.locate(12));
     EXPECT_EQ(rooms.recNo(), 1);
