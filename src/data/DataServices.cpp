@@ -194,7 +194,7 @@ int TDM::CountReferences(const QString &table, const QString &field, qint64 valu
 bool TDM::DeleteRecord(fb::Dataset &dataset, const QString &table, const QString &nameField, bool commit)
 {
     try {
-        const qint64 id = dataset.fieldValue(QStringLiteral("ID")).toLongLong();
+        const qint64 id = dataset.value(QStringLiteral("ID")).toLongLong();
         if (CountReferences(table, QStringLiteral("ID"), id) != 0) {
             Prompts::instance().warn(appTitle(),
                 QStringLiteral("Nie można usunąć wpisu ponieważ posiada powiązania w bazie danych."));
@@ -202,7 +202,7 @@ bool TDM::DeleteRecord(fb::Dataset &dataset, const QString &table, const QString
         }
         QString question = QStringLiteral("Czy na pewno usunąć wybrany wpis?");
         if (!nameField.isEmpty())
-            question += QStringLiteral("\n[%1] '%2'?").arg(id).arg(dataset.fieldValue(nameField).toString());
+            question += QStringLiteral("\n[%1] '%2'?").arg(id).arg(dataset.value(nameField).toString());
         if (Prompts::instance().ask(QStringLiteral("Usunięcie wpisu"), question, Prompts::Buttons::YesNo,
                                     Prompts::Icon::Question, Prompts::Answer::No) != Prompts::Answer::Yes)
             return false;
@@ -225,22 +225,22 @@ bool TDM::DeleteRecord(fb::Dataset &dataset, const QString &table, const QString
 
 void TDM::MoveRecord(fb::Dataset &dataset, int step)
 {
-    const qint64 id = dataset.isEmpty() ? 0 : dataset.fieldValue(QStringLiteral("ID")).toLongLong();
+    const qint64 id = dataset.isEmpty() ? 0 : dataset.value(QStringLiteral("ID")).toLongLong();
     {
-        fb::Dataset::ScrollGuard guard(dataset);
+        fb::Dataset::AfterScrollBlocker guard(dataset);
         try {
             const int recNo = dataset.recNo();
             const int target = recNo + step;
             // The first and last rows have no neighbour on the far side.
             if (!dataset.isEmpty() && target >= 0 && target < dataset.rowCount()) {
-                const qint64 k = dataset.fieldValue(QStringLiteral("KOLEJ")).toLongLong();
+                const qint64 k = dataset.value(QStringLiteral("KOLEJ")).toLongLong();
                 dataset.edit();
-                dataset.setFieldValue(QStringLiteral("KOLEJ"), k + step);
+                dataset.setValue(QStringLiteral("KOLEJ"), k + step);
                 dataset.post();
-                dataset.moveTo(target);
-                const qint64 k2 = dataset.fieldValue(QStringLiteral("KOLEJ")).toLongLong();
+                dataset.setRecNo(target);
+                const qint64 k2 = dataset.value(QStringLiteral("KOLEJ")).toLongLong();
                 dataset.edit();
-                dataset.setFieldValue(QStringLiteral("KOLEJ"), k2 - step);
+                dataset.setValue(QStringLiteral("KOLEJ"), k2 - step);
                 dataset.post();
                 dataset.transaction().commitRetaining();
             }
@@ -275,8 +275,8 @@ void TDM::ReopenAndLocate(fb::Dataset &dataset, qint64 id)
 {
     try {
         if (id == 0 && !dataset.isEmpty())
-            id = dataset.fieldValue(QStringLiteral("ID")).toLongLong();
-        fb::Dataset::ScrollGuard guard(dataset);
+            id = dataset.value(QStringLiteral("ID")).toLongLong();
+        fb::Dataset::AfterScrollBlocker guard(dataset);
         dataset.close();
         dataset.open();
         dataset.locate(id);
