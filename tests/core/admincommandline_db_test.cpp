@@ -1,0 +1,110 @@
+// The administrator's command line: what it does, and what it refuses.
+#include "core/AdminCommandLine.h"
+#include "core/AppPaths.h"
+#include "data/fb/Connection.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "support/TempDatabase.h"
+#include "support/TempDataDir.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace hv;
+
+namespace {
+
+struct CommandResult
+{
+    std::optional<int> code;
+    QString out;
+    QString err;
+};
+
+CommandResult run(const QStringList &args)
+{
+    CommandResult r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = runAdminCommand(QStringList{QStringLiteral("halvora2")} + args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+class AdminCommandLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HV_SCHEMA_SQL), programDir.filePath("schema.sql")));
+        AppPaths::setProgramFolderOverride(programDir.path());
+    }
+    void TearDown() override { AppPaths::setProgramFolderOverride({}); }
+
+    hv::test::TempDataDir dataDir;
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+};
+
+TEST_F(AdminCommandLineTest, NoArgumentsStartsTheProgram)
+{
+    EXPECT_FALSE(run({}).code.has_value());
+}
+
+TEST_F(AdminCommandLineTest, BadArgumentsPrintUsageAndExitTwo)
+{
+    const QList<QStringList> cases = {
+        {"--create-database"},
+        {"--create-database", "--demo"},
+        {"--create-database", "a.fdb", "--dmeo"},
+        {"--create-database", "a.fdb", "--demo", "x"},
+        {"--frobnicate"},
+        {"plik.fdb"},
+    };
+    for (const QStringList &args : cases) {
+        const CommandResult r = run(args);
+        ASSERT_TRUE(r.code.has_value()) << args.join(' ').toStdString();
+        EXPECT_EQ(*r.code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("--create-database PLIK [--demo]")) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("a.fdb")));
+}
+
+TEST_F(AdminCommandLineTest, CreatesAnEmptyOrDemoDatabaseAndNeverOverwrites)
+{
+    const QString empty = work.filePath("pusta.fdb");
+    CommandResult r = run({"--create-database", empty});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(empty));
+
+    const QString demo = work.filePath("demo.fdb");
+    r = run({"--create-database", demo, "--demo"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    auto count = [](const QString &path, const char *sql) {
+        fb::Connection c;
+        c.open(path, hv::test::TempDatabase::connectParams());
+        fb::Transaction t(c);
+        fb::Statement st(t, QString::fromLatin1(sql));
+        st.execute();
+        return st.next() ? st.toInt(0) : -1;
+    };
+    EXPECT_EQ(count(empty, "select count(*) from POKOJE"), 0);
+    EXPECT_EQ(count(empty, "select count(*) from SEZONY where ID = 1"), 1);
+    EXPECT_GT(count(demo, "select count(*) from POKOJE"), 10);
+    EXPECT_GT(count(demo, "select count(*) from UNIA"), 10);
+
+    const QByteArray before = [&] { QFile f(empty); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    r = run({"--create-database", empty, "--demo"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(count(empty, "select count(*) from POKOJE"), 0);
+}
+
+} // namespace
