@@ -1,6 +1,8 @@
 #include "chart/ChartRange.h"
 #include "core/IniFile.h"
 
+#include "support/QtPrinters.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -1,0 +1,306 @@
+#include "core/IniFile.h"
+#include "ui/WidgetPrompts.h"
+#include "ui/WindowPlacement.h"
+
+#include "support/NextModal.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using hv::IniFile;
+using hv::Prompts;
+using hv::WidgetPrompts;
+using hv::test::NextModal;
+
+namespace {
+
+QStringList buttonTexts(QMessageBox *box)
+{
+    QStringList texts;
+    for (QAbstractButton *b : box->buttons())
+        texts << b->text();
+    texts.sort();
+    return texts;
+}
+
+QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+struct Seen
+{
+    QString caption, text, defaultText;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget *parent = nullptr;
+};
+
+// Opens a box, notes what it shows, and presses the button with `press` (Esc when empty).
+Seen inspectAndPress(const std::function<void()> &open, const QString &press)
+{
+    Seen seen;
+    NextModal modal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.buttons = buttonTexts(box);
+        seen.icon = box->icon();
+        seen.parent = box->parentWidget();
+        if (box->defaultButton())
+            seen.defaultText = box->defaultButton()->text();
+        if (press.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            QAbstractButton *b = buttonWithText(box, press);
+            ASSERT_NE(b, nullptr) << press.toStdString();
+            b->click();
+        }
+    });
+    open();
+    EXPECT_TRUE(modal.seen());
+    return seen;
+}
+
+TEST(WidgetPrompts, AskShowsPolishButtonsIconAndDefaultAndReturnsThePressedOne)
+{
+    QMainWindow owner;
+    WidgetPrompts prompts(&owner);
+
+    struct Case
+    {
+        Prompts::Buttons buttons;
+        Prompts::Icon icon;
+        Prompts::Answer defaultAnswer;
+        QString press;              // empty: Esc
+        QStringList wantButtons;    // sorted
+        QMessageBox::Icon wantIcon;
+        QString wantDefault;
+        Prompts::Answer want;
+    };
+    const Case cases[] = {
+        {Prompts::Buttons::YesNoCancel, Prompts::Icon::Question, Prompts::Answer::No, "Anuluj",
+         {"Anuluj", "Nie", "Tak"}, QMessageBox::Question, "Nie", Prompts::Answer::Cancel},
+        {Prompts::Buttons::YesNo, Prompts::Icon::Question, Prompts::Answer::Yes, "Tak",
+         {"Nie", "Tak"}, QMessageBox::Question, "Tak", Prompts::Answer::Yes},
+        {Prompts::Buttons::YesNo, Prompts::Icon::Question, Prompts::Answer::No, "",
+         {"Nie", "Tak"}, QMessageBox::Question, "Nie", Prompts::Answer::No},
+        {Prompts::Buttons::OkCancel, Prompts::Icon::Warning, Prompts::Answer::Ok, "OK",
+         {"Anuluj", "OK"}, QMessageBox::Warning, "OK", Prompts::Answer::Ok},
+        {Prompts::Buttons::OkCancel, Prompts::Icon::Warning, Prompts::Answer::Ok, "",
+         {"Anuluj", "OK"}, QMessageBox::Warning, "OK", Prompts::Answer::Cancel},
+        {Prompts::Buttons::YesNoCancel, Prompts::Icon::Information, Prompts::Answer::Yes, "Nie",
+         {"Anuluj", "Nie", "Tak"}, QMessageBox::Information, "Tak", Prompts::Answer::No},
+    };
+    for (const Case &c : cases) {
+        Prompts::Answer got = Prompts::Answer::Ok;
+        const Seen seen = inspectAndPress(
+            [&] { got = prompts.ask("Tytuł", "Czy zapisać zmiany?", c.buttons, c.icon, c.defaultAnswer); }, c.press);
+        SCOPED_TRACE(c.press.toStdString() + " / " + c.wantButtons.join(',').toStdString());
+        EXPECT_EQ(seen.caption, "Tytuł");
+        EXPECT_EQ(seen.text, "Czy zapisać zmiany?");
+        EXPECT_EQ(seen.buttons, c.wantButtons);
+        EXPECT_EQ(seen.icon, c.wantIcon);
+        EXPECT_EQ(seen.defaultText, c.wantDefault);
+        EXPECT_EQ(seen.parent, &owner);
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST(WidgetPrompts, WarningAndInformationHaveOneOkButton)
+{
+    WidgetPrompts prompts;
+    Seen seen = inspectAndPress([&] { prompts.warn("U1.AE1OE.000", "Coś poszło źle"); }, "OK");
+    EXPECT_EQ(seen.caption, "U1.AE1OE.000");
+    EXPECT_EQ(seen.text, "Coś poszło źle");
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+
+    seen = inspectAndPress([&] { prompts.inform("Halvora2", "Nie wybrano pokoi."); }, "");
+    EXPECT_EQ(seen.icon, QMessageBox::Information);
+    EXPECT_EQ(seen.text, "Nie wybrano pokoi.");
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+}
+
+TEST(WidgetPrompts, BoxOverAModalWindowBelongsToIt)
+{
+    QMainWindow owner;
+    WidgetPrompts prompts(&owner);
+    QDialog dialog(&owner);
+    QWidget *parentSeen = nullptr;
+    NextModal first([&](QWidget *w) {
+        ASSERT_EQ(w, &dialog);
+        QTimer::singleShot(0, [&] {
+            const Seen seen = inspectAndPress([&] { prompts.inform("Halvora2", "x"); }, "OK");
+            parentSeen = seen.parent;
+            dialog.accept();
+        });
+    });
+    dialog.exec();
+    EXPECT_TRUE(first.seen());
+    EXPECT_EQ(parentSeen, &dialog);
+}
+
+TEST(WidgetPrompts, PasswordInputIsMaskedAndCancelGivesNothing)
+{
+    WidgetPrompts prompts;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QString label, caption;
+    QStringList buttons;
+    NextModal typing([&](QWidget *w) {
+        auto *dialog = qobject_cast<QInputDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        echo = dialog->textEchoMode();
+        label = dialog->labelText();
+        caption = dialog->windowTitle();
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            buttons << b->text();
+        buttons.sort();
+        dialog->setTextValue("tajne hasło");
+        dialog->accept();
+    });
+    const std::optional<QString> typed = prompts.inputPassword("Hasło", "Podaj hasło:");
+    ASSERT_TRUE(typing.seen());
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(caption, "Hasło");
+    EXPECT_EQ(label, "Podaj hasło:");
+    EXPECT_EQ(buttons, (QStringList{"Anuluj", "OK"}));
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(*typed, "tajne hasło");
+
+    NextModal cancelling([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    EXPECT_EQ(prompts.inputPassword("Hasło", "Podaj hasło:"), std::nullopt);
+    EXPECT_TRUE(cancelling.seen());
+}
+
+// ---------------------------------------------------------------- window placement
+
+QStringList keyValues(const IniFile &ini, const QString &section)
+{
+    QStringList out;
+    for (const QString &k : ini.keys(section))
+        out << k + "=" + ini.readString(section, k);
+    return out;
+}
+
+TEST(WindowPlacement, NormalWindowWritesPositionSizeAndStateInOrder)
+{
+    QWidget w;
+    w.setGeometry(100, 120, 640, 480);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    IniFile ini;
+    hv::SaveWindowPlacement(&w, ini, "TForm_X", true, true);
+    EXPECT_EQ(keyValues(ini, "TForm_X"),
+              (QStringList{"OdLewej=100", "OdGory=120", "Szer=640", "Wys=480", "Stan=0"}));
+
+    IniFile sizeOnly;
+    hv::SaveWindowPlacement(&w, sizeOnly, "TForm_X", false, false);
+    EXPECT_EQ(keyValues(sizeOnly, "TForm_X"), (QStringList{"Szer=640", "Wys=480"}));
+}
+
+TEST(WindowPlacement, MaximisedWindowKeepsItsNormalGeometryAndState2)
+{
+    QWidget w;
+    w.setGeometry(50, 60, 500, 300);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.showMaximized();
+    QTRY_VERIFY(w.isMaximized());
+    QTRY_VERIFY(w.geometry().width() > 500);   // the platform has applied the maximised size
+    IniFile ini;
+    hv::SaveWindowPlacement(&w, ini, "TForm_X", true, true);
+    EXPECT_EQ(keyValues(ini, "TForm_X"),
+              (QStringList{"OdLewej=50", "OdGory=60", "Szer=500", "Wys=300", "Stan=2"}));
+}
+
+TEST(WindowPlacement, MinimisedWindowIsSavedAsNormal)
+{
+    QWidget w;
+    w.setGeometry(50, 60, 500, 300);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.showMinimized();
+    QTRY_VERIFY(w.isMinimized());
+    IniFile ini;
+    hv::SaveWindowPlacement(&w, ini, "TForm_X", true, true);
+    EXPECT_EQ(ini.readInt("TForm_X", "Stan", -1), 0);
+    EXPECT_EQ(ini.readInt("TForm_X", "Szer", -1), 500);
+}
+
+TEST(WindowPlacement, LoadAppliesTheStoredValuesAndMissingKeysKeepTheCurrentOnes)
+{
+    {
+        IniFile ini;
+        ini.writeInt("TForm_X", "OdLewej", 30);
+        ini.writeInt("TForm_X", "OdGory", 40);
+        ini.writeInt("TForm_X", "Szer", 420);
+        ini.writeInt("TForm_X", "Wys", 260);
+        ini.writeInt("TForm_X", "Stan", 2);
+        QWidget w;
+        w.setGeometry(10, 10, 300, 200);
+        hv::LoadWindowPlacement(&w, ini, "TForm_X", true, true);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.isMaximized());
+        EXPECT_EQ(w.normalGeometry(), QRect(30, 40, 420, 260));
+    }
+    {
+        IniFile ini;
+        ini.writeInt("TForm_X", "Szer", 420);
+        ini.writeInt("TForm_X", "OdLewej", 30);
+        ini.writeInt("TForm_X", "Stan", 2);
+        QWidget w;
+        w.setGeometry(10, 20, 300, 200);
+        hv::LoadWindowPlacement(&w, ini, "TForm_X", false, false);
+        EXPECT_EQ(w.geometry(), QRect(10, 20, 420, 200)) << "position and state not asked for";
+        EXPECT_FALSE(w.windowState() & Qt::WindowMaximized);
+    }
+}
+
+TEST(WindowPlacement, PositionOutsideEveryScreenIsNotApplied)
+{
+    IniFile ini;
+    ini.writeInt("TForm_X", "OdLewej", 50000);
+    ini.writeInt("TForm_X", "OdGory", 40000);
+    ini.writeInt("TForm_X", "Szer", 400);
+    ini.writeInt("TForm_X", "Wys", 250);
+    QWidget w;
+    w.setGeometry(15, 25, 300, 200);
+    hv::LoadWindowPlacement(&w, ini, "TForm_X", true, true);
+    EXPECT_EQ(w.geometry(), QRect(15, 25, 400, 250));
+}
+
+TEST(WindowPlacement, SavedPlacementComesBackTheSame)
+{
+    IniFile ini;
+    {
+        QWidget w;
+        w.setGeometry(70, 80, 520, 330);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        hv::SaveWindowPlacement(&w, ini, "TForm_Y", true, true);
+    }
+    QWidget again;
+    hv::LoadWindowPlacement(&again, ini, "TForm_Y", true, true);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.geometry(), QRect(70, 80, 520, 330));
+    EXPECT_FALSE(again.isMaximized());
+}
+
+} // namespace
