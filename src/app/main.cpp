@@ -1,7 +1,66 @@
-#include <QApplication>
+#include "core/AdminCommandLine.h"
+#include "core/AppPaths.h"
+#include "core/ui/HvApplication.h"
+#include "core/ui/SignalCloser.h"
+#include "core/ui/TForm_1HV2.h"
+#include "data/DataServices.h"
+#include "data/Prompts.h"
+#include "ui/WidgetPrompts.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTextStream>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int runAdmin(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return hv::runAdminCommand(QCoreApplication::arguments(), out, err).value_or(0);
+}
+
+int runDesktop(int argc, char **argv)
+{
+    hv::HvApplication app(argc, argv);
+    QCoreApplication::setApplicationName(hv::appTitle());
+    // Qt has taken its own options by now; anything left is not ours.
+    if (QCoreApplication::arguments().size() > 1) {
+        QTextStream err(stderr);
+        err << hv::adminUsage();
+        return 2;
+    }
+    try {
+        // The main window first (folders, settings file), then the data
+        // services, which open the log file.
+        hv::TForm_1HV2 mainWindow;
+        hv::TDM dataServices(mainWindow.session());
+        dataServices.openLog(hv::AppPaths::logFile());
+        hv::Prompts::setInstance(&mainWindow.widgetPrompts());
+        hv::SignalCloser closer(&mainWindow);
+
+        mainWindow.show();
+        const int rc = app.exec();
+        hv::Prompts::setInstance(nullptr);
+        return rc;
+    } catch (const std::exception &e) {
+        QMessageBox::critical(nullptr, hv::appTitle(), QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Command-line work needs no display.
+    if (hv::isAdminCommand(args))
+        return runAdmin(argc, argv);
+    return runDesktop(argc, argv);
 }

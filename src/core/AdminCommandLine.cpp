@@ -18,7 +18,8 @@ QString adminUsage()
 
 bool isAdminCommand(const QStringList &arguments)
 {
-    return arguments.size() > 1;
+    // Qt's own options begin with a single dash and go to the desktop program.
+    return arguments.size() > 1 && arguments.at(1).startsWith(QLatin1String("--"));
 }
 
 std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
