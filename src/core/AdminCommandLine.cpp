@@ -1,5 +1,6 @@
 #include "core/AdminCommandLine.h"
 
+#include "calendar/TSwieta.h"
 #include "core/AppPaths.h"
 #include "core/CreateDatabase.h"
 
@@ -13,7 +14,8 @@ QString adminUsage()
     return QStringLiteral(
         "Użycie:\n"
         "  halvora2                                  uruchamia program\n"
-        "  halvora2 --create-database PLIK [--demo]  tworzy pustą bazę danych (z --demo: z przykładowym hotelem)\n");
+        "  halvora2 --create-database PLIK [--demo]  tworzy pustą bazę danych (z --demo: z przykładowym hotelem)\n"
+        "  halvora2 --holidays ROK                   wypisuje święta roku (1-9999) z plików w folderze programu\n");
 }
 
 bool isAdminCommand(const QStringList &arguments)
@@ -51,6 +53,29 @@ std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &ou
             return 1;
         }
         out << QStringLiteral("Utworzono bazę danych: %1\n").arg(path);
+        out.flush();
+        return 0;
+    }
+    if (args.first() == QLatin1String("--holidays")) {
+        if (args.size() != 2)
+            return usage();
+        // Only plain decimal digits: "+2025" or " 2025" is not a year here.
+        const QString &text = args.at(1);
+        bool ok = !text.isEmpty() && text.size() <= 4;
+        for (QChar c : text)
+            ok = ok && c >= u'0' && c <= u'9';
+        const int year = ok ? text.toInt() : 0;
+        if (year < 1)
+            return usage();
+        const TSwieta calendar(AppPaths::programFolder(), year, year);
+        if (!calendar.constLoaded())
+            err << QStringLiteral("Nie wczytano pliku świąt stałych: %1\n").arg(calendar.constFile());
+        if (!calendar.moveLoaded())
+            err << QStringLiteral("Nie wczytano pliku świąt ruchomych: %1\n").arg(calendar.moveFile());
+        err.flush();
+        for (const QString &entry : calendar.entries())
+            if (!entry.trimmed().isEmpty())
+                out << entry << '\n';
         out.flush();
         return 0;
     }
