@@ -207,6 +207,29 @@ QString integerArithmetic(Tokens t)
     return t.front().text;
 }
 
+// The tokens of the text; stops (returning more than limit tokens) as soon as
+// the limit is passed, so a huge line is never split in full.
+QStringList splitTokens(const QString &text, qsizetype limit)
+{
+    QStringList tokens;
+    qsizetype start = 0;
+    auto flush = [&](qsizetype end) {
+        const QString piece = Zevirevade::trim(text.mid(start, end - start));
+        if (!piece.isEmpty())
+            tokens.append(piece);
+    };
+    for (qsizetype i = 0; i < text.size() && tokens.size() <= limit; ++i) {
+        if (!isSeparator(text.at(i)))
+            continue;
+        flush(i);
+        tokens.append(QString(text.at(i)));
+        start = i + 1;
+    }
+    if (tokens.size() <= limit)
+        flush(text.size());
+    return tokens;
+}
+
 } // namespace
 
 QString Zevirevade::trim(const QString &text)
@@ -230,22 +253,7 @@ QString Zevirevade::normaliseLine(const QString &line)
 
 QStringList Zevirevade::tokenize(const QString &text)
 {
-    QStringList tokens;
-    qsizetype start = 0;
-    auto flush = [&](qsizetype end) {
-        const QString piece = trim(text.mid(start, end - start));
-        if (!piece.isEmpty())
-            tokens.append(piece);
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isSeparator(text.at(i)))
-            continue;
-        flush(i);
-        tokens.append(QString(text.at(i)));
-        start = i + 1;
-    }
-    flush(text.size());
-    return tokens;
+    return splitTokens(text, std::numeric_limits<qsizetype>::max());
 }
 
 bool Zevirevade::isInteger(const QString &token, qint32 *value)
@@ -266,7 +274,7 @@ bool Zevirevade::isInteger(const QString &token, qint32 *value)
 
 QString Zevirevade::evaluate(const QString &expression, const Variables &variables)
 {
-    QStringList tokens = tokenize(expression);
+    QStringList tokens = splitTokens(expression, kMaxTokens);
     if (tokens.size() > kMaxTokens)
         return kError;
     // Substituted once: a value such as 2024-03-31 stays one token.

@@ -31,7 +31,7 @@ public:
     static constexpr int kMaxPasses = 200;
     // Longer expressions are not worked out ("Error"): reducing one costs time
     // that grows with the square of its length, and no sane script comes near.
-    static constexpr qsizetype kMaxTokens = 2000;
+    static constexpr qsizetype kMaxTokens = 1000;
 
     // Runs the script, appending the value of each return line, in order, to
     // output. A division by zero stops the run; the values output so far stay.
