@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QStandardPaths>
 #include <QStyle>
 
 namespace hv {
@@ -17,6 +18,26 @@ QIcon applicationIcon()
             return icon;
     }
     return QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+}
+
+void ensureIconTheme()
+{
+    const QString current = QIcon::themeName();
+    if (!current.isEmpty() && current != QLatin1String("hicolor"))
+        return;
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList dirs = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                       QStandardPaths::LocateDirectory);
+    for (const QString &dir : dirs)
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    for (const QString &dir : paths) {
+        if (QFile::exists(dir + QStringLiteral("/Adwaita/index.theme"))) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+            return;
+        }
+    }
 }
 
 } // namespace hv

@@ -8,4 +8,8 @@ namespace hv {
 // icon when the file is missing.
 QIcon applicationIcon();
 
+// Without a desktop's own icon theme (a bare X session, offscreen) the
+// installed Adwaita theme is used, so toolbar buttons are not blank.
+void ensureIconTheme();
+
 } // namespace hv

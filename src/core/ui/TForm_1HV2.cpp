@@ -6,6 +6,7 @@
 #include "core/Housekeeping.h"
 #include "core/schema/Schema.h"
 #include "core/ui/AppIcon.h"
+#include "core/ui/PaintedIcons.h"
 #include "core/ui/TForm_OProgramie.h"
 #include "data/ConnectionAccount.h"
 #include "data/DataServices.h"
@@ -26,8 +27,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -35,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
@@ -48,30 +48,6 @@ const QString kInstallSection = QStringLiteral("Instalacja");
 QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QString::fromLatin1(themeName), w->style()->standardIcon(fallback));
-}
-
-// The four range kinds have no standard pictures: a small calendar sheet with the kind on it.
-QIcon rangeIcon(const QString &label)
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x17, 0x4a, 0x70);
-    p.setPen(QPen(ink, 2));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(3, 4, 26, 25), 3, 3);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xe8, 0x5d, 0x3a));
-    p.drawRect(QRectF(4, 5, 24, 6));
-    QFont f;
-    f.setBold(true);
-    f.setPixelSize(15);
-    p.setFont(f);
-    p.setPen(ink);
-    p.drawText(QRectF(3, 11, 26, 18), Qt::AlignCenter, label);
-    p.end();
-    return QIcon(pm);
 }
 
 QString messageOf(const std::exception &e)
@@ -91,14 +67,12 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
       m_connectionLines([] { return connectionParameters(); })
 {
     setObjectName(QStringLiteral("TForm_1HV2"));
-    // Qt seeds its generator itself; this keeps the start-up step of drawing a fresh seed.
-    QRandomGenerator::global()->seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+    // No seeding here: QRandomGenerator::global() is seeded by the system at start.
     AppPaths::ensureDataFolder();
     m_settings.load(AppPaths::settingsFile());
     Session::setInstance(m_session.get());
 
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    ensureIconTheme();
     setWindowIcon(applicationIcon());
     setWindowTitle(captionFor(m_property));
     resize(1100, 700);
@@ -195,7 +169,7 @@ void TForm_1HV2::createActions()
     m_aPokoje = connected(makeAction("aPokoje", QStringLiteral("Pokoje"), {}, themed(this, "go-home", SP::SP_DirIcon)));
     connect(m_aPokoje, &QAction::triggered, this, &TForm_1HV2::onPokoje);
     a = connected(makeAction("aStandardy", QStringLiteral("Standardy"), {},
-                             themed(this, "view-sort-ascending", SP::SP_FileDialogListView)));
+                             starIcon()));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onStandardy);
     a = connected(makeAction("aSezony", QStringLiteral("Sezony"), {},
                              themed(this, "x-office-calendar", SP::SP_FileDialogInfoView)));
@@ -206,28 +180,28 @@ void TForm_1HV2::createActions()
     a = connected(makeAction("aStawkiVAT", QStringLiteral("Stawki VAT"), {}, QIcon()));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onStawkiVAT);
     a = connected(makeAction("aFaktury", QStringLiteral("Faktury"), QStringLiteral("Faktury"),
-                             themed(this, "x-office-document", SP::SP_FileIcon)));
+                             themed(this, "accessories-text-editor", SP::SP_FileIcon)));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onFaktury);
     m_aPokojeNP = connected(makeAction("aPokojeNP", QStringLiteral("Pokoje nieposprzątane"), {},
                                        themed(this, "edit-clear", SP::SP_DialogResetButton)));
     connect(m_aPokojeNP, &QAction::triggered, this, &TForm_1HV2::onPokojeNP);
 
     a = connected(makeAction("aDzisiaj", QStringLiteral("Dzisiaj"), QStringLiteral("Dzisiaj"),
-                             themed(this, "go-jump", SP::SP_ArrowDown)));
+                             calendarIcon(QString::number(QDate::currentDate().day()))));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onDzisiaj);
 
-    struct Move { const char *name; const char *caption; const char *theme; QStyle::StandardPixmap sp; int step; };
+    struct Move { const char *name; const char *caption; int step; };
     const Move moves[] = {
-        {"aWLewo1", "Przesuń w lewo 1 dzień", "go-previous", SP::SP_ArrowLeft, -1},
-        {"aWPrawo1", "Przesuń w prawo 1 dzień", "go-next", SP::SP_ArrowRight, +1},
-        {"aWLewo2", "Przesuń w lewo, mały skok", "media-seek-backward", SP::SP_MediaSeekBackward, -2},
-        {"aWPrawo2", "Przesuń w prawo, mały skok", "media-seek-forward", SP::SP_MediaSeekForward, +2},
-        {"aWLewo3", "Przesuń w lewo, duży skok", "media-skip-backward", SP::SP_MediaSkipBackward, -3},
-        {"aWPrawo3", "Przesuń w prawo, duży skok", "media-skip-forward", SP::SP_MediaSkipForward, +3},
+        {"aWLewo1", "Przesuń w lewo 1 dzień", -1},
+        {"aWPrawo1", "Przesuń w prawo 1 dzień", +1},
+        {"aWLewo2", "Przesuń w lewo, mały skok", -2},
+        {"aWPrawo2", "Przesuń w prawo, mały skok", +2},
+        {"aWLewo3", "Przesuń w lewo, duży skok", -3},
+        {"aWPrawo3", "Przesuń w prawo, duży skok", +3},
     };
     for (const Move &m : moves) {
         const QString caption = QString::fromUtf8(m.caption);
-        a = connected(makeAction(m.name, caption, caption, themed(this, m.theme, m.sp)));
+        a = connected(makeAction(m.name, caption, caption, moveIcon(m.step, std::abs(m.step))));
         const int step = m.step;
         connect(a, &QAction::triggered, this, [this, step] { moveRange(step); });
     }
@@ -243,7 +217,7 @@ void TForm_1HV2::createActions()
     };
     for (int k = 0; k < 4; ++k) {
         const QString caption = QString::fromUtf8(kinds[k].caption);
-        a = connected(makeAction(kinds[k].name, caption, caption, rangeIcon(QString::fromLatin1(kinds[k].label))));
+        a = connected(makeAction(kinds[k].name, caption, caption, calendarIcon(QString::fromLatin1(kinds[k].label))));
         a->setCheckable(true);
         m_rangeGroup->addAction(a);
         m_rangeKinds[k] = a;
@@ -251,7 +225,7 @@ void TForm_1HV2::createActions()
     }
 
     a = connected(makeAction("aPrzeladuj", QStringLiteral("Przeładuj"), QStringLiteral("Przeładuj"),
-                             themed(this, "view-refresh", SP::SP_BrowserReload)));
+                             reloadIcon()));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onPrzeladuj);
 
     a = connected(makeAction("aOpcje", QStringLiteral("Opcje"), QStringLiteral("Opcje"),
@@ -534,9 +508,14 @@ void TForm_1HV2::showRangeInPickers()
 {
     const bool was = m_settingPickers;
     m_settingPickers = true;
-    m_chartDateEdit->setDate(m_range.chartDate());
-    m_startEdit->setDate(m_range.start());
-    m_endEdit->setDate(m_range.end());
+    // A picker being typed into keeps its cursor when its date stays the same.
+    auto show = [](QDateEdit *edit, const QDate &date) {
+        if (edit->date() != date)
+            edit->setDate(date);
+    };
+    show(m_chartDateEdit, m_range.chartDate());
+    show(m_startEdit, m_range.start());
+    show(m_endEdit, m_range.end());
     m_settingPickers = was;
 }
 

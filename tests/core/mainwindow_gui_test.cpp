@@ -1,0 +1,797 @@
+#include "core/AppPaths.h"
+#include "core/DemoHotel.h"
+#include "core/IniFile.h"
+#include "core/ui/TForm_1HV2.h"
+#include "core/ui/TForm_OProgramie.h"
+#include "data/DataServices.h"
+#include "data/Session.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+
+#include "support/NextModal.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDataDir.h"
+#include "support/TempDatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace hv;
+using hv::test::NextModal;
+using hv::test::ScriptedPrompts;
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+
+QDate d(int y, int m, int day) { return QDate(y, m, day); }
+
+// A menu as text: captions, "-" for separators, a submenu as "Name[items]".
+QStringList menuItems(const QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            out << "-";
+        else if (a->menu())
+            out << a->text() + "[" + menuItems(a->menu()).join(',') + "]";
+        else
+            out << a->text();
+    }
+    return out;
+}
+
+QStringList actionNames(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions)
+        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    return out;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(data.isValid()); }
+    void TearDown() override { destroyWindow(); }
+
+    void makeWindow()
+    {
+        window = std::make_unique<TForm_1HV2>();
+        dm = std::make_unique<TDM>(window->session());
+        dm->openLog(AppPaths::logFile());
+        window->setUrlOpener([this](const QUrl &url) {
+            openedUrls << url;
+            return true;
+        });
+        QObject::connect(window.get(), &TForm_1HV2::chartReloadRequested, [this](bool seasons, qint64) {
+            ++reloads;
+            seasonReloads += seasons ? 1 : 0;
+        });
+    }
+    void destroyWindow()
+    {
+        dm.reset();
+        window.reset();
+    }
+    QAction *action(const char *name) const
+    {
+        QAction *a = window->findChild<QAction *>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    QStringList enabledActions() const
+    {
+        QStringList out;
+        for (QAction *a : window->findChildren<QAction *>())
+            if (a->objectName().startsWith('a') && a->isEnabled())
+                out << a->objectName();
+        out.sort();
+        return out;
+    }
+    QString logText() const
+    {
+        QFile f(AppPaths::logFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QDateEdit *picker(const char *name) const { return window->findChild<QDateEdit *>(QString::fromLatin1(name)); }
+    QString pickerText(const char *name) const { return picker(name)->text(); }
+    // Waits for the failed first connection and answers its box.
+    void startUnconnected(ScriptedPrompts &prompts)
+    {
+        prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.count(Kind::Ask), 1, 20000);
+    }
+
+    test::TempDataDir data;
+    std::unique_ptr<TForm_1HV2> window;
+    std::unique_ptr<TDM> dm;
+    QList<QUrl> openedUrls;
+    int reloads = 0;
+    int seasonReloads = 0;
+};
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(MainWindowTest, MenusComeInOrderWithTheirCaptions)
+{
+    makeWindow();
+    QStringList titles;
+    QList<QMenu *> menus;
+    for (QAction *a : window->menuBar()->actions()) {
+        titles << a->text();
+        menus << a->menu();
+    }
+    ASSERT_EQ(titles, (QStringList{"Rezerwacje", "Wykazy", "Grafik", "Ustawienia", "Pomoc"}));
+    EXPECT_EQ(menuItems(menus[0]),
+              (QStringList{"Dodaj", "Edytuj", "Usuń", "-", "Wpłaty", "Dodaj wpłatę",
+                           "Meldunek[Niezameldowany,Zameldowany,Wymeldowany]", "-", "Lista Rezerwacji"}));
+    EXPECT_EQ(menuItems(menus[1]), (QStringList{"Klienci", "Pokoje", "Standardy", "Sezony", "-", "Cennik",
+                                                "Stawki VAT", "Faktury", "-", "Pokoje nieposprzątane"}));
+    EXPECT_EQ(menuItems(menus[2]),
+              (QStringList{"Dzisiaj", "-", "Przesuń w lewo 1 dzień", "Przesuń w prawo 1 dzień",
+                           "Przesuń w lewo, mały skok", "Przesuń w prawo, mały skok", "Przesuń w lewo, duży skok",
+                           "Przesuń w prawo, duży skok", "-", "Zakres indywidualny", "Zakres - 1 miesiąc",
+                           "Zakres - 2 miesiące", "Zakres - 3 miesiące", "-", "Przeładuj"}));
+    EXPECT_EQ(menuItems(menus[3]),
+              (QStringList{"Opcje", "Parametry", "-", "Wybór bazy danych", "Kopia bazy danych"}));
+    EXPECT_EQ(menuItems(menus[4]), (QStringList{"O Programie...", "Instrukcja", "-", "Programy na zamówienie"}));
+
+    EXPECT_EQ(actionNames(menus[0]->actions()).mid(0, 3), (QStringList{"aDodaj", "aEdytuj", "aUsun"}));
+    EXPECT_EQ(actionNames(menus[2]->actions()).mid(2, 6),
+              (QStringList{"aWLewo1", "aWPrawo1", "aWLewo2", "aWPrawo2", "aWLewo3", "aWPrawo3"}));
+}
+
+TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
+{
+    makeWindow();
+    struct Hint { const char *name; const char *hint; };
+    const Hint hints[] = {
+        {"aDodaj", "Dodaj nową rezerwację"}, {"aEdytuj", "Edytuj rezerwację"}, {"aUsun", "Usuń rezerwację"},
+        {"aFaktury", "Faktury"}, {"aDzisiaj", "Dzisiaj"}, {"aWLewo2", "Przesuń w lewo, mały skok"},
+        {"aZakres3", "Zakres - 3 miesiące"}, {"aPrzeladuj", "Przeładuj"}, {"aWyborDB", "Wybór bazy danych"},
+        {"aZaznaczJakoNieposprzatane", "Zaznacz jako nieposprzątane"},
+    };
+    for (const Hint &h : hints) {
+        EXPECT_EQ(action(h.name)->statusTip(), QString::fromUtf8(h.hint)) << h.name;
+        EXPECT_EQ(action(h.name)->toolTip(), QString::fromUtf8(h.hint)) << h.name;
+    }
+    EXPECT_EQ(action("aWplaty")->statusTip(), "");
+    EXPECT_EQ(action("aZaznaczJakoPosprzatane")->text(), "Zaznacz jako posprzątane");
+    for (const char *name : {"aDodaj", "aUsun", "aPrzeladuj", "aWPrawo3", "aZakresX", "aProgramNaZamow"})
+        EXPECT_FALSE(action(name)->icon().isNull()) << name;
+
+    auto *toolbar = window->findChild<QToolBar *>("tbGlowny");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(actionNames(toolbar->actions()),
+              (QStringList{"aDodaj", "aEdytuj", "aUsun", "-", "aKlienci", "aPokoje", "aStandardy", "aSezony",
+                           "aCennik", "aFaktury", "-", "aPrzeladuj", "-", "aProgramNaZamow"}));
+    auto *rooms = qobject_cast<QToolButton *>(toolbar->widgetForAction(action("aPokoje")));
+    ASSERT_NE(rooms, nullptr);
+    ASSERT_NE(rooms->menu(), nullptr);
+    EXPECT_EQ(rooms->menu()->actions(), QList<QAction *>{action("aPokojeNP")});
+
+    QToolBar *panel = window->chartPanel();
+    QStringList labels;
+    for (QLabel *l : panel->findChildren<QLabel *>())
+        labels << l->text();
+    EXPECT_EQ(labels, (QStringList{"Sortuj wg:", "Data grafiku:", "Grafik Od:", "Do:"}));
+    auto *sort = panel->findChild<QComboBox *>("cbSortujWg");
+    ASSERT_NE(sort, nullptr);
+    QStringList items;
+    for (int i = 0; i < sort->count(); ++i)
+        items << sort->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Standardów", "Pokoi", "Osób", "Osób max."}));
+    for (const char *name : {"dtpDataGrafiku", "dtpGrafikOd", "dtpGrafikDo"}) {
+        ASSERT_NE(picker(name), nullptr) << name;
+        EXPECT_EQ(picker(name)->displayFormat(), "dd-MM-yyyy");
+        EXPECT_TRUE(picker(name)->calendarPopup());
+    }
+    const QStringList panelActions = actionNames(panel->actions());
+    for (const char *name : {"aDzisiaj", "aZakresX", "aZakres1", "aZakres2", "aZakres3", "aWLewo1", "aWPrawo1",
+                             "aWLewo2", "aWPrawo2", "aWLewo3", "aWPrawo3"})
+        EXPECT_TRUE(panelActions.contains(name)) << name;
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MainWindowTest, OnlyTheAlwaysActionsAreEnabledWhileNotConnected)
+{
+    makeWindow();
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aOProgramie", "aProgramNaZamow", "aWyborDB",
+                                             "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
+    auto *meldunek = window->findChild<QMenu *>("mMeldunek");
+    ASSERT_NE(meldunek, nullptr);
+    EXPECT_FALSE(meldunek->menuAction()->isEnabled());
+
+    // A selection left over does not enable anything without a database.
+    window->chartRange().selection().bookingId = 5;
+    window->chartSelectionChanged();
+    EXPECT_FALSE(action("aEdytuj")->isEnabled());
+}
+
+// ---------------------------------------------------------------- start-up without a database
+
+TEST_F(MainWindowTest, FirstStartWithoutSettingsUsesTheDefaultsAndExplainsTheFailedConnection)
+{
+    ASSERT_FALSE(QFile::exists(AppPaths::settingsFile()));
+    makeWindow();
+    ScriptedPrompts prompts;
+    startUnconnected(prompts);
+
+    EXPECT_FALSE(window->connectionSettings().remote);
+    EXPECT_EQ(window->connectionSettings().database, AppPaths::defaultDatabase());
+    EXPECT_EQ(window->connectionSettings().backupDir, AppPaths::documentsFolder());
+    EXPECT_EQ(window->sortChoice(), 0);
+    EXPECT_EQ(window->colourChooserLayout(), 3);
+    EXPECT_EQ(window->chartRange().kind(), ChartRange::Individual);
+    EXPECT_EQ(window->chartRange().start(), QDate::currentDate().addDays(-10));
+    EXPECT_EQ(pickerText("dtpGrafikDo"), QDate::currentDate().addDays(30).toString("dd-MM-yyyy"));
+    EXPECT_TRUE(action("aZakresX")->isChecked());
+
+    EXPECT_EQ(window->statusText(0), "Wer. 2.0.0.0");
+    EXPECT_EQ(window->statusText(2), "Lokalny");
+    EXPECT_EQ(window->statusText(3), "Niepołączony");
+    EXPECT_EQ(window->windowTitle(), "Halvora 2.0  ::  ");
+    EXPECT_FALSE(window->isConnected());
+    EXPECT_FALSE(window->chartPanel()->isVisible());
+    if (const QByteArray dir = qgetenv("HV_GRAB_DIR"); !dir.isEmpty())
+        window->grab().save(QString::fromLocal8Bit(dir) + "/mainwindow_unconnected.png");
+
+    const ScriptedPrompts::Call call = prompts.callsOf(Kind::Ask).front();
+    EXPECT_EQ(call.caption, "Halvora2");
+    EXPECT_EQ(call.buttons, Prompts::Buttons::OkCancel);
+    const QString head = QString::fromUtf8("Błąd połączenia z bazą danych:\n\n");
+    const QString tail = QString::fromUtf8("\n\nAby skonfigurować parametry połączenia kliknij 'OK' lub menu:\n"
+                                           "   Ustawienia >> Wybór bazy danych");
+    ASSERT_TRUE(call.text.startsWith(head)) << call.text.toStdString();
+    ASSERT_TRUE(call.text.endsWith(tail)) << call.text.toStdString();
+    const QString message = call.text.mid(head.size(), call.text.size() - head.size() - tail.size());
+    EXPECT_FALSE(message.trimmed().isEmpty());
+    EXPECT_EQ(call.text, TForm_1HV2::connectionFailureText(message));
+
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QString::fromUtf8("[Błąd połączenia:]"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(message.split('\n').first().trimmed())) << log.toStdString();
+
+    // Cancel: no database choice follows, nothing else is asked.
+    QTest::qWait(400);
+    EXPECT_EQ(prompts.calls().size(), prompts.callsOf(Kind::Ask).size() + prompts.beepCount());
+    EXPECT_EQ(prompts.count(Kind::Ask), 1);
+    EXPECT_FALSE(window->isConnected());
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(MainWindowTest, OkAfterAFailedConnectionGoesToTheDatabaseChoice)
+{
+    makeWindow();
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Ok, QStringLiteral("Halvora2"));
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
+    window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.count(Kind::Ask), 2, 20000);
+    // The database choice saves the settings before connecting again.
+    EXPECT_TRUE(QFile::exists(AppPaths::settingsFile()));
+    QTest::qWait(300);
+    EXPECT_EQ(prompts.count(Kind::Ask), 2);
+    EXPECT_FALSE(window->isConnected());
+}
+
+TEST_F(MainWindowTest, ClosingSavesTheSettingsInOrder)
+{
+    makeWindow();
+    ScriptedPrompts prompts;
+    startUnconnected(prompts);
+    window->setGeometry(40, 50, 900, 600);
+    window->chartRange().setDaysAround(5, 20);
+    window->chartRange().setKind(ChartRange::TwoMonths);
+    ASSERT_TRUE(window->close());
+
+    IniFile ini(AppPaths::settingsFile());
+    EXPECT_EQ(ini.sections(), (QStringList{"FB", "Grafik", "Inne", "TForm_1HV2"}));
+    EXPECT_EQ(ini.keys("FB"), (QStringList{"Remote", "Host", "Database", "BackupDir", "PingSec"}));
+    EXPECT_EQ(ini.readString("FB", "Remote"), "0");
+    EXPECT_EQ(ini.readString("FB", "Host"), "localhost");
+    EXPECT_EQ(ini.readString("FB", "Database"), AppPaths::defaultDatabase());
+    EXPECT_EQ(ini.readString("FB", "PingSec"), "0");
+    EXPECT_EQ(ini.keys("Grafik"), (QStringList{"SortujWg", "TypZakresu", "DniPrzed", "DniPo"}));
+    EXPECT_EQ(ini.readString("Grafik", "TypZakresu"), "2");
+    EXPECT_EQ(ini.readString("Grafik", "DniPrzed"), "5");
+    EXPECT_EQ(ini.readString("Inne", "KolorSelStyl"), "3");
+    EXPECT_EQ(ini.keys("TForm_1HV2"), (QStringList{"OdLewej", "OdGory", "Szer", "Wys", "Stan"}));
+    EXPECT_EQ(ini.readString("TForm_1HV2", "OdLewej"), "40");
+    EXPECT_EQ(ini.readString("TForm_1HV2", "Szer"), "900");
+    EXPECT_EQ(ini.readString("TForm_1HV2", "Stan"), "0");
+}
+
+TEST_F(MainWindowTest, StoredSettingsAreLoadedAndWrittenBackWithTheParticipants)
+{
+    {
+        IniFile ini;
+        ini.setPath(AppPaths::settingsFile());
+        ini.writeInt("FB", "PingSec", 7);
+        ini.writeString("FB", "Database", data.path() + "inna.fdb");
+        ini.writeString("FB", "BackupDir", "/srv/kopie/");
+        ini.writeInt("Grafik", "SortujWg", 3);
+        ini.writeInt("Grafik", "TypZakresu", 1);
+        ini.writeInt("Inne", "KolorSelStyl", 1);
+        ini.writeInt("TForm_1HV2", "OdLewej", 60);
+        ini.writeInt("TForm_1HV2", "OdGory", 70);
+        ini.writeInt("TForm_1HV2", "Szer", 700);
+        ini.writeInt("TForm_1HV2", "Wys", 500);
+        ini.writeInt("TForm_1HV2", "Stan", 2);
+        ini.writeString("Klienci", "Kolumny", "NAZWISKO");
+        ASSERT_TRUE(ini.save());
+    }
+    makeWindow();
+
+    struct Participant : SettingsParticipant
+    {
+        Participant(QString n, QStringList &l) : name(std::move(n)), log(l) {}
+        void loadSettings(IniFile &ini) override { log << "load " + name + " " + ini.readString(name, "Kolumny"); }
+        void saveSettings(IniFile &ini) override
+        {
+            log << "save " + name;
+            ini.writeString(name, "Kolumny", "NAZWISKO;ADRES");
+        }
+        QString name;
+        QStringList &log;
+    };
+    QStringList log;
+    Participant clients("Klienci", log), chart("Grafik", log);
+    window->settingsRegistry().set(SettingsSlot::Clients, &clients);
+    window->settingsRegistry().set(SettingsSlot::Chart, &chart);
+
+    ScriptedPrompts prompts;
+    startUnconnected(prompts);
+    EXPECT_EQ(window->connectionSettings().database, data.path() + "inna.fdb");
+    EXPECT_EQ(window->connectionSettings().pingSec, 7);
+    EXPECT_EQ(window->sortChoice(), 3);
+    EXPECT_EQ(window->colourChooserLayout(), 1);
+    EXPECT_EQ(window->chartRange().kind(), ChartRange::OneMonth);
+    EXPECT_TRUE(action("aZakres1")->isChecked());
+    EXPECT_EQ(window->chartRange().start(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    QTRY_VERIFY(window->isMaximized());
+    EXPECT_EQ(log, (QStringList{"load Grafik ", "load Klienci NAZWISKO"}));
+
+    log.clear();
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(log, (QStringList{"save Grafik", "save Klienci"}));
+    IniFile back(AppPaths::settingsFile());
+    EXPECT_EQ(back.readString("FB", "PingSec"), "7");
+    EXPECT_EQ(back.readString("FB", "BackupDir"), "/srv/kopie/");
+    EXPECT_EQ(back.readString("Grafik", "SortujWg"), "3");
+    EXPECT_EQ(back.readString("Inne", "KolorSelStyl"), "1");
+    EXPECT_EQ(back.readString("TForm_1HV2", "Stan"), "2");
+    EXPECT_EQ(back.readString("TForm_1HV2", "OdLewej"), "60") << "a maximised window keeps its normal place";
+    EXPECT_EQ(back.readString("TForm_1HV2", "Szer"), "700");
+    EXPECT_EQ(back.readString("Klienci", "Kolumny"), "NAZWISKO;ADRES");
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedOnClose)
+{
+    makeWindow();
+    ScriptedPrompts prompts;
+    startUnconnected(prompts);
+    window->settings().setPath("/proc/nie/ma/Halvora2.ini");
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(logText().contains("[U1.FC.92]")) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QString::fromUtf8("Nie można zapisać pliku ustawień: /proc/nie/ma/Halvora2.ini")));
+}
+
+// ---------------------------------------------------------------- help
+
+TEST_F(MainWindowTest, AboutWindowShowsDescriptionVersionAndIcon)
+{
+    // The program folder holds Images/Halvora2.png, as the build lays it out.
+    AppPaths::setProgramFolderOverride(QStringLiteral(HV_SOURCE_DIR "/resources/"));
+    struct Restore { ~Restore() { AppPaths::setProgramFolderOverride(QString()); } } restore;
+    const QImage expectedIcon = QIcon(QStringLiteral(HV_SOURCE_DIR "/resources/Images/Halvora2.png")).pixmap(64, 64).toImage();
+    ASSERT_FALSE(expectedIcon.isNull());
+    makeWindow();
+    QString caption, title, version;
+    bool hasIcon = false;
+    NextModal modal([&](QWidget *w) {
+        auto *about = qobject_cast<TForm_OProgramie *>(w);
+        ASSERT_NE(about, nullptr);
+        caption = about->windowTitle();
+        title = about->titleText();
+        version = about->versionText();
+        auto *icon = about->findChild<QLabel *>("imgIkona");
+        hasIcon = icon && icon->pixmap().toImage() == expectedIcon;
+        if (const QByteArray dir = qgetenv("HV_GRAB_DIR"); !dir.isEmpty())
+            about->grab().save(QString::fromLocal8Bit(dir) + "/about.png");
+        about->findChild<QPushButton *>("btnOK")->click();
+    });
+    action("aOProgramie")->trigger();
+    ASSERT_TRUE(modal.seen());
+    EXPECT_EQ(caption, "O Programie");
+    EXPECT_EQ(title, "Halvora 2");
+    EXPECT_EQ(version, "Wersja aplikacji: 2.0.0.0");
+    EXPECT_TRUE(hasIcon);
+    EXPECT_TRUE(window->aboutWindow()->isModal());
+}
+
+TEST_F(MainWindowTest, HelpAddressesComeFromTheInstallationFile)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    AppPaths::setProgramFolderOverride(program.path() + "/");
+    struct Restore { ~Restore() { AppPaths::setProgramFolderOverride(QString()); } } restore;
+    {
+        IniFile install;
+        install.setPath(program.filePath("Instalacja.ini"));
+        install.writeString("Instalacja", "AdresInstrukcji", "https://halvora.example.com/instrukcja");
+        install.writeString("Instalacja", "AdresProducenta", "");
+        ASSERT_TRUE(install.save());
+    }
+    makeWindow();
+    ScriptedPrompts prompts;
+    action("aInstrukcja")->trigger();
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl("https://halvora.example.com/instrukcja")});
+
+    prompts.expectInform(std::nullopt, QStringLiteral("Halvora2"));
+    action("aProgramNaZamow")->trigger();
+    ASSERT_EQ(prompts.count(Kind::Inform), 1);
+    EXPECT_TRUE(prompts.callsOf(Kind::Inform).front().text.contains("AdresProducenta"));
+    EXPECT_EQ(openedUrls.size(), 1);
+
+    {
+        IniFile install(program.filePath("Instalacja.ini"));
+        install.writeString("Instalacja", "AdresProducenta", "file:///bin/sh");
+        ASSERT_TRUE(install.save());
+    }
+    prompts.expectInform(std::nullopt);
+    action("aProgramNaZamow")->trigger();
+    EXPECT_EQ(openedUrls.size(), 1) << "only web pages are opened";
+    EXPECT_TRUE(prompts.callsOf(Kind::Inform).back().text.startsWith(QString::fromUtf8("Nieprawidłowy adres")));
+}
+
+TEST_F(MainWindowTest, HousekeepingWithoutSelectedRoomsTellsSoAndRunsNothing)
+{
+    makeWindow();
+    ScriptedPrompts prompts;
+    prompts.expectInform(QStringLiteral("Nie wybrano pokoi."), QStringLiteral("Halvora2"));
+    prompts.expectInform(QStringLiteral("Nie wybrano pokoi."), QStringLiteral("Halvora2"));
+    action("aZaznaczJakoPosprzatane")->trigger();
+    action("aZaznaczJakoNieposprzatane")->trigger();
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(logText(), "");
+}
+
+// ---------------------------------------------------------------- with a database
+
+class ConnectedMainWindow : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        db = std::make_unique<test::TempDatabase>();
+        fillDemoHotel(db->connection(), QDate::currentDate());
+        db->runScript(QString::fromUtf8(R"(
+insert into KLIENCI (ID, NAZWISKO) values (9001, 'Nowak Jan');
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (9001, 9001, '2030-04-01', 0, 0, 0, 'R');
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (9002, 9001, '2030-04-01', 100, 0, 50, 'R');
+insert into WPLATY (ID, UNIA_ID, DATA, KWOTA, OPIS) values (9001, 9002, '2030-04-02', 50, 'Zaliczka');
+)"));
+        rooms = queryInts("select first 3 ID from POKOJE where AKTYWNY = 'T' order by ID");
+        ASSERT_EQ(rooms.size(), 3);
+        QString script;
+        for (int i = 0; i < 3; ++i)
+            script += QStringLiteral("insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, "
+                                     "MELDUNEK, SVAT) values (%1, %2, 9001, 9001, '2030-05-1%3', '2030-05-1%4', 2, "
+                                     "'N', '8 %');\n")
+                          .arg(90011 + i).arg(rooms[i]).arg(i).arg(i + 2);
+        script += QStringLiteral("insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, "
+                                 "MELDUNEK, SVAT) values (90021, %1, 9001, 9002, '2030-06-01', '2030-06-03', 1, 'N', "
+                                 "'8 %');\n")
+                      .arg(rooms[0]);
+        script += QStringLiteral("update POKOJE set POSPRZATANY = 'T';\n");
+        db->runScript(script);
+
+        IniFile ini;
+        ini.setPath(AppPaths::settingsFile());
+        ini.writeString("FB", "Database", db->path());
+        ASSERT_TRUE(ini.save());
+        makeWindow();
+        const fb::ConnectParams params = test::TempDatabase::connectParams();
+        window->setConnectionLinesProvider([params] {
+            return QStringList{"user_name=" + params.userName, "password=" + params.password,
+                               "lc_ctype=UNICODE_FSS"};
+        });
+        window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isConnected(), 20000);
+        ASSERT_TRUE(window->isConnected()) << logText().toStdString();
+        reloads = 0;
+        seasonReloads = 0;
+    }
+    void TearDown() override
+    {
+        destroyWindow();
+        db.reset();
+    }
+
+    QList<qint64> queryInts(const QString &sql)
+    {
+        fb::Transaction tr(db->connection());
+        fb::Statement st(tr, sql);
+        st.execute();
+        QList<qint64> out;
+        while (st.next())
+            out << st.toInt(0);
+        return out;
+    }
+    QStringList queryTexts(const QString &sql)
+    {
+        fb::Transaction tr(db->connection());
+        fb::Statement st(tr, sql);
+        st.execute();
+        QStringList out;
+        while (st.next())
+            out << st.toString(0);
+        return out;
+    }
+    void selectBooking(qint64 booking, const QList<qint64> &roomIds)
+    {
+        ChartSelection &s = window->chartRange().selection();
+        s.bookingId = booking;
+        s.clientId = 9001;
+        s.roomIds = roomIds;
+        window->chartSelectionChanged();
+    }
+    QStringList cleanedFlags()
+    {
+        return queryTexts(QStringLiteral("select POSPRZATANY from POKOJE where ID in (%1, %2, %3) order by ID")
+                              .arg(rooms[0]).arg(rooms[1]).arg(rooms[2]));
+    }
+
+    std::unique_ptr<test::TempDatabase> db;
+    QList<qint64> rooms;
+};
+
+TEST_F(ConnectedMainWindow, ConnectionShowsTheChartPanelPropertyAndEnablesTheActions)
+{
+    EXPECT_EQ(window->statusText(2), "Lokalny");
+    EXPECT_EQ(window->statusText(3), "Połączony");
+    EXPECT_TRUE(window->chartPanel()->isVisible());
+    EXPECT_TRUE(window->chartHost()->isVisible());
+    EXPECT_EQ(window->windowTitle(),
+              QString::fromUtf8("Halvora 2.0  ::  Pensjonat \"Pod Modrzewiami\", Zofia i Marek Gąsienica-Wawrytko s.c."));
+    EXPECT_EQ(window->propertyData().town, "Zakopane");
+    EXPECT_TRUE(window->propertyData().autoNotCleaned);
+
+    QStringList enabled = enabledActions();
+    for (const char *name : {"aEdytuj", "aUsun", "aDodajWplate", "aMeldunekWymeldowany", "aDodaj"})
+        EXPECT_FALSE(enabled.contains(name)) << name;
+    for (const char *name : {"aWplaty", "aKlienci", "aPokojeNP", "aDzisiaj", "aWPrawo3", "aZakres2", "aPrzeladuj",
+                             "aOpcje", "aParametry", "aKopiaDB", "aWyborDB", "aListaRezerwacji", "aStawkiVAT"})
+        EXPECT_TRUE(enabled.contains(name)) << name;
+
+    ChartSelection &s = window->chartRange().selection();
+    s.roomIds = {rooms[0]};
+    s.firstDay = d(2030, 5, 10);
+    s.lastDay = d(2030, 5, 12);
+    window->chartSelectionChanged();
+    EXPECT_TRUE(action("aDodaj")->isEnabled());
+
+    selectBooking(9001, rooms);
+    EXPECT_FALSE(action("aDodaj")->isEnabled()) << "a selected booking is not a new one";
+    for (const char *name : {"aEdytuj", "aUsun", "aDodajWplate", "aMeldunekZameldowany"})
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    EXPECT_TRUE(window->findChild<QMenu *>("mMeldunek")->menuAction()->isEnabled());
+
+    if (const QByteArray dir = qgetenv("HV_GRAB_DIR"); !dir.isEmpty())
+        window->grab().save(QString::fromLocal8Bit(dir) + "/mainwindow_connected.png");
+}
+
+TEST_F(ConnectedMainWindow, PropertyNameOnSeveralLinesAndTheTaxNumber)
+{
+    dm->SetParam("DaneObiektu", "ObjNazwa", QString::fromUtf8("Razir Evi Vive¦Sp. z o.o."));
+    dm->SetParam("DaneObiektu", "ObjNIP", "526-104-08-28");
+    action("aWyborDB")->trigger();   // reconnects
+    ASSERT_TRUE(window->isConnected());
+    EXPECT_EQ(window->windowTitle(), "Halvora 2.0  ::  Razir Evi Vive, Sp. z o.o.");
+    EXPECT_EQ(window->propertyData().nip, "526-104-08-28");
+    EXPECT_GE(seasonReloads, 1);
+}
+
+TEST_F(ConnectedMainWindow, RangeMovesModesAndPickersFollowTheChartRange)
+{
+    ChartRange &r = window->chartRange();
+    r.setState(ChartRange::TwoMonths, d(2023, 3, 10), d(2023, 3, 1), d(2023, 4, 30));
+    window->showRangeInPickers();
+
+    struct Step { const char *action; QString od, to, chartDate; const char *checked; };
+    const Step steps[] = {
+        // Two months back; the chart date falls outside and goes to the first day.
+        {"aWLewo3", "01-01-2023", "28-02-2023", "01-01-2023", "aZakres2"},
+        {"aZakres1", "01-01-2023", "31-01-2023", "01-01-2023", "aZakres1"},
+        {"aWPrawo3", "01-02-2023", "28-02-2023", "01-02-2023", "aZakres1"},
+        // Half a month turns the range individual: 27 days halved to 13.
+        {"aWPrawo2", "14-02-2023", "13-03-2023", "14-02-2023", "aZakresX"},
+        {"aWLewo1", "13-02-2023", "12-03-2023", "14-02-2023", "aZakresX"},
+        {"aZakres3", "01-02-2023", "30-04-2023", "14-02-2023", "aZakres3"},
+        {"aWLewo2", "01-01-2023", "31-03-2023", "14-02-2023", "aZakres3"},
+    };
+    int expectedReloads = 0;
+    for (const Step &s : steps) {
+        action(s.action)->trigger();
+        ++expectedReloads;
+        SCOPED_TRACE(s.action);
+        EXPECT_EQ(pickerText("dtpGrafikOd"), s.od);
+        EXPECT_EQ(pickerText("dtpGrafikDo"), s.to);
+        EXPECT_EQ(pickerText("dtpDataGrafiku"), s.chartDate);
+        EXPECT_TRUE(action(s.checked)->isChecked());
+        EXPECT_EQ(reloads, expectedReloads);
+    }
+
+    // A last day typed too close to the first is moved to first day + 6.
+    picker("dtpGrafikDo")->setDate(d(2023, 1, 3));
+    EXPECT_EQ(pickerText("dtpGrafikDo"), "07-01-2023");
+    EXPECT_TRUE(action("aZakresX")->isChecked());
+    // ... and one too far to first day + 100.
+    picker("dtpGrafikDo")->setDate(d(2023, 6, 1));
+    EXPECT_EQ(pickerText("dtpGrafikDo"), "11-04-2023");
+
+    // Typed with the keyboard: each finished section counts as a change.
+    QDateEdit *from = picker("dtpGrafikOd");
+    const int before = reloads;
+    from->setFocus();
+    from->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(from, "10042023");
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_EQ(pickerText("dtpGrafikOd"), "10-04-2023");
+    EXPECT_EQ(pickerText("dtpGrafikDo"), "16-04-2023");
+    EXPECT_GT(reloads, before);
+    EXPECT_TRUE(action("aZakresX")->isChecked());
+
+    // "Data grafiku:" outside the range recomputes it around the day.
+    picker("dtpDataGrafiku")->setDate(d(2023, 9, 15));
+    EXPECT_EQ(pickerText("dtpGrafikOd"), "05-09-2023");
+    EXPECT_EQ(pickerText("dtpGrafikDo"), "15-10-2023");
+
+    action("aDzisiaj")->trigger();
+    EXPECT_EQ(r.chartDate(), QDate::currentDate());
+    EXPECT_EQ(pickerText("dtpGrafikOd"), QDate::currentDate().addDays(-10).toString("dd-MM-yyyy"));
+
+    const int beforeSort = reloads;
+    window->findChild<QComboBox *>("cbSortujWg")->setCurrentIndex(2);
+    EXPECT_EQ(reloads, beforeSort + 1);
+    action("aPrzeladuj")->trigger();
+    EXPECT_EQ(reloads, beforeSort + 2);
+}
+
+TEST_F(ConnectedMainWindow, CheckInActionsSetTheStateOnEveryRoomOfTheBooking)
+{
+    ScriptedPrompts prompts;
+    selectBooking(9001, rooms);
+    const QString states = QStringLiteral("select MELDUNEK from REZERWACJE where UNIA_ID = %1 order by ID");
+
+    action("aMeldunekZameldowany")->trigger();
+    EXPECT_EQ(queryTexts(states.arg(9001)), (QStringList{"Z", "Z", "Z"}));
+    EXPECT_EQ(queryTexts(states.arg(9002)), QStringList{"N"}) << "other bookings stay as they are";
+    EXPECT_EQ(cleanedFlags(), (QStringList{"T", "T", "T"}));
+
+    action("aMeldunekNiezameldowany")->trigger();
+    EXPECT_EQ(queryTexts(states.arg(9001)), (QStringList{"N", "N", "N"}));
+
+    // Checking out marks the booking's rooms not cleaned while the flag is on.
+    action("aMeldunekWymeldowany")->trigger();
+    EXPECT_EQ(queryTexts(states.arg(9001)), (QStringList{"W", "W", "W"}));
+    EXPECT_EQ(cleanedFlags(), (QStringList{"N", "N", "N"}));
+    EXPECT_GE(reloads, 3);
+    EXPECT_EQ(prompts.calls().size(), 0u);
+    EXPECT_EQ(logText(), "");
+}
+
+TEST_F(ConnectedMainWindow, CheckOutWithoutSelectedRoomsSetsTheStateThenSaysNoRooms)
+{
+    ScriptedPrompts prompts;
+    prompts.expectInform(QStringLiteral("Nie wybrano pokoi."), QStringLiteral("Halvora2"));
+    selectBooking(9001, {});
+    action("aMeldunekWymeldowany")->trigger();
+    EXPECT_EQ(queryTexts("select distinct MELDUNEK from REZERWACJE where UNIA_ID = 9001"), QStringList{"W"});
+    EXPECT_EQ(cleanedFlags(), (QStringList{"T", "T", "T"}));
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+TEST_F(ConnectedMainWindow, CheckOutLeavesTheRoomsAloneWhenTheFlagIsOff)
+{
+    dm->SetParamInt("Pokoje", "AutoNieposprz", 0);
+    window->LoadPropertyData();
+    ASSERT_FALSE(window->propertyData().autoNotCleaned);
+    ScriptedPrompts prompts;
+    selectBooking(9001, rooms);
+    action("aMeldunekWymeldowany")->trigger();
+    EXPECT_EQ(queryTexts("select distinct MELDUNEK from REZERWACJE where UNIA_ID = 9001"), QStringList{"W"});
+    EXPECT_EQ(cleanedFlags(), (QStringList{"T", "T", "T"}));
+}
+
+TEST_F(ConnectedMainWindow, HousekeepingActionsMarkTheSelectedRooms)
+{
+    ScriptedPrompts prompts;
+    ChartSelection &s = window->chartRange().selection();
+    s.roomIds = {rooms[0], rooms[2]};
+    action("aZaznaczJakoNieposprzatane")->trigger();
+    EXPECT_EQ(cleanedFlags(), (QStringList{"N", "T", "N"}));
+    EXPECT_EQ(reloads, 1);
+    s.roomIds = {rooms[2]};
+    action("aZaznaczJakoPosprzatane")->trigger();
+    EXPECT_EQ(cleanedFlags(), (QStringList{"N", "T", "T"}));
+    EXPECT_EQ(reloads, 2);
+}
+
+TEST_F(ConnectedMainWindow, DeletingABookingAsksTheExactQuestion)
+{
+    const QStringList numbers = queryTexts(QStringLiteral("select NUMER from POKOJE where ID in (%1, %2, %3) order by ID")
+                                               .arg(rooms[0]).arg(rooms[1]).arg(rooms[2]));
+    ASSERT_EQ(numbers.size(), 3);
+    const QString question = QString::fromUtf8("Na pewno usunąć wybraną rezerwację? \n\nNowak Jan")
+                             + QString::fromUtf8("\n10-05-2030 ÷ 12-05-2030,  Pokój '%1'").arg(numbers[0])
+                             + QString::fromUtf8("\n11-05-2030 ÷ 13-05-2030,  Pokój '%1'").arg(numbers[1])
+                             + QString::fromUtf8("\n12-05-2030 ÷ 14-05-2030,  Pokój '%1'").arg(numbers[2]);
+    ScriptedPrompts prompts;
+    prompts.expectAsk(question, Prompts::Answer::No, QString::fromUtf8("Usunięcie rezerwacji"));
+    selectBooking(9001, rooms);
+    action("aUsun")->trigger();
+    ASSERT_EQ(prompts.count(Kind::Ask), 1);
+    EXPECT_EQ(prompts.callsOf(Kind::Ask).front().buttons, Prompts::Buttons::YesNo);
+    EXPECT_EQ(prompts.callsOf(Kind::Ask).front().icon, Prompts::Icon::Question);
+    EXPECT_EQ(queryInts("select count(*) from REZERWACJE where UNIA_ID = 9001"), QList<qint64>{3});
+    EXPECT_TRUE(action("aUsun")->isEnabled());
+
+    prompts.expectAsk(question, Prompts::Answer::Yes, QString::fromUtf8("Usunięcie rezerwacji"));
+    action("aUsun")->trigger();
+    EXPECT_EQ(queryInts("select count(*) from UNIA where ID = 9001"), QList<qint64>{0});
+    EXPECT_EQ(queryInts("select count(*) from REZERWACJE where UNIA_ID = 9001"), QList<qint64>{0});
+    EXPECT_FALSE(window->chartRange().selection().hasBooking());
+    EXPECT_FALSE(action("aUsun")->isEnabled());
+}
+
+TEST_F(ConnectedMainWindow, ABookingWithPaymentsIsKeptAndTheUserIsToldWhy)
+{
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Yes, QString::fromUtf8("Usunięcie rezerwacji"));
+    prompts.expectWarn(std::nullopt);
+    selectBooking(9002, {rooms[0]});
+    action("aUsun")->trigger();
+    EXPECT_EQ(prompts.count(Kind::Warn), 1);
+    EXPECT_EQ(queryInts("select count(*) from UNIA where ID = 9002"), QList<qint64>{1});
+    EXPECT_EQ(queryInts("select count(*) from REZERWACJE where UNIA_ID = 9002"), QList<qint64>{1});
+    EXPECT_TRUE(window->chartRange().selection().hasBooking());
+}
+
+TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
+{
+    selectBooking(9001, rooms);
+    window->Disconnect();
+    window->UpdateActions();
+    EXPECT_EQ(window->statusText(3), "Niepołączony");
+    EXPECT_FALSE(window->chartPanel()->isVisible());
+    EXPECT_FALSE(window->chartHost()->isVisible());
+    EXPECT_FALSE(window->session().isConnected());
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aOProgramie", "aProgramNaZamow", "aWyborDB",
+                                             "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
+    EXPECT_EQ(reloads, 0);
+    window->ReloadChart(false, 0);
+    EXPECT_EQ(reloads, 0) << "no chart without a database";
+}
+
+} // namespace

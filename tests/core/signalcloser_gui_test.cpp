@@ -1,0 +1,69 @@
+#include "core/ui/SignalCloser.h"
+
+#include <QCloseEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class CountingWindow : public QWidget
+{
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closes;
+        event->accept();
+    }
+};
+
+TEST(SignalCloser, TermAndIntCloseTheWindowThroughItsCloseEvent)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        CountingWindow w;
+        w.show();
+        hv::SignalCloser closer(&w, false);
+        ASSERT_TRUE(closer.isActive());
+        ASSERT_EQ(::raise(sig), 0);
+        QTRY_COMPARE(w.closes, 1);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(closer.lastSignal(), sig);
+    }
+}
+
+volatile std::sig_atomic_t g_custom = 0;
+extern "C" void customHandler(int) { g_custom = 1; }
+
+TEST(SignalCloser, OnlyOneInstanceHoldsTheSignalsAndTheOldHandlersComeBack)
+{
+    struct sigaction mine = {};
+    mine.sa_handler = customHandler;
+    sigemptyset(&mine.sa_mask);
+    struct sigaction before = {};
+    ASSERT_EQ(::sigaction(SIGTERM, &mine, &before), 0);
+
+    CountingWindow w;
+    {
+        hv::SignalCloser first(&w, false);
+        hv::SignalCloser second(&w, false);
+        EXPECT_TRUE(first.isActive());
+        EXPECT_FALSE(second.isActive());
+        struct sigaction now = {};
+        ::sigaction(SIGTERM, nullptr, &now);
+        EXPECT_NE(now.sa_handler, customHandler);
+    }
+    struct sigaction after = {};
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, customHandler);
+    ::raise(SIGTERM);
+    EXPECT_EQ(g_custom, 1);
+    EXPECT_EQ(w.closes, 0);
+    ::sigaction(SIGTERM, &before, nullptr);
+}
+
+} // namespace
