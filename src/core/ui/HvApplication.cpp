@@ -20,10 +20,10 @@ bool HvApplication::notify(QObject *receiver, QEvent *event)
     return deliverGuarded(receiver, [&] { return QApplication::notify(receiver, event); });
 }
 
-bool HvApplication::deliverGuarded(QObject *receiver, const std::function<bool()> &deliver)
+void HvApplication::reportCurrentException(const QObject *receiver)
 {
     try {
-        return deliver();
+        throw;
     } catch (const fb::Error &e) {
         reportEscaped(receiver, e.message());
     } catch (const std::exception &e) {
@@ -31,7 +31,6 @@ bool HvApplication::deliverGuarded(QObject *receiver, const std::function<bool()
     } catch (...) {
         reportEscaped(receiver, QStringLiteral("Nieznany wyjątek."));
     }
-    return false;
 }
 
 QString HvApplication::receiverChain(const QObject *receiver)

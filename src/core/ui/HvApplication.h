@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <functional>
 
 namespace hv {
 
@@ -17,7 +16,18 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
     // Runs deliver() and reports what it throws, for receiver; false then.
-    static bool deliverGuarded(QObject *receiver, const std::function<bool()> &deliver);
+    template <typename Deliver>
+    static bool deliverGuarded(QObject *receiver, Deliver &&deliver)
+    {
+        try {
+            return deliver();
+        } catch (...) {
+            reportCurrentException(receiver);
+            return false;
+        }
+    }
+    // Reports the exception being handled (call from a catch block only).
+    static void reportCurrentException(const QObject *receiver);
 
     // Names of the receiver and its parents, outermost first, joined by " >> ":
     // a widget by its object name (its class name when unnamed), any other
