@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 #include "data/fb/DatasetModel.h"
+#include "data/fb/FbError.h"
 #include "ui/grid/ColumnChooser.h"
 #include "ui/grid/GridLayout.h"
 #include "ui/grid/GridSort.h"
@@ -122,10 +123,11 @@ TEST_F(ListGridTest, LayoutRoundTripThroughTheSettingsFile)
     EXPECT_FALSE(reread.hasKey(section, QStringLiteral("KLIENT_ID")));
     EXPECT_FALSE(reread.hasKey(section, QStringLiteral("GONE")));
 
-    // A second window of the same kind loads what the first one saved.
+    // A second window of the same kind loads what the first one saved, as
+    // at start-up: before its list is opened.
     ListGridDemo other;
-    other.open();
     hv::LoadGridColumns(*other.grid, reread);
+    other.open();
     QStringList shown;
     const QHeaderView *oh = other.grid->horizontalHeader();
     for (int v = 0; v < oh->count(); ++v) {
@@ -250,6 +252,33 @@ TEST_F(ListGridTest, SortingAClosedListOnlyChangesTheStatement)
     EXPECT_EQ(demo->ds.sqlLines().last(), QStringLiteral("order by EMAIL"));
     EXPECT_FALSE(demo->ds.isOpen());
     EXPECT_EQ(demo->grid->sortMarkField(), QStringLiteral("EMAIL"));
+
+    // Without an order line there is nothing to change.
+    demo->ds.setSql(QStringList{QStringLiteral("select ID, NAZWISKO from KLIENCI")});
+    EXPECT_EQ(hv::SortGridBy(*demo->grid, QStringLiteral("NAZWISKO"), QStringLiteral("EMAIL")), QStringLiteral("EMAIL"));
+    EXPECT_EQ(demo->ds.sqlText(), QStringLiteral("select ID, NAZWISKO from KLIENCI"));
+    EXPECT_EQ(demo->grid->sortMarkField(), QStringLiteral("EMAIL"));
+}
+
+TEST_F(ListGridTest, FailedReopenPutsThePreviousStatementBack)
+{
+    // Firebird orders a union by position only, so ordering by a name fails at the reopen.
+    demo->grid->setColumns({hv::GridColumn::text(QStringLiteral("ID"), QString(), 40),
+                            hv::GridColumn::text(QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko"), 150)});
+    demo->ds.setSql(QStringList{QStringLiteral("select ID, NAZWISKO from KLIENCI where ID <= 3"),
+                                QStringLiteral("union all"),
+                                QStringLiteral("select ID, NAZWISKO from KLIENCI where ID > 3"),
+                                QStringLiteral("order by 2")});
+    demo->ds.open();
+    demo->grid->setSortMark(QStringLiteral("ID"));
+    ASSERT_TRUE(demo->ds.locate(qint64(5)));
+
+    EXPECT_THROW(hv::SortGridBy(*demo->grid, QStringLiteral("NAZWISKO"), QStringLiteral("ID")), hv::fb::Error);
+    EXPECT_EQ(demo->ds.sqlLines().last(), QStringLiteral("order by 2"));
+    EXPECT_TRUE(demo->ds.isOpen());
+    EXPECT_EQ(demo->ds.rowCount(), 6);
+    EXPECT_EQ(demo->ds.currentId(), 5);
+    EXPECT_EQ(demo->grid->sortMarkField(), QStringLiteral("ID"));
 }
 
 TEST_F(ListGridTest, OrderOutsideTheGridsColumnsFallsBackToTheDefault)
@@ -472,6 +501,97 @@ TEST_F(ListGridTest, ColumnMenuStaysOpenWhileTogglingAndKeepsOneColumn)
     for (const QString &field : demo->grid->columnOrder())
         hv::ToggleColumn(*demo->grid, field, false);
     EXPECT_EQ(demo->grid->visibleFields().size(), 1);
+}
+
+// --- painting --------------------------------------------------------------------
+
+bool isGrey(const QColor &c, int low, int high)
+{
+    return qAbs(c.red() - c.green()) <= 3 && qAbs(c.green() - c.blue()) <= 3 && c.red() >= low && c.red() <= high;
+}
+
+// Columns [from, to) of one pixel row whose colour passes test.
+QList<int> columnsWhere(const QImage &img, int y, int from, int to, const std::function<bool(const QColor &)> &test)
+{
+    QList<int> xs;
+    for (int x = qMax(0, from); x < qMin(img.width(), to); ++x) {
+        if (test(img.pixelColor(x, y)))
+            xs << x;
+    }
+    return xs;
+}
+
+TEST_F(ListGridTest, CellsPaintHighlightSwatchAndGreyContinuation)
+{
+    demo->open();
+    showAndActivate();
+    demo->grid->setFocus();
+    demo->grid->setCurrentField(QStringLiteral("NAZWISKO"));
+    QTest::keyClicks(demo->grid, QStringLiteral("ko"));
+    ASSERT_EQ(demo->grid->searchText(), QStringLiteral("Ko"));
+    const int kowalski = demo->ds.recNo();
+    const int nowak = demo->ds.findRow(0, 1);
+
+    const QImage img = demo->grid->viewport()->grab().toImage();
+    if (const QByteArray dir = qgetenv("HV_SNAPSHOT_DIR"); !dir.isEmpty())
+    {
+        demo->window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/listgrid_demo.png"));
+        const QRect cell = demo->grid->cellRect(kowalski, QStringLiteral("NAZWISKO"));
+        img.copy(cell.adjusted(-2, -2, 2, 2)).scaled(cell.size() * 5).save(QString::fromLocal8Bit(dir) + QStringLiteral("/listgrid_cell.png"));
+    }
+    const QColor orange(255, 128, 0);
+    const auto isOrange = [&](const QColor &c) { return c == orange; };
+    const QFontMetrics fm(demo->grid->font());
+
+    // The typed text of the current cell on orange, from 3 px inside the left edge.
+    const QRect name = demo->grid->cellRect(kowalski, QStringLiteral("NAZWISKO"));
+    const QList<int> marked = columnsWhere(img, name.center().y(), name.left(), name.right() + 1, isOrange);
+    ASSERT_FALSE(marked.isEmpty());
+    QList<int> anyRow;
+    for (int y = name.top(); y <= name.bottom(); ++y)
+        anyRow += columnsWhere(img, y, name.left(), name.right() + 1, isOrange);
+    EXPECT_EQ(*std::min_element(anyRow.begin(), anyRow.end()), name.left() + hv::CellPainter::kTextMargin);
+    EXPECT_NEAR(*std::max_element(anyRow.begin(), anyRow.end()),
+                name.left() + hv::CellPainter::kTextMargin + fm.horizontalAdvance(QStringLiteral("Ko")) - 1, 1);
+    const QRect other = demo->grid->cellRect(nowak, QStringLiteral("NAZWISKO"));
+    EXPECT_TRUE(columnsWhere(img, other.center().y(), other.left(), other.right() + 1, isOrange).isEmpty());
+
+    // Swatches: 0x0000FF is red, 0x00FF00 green; grey outline; 2 px from the left.
+    struct Swatch { int row; QColor colour; };
+    for (const Swatch &sw : {Swatch{kowalski, QColor(255, 0, 0)}, Swatch{nowak, QColor(0, 255, 0)}}) {
+        const QRect cell = demo->grid->cellRect(sw.row, QStringLiteral("KOLOR"));
+        const QRect square = hv::ColorSwatchPainter::swatchRect(cell, false);
+        EXPECT_EQ(square.left(), cell.left() + 2);
+        EXPECT_EQ(square.height(), cell.height() - 4);
+        EXPECT_EQ(img.pixelColor(square.center()), sw.colour);
+        EXPECT_EQ(img.pixelColor(square.left(), square.center().y()), hv::ColorSwatchPainter::outline());
+        EXPECT_NE(img.pixelColor(square.left() - 1, square.center().y()), hv::ColorSwatchPainter::outline());
+    }
+
+    // The address's further lines in grey after the first one; none on a one-line address.
+    const auto greyAfter = [&](int row, const QString &firstLine) {
+        const QRect cell = demo->grid->cellRect(row, QStringLiteral("ADRES"));
+        const int start = cell.left() + hv::CellPainter::kTextMargin + fm.horizontalAdvance(firstLine);
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            count += columnsWhere(img, y, start, cell.right() + 1,
+                                  [](const QColor &c) { return isGrey(c, 110, 150); }).size();
+        return count;
+    };
+    EXPECT_GT(greyAfter(nowak, QStringLiteral("ul. Długa 5")), 10);
+    EXPECT_EQ(greyAfter(demo->ds.findRow(0, 4), QStringLiteral("ul. Krótka 8")), 0);
+    EXPECT_EQ(hv::GreyContinuationPainter::continuation(
+                  QStringLiteral("ul. Polna 3\r\n00-001 Warszawa\nPolska\n")),
+              QStringLiteral(", 00-001 Warszawa, Polska"));
+
+    // The note "[1]" right-aligned in grey in Nowak's contact cell.
+    const QRect contact = demo->grid->cellRect(nowak, QStringLiteral("KONTAKT"));
+    const QRect note = hv::RightNotePainter::noteRect(contact, fm.horizontalAdvance(QStringLiteral("[1]")));
+    int greyNote = 0;
+    for (int y = note.top(); y <= note.bottom(); ++y)
+        greyNote += columnsWhere(img, y, note.left(), note.right() + 1,
+                                 [](const QColor &c) { return isGrey(c, 110, 150); }).size();
+    EXPECT_GT(greyNote, 5);
 }
 
 // --- check box cells -------------------------------------------------------------

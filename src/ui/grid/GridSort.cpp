@@ -44,7 +44,8 @@ QString SortGridBy(ListGrid &grid, const QString &field, const QString &currentO
         return currentOrder;
 
     const QStringList previous = dataset->sqlLines();
-    dataset->replaceOrderBy(order);
+    if (dataset->replaceOrderBy(order) == 0)
+        return currentOrder;   // a statement without an order line cannot follow the click
     if (dataset->isOpen()) {
         const qint64 id = dataset->currentId();
         try {

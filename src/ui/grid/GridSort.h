@@ -20,8 +20,8 @@ QString CheckedGridOrder(const ListGrid &grid, const QString &order, const QStri
 // A click on the header of field: computes NextSortOrder, puts it as the
 // "order by " line(s) of the grid's dataset statement, reopens an open
 // dataset on the record that was current and marks the column in the
-// header. A column the list cannot be ordered by changes nothing and gives
-// currentOrder back. When the reopen fails, the previous statement is put
+// header. A column the list cannot be ordered by, or a statement without an
+// "order by " line, changes nothing and gives currentOrder back. When the reopen fails, the previous statement is put
 // back (and reopened) and the hv::fb::Error is thrown on for the caller to
 // report.
 QString SortGridBy(ListGrid &grid, const QString &field, const QString &currentOrder);

@@ -307,6 +307,12 @@ QRect ListGrid::cellRect(int row, const QString &field) const
     return visualRect(cellIndex(row, field));
 }
 
+QRect ListGrid::cellScreenRect(int row, const QString &field) const
+{
+    const QRect r = cellRect(row, field);
+    return r.isValid() ? QRect(viewport()->mapToGlobal(r.topLeft()), r.size()) : QRect();
+}
+
 QString ListGrid::cellText(const QModelIndex &index) const
 {
     if (!m_model || !index.isValid())

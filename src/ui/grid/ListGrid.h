@@ -74,6 +74,7 @@ public:
     const GridColumn *columnAt(const QModelIndex &index) const;
     QModelIndex cellIndex(int row, const QString &field) const;
     QRect cellRect(int row, const QString &field) const;         // in viewport coordinates
+    QRect cellScreenRect(int row, const QString &field) const;   // for ShowBalloon
     QString cellText(const QModelIndex &index) const;            // the shown text
     QString cellText(int row, const QString &field) const;
     QString currentField() const { return m_currentField; }
