@@ -495,6 +495,7 @@ void Builder::insertParams(fb::Transaction &tr)
         {&P::DaneObiektu::ObjBank, QStringLiteral("Bank Spółdzielczy w Zakopanem")},
         {&P::DaneObiektu::ObjKonto, QStringLiteral("12 8800 0005 2001 0012 3456 0001")},
         {&P::DaneObiektu::Miejscowosc, QStringLiteral("Zakopane")},
+        {&P::DaneObiektu::ObjNIP, QStringLiteral("736-100-24-17")},
     };
     fb::Statement st(tr, QStringLiteral(
         "update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values (:GRUPA, :NAZWA, :WARTOSC) "

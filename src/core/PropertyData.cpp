@@ -32,7 +32,7 @@ PropertyData loadPropertyData(TDM &dm)
     d.bank = read(dm, p::DaneObiektu::ObjBank);
     d.account = read(dm, p::DaneObiektu::ObjKonto);
     d.town = read(dm, p::DaneObiektu::Miejscowosc);
-    d.nip = dm.GetParam(p::group::DaneObiektu, propertyNipParamName(), QString());
+    d.nip = read(dm, p::DaneObiektu::ObjNIP);
     const schema::IntParam &flag = p::Pokoje::AutoNieposprz;
     d.autoNotCleaned = dm.GetParamInt(flag.group, flag.name, flag.defaultValue) != 0;
     return d;
@@ -51,7 +51,7 @@ void savePropertyData(TDM &dm, const PropertyData &d)
     write(p::DaneObiektu::ObjBank, d.bank);
     write(p::DaneObiektu::ObjKonto, d.account);
     write(p::DaneObiektu::Miejscowosc, d.town);
-    dm.SetParam(p::group::DaneObiektu, propertyNipParamName(), d.nip, true);
+    write(p::DaneObiektu::ObjNIP, d.nip);
     const schema::IntParam &flag = p::Pokoje::AutoNieposprz;
     dm.SetParamInt(flag.group, flag.name, d.autoNotCleaned ? 1 : 0, true);
 }

@@ -28,9 +28,6 @@ struct PropertyData
     bool operator==(const PropertyData &) const = default;
 };
 
-// The tax number lives beside the other property fields.
-inline QString propertyNipParamName() { return QStringLiteral("ObjNIP"); }
-
 // Reads every field through the parameter store (defaults: empty, flag on).
 PropertyData loadPropertyData(TDM &dm);
 // Writes every field back, each with its own commit.

@@ -226,6 +226,7 @@ inline constexpr TextParam ObjTelef{group::DaneObiektu, L1("ObjTelef"), u""};
 inline constexpr TextParam ObjBank{group::DaneObiektu, L1("ObjBank"), u""};
 inline constexpr TextParam ObjKonto{group::DaneObiektu, L1("ObjKonto"), u""};
 inline constexpr TextParam Miejscowosc{group::DaneObiektu, L1("Miejscowosc"), u""};
+inline constexpr TextParam ObjNIP{group::DaneObiektu, L1("ObjNIP"), u""};   // tax number of the property
 } // namespace DaneObiektu
 
 // Property name and address: the stored line separator (U+00A6).
