@@ -4,6 +4,7 @@
 #include "ui/grid/CellPainter.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace hv {
@@ -24,6 +25,13 @@ struct GridColumn
     // Whether the list may be ordered by it; lookup and calculated fields
     // never are, whatever this says.
     bool sortable = true;
+
+    // How the generic record editor treats the column.
+    QString editMask;               // kind word ("MEMO", "COLOR", "STATUS", ...); empty: by the field's type
+    bool readOnly = false;          // the editor shows the value and never writes it
+    int spinMin = 0;                // whole-number bounds of INTEGER and FLOAT rows
+    int spinMax = 0;
+    QStringList comboItems;         // STATUS code=label lines; RELATION "Table=..." and "FieldName=..."
 
     static GridColumn text(const QString &field, const QString &caption, int width = 80)
     {
@@ -47,6 +55,10 @@ struct GridColumn
     GridColumn &paintedBy(std::shared_ptr<CellPainter> p) { painter = std::move(p); return *this; }
     GridColumn &hidden() { visible = false; return *this; }
     GridColumn &unsortable() { sortable = false; return *this; }
+    GridColumn &editAs(const QString &mask) { editMask = mask; return *this; }
+    GridColumn &notEditable() { readOnly = true; return *this; }
+    GridColumn &bounded(int min, int max) { spinMin = min; spinMax = max; return *this; }
+    GridColumn &choices(const QStringList &items) { comboItems = items; return *this; }
 };
 
 } // namespace hv

@@ -47,6 +47,8 @@ public:
     int gridColumnCount() const { return int(m_columns.size()); }
     const GridColumn &gridColumn(int position) const { return m_columns.at(position); }
     const GridColumn *findColumn(const QString &field) const;   // case-insensitive; nullptr when absent
+    // A caller may adjust a description (editor bounds, read-only) before opening the record editor.
+    GridColumn *mutableColumn(const QString &field) { return columnFor(field); }
     int columnPosition(const QString &field) const;              // -1 when absent
     QStringList columnOrder() const;                             // field names in grid order
     QStringList visibleFields() const;                           // shown columns in grid order

@@ -1,0 +1,35 @@
+#include "ui/Choosers.h"
+
+namespace hv {
+
+std::function<qint64(qint64)> &Choosers::standard()
+{
+    static std::function<qint64(qint64)> f;
+    return f;
+}
+
+std::function<qint64(qint64)> &Choosers::vatRate()
+{
+    static std::function<qint64(qint64)> f;
+    return f;
+}
+
+std::function<ChosenClient(qint64)> &Choosers::client()
+{
+    static std::function<ChosenClient(qint64)> f;
+    return f;
+}
+
+std::function<qint64(qint64)> &Choosers::room()
+{
+    static std::function<qint64(qint64)> f;
+    return f;
+}
+
+std::function<qint64(qint64)> &Choosers::booking()
+{
+    static std::function<qint64(qint64)> f;
+    return f;
+}
+
+} // namespace hv
