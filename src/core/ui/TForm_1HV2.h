@@ -82,6 +82,8 @@ public:
     QString statusText(int panel) const;
     int sortChoice() const;                  // "Sortuj wg:" item, 0..3
     int colourChooserLayout() const { return m_kolorSelStyl; }   // "KolorSelStyl"
+    // Every colour chooser opens in the layout last chosen in any of them.
+    void setColourChooserLayout(int layout) { m_kolorSelStyl = layout; }
     TForm_OProgramie *aboutWindow() const { return m_about; }
 
     // Caption for the property: "Halvora 2.0  ::  " and the name on one line.
