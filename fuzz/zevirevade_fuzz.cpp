@@ -8,7 +8,7 @@
 //   mkdir -p /tmp/zevirevade_corpus && cp resources/HolidaysMove.txt /tmp/zevirevade_corpus/
 //   nice /tmp/zevirevade_fuzz -timeout=5 -max_len=4096 -dict=fuzz/zevirevade.dict /tmp/zevirevade_corpus
 //
-// Inputs that once failed are kept as cases in tests/calendar/zevirevade_hostile_test.cpp.
+// Inputs that once failed are kept as cases in tests/calendar/zevirevade_test.cpp (ZevirevadeHostile).
 #include "calendar/TextLines.h"
 #include "calendar/Zevirevade.h"
 

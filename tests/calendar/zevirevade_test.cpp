@@ -338,3 +338,53 @@ TEST(ZevirevadeScript, DivisionByZeroEndsTheRunKeepingEarlierValues)
 }
 
 } // namespace
+
+namespace {
+
+// Stands for any "Error: " + message value in the expected outputs below.
+const QString kFunctionError = QStringLiteral("Error: ...");
+
+// Scripts written to hurt: each must end, quickly, with defined values.
+TEST(ZevirevadeHostile, PathologicalScriptsEndWithDefinedValues)
+{
+    const QString deep = QStringLiteral("(").repeated(100000) + u'1' + QStringLiteral(")").repeated(100000);
+    const QString signs = QStringLiteral("-").repeated(999) + u'1';
+    const struct { QStringList lines; QStringList expected; } cases[] = {
+        {{"return=" + deep}, {"Error"}},
+        {{"return=" + QStringLiteral("(").repeated(500) + u'1'}, {"Error"}},
+        {{"return=" + signs}, {"-1"}},
+        {{"return=" + QStringLiteral("+").repeated(999) + u'1'}, {"1"}},
+        {{"d=date(2025, 1, 1)", "return=incday(d, -", "return=formatdate(d, ', ', ')"}, {kFunctionError, ""}},
+        {{"return=" + QStringLiteral("9").repeated(100000)}, {"Error"}},
+        {{"x=2147483647", "y=x*x*x*x", "return=y", "return=y+1"}, {"Error", "Error"}},
+        {{"return=" + QString(QChar(0)) + "1", "return=1" + QString(QChar(0xFFFD))}, {"1", "Error"}},
+        {{QStringLiteral("a=b").repeated(10000), "return=a"}, {"Error"}},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList output = runScript(c.lines);
+        EXPECT_LT(timer.elapsed(), 2000) << c.lines.first().left(40).toStdString();
+        ASSERT_EQ(output.size(), c.expected.size()) << c.lines.first().left(40).toStdString();
+        for (qsizetype i = 0; i < output.size(); ++i) {
+            if (c.expected[i] == kFunctionError)
+                EXPECT_TRUE(output[i].startsWith(QLatin1String("Error: "))) << output[i].toStdString();
+            else
+                EXPECT_EQ(output[i], c.expected[i]) << c.lines.first().left(40).toStdString();
+        }
+    }
+}
+
+TEST(ZevirevadeHostile, ManyLinesAndNamesStayLinear)
+{
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral("v%1 = %1 + 1").arg(i) << QStringLiteral("V%1 = 0").arg(i);
+    lines << "return = v99999 - V0";
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(runScript(lines), QStringList({"99999"}));
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
+} // namespace
