@@ -1,10 +1,7 @@
 #include "masterdata/PriceList.h"
 
-#include "data/DataServices.h"
 #include "data/PolishFormat.h"
-#include "data/Session.h"
 #include "data/fb/Dataset.h"
-#include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 
 #include <QRegularExpression>
@@ -178,43 +175,5 @@ void savePrices(const PriceTable &table, fb::Dataset &rows)
 }
 
 } // namespace pricelist
-
-// ---------------------------------------------------------------- removal
-
-namespace {
-QString errorText(const std::exception &e)
-{
-    if (auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-bool removePrices(const char *column, qint64 id, const QString &tag)
-{
-    try {
-        Session *session = Session::instance();
-        if (!session)
-            throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-        fb::Statement st(session->transaction(),
-                         QStringLiteral("delete from CENNIK\nwhere %1 = :ID").arg(QLatin1String(column)));
-        st.setInt(QStringLiteral("ID"), id);
-        st.execute();
-        return true;
-    } catch (const std::exception &e) {
-        TDM::instance().ReportError(tag, errorText(e));
-        return false;
-    }
-}
-} // namespace
-
-bool RemoveSeasonPrices(qint64 seasonId)
-{
-    return removePrices("SEZON_ID", seasonId, QStringLiteral("UC.UPSez.320"));
-}
-
-bool RemoveStandardPrices(qint64 standardId)
-{
-    return removePrices("STANDARD_ID", standardId, QStringLiteral("UC.UPStd.339"));
-}
 
 } // namespace hv

@@ -101,10 +101,4 @@ int findPair(const fb::Dataset &rows, qint64 seasonId, qint64 standardId);
 
 } // namespace pricelist
 
-// Remove the price-list rows of a season or of a standard in the shared
-// transaction, without committing (the caller commits or rolls back). A
-// failure is reported ("UC.UPSez.320" / "UC.UPStd.339") and gives false.
-bool RemoveSeasonPrices(qint64 seasonId);
-bool RemoveStandardPrices(qint64 standardId);
-
 } // namespace hv
