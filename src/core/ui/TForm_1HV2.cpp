@@ -13,6 +13,8 @@
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
+#include "masterdata/ui/TForm_Cennik.h"
+#include "masterdata/ui/TForm_Sezony.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
 
@@ -906,13 +908,16 @@ void TForm_1HV2::onStandardy()
 
 void TForm_1HV2::onSezony()
 {
-    // The seasons window opens here; seasons may have changed.
+    if (TForm_Sezony *w = TForm_Sezony::instance())
+        w->execute();
+    // Seasons may have changed.
     ReloadChart(true, 0);
 }
 
 void TForm_1HV2::onCennik()
 {
-    // The price list window opens here.
+    if (TForm_Cennik *w = TForm_Cennik::instance())
+        w->execute();
 }
 
 void TForm_1HV2::onStawkiVAT()
