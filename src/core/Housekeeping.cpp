@@ -59,4 +59,21 @@ bool markRoomsCleaned(const QList<qint64> &roomIds, bool cleaned)
     return false;
 }
 
+bool markRoomNotCleaned(fb::Transaction &transaction, qint64 roomId)
+{
+    try {
+        fb::Statement st(transaction, QStringLiteral("update POKOJE\n"
+                                                     "set POSPRZATANY = 'N'\n"
+                                                     "where ID = %1")
+                                          .arg(roomId));
+        st.execute();
+        return true;
+    } catch (const fb::Error &e) {
+        TDM::instance().ReportError(QStringLiteral("UR.UPJN.1189"), e.message());
+    } catch (const std::exception &e) {
+        TDM::instance().ReportError(QStringLiteral("UR.UPJN.1189"), QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
 } // namespace hv
