@@ -1,0 +1,158 @@
+#include "BenchSupport.h"
+
+#include "data/fb/Connection.h"
+#include "data/fb/FbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+namespace hv::bench {
+
+namespace {
+
+std::vector<DatabaseSpec> &specs()
+{
+    static std::vector<DatabaseSpec> list;
+    return list;
+}
+
+QString &folder()
+{
+    static QString path;
+    return path;
+}
+
+std::vector<std::pair<QString, double>> &figures()
+{
+    static std::vector<std::pair<QString, double>> list;
+    return list;
+}
+
+fb::ConnectParams params()
+{
+    fb::ConnectParams p;
+    p.userName = QStringLiteral("SYSDBA");
+    return p;
+}
+
+} // namespace
+
+bool registerDatabase(const DatabaseSpec &spec)
+{
+    specs().push_back(spec);
+    return true;
+}
+
+const std::vector<DatabaseSpec> &databases()
+{
+    return specs();
+}
+
+QString cacheFolder()
+{
+    return folder();
+}
+
+void setCacheFolder(const QString &path)
+{
+    folder() = path;
+}
+
+QString databasePath(const QString &fileName)
+{
+    return QDir(folder()).filePath(fileName);
+}
+
+bool makeMissingDatabases()
+{
+    if (!QDir().mkpath(folder())) {
+        std::fprintf(stderr, "Cannot create the cache folder %s\n", qPrintable(folder()));
+        return false;
+    }
+    QFile schemaFile(QStringLiteral(HV_SCHEMA_SQL));
+    if (!schemaFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "Cannot read %s\n", qPrintable(schemaFile.fileName()));
+        return false;
+    }
+    const QString schema = QString::fromUtf8(schemaFile.readAll());
+    for (const DatabaseSpec &spec : specs()) {
+        const QString path = databasePath(spec.fileName);
+        if (QFileInfo::exists(path))
+            continue;
+        // Built under a temporary name: an interrupted run leaves no half-made database behind.
+        const QString partial = path + QStringLiteral(".part");
+        QFile::remove(partial);
+        std::fprintf(stderr, "Creating the benchmark database %s ...\n", qPrintable(path));
+        try {
+            fb::Connection connection;
+            fb::CreateOptions options;
+            options.forcedWrites = false;
+            connection.create(partial, params(), options);
+            connection.executeScript(schema);
+            spec.fill(connection);
+            connection.close();
+        } catch (const fb::Error &e) {
+            std::fprintf(stderr, "Cannot create %s: %s\n", qPrintable(path), qPrintable(e.message()));
+            QFile::remove(partial);
+            return false;
+        }
+        if (!QFile::rename(partial, path)) {
+            std::fprintf(stderr, "Cannot rename %s\n", qPrintable(partial));
+            return false;
+        }
+    }
+    return true;
+}
+
+void recordRatio(const QString &name, double value)
+{
+    for (auto &f : figures()) {
+        if (f.first == name) {
+            f.second = value;
+            return;
+        }
+    }
+    figures().emplace_back(name, value);
+}
+
+const std::vector<std::pair<QString, double>> &ratios()
+{
+    return figures();
+}
+
+namespace {
+std::vector<std::function<void()>> &exitHandlers()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+} // namespace
+
+void atExit(std::function<void()> cleanup)
+{
+    exitHandlers().push_back(std::move(cleanup));
+}
+
+void runExitHandlers()
+{
+    auto &list = exitHandlers();
+    while (!list.empty()) {
+        auto last = std::move(list.back());
+        list.pop_back();
+        last();
+    }
+}
+
+double median(std::vector<double> &values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+} // namespace hv::bench

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace hv::fb { class Connection; }
+
+namespace hv::bench {
+
+// A large database a benchmark reads: made once from the schema and kept
+// in the cache folder (outside the repository) under fileName. Bump the
+// name when its content changes.
+struct DatabaseSpec
+{
+    QString fileName;
+    std::function<void(fb::Connection &connection)> fill;   // runs after the schema
+};
+
+// Called from static initialisers of the benchmark files.
+bool registerDatabase(const DatabaseSpec &spec);
+const std::vector<DatabaseSpec> &databases();
+
+// The cache folder the program was given (--cache), and a database's path in it.
+QString cacheFolder();
+void setCacheFolder(const QString &folder);
+QString databasePath(const QString &fileName);
+
+// Makes every registered database that is missing; false (after a message
+// on stderr) when one could not be made.
+bool makeMissingDatabases();
+
+// A figure printed at the end as "ratio <name> <value>".
+void recordRatio(const QString &name, double value);
+const std::vector<std::pair<QString, double>> &ratios();
+
+// Work run by main() before the application object goes (windows, connections).
+void atExit(std::function<void()> cleanup);
+void runExitHandlers();
+
+// Median of a list of durations (the list is reordered).
+double median(std::vector<double> &values);
+
+} // namespace hv::bench

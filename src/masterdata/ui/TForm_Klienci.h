@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/SettingsParticipant.h"
+#include "ui/Choosers.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QUrl;
+class QWidget;
+
+namespace hv {
+
+namespace fb { class Dataset; }
+class ColumnMenu;
+class ListGrid;
+class ListShortcuts;
+class SearchBar;
+class TForm_1HV2;
+
+// The clients register and the client chooser of the whole program (table
+// KLIENCI): a list narrowed by three filter boxes, sorted from its header,
+// edited through the generic record editor.
+class TForm_Klienci : public QDialog, public SettingsParticipant
+{
+    Q_OBJECT
+
+public:
+    enum Mode { ListMode = 0, ChooseMode = 1 };
+
+    // The column the third filter box may search, with its caption.
+    struct FilterColumn
+    {
+        QString field;
+        QString caption;
+    };
+    static const QList<FilterColumn> &filterColumns();
+
+    static QString settingsSection() { return QStringLiteral("Klienci"); }
+    static QString placementSection() { return QStringLiteral("TForm_Klienci"); }
+    static QString defaultOrder() { return QStringLiteral("NAZWISKO"); }
+
+    // With the main window as parent the window takes part in its settings
+    // and parameter reading; it also becomes the program's client chooser.
+    explicit TForm_Klienci(QWidget *parent = nullptr);
+    ~TForm_Klienci() override;
+
+    // The program's one instance (created at start-up).
+    static TForm_Klienci *instance();
+
+    // Shows the window modally on the client clientId (0: none) and returns
+    // the chosen client's ID, 0 when none was chosen.
+    qint64 execute(int mode, qint64 clientId);
+    // What was chosen last time (kept until the window opens again).
+    const ChosenClient &chosen() const { return m_chosen; }
+    qint64 chosenId() const { return m_chosen.id; }
+    QString chosenName() const { return m_chosen.name; }
+    QString chosenEmail() const { return m_chosen.email; }
+    int mode() const { return m_mode; }
+
+    // Largest client discount (Klienci/MaxRabat), read at every connection;
+    // the upper bound of "Rabat" in the editor.
+    int maxRabat() const { return m_maxRabat; }
+    void setMaxRabat(int percent) { m_maxRabat = percent; }
+    void readParameters();
+    void writeParameters();
+
+    // SettingsParticipant: section "Klienci", the placement and the list layout.
+    void loadSettings(IniFile &ini) override;
+    void saveSettings(IniFile &ini) override;
+
+    // Reads the list with the filters and the order (keeps the current client when it is still listed).
+    void reloadList();
+    QString orderBy() const { return m_orderBy; }
+    QString filterField() const { return m_filterField; }
+    // Makes the third box search field (one of filterColumns()); false for any other.
+    bool setFilterField(const QString &field);
+    // The select of the last load, as lines.
+    QStringList listSql() const;
+
+    // Report variables of the list printout ("OBIEKT.NAZWA", "FILTR"; others empty).
+    QString printVariable(const QString &name) const;
+
+    // Tests replace the desktop's "open this address".
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
+
+    ListGrid *grid() const { return m_grid; }
+    fb::Dataset *dataset() const { return m_dataset.get(); }
+    SearchBar *searchBar() const { return m_searchBar; }
+    QCheckBox *filterCheck() const { return m_filterCheck; }
+    QLineEdit *nameFilter() const { return m_nameEdit; }
+    QLineEdit *addressFilter() const { return m_addressEdit; }
+    QLineEdit *fieldFilter() const { return m_fieldEdit; }
+    QToolButton *fieldButton() const { return m_fieldButton; }
+    QMenu *fieldMenu() const { return m_fieldMenu; }
+    QWidget *choosePanel() const { return m_choosePanel; }
+    QPushButton *okButton() const { return m_okButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QMenu *contextMenu() const { return m_contextMenu; }
+    const QTimer &filterTimer() const { return m_filterTimer; }
+
+public slots:
+    void updateActions();
+
+protected:
+    void done(int result) override;
+
+private:
+    void createActions();
+    void createLayout();
+    void ensureDataset();
+    void closeList();
+    void loadList(qint64 locateId);
+    void onSortRequested(const QString &field);
+    void onFilterEdited();
+    void onFilterReturn();
+    void onFieldButton();
+    void onRowActivated();
+    void onAdd();
+    void onEdit();
+    void onDelete();
+    void onEMail();
+    void onClose();
+    void choose();
+    void editCurrent(bool adding);
+
+    TForm_1HV2 *mainWindow() const;
+
+    QPointer<QWidget> m_main;
+    std::unique_ptr<fb::Dataset> m_dataset;   // sqlKlienci; lives while the window is open
+    ListGrid *m_grid = nullptr;
+    SearchBar *m_searchBar = nullptr;
+    ListShortcuts *m_shortcuts = nullptr;
+    ColumnMenu *m_columnMenu = nullptr;
+    QMenu *m_contextMenu = nullptr;
+    QCheckBox *m_filterCheck = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QLineEdit *m_addressEdit = nullptr;
+    QLineEdit *m_fieldEdit = nullptr;
+    QToolButton *m_fieldButton = nullptr;
+    QMenu *m_fieldMenu = nullptr;
+    QWidget *m_choosePanel = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
+    QAction *aDodaj = nullptr;
+    QAction *aEdytuj = nullptr;
+    QAction *aUsun = nullptr;
+    QAction *aDrukuj = nullptr;
+    QAction *aPrzeladuj = nullptr;
+    QAction *aEMail = nullptr;
+    QAction *aKolumny = nullptr;
+    QAction *aSzukaj = nullptr;
+    QAction *aSzukajNastepne = nullptr;
+    QAction *aZamknij = nullptr;
+    QAction *aWybierz = nullptr;
+
+    QTimer m_filterTimer;
+    QTimer m_buttonRelease;
+    QString m_orderBy = defaultOrder();
+    QString m_filterField = QStringLiteral("KONTAKT");
+    QString m_filterCaption = QStringLiteral("Kontakt");
+    int m_maxRabat = 50;
+    int m_mode = ListMode;
+    ChosenClient m_chosen;
+    std::function<bool(const QUrl &)> m_urlOpener;
+};
+
+} // namespace hv
