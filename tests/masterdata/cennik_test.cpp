@@ -1,5 +1,7 @@
 #include "masterdata/PriceList.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace hv;

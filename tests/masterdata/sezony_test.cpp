@@ -1,6 +1,8 @@
 #include "masterdata/SeasonCalendar.h"
 
 #include <QRandomGenerator>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace hv;

@@ -116,7 +116,9 @@ void SeasonCalendarView::paintDay(QPainter &p, const CalendarCell &cell) const
             p.drawLine(QPoint(x, r.bottom() + 1), QPoint(x + r.height() + 1, r.top()));
         p.restore();
     } else if (look.filled) {
-        const QRect inner = r.adjusted(2, 2, -3, -3);
+        // Inside a selected run a wider sky-blue margin keeps the run visible over the colours.
+        const int m = look.selected ? 4 : 2;
+        const QRect inner = r.adjusted(m, m, -m - 1, -m - 1);
         p.fillRect(inner, fromBgr(look.color));
         p.setPen(look.blackOutline ? QColor(Qt::black) : kGreyOutline);
         p.drawRect(inner);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
@@ -251,10 +252,14 @@ void TForm_Cennik::sizeWindow()
 {
     // Each season column as wide as its widest text + 10, the same in both tables.
     const QFontMetrics fm = m_tables[0]->fontMetrics();
-    const QFontMetrics hm = m_tables[0]->horizontalHeader()->fontMetrics();
+    // The heading of the current column is drawn in bold, with the style's margins.
+    QFont headFont = m_tables[0]->horizontalHeader()->font();
+    headFont.setBold(true);
+    const QFontMetrics hm(headFont);
+    const int headMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_tables[0]);
     int total = 0;
     for (int c = 0; c < m_table.columnCount(); ++c) {
-        int w = hm.horizontalAdvance(m_table.seasons().at(c).name);
+        int w = hm.horizontalAdvance(m_table.seasons().at(c).name) + headMargin;
         for (int page = 0; page < PriceTable::kPages; ++page)
             for (int r = 0; r < m_table.rowCount(); ++r)
                 w = std::max(w, fm.horizontalAdvance(m_table.text(page, r, c)));
@@ -265,8 +270,8 @@ void TForm_Cennik::sizeWindow()
     }
     int rowHeadWidth = 0;
     for (const PriceStandard &s : m_table.standards())
-        rowHeadWidth = std::max(rowHeadWidth, m_tables[0]->verticalHeader()->fontMetrics().horizontalAdvance(s.name));
-    rowHeadWidth += 10;
+        rowHeadWidth = std::max(rowHeadWidth, hm.horizontalAdvance(s.name));
+    rowHeadWidth += headMargin + 10;
     for (QTableWidget *t : m_tables)
         t->verticalHeader()->setFixedWidth(rowHeadWidth);
 
@@ -319,10 +324,9 @@ void TForm_Cennik::mirrorSelection(int fromPage)
 bool TForm_Cennik::save()
 {
     // A cell still being edited counts as left.
-    if (QWidget *editor = QApplication::focusWidget())
-        for (QTableWidget *t : m_tables)
-            if (editor->parentWidget() == t->viewport() && qobject_cast<QLineEdit *>(editor))
-                emit t->itemDelegate()->commitData(editor);
+    for (QTableWidget *t : m_tables)
+        if (QWidget *editor = t->indexWidget(t->currentIndex()))
+            emit t->itemDelegate()->commitData(editor);
     bool ok = false;
     try {
         if (!m_rows || !m_rows->isOpen())

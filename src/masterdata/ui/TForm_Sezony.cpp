@@ -475,6 +475,9 @@ void TForm_Sezony::editCurrent()
     if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
         editor->execute(QStringLiteral("Edycja sezonu"), *m_grid);
     m_inEditor = false;
+    for (const QString &field : {kData1, kData2})
+        if (GridColumn *c = m_grid->mutableColumn(field))
+            c->readOnly = false;
     if (m_dataset->isEditing())
         m_dataset->cancel();
 
