@@ -1,0 +1,494 @@
+#include "masterdata/ui/TForm_Pokoje.h"
+
+#include "core/IniFile.h"
+#include "core/schema/Schema.h"
+#include "core/ui/TForm_1HV2.h"
+#include "data/DataServices.h"
+#include "data/Session.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Transaction.h"
+#include "masterdata/ui/MasterListKit.h"
+#include "masterdata/ui/TForm_Cennik.h"
+#include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "ui/Choosers.h"
+#include "ui/WindowPlacement.h"
+#include "ui/grid/CellFormat.h"
+#include "ui/grid/ColumnChooser.h"
+#include "ui/grid/GridLayout.h"
+#include "ui/grid/ListGrid.h"
+#include "ui/grid/ListShortcuts.h"
+#include "ui/grid/SearchBar.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+TForm_Pokoje *g_instance = nullptr;
+
+const QString kStandardName = QStringLiteral("_StandardNazwa");
+
+void report(const char *tag, const std::exception &e)
+{
+    if (TDM::exists())
+        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e));
+}
+
+} // namespace
+
+QStringList TForm_Pokoje::roomsSql()
+{
+    return {QStringLiteral("select *"), QStringLiteral("from POKOJE"), QStringLiteral("order by KOLEJ")};
+}
+
+QStringList TForm_Pokoje::standardsSql()
+{
+    return {QStringLiteral("select ID, NAZWA"), QStringLiteral("from STANDARDY"), QStringLiteral("order by KOLEJ")};
+}
+
+TForm_Pokoje::TForm_Pokoje(QWidget *parent)
+    : QDialog(parent)
+    , m_main(parent)
+{
+    setObjectName(QStringLiteral("Form_Pokoje"));
+    setWindowTitle(QStringLiteral("Pokoje"));
+    setModal(true);
+    resize(760, 420);
+    createActions();
+    createLayout();
+    if (TForm_1HV2 *mw = mainWindow())
+        mw->settingsRegistry().set(SettingsSlot::Rooms, this);
+    if (!g_instance)
+        g_instance = this;
+    Choosers::room() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
+    updateActions();
+}
+
+TForm_Pokoje::~TForm_Pokoje()
+{
+    if (TForm_1HV2 *mw = mainWindow()) {
+        if (mw->settingsRegistry().get(SettingsSlot::Rooms) == this)
+            mw->settingsRegistry().set(SettingsSlot::Rooms, nullptr);
+    }
+    if (g_instance == this) {
+        g_instance = nullptr;
+        Choosers::room() = nullptr;
+    }
+    m_grid->setDataset(nullptr);
+}
+
+TForm_Pokoje *TForm_Pokoje::instance()
+{
+    return g_instance;
+}
+
+TForm_1HV2 *TForm_Pokoje::mainWindow() const
+{
+    return qobject_cast<TForm_1HV2 *>(m_main.data());
+}
+
+// --- building ------------------------------------------------------------------
+
+void TForm_Pokoje::createActions()
+{
+    using masterlist::makeAction;
+    using masterlist::themed;
+    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
+    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
+                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
+    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
+    aWGore = makeAction(this, "aWGore", QStringLiteral("Przesuń w górę"), themed(this, "go-up", QStyle::SP_ArrowUp));
+    aWDol = makeAction(this, "aWDol", QStringLiteral("Przesuń w dół"), themed(this, "go-down", QStyle::SP_ArrowDown));
+    aDrukuj = makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."),
+                         themed(this, "document-print", QStyle::SP_DialogSaveButton));
+    aPrzeladuj = makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
+                            themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    aKolumny = makeAction(this, "aKolumny", QStringLiteral("Kolumny"),
+                          themed(this, "view-list-details", QStyle::SP_FileDialogListView));
+    aCennik = makeAction(this, "aCennik", QStringLiteral("Cennik"),
+                         themed(this, "accessories-calculator", QStyle::SP_FileDialogContentsView));
+    aSzukaj = makeAction(this, "aSzukaj", QString());
+    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
+    aZamknij = makeAction(this, "aZamknij", QString());
+    aWybierz = makeAction(this, "aWybierz", QString());
+
+    // Keys of the window itself; the list keys (Ins, Enter, Ctrl+Del, Ctrl+F,
+    // Ctrl+P) follow the list's focus (ListShortcuts).
+    aWGore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    aWDol->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    aSzukajNastepne->setShortcut(QKeySequence(Qt::Key_F3));
+    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction *a : {aWGore, aWDol, aSzukajNastepne, aZamknij}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    // Printing needs the print window, which this program does not have yet.
+    aDrukuj->setEnabled(false);
+
+    connect(aDodaj, &QAction::triggered, this, &TForm_Pokoje::onAdd);
+    connect(aEdytuj, &QAction::triggered, this, &TForm_Pokoje::onEdit);
+    connect(aUsun, &QAction::triggered, this, &TForm_Pokoje::onDelete);
+    connect(aWGore, &QAction::triggered, this, [this] { onMove(-1); });
+    connect(aWDol, &QAction::triggered, this, [this] { onMove(+1); });
+    connect(aPrzeladuj, &QAction::triggered, this, &TForm_Pokoje::reload);
+    connect(aCennik, &QAction::triggered, this, &TForm_Pokoje::onPriceList);
+    connect(aZamknij, &QAction::triggered, this, &TForm_Pokoje::onClose);
+    connect(aWybierz, &QAction::triggered, this, &TForm_Pokoje::choose);
+}
+
+void TForm_Pokoje::createLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
+
+    QToolBar *toolBar = masterlist::makeToolBar(this);
+    toolBar->setObjectName(QStringLiteral("tbPokoje"));
+    toolBar->addAction(aDodaj);
+    toolBar->addAction(aEdytuj);
+    toolBar->addAction(aUsun);
+    toolBar->addSeparator();
+    toolBar->addAction(aWGore);
+    toolBar->addAction(aWDol);
+    toolBar->addSeparator();
+    toolBar->addAction(aDrukuj);
+    toolBar->addAction(aPrzeladuj);
+    toolBar->addAction(aKolumny);
+    toolBar->addSeparator();
+    toolBar->addAction(aCennik);
+    layout->addWidget(toolBar);
+
+    m_grid = new ListGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_searchBar = new SearchBar(m_grid, this);
+    m_searchBar->setObjectName(QStringLiteral("SearchBar"));
+    layout->addWidget(m_searchBar);
+    layout->addWidget(m_grid, 1);
+
+    // A room not in use is written in grey.
+    auto greyed = [this](const QModelIndex &index) {
+        return !masterlist::rowFlagSet(m_rooms.get(), index.row(), QStringLiteral("AKTYWNY"));
+    };
+    auto grey = [&greyed] { return std::make_shared<GreyRowPainter>(greyed); };
+    m_grid->setColumns({
+        GridColumn::text(QStringLiteral("ID"), QString(), 40).alignRight().paintedBy(grey()),
+        GridColumn::text(QStringLiteral("NUMER"), QStringLiteral("Numer"), 80).paintedBy(grey()),
+        GridColumn::text(kStandardName, QStringLiteral("Standard"), 120).paintedBy(grey()),
+        GridColumn::text(QStringLiteral("MIEJSC"), QStringLiteral("Miejsc"), 55).alignRight().bounded(1, 100)
+            .paintedBy(grey()),
+        GridColumn::text(QStringLiteral("DOSTAWEK"), QStringLiteral("Dostawek"), 65).alignRight().bounded(0, 100)
+            .paintedBy(grey()),
+        GridColumn::text(QStringLiteral("AKTYWNY"), QStringLiteral("Aktywny"), 60)
+            .formatted(cellformat::flag()).editAs(QStringLiteral("CHECKBOX")).paintedBy(grey()),
+        GridColumn::text(QStringLiteral("POSPRZATANY"), QStringLiteral("Posprzątany"), 80)
+            .formatted(cellformat::flag()).editAs(QStringLiteral("CHECKBOX")).paintedBy(grey()),
+        GridColumn::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 260).editAs(QStringLiteral("MEMO"))
+            .paintedBy(grey()),
+    });
+
+    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, aDrukuj, aSzukaj, aEdytuj, aWybierz}, this);
+    m_shortcuts->setSearchField(m_searchBar->field());
+    m_columnMenu = new ColumnMenu(m_grid, this);
+    m_columnMenu->setObjectName(QStringLiteral("pmKolumny"));
+
+    connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
+    connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
+    connect(aKolumny, &QAction::triggered, this, [this] {
+        m_columnMenu->refill();
+        m_columnMenu->popup(QCursor::pos());
+    });
+
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("pmPokoje"));
+    m_contextMenu->addAction(aDodaj);
+    m_contextMenu->addAction(aEdytuj);
+    m_contextMenu->addAction(aWGore);
+    m_contextMenu->addAction(aWDol);
+    m_contextMenu->addAction(aKolumny);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateActions();
+        m_contextMenu->popup(m_grid->viewport()->mapToGlobal(pos));
+    });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_Pokoje::onRowActivated);
+}
+
+// --- settings ------------------------------------------------------------------
+
+void TForm_Pokoje::loadSettings(IniFile &ini)
+{
+    LoadWindowPlacement(this, ini, placementSection(), true, false);
+    LoadGridColumns(*m_grid, ini);
+}
+
+void TForm_Pokoje::saveSettings(IniFile &ini)
+{
+    SaveWindowPlacement(this, ini, placementSection(), true, false);
+    SaveGridColumns(*m_grid, ini);
+}
+
+// --- opening and closing -------------------------------------------------------
+
+qint64 TForm_Pokoje::execute(int mode, qint64 roomId)
+{
+    openWindow(mode, roomId);
+    exec();
+    closeWindow();
+    return m_mode == ChooseMode ? m_chosenId : 0;
+}
+
+void TForm_Pokoje::openWindow(int mode, qint64 roomId)
+{
+    m_mode = mode == ChooseMode ? ChooseMode : ListMode;
+    m_chosenId = 0;
+    m_opened = true;
+    m_shortcuts->setChooseMode(m_mode == ChooseMode);
+    m_searchBar->close();
+    m_searchBar->field()->clear();
+    m_grid->clearSearchText();
+    try {
+        ensureDatasets();
+        openLists(roomId);
+    } catch (const std::exception &e) {
+        report("UP.OTP.314", e);
+    }
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Pokoje::closeWindow()
+{
+    if (!m_opened)
+        return;
+    m_opened = false;
+    masterlist::closeReporting(m_rooms.get(), QStringLiteral("UP.FC.69"));
+    masterlist::closeReporting(m_standards.get(), QStringLiteral("UP.FC.69"));
+    updateActions();
+}
+
+void TForm_Pokoje::done(int result)
+{
+    QDialog::done(result);
+    closeWindow();
+}
+
+void TForm_Pokoje::ensureDatasets()
+{
+    Session *session = Session::instance();
+    if (!session)
+        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+    fb::Transaction &tr = session->transaction();
+    if (m_rooms && &m_rooms->transaction() == &tr)
+        return;
+    // The shared transaction is made anew at each connection.
+    m_grid->setDataset(nullptr);
+    m_rooms.reset();
+    m_standards.reset();
+
+    m_standards = std::make_unique<fb::Dataset>(tr);
+    m_standards->setObjectName(QStringLiteral("sqlStandardy"));
+    m_standards->setSql(standardsSql());
+
+    m_rooms = std::make_unique<fb::Dataset>(tr);
+    m_rooms->setObjectName(QStringLiteral("sqlPokoje"));
+    m_rooms->setUpdateTable(schema::table::POKOJE);
+    m_rooms->setSql(roomsSql());
+    fb::LookupDef lookup;
+    lookup.keyField = schema::col::STANDARD_ID;
+    lookup.list = m_standards.get();
+    lookup.listKeyField = schema::col::ID;
+    lookup.listResultField = schema::col::NAZWA;
+    m_rooms->addLookupField(kStandardName, lookup, fb::FieldType::String, 16);
+
+    m_grid->setDataset(m_rooms.get());
+    connect(m_rooms.get(), &fb::Dataset::currentRowChanged, this, &TForm_Pokoje::updateActions);
+    connect(m_rooms.get(), &fb::Dataset::dataChanged, this, &TForm_Pokoje::updateActions);
+}
+
+void TForm_Pokoje::openLists(qint64 locateId)
+{
+    m_rooms->close();
+    m_standards->close();
+    m_standards->open();
+    m_rooms->open();
+    if (locateId != 0)
+        m_rooms->locate(locateId);
+}
+
+void TForm_Pokoje::reload()
+{
+    m_searchBar->field()->clear();
+    m_grid->clearSearchText();
+    try {
+        ensureDatasets();
+        const qint64 id = m_rooms->isOpen() ? m_rooms->currentId() : 0;
+        openLists(id);
+    } catch (const std::exception &e) {
+        report("UP.aPE.224", e);
+    }
+    updateActions();
+}
+
+// --- enabling ------------------------------------------------------------------
+
+void TForm_Pokoje::updateActions()
+{
+    const bool open = m_rooms && m_rooms->isOpen();
+    const int rows = open ? m_rooms->rowCount() : 0;
+    const int row = open ? m_rooms->recNo() : -1;
+    aDodaj->setEnabled(open);
+    aEdytuj->setEnabled(open && m_rooms->currentId() != 0);
+    // The last room cannot go.
+    aUsun->setEnabled(open && rows >= 2);
+    aWGore->setEnabled(open && row > 0);
+    aWDol->setEnabled(open && row >= 0 && row < rows - 1);
+    aPrzeladuj->setEnabled(Session::instance() != nullptr);
+    aWybierz->setEnabled(open && m_mode == ChooseMode);
+}
+
+bool TForm_Pokoje::currentIsActive() const
+{
+    return m_rooms && m_rooms->isOpen() && masterlist::rowFlagSet(m_rooms.get(), m_rooms->recNo(), QStringLiteral("AKTYWNY"));
+}
+
+// --- actions -------------------------------------------------------------------
+
+void TForm_Pokoje::onRowActivated()
+{
+    if (m_mode == ChooseMode) {
+        choose();
+        return;
+    }
+    updateActions();
+    if (aEdytuj->isEnabled())
+        onEdit();
+}
+
+void TForm_Pokoje::choose()
+{
+    if (m_mode != ChooseMode || !m_rooms || !m_rooms->isOpen())
+        return;
+    // Only a room in use can be given to a booking.
+    if (m_rooms->currentId() == 0 || !currentIsActive())
+        return;
+    m_chosenId = m_rooms->currentId();
+    accept();
+}
+
+void TForm_Pokoje::onAdd()
+{
+    updateActions();
+    if (!aDodaj->isEnabled())
+        return;
+    m_grid->setFocus(Qt::OtherFocusReason);
+    try {
+        // The new room starts as a copy of the current one's kind.
+        QVariant standard = qint64(0), places = 0, extraBeds = 0;
+        if (!m_rooms->isEmpty()) {
+            const auto orZero = [](const QVariant &v) { return v.isValid() ? v : QVariant(0); };
+            standard = orZero(m_rooms->value(schema::col::STANDARD_ID));
+            places = orZero(m_rooms->value(schema::col::MIEJSC));
+            extraBeds = orZero(m_rooms->value(schema::col::DOSTAWEK));
+        }
+        const int count = m_rooms->rowCount();
+        m_rooms->append();
+        m_rooms->setValue(schema::col::STANDARD_ID, standard);
+        m_rooms->setValue(schema::col::MIEJSC, places);
+        m_rooms->setValue(schema::col::DOSTAWEK, extraBeds);
+        m_rooms->setValue(schema::col::KOLEJ, count + 1);
+        m_rooms->setValue(schema::col::AKTYWNY, QStringLiteral("T"));
+        m_rooms->setValue(schema::col::POSPRZATANY, QStringLiteral("T"));
+    } catch (const std::exception &e) {
+        if (m_rooms->isEditing())
+            m_rooms->cancel();
+        report("UP.aDE.135", e);
+        updateActions();
+        return;
+    }
+    editCurrent();
+}
+
+void TForm_Pokoje::onEdit()
+{
+    updateActions();
+    if (!aEdytuj->isEnabled())
+        return;
+    try {
+        m_rooms->edit();
+    } catch (const std::exception &e) {
+        report("UP.aEE.151", e);
+        return;
+    }
+    editCurrent();
+}
+
+void TForm_Pokoje::editCurrent()
+{
+    if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
+        editor->execute(QStringLiteral("Edycja pokoju"), *m_grid);
+    if (m_rooms->isEditing())
+        m_rooms->cancel();
+    // A standard added from the editor's chooser must show its name.
+    TDM::instance().ReopenAndLocate(*m_standards);
+    TDM::instance().ReopenAndLocate(*m_rooms, m_rooms->currentId());
+    updateActions();
+}
+
+void TForm_Pokoje::onDelete()
+{
+    updateActions();
+    if (!aUsun->isEnabled())
+        return;
+    const qint64 id = m_rooms->currentId();
+    fb::Transaction &tr = m_rooms->transaction();
+    try {
+        // Positions close up in the same transaction as the delete.
+        const bool done = TDM::instance().DeleteRecord(*m_rooms, schema::table::POKOJE, schema::col::NUMER, false)
+                          && TDM::instance().RenumberOrder(schema::table::POKOJE);
+        if (done)
+            tr.commitRetaining();
+        else
+            tr.rollbackRetaining();
+    } catch (const std::exception &e) {
+        masterlist::rollbackShared();
+        report("UP.aUE.126", e);
+    }
+    TDM::instance().ReopenAndLocate(*m_rooms, id);
+    updateActions();
+}
+
+void TForm_Pokoje::onMove(int step)
+{
+    updateActions();
+    if (!(step < 0 ? aWGore : aWDol)->isEnabled())
+        return;
+    TDM::instance().MoveRecord(*m_rooms, step);
+    updateActions();
+}
+
+void TForm_Pokoje::onClose()
+{
+    if (m_searchBar->isVisible() && m_searchBar->isAncestorOf(focusWidget())) {
+        m_searchBar->close();
+    } else if (!m_grid->searchText().isEmpty() || !m_searchBar->field()->text().isEmpty()) {
+        m_searchBar->field()->clear();
+        m_grid->clearSearchText();
+    } else {
+        reject();
+    }
+}
+
+void TForm_Pokoje::onPriceList()
+{
+    if (TForm_Cennik *priceList = TForm_Cennik::instance())
+        priceList->execute();
+}
+
+} // namespace hv

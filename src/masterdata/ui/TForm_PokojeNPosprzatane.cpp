@@ -1,0 +1,255 @@
+#include "masterdata/ui/TForm_PokojeNPosprzatane.h"
+
+#include "core/schema/Schema.h"
+#include "data/DataServices.h"
+#include "data/Session.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Transaction.h"
+#include "masterdata/ui/MasterListKit.h"
+#include "ui/grid/CellFormat.h"
+#include "ui/grid/CheckBoxPainter.h"
+#include "ui/grid/ListGrid.h"
+#include "ui/grid/ListShortcuts.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+TForm_PokojeNPosprzatane *g_instance = nullptr;
+
+void report(const char *tag, const std::exception &e)
+{
+    if (TDM::exists())
+        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e));
+}
+
+} // namespace
+
+QStringList TForm_PokojeNPosprzatane::listSql(bool notCleanedOnly, bool activeOnly)
+{
+    QStringList sql{QStringLiteral("select ID, NUMER, AKTYWNY, POSPRZATANY, OPIS"), QStringLiteral("from POKOJE"),
+                    QStringLiteral("where ID > 0")};
+    if (notCleanedOnly)
+        sql << QStringLiteral("  and POSPRZATANY = 'N'");
+    if (activeOnly)
+        sql << QStringLiteral("  and AKTYWNY = 'T'");
+    sql << QStringLiteral("order by KOLEJ");
+    return sql;
+}
+
+QString TForm_PokojeNPosprzatane::filterText(bool notCleanedOnly, bool activeOnly)
+{
+    QString text;
+    if (notCleanedOnly)
+        text += QStringLiteral(", nieposprzątane");
+    if (activeOnly)
+        text += QStringLiteral(", aktywne");
+    text.remove(0, 1);
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("<b>Filtr</b>: \r\n    Pokoje") + text + QStringLiteral("\r\n");
+}
+
+TForm_PokojeNPosprzatane::TForm_PokojeNPosprzatane(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form_PokojeNPosprzatane"));
+    setWindowTitle(QStringLiteral("Pokoje nieposprzątane"));
+    setModal(true);
+    resize(560, 400);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
+
+    QToolBar *toolBar = masterlist::makeToolBar(this);
+    toolBar->setObjectName(QStringLiteral("tbPokojeNP"));
+    auto *label = new QLabel(QStringLiteral("Filtr:"), toolBar);
+    label->setContentsMargins(2, 0, 6, 0);
+    toolBar->addWidget(label);
+    const auto toggle = [this, toolBar](const char *name, const QString &caption, const QString &hint) {
+        auto *b = new QToolButton(toolBar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setCheckable(true);
+        b->setChecked(true);
+        b->setAutoRaise(true);
+        toolBar->addWidget(b);
+        connect(b, &QToolButton::toggled, this, [this] {
+            if (m_opened)
+                reload();
+        });
+        return b;
+    };
+    m_notCleaned = toggle("sbNieposprzatane", QStringLiteral("Nieposprzątane"), QStringLiteral("Tylko pokoje nieposprzątane"));
+    m_active = toggle("sbAktywne", QStringLiteral("Aktywne"), QStringLiteral("Tylko pokoje aktywne"));
+    toolBar->addSeparator();
+    aDrukuj = masterlist::makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."),
+                                     masterlist::themed(this, "document-print", QStyle::SP_DialogSaveButton));
+    // Printing needs the print window, which this program does not have yet.
+    aDrukuj->setEnabled(false);
+    toolBar->addAction(aDrukuj);
+    layout->addWidget(toolBar);
+
+    m_grid = new ListGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    // Letters are not searched here: Space ticks the current room.
+    m_grid->setIncrementalSearch(false);
+    layout->addWidget(m_grid, 1);
+
+    auto greyed = [this](const QModelIndex &index) {
+        return !masterlist::rowFlagSet(m_dataset.get(), index.row(), QStringLiteral("AKTYWNY"));
+    };
+    m_grid->setColumns({
+        GridColumn::text(QStringLiteral("POSPRZATANY"), QStringLiteral("Posprzątany"), 80)
+            .centred()
+            .paintedBy(std::make_shared<CheckBoxPainter>(Qt::AlignHCenter))
+            .unsortable(),
+        GridColumn::text(QStringLiteral("NUMER"), QStringLiteral("Numer"), 90)
+            .paintedBy(std::make_shared<GreyRowPainter>(greyed))
+            .unsortable(),
+        GridColumn::text(QStringLiteral("AKTYWNY"), QStringLiteral("Aktywny"), 60)
+            .formatted(cellformat::flag())
+            .paintedBy(std::make_shared<GreyRowPainter>(greyed))
+            .unsortable(),
+        GridColumn::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 280)
+            .paintedBy(std::make_shared<GreyRowPainter>(greyed))
+            .unsortable(),
+        GridColumn::key(QStringLiteral("ID")),
+    });
+    new ListShortcuts(m_grid, {nullptr, nullptr, aDrukuj, nullptr, nullptr, nullptr}, this);
+
+    connect(m_grid, &ListGrid::checkBoxClicked, this, [this](const QModelIndex &index, const QString &field) {
+        if (field.compare(QStringLiteral("POSPRZATANY"), Qt::CaseInsensitive) != 0)
+            return;
+        if (m_grid->goToRow(index.row()))
+            toggleCurrent();
+    });
+    m_grid->installEventFilter(this);
+
+    if (!g_instance)
+        g_instance = this;
+}
+
+TForm_PokojeNPosprzatane::~TForm_PokojeNPosprzatane()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    m_grid->setDataset(nullptr);
+}
+
+TForm_PokojeNPosprzatane *TForm_PokojeNPosprzatane::instance()
+{
+    return g_instance;
+}
+
+void TForm_PokojeNPosprzatane::execute()
+{
+    openWindow();
+    exec();
+    closeWindow();
+}
+
+void TForm_PokojeNPosprzatane::openWindow()
+{
+    {
+        const QSignalBlocker b1(m_notCleaned);
+        const QSignalBlocker b2(m_active);
+        m_notCleaned->setChecked(true);
+        m_active->setChecked(true);
+    }
+    m_opened = true;
+    reload();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_PokojeNPosprzatane::closeWindow()
+{
+    if (!m_opened)
+        return;
+    m_opened = false;
+    masterlist::closeReporting(m_dataset.get(), QStringLiteral("UPNP.FC.46"));
+}
+
+void TForm_PokojeNPosprzatane::done(int result)
+{
+    QDialog::done(result);
+    closeWindow();
+}
+
+void TForm_PokojeNPosprzatane::ensureDataset()
+{
+    Session *session = Session::instance();
+    if (!session)
+        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+    fb::Transaction &tr = session->transaction();
+    if (m_dataset && &m_dataset->transaction() == &tr)
+        return;
+    // The shared transaction is made anew at each connection.
+    m_grid->setDataset(nullptr);
+    m_dataset = std::make_unique<fb::Dataset>(tr);
+    m_dataset->setObjectName(QStringLiteral("sqlPokojeNP"));
+    m_dataset->setUpdateTable(schema::table::POKOJE);
+    m_grid->setDataset(m_dataset.get());
+}
+
+void TForm_PokojeNPosprzatane::reload()
+{
+    try {
+        ensureDataset();
+        const qint64 id = m_dataset->isOpen() ? m_dataset->currentId() : 0;
+        m_dataset->close();
+        m_dataset->setSql(listSql(m_notCleaned->isChecked(), m_active->isChecked()));
+        m_dataset->open();
+        if (id != 0)
+            m_dataset->locate(id);
+    } catch (const std::exception &e) {
+        report("PNP.OTPNP.118", e);
+    }
+}
+
+void TForm_PokojeNPosprzatane::toggleCurrent()
+{
+    if (!m_dataset || !m_dataset->isOpen() || m_dataset->currentId() == 0)
+        return;
+    try {
+        const bool cleaned = m_dataset->value(schema::col::POSPRZATANY).toString().trimmed() == u"T";
+        m_dataset->edit();
+        m_dataset->setValue(schema::col::POSPRZATANY, cleaned ? QStringLiteral("N") : QStringLiteral("T"));
+        m_dataset->post();
+        m_dataset->transaction().commitRetaining();
+    } catch (const std::exception &e) {
+        try {
+            if (m_dataset->isEditing())
+                m_dataset->cancel();
+        } catch (const std::exception &) {
+        }
+        masterlist::rollbackShared();
+        report("UU.UPP.135", e);
+    }
+}
+
+bool TForm_PokojeNPosprzatane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier
+            && m_grid->currentField().compare(QStringLiteral("POSPRZATANY"), Qt::CaseInsensitive) == 0) {
+            toggleCurrent();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace hv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QToolButton;
+
+namespace hv {
+
+namespace fb { class Dataset; }
+class ListGrid;
+
+// The housekeeping view: the rooms still to be cleaned (optionally only
+// those in use), each with a tick box that marks it cleaned at once.
+class TForm_PokojeNPosprzatane : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The select for the two filter buttons.
+    static QStringList listSql(bool notCleanedOnly, bool activeOnly);
+    // "FILTR" of the printout: empty with both buttons released.
+    static QString filterText(bool notCleanedOnly, bool activeOnly);
+
+    explicit TForm_PokojeNPosprzatane(QWidget *parent = nullptr);
+    ~TForm_PokojeNPosprzatane() override;
+
+    // The program's one instance (created at start-up).
+    static TForm_PokojeNPosprzatane *instance();
+
+    // Shows the window modally with both filter buttons pressed.
+    void execute();
+    // What execute does before and after the modal loop.
+    void openWindow();
+    void closeWindow();
+
+    // Reads the list for the state of the two buttons.
+    void reload();
+    // Turns the current room's POSPRZATANY over ("T" <-> "N") and commits at
+    // once; the row stays listed until the next load.
+    void toggleCurrent();
+
+    ListGrid *grid() const { return m_grid; }
+    fb::Dataset *dataset() const { return m_dataset.get(); }
+    QToolButton *notCleanedButton() const { return m_notCleaned; }
+    QToolButton *activeButton() const { return m_active; }
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ensureDataset();
+
+    std::unique_ptr<fb::Dataset> m_dataset;   // sqlPokojeNP
+    ListGrid *m_grid = nullptr;
+    QToolButton *m_notCleaned = nullptr;
+    QToolButton *m_active = nullptr;
+    QAction *aDrukuj = nullptr;
+    bool m_opened = false;
+};
+
+} // namespace hv

@@ -1,0 +1,478 @@
+#include "masterdata/ui/TForm_Standardy.h"
+
+#include "core/IniFile.h"
+#include "core/schema/Schema.h"
+#include "core/ui/TForm_1HV2.h"
+#include "data/DataServices.h"
+#include "data/Session.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Transaction.h"
+#include "masterdata/ui/MasterListKit.h"
+#include "masterdata/ui/TForm_Cennik.h"
+#include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "masterdata/ui/TForm_StawkiVAT.h"
+#include "ui/Choosers.h"
+#include "ui/WindowPlacement.h"
+#include "ui/grid/CellFormat.h"
+#include "ui/grid/ColumnChooser.h"
+#include "ui/grid/GridLayout.h"
+#include "ui/grid/ListGrid.h"
+#include "ui/grid/ListShortcuts.h"
+#include "ui/grid/SearchBar.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+TForm_Standardy *g_instance = nullptr;
+
+
+void report(const char *tag, const std::exception &e)
+{
+    if (TDM::exists())
+        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e));
+}
+
+} // namespace
+
+QStringList TForm_Standardy::standardsSql()
+{
+    return {QStringLiteral("select *"), QStringLiteral("from STANDARDY"), QStringLiteral("order by KOLEJ")};
+}
+
+QString TForm_Standardy::priceBasisName(const QString &code)
+{
+    const QString c = code.trimmed();
+    if (c == u"O")
+        return QStringLiteral("Osobę");
+    if (c == u"P")
+        return QStringLiteral("Pokój");
+    return QString();
+}
+
+TForm_Standardy::TForm_Standardy(QWidget *parent)
+    : QDialog(parent)
+    , m_main(parent)
+{
+    setObjectName(QStringLiteral("Form_Standardy"));
+    setWindowTitle(QStringLiteral("Standardy"));
+    setModal(true);
+    resize(640, 360);
+    createActions();
+    createLayout();
+    if (TForm_1HV2 *mw = mainWindow())
+        mw->settingsRegistry().set(SettingsSlot::Standards, this);
+    if (!g_instance)
+        g_instance = this;
+    Choosers::standard() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
+    updateActions();
+}
+
+TForm_Standardy::~TForm_Standardy()
+{
+    if (TForm_1HV2 *mw = mainWindow()) {
+        if (mw->settingsRegistry().get(SettingsSlot::Standards) == this)
+            mw->settingsRegistry().set(SettingsSlot::Standards, nullptr);
+    }
+    if (g_instance == this) {
+        g_instance = nullptr;
+        Choosers::standard() = nullptr;
+    }
+    m_grid->setDataset(nullptr);
+}
+
+TForm_Standardy *TForm_Standardy::instance()
+{
+    return g_instance;
+}
+
+TForm_1HV2 *TForm_Standardy::mainWindow() const
+{
+    return qobject_cast<TForm_1HV2 *>(m_main.data());
+}
+
+// --- building ------------------------------------------------------------------
+
+void TForm_Standardy::createActions()
+{
+    using masterlist::makeAction;
+    using masterlist::themed;
+    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
+    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
+                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
+    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
+    aWGore = makeAction(this, "aWGore", QStringLiteral("Przesuń w górę"), themed(this, "go-up", QStyle::SP_ArrowUp));
+    aWDol = makeAction(this, "aWDol", QStringLiteral("Przesuń w dół"), themed(this, "go-down", QStyle::SP_ArrowDown));
+    aPrzeladuj = makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
+                            themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    aKolumny = makeAction(this, "aKolumny", QStringLiteral("Kolumny"),
+                          themed(this, "view-list-details", QStyle::SP_FileDialogListView));
+    aCennik = makeAction(this, "aCennik", QStringLiteral("Cennik"),
+                         themed(this, "accessories-calculator", QStyle::SP_FileDialogContentsView));
+    aSzukaj = makeAction(this, "aSzukaj", QString());
+    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
+    aZamknij = makeAction(this, "aZamknij", QString());
+    aWybierz = makeAction(this, "aWybierz", QString());
+
+    // Keys of the window itself; the list keys (Ins, Enter, Ctrl+Del, Ctrl+F,
+    // Ctrl+P) follow the list's focus (ListShortcuts).
+    aWGore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    aWDol->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    aSzukajNastepne->setShortcut(QKeySequence(Qt::Key_F3));
+    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction *a : {aWGore, aWDol, aSzukajNastepne, aZamknij}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+
+    connect(aDodaj, &QAction::triggered, this, &TForm_Standardy::onAdd);
+    connect(aEdytuj, &QAction::triggered, this, &TForm_Standardy::onEdit);
+    connect(aUsun, &QAction::triggered, this, &TForm_Standardy::onDelete);
+    connect(aWGore, &QAction::triggered, this, [this] { onMove(-1); });
+    connect(aWDol, &QAction::triggered, this, [this] { onMove(+1); });
+    connect(aPrzeladuj, &QAction::triggered, this, &TForm_Standardy::reload);
+    connect(aCennik, &QAction::triggered, this, &TForm_Standardy::onPriceList);
+    connect(aZamknij, &QAction::triggered, this, &TForm_Standardy::onClose);
+    connect(aWybierz, &QAction::triggered, this, &TForm_Standardy::choose);
+}
+
+void TForm_Standardy::createLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
+
+    QToolBar *toolBar = masterlist::makeToolBar(this);
+    toolBar->setObjectName(QStringLiteral("tbStandardy"));
+    toolBar->addAction(aDodaj);
+    toolBar->addAction(aEdytuj);
+    toolBar->addAction(aUsun);
+    toolBar->addSeparator();
+    toolBar->addAction(aWGore);
+    toolBar->addAction(aWDol);
+    toolBar->addSeparator();
+    toolBar->addAction(aPrzeladuj);
+    toolBar->addAction(aKolumny);
+    toolBar->addSeparator();
+    toolBar->addAction(aCennik);
+    layout->addWidget(toolBar);
+
+    m_grid = new ListGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_searchBar = new SearchBar(m_grid, this);
+    m_searchBar->setObjectName(QStringLiteral("SearchBar"));
+    layout->addWidget(m_searchBar);
+    layout->addWidget(m_grid, 1);
+
+    m_grid->setColumns({
+        GridColumn::text(QStringLiteral("ID"), QString(), 40).alignRight(),
+        GridColumn::text(QStringLiteral("NAZWA"), QStringLiteral("Nazwa"), 150),
+        GridColumn::text(TForm_StawkiVAT::rateTextField(), QStringLiteral("Stawka VAT"), 75).alignRight(),
+        GridColumn::text(QStringLiteral("CENAZA"), QStringLiteral("Cena za"), 70)
+            .formatted([](const QVariant &v) { return priceBasisName(v.toString()); })
+            .editAs(QStringLiteral("STATUS"))
+            .choices({QStringLiteral("O=Osobę"), QStringLiteral("P=Pokój")}),
+        GridColumn::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 260),
+    });
+
+    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, aSzukaj, aEdytuj, aWybierz}, this);
+    m_shortcuts->setSearchField(m_searchBar->field());
+    m_columnMenu = new ColumnMenu(m_grid, this);
+    m_columnMenu->setObjectName(QStringLiteral("pmKolumny"));
+
+    connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
+    connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
+    connect(aKolumny, &QAction::triggered, this, [this] {
+        m_columnMenu->refill();
+        m_columnMenu->popup(QCursor::pos());
+    });
+
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("pmStandardy"));
+    m_contextMenu->addAction(aDodaj);
+    m_contextMenu->addAction(aEdytuj);
+    m_contextMenu->addAction(aKolumny);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateActions();
+        m_contextMenu->popup(m_grid->viewport()->mapToGlobal(pos));
+    });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_Standardy::onRowActivated);
+}
+
+// --- settings ------------------------------------------------------------------
+
+void TForm_Standardy::loadSettings(IniFile &ini)
+{
+    LoadWindowPlacement(this, ini, placementSection(), true, false);
+    LoadGridColumns(*m_grid, ini);
+}
+
+void TForm_Standardy::saveSettings(IniFile &ini)
+{
+    SaveWindowPlacement(this, ini, placementSection(), true, false);
+    SaveGridColumns(*m_grid, ini);
+}
+
+// --- opening and closing -------------------------------------------------------
+
+qint64 TForm_Standardy::execute(int mode, qint64 standardId)
+{
+    openWindow(mode, standardId);
+    exec();
+    closeWindow();
+    return m_mode == ChooseMode ? m_chosenId : 0;
+}
+
+void TForm_Standardy::openWindow(int mode, qint64 standardId)
+{
+    m_mode = mode == ChooseMode ? ChooseMode : ListMode;
+    m_chosenId = 0;
+    m_opened = true;
+    m_shortcuts->setChooseMode(m_mode == ChooseMode);
+    m_searchBar->close();
+    m_searchBar->field()->clear();
+    m_grid->clearSearchText();
+    try {
+        ensureDatasets();
+        openLists(standardId);
+    } catch (const std::exception &e) {
+        report("UStd.FS.45", e);
+    }
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Standardy::closeWindow()
+{
+    if (!m_opened)
+        return;
+    m_opened = false;
+    masterlist::closeReporting(m_standards.get(), QStringLiteral("UStd.FC.64"));
+    masterlist::closeReporting(m_vatRates.get(), QStringLiteral("UStd.FC.64"));
+    updateActions();
+}
+
+void TForm_Standardy::done(int result)
+{
+    QDialog::done(result);
+    closeWindow();
+}
+
+void TForm_Standardy::ensureDatasets()
+{
+    Session *session = Session::instance();
+    if (!session)
+        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+    fb::Transaction &tr = session->transaction();
+    if (m_standards && &m_standards->transaction() == &tr)
+        return;
+    // The shared transaction is made anew at each connection.
+    m_grid->setDataset(nullptr);
+    m_standards.reset();
+    m_vatRates.reset();
+
+    m_vatRates = std::make_unique<fb::Dataset>(tr);
+    m_vatRates->setObjectName(QStringLiteral("sqlStawkiVAT"));
+    m_vatRates->setSql(TForm_StawkiVAT::ratesSql());
+    TForm_StawkiVAT::addRateText(*m_vatRates);
+
+    m_standards = std::make_unique<fb::Dataset>(tr);
+    m_standards->setObjectName(QStringLiteral("sqlStandardy"));
+    m_standards->setUpdateTable(schema::table::STANDARDY);
+    m_standards->setSql(standardsSql());
+    fb::LookupDef lookup;
+    lookup.keyField = schema::col::STAWKIVAT_ID;
+    lookup.list = m_vatRates.get();
+    lookup.listKeyField = schema::col::ID;
+    lookup.listResultField = TForm_StawkiVAT::rateTextField();
+    m_standards->addLookupField(TForm_StawkiVAT::rateTextField(), lookup, fb::FieldType::String, 8);
+
+    m_grid->setDataset(m_standards.get());
+    connect(m_standards.get(), &fb::Dataset::currentRowChanged, this, &TForm_Standardy::updateActions);
+    connect(m_standards.get(), &fb::Dataset::dataChanged, this, &TForm_Standardy::updateActions);
+}
+
+void TForm_Standardy::openLists(qint64 locateId)
+{
+    m_standards->close();
+    m_vatRates->close();
+    m_vatRates->open();
+    m_standards->open();
+    if (locateId != 0)
+        m_standards->locate(locateId);
+}
+
+void TForm_Standardy::reload()
+{
+    m_searchBar->field()->clear();
+    m_grid->clearSearchText();
+    try {
+        ensureDatasets();
+        const qint64 id = m_standards->isOpen() ? m_standards->currentId() : 0;
+        openLists(id);
+    } catch (const std::exception &e) {
+        report("UStd.aPE.150", e);
+    }
+    updateActions();
+}
+
+// --- enabling ------------------------------------------------------------------
+
+void TForm_Standardy::updateActions()
+{
+    const bool open = m_standards && m_standards->isOpen();
+    const int rows = open ? m_standards->rowCount() : 0;
+    const int row = open ? m_standards->recNo() : -1;
+    aDodaj->setEnabled(open);
+    aEdytuj->setEnabled(open && m_standards->currentId() != 0);
+    // The last standard cannot go.
+    aUsun->setEnabled(open && rows >= 2);
+    aWGore->setEnabled(open && row > 0);
+    aWDol->setEnabled(open && row >= 0 && row < rows - 1);
+    aPrzeladuj->setEnabled(Session::instance() != nullptr);
+    aWybierz->setEnabled(open && m_mode == ChooseMode);
+}
+
+// --- actions -------------------------------------------------------------------
+
+void TForm_Standardy::onRowActivated()
+{
+    if (m_mode == ChooseMode) {
+        choose();
+        return;
+    }
+    updateActions();
+    if (aEdytuj->isEnabled())
+        onEdit();
+}
+
+void TForm_Standardy::choose()
+{
+    // Any standard may be chosen.
+    if (m_mode != ChooseMode || !m_standards || !m_standards->isOpen() || m_standards->currentId() == 0)
+        return;
+    m_chosenId = m_standards->currentId();
+    accept();
+}
+
+void TForm_Standardy::onAdd()
+{
+    updateActions();
+    if (!aDodaj->isEnabled())
+        return;
+    m_grid->setFocus(Qt::OtherFocusReason);
+    try {
+        // The new standard takes the current one's VAT rate and price basis.
+        QVariant rate = qint64(0);
+        QString basis = QStringLiteral("O");
+        if (!m_standards->isEmpty()) {
+            const QVariant r = m_standards->value(schema::col::STAWKIVAT_ID);
+            if (r.isValid())
+                rate = r;
+            basis = m_standards->value(schema::col::CENAZA).toString();
+        }
+        const int count = m_standards->rowCount();
+        m_standards->append();
+        m_standards->setValue(schema::col::STAWKIVAT_ID, rate);
+        m_standards->setValue(schema::col::KOLEJ, count + 1);
+        m_standards->setValue(schema::col::CENAZA, basis);
+    } catch (const std::exception &e) {
+        if (m_standards->isEditing())
+            m_standards->cancel();
+        report("UStd.aDE.95", e);
+        updateActions();
+        return;
+    }
+    editCurrent();
+}
+
+void TForm_Standardy::onEdit()
+{
+    updateActions();
+    if (!aEdytuj->isEnabled())
+        return;
+    try {
+        m_standards->edit();
+    } catch (const std::exception &e) {
+        report("UStd.aEE.109", e);
+        return;
+    }
+    editCurrent();
+}
+
+void TForm_Standardy::editCurrent()
+{
+    if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
+        editor->execute(QStringLiteral("Edycja standardu pokojów"), *m_grid);
+    if (m_standards->isEditing())
+        m_standards->cancel();
+    // A rate added from the editor's chooser must show its text.
+    TDM::instance().ReopenAndLocate(*m_vatRates);
+    TDM::instance().ReopenAndLocate(*m_standards, m_standards->currentId());
+    updateActions();
+}
+
+void TForm_Standardy::onDelete()
+{
+    updateActions();
+    if (!aUsun->isEnabled())
+        return;
+    const qint64 id = m_standards->currentId();
+    fb::Transaction &tr = m_standards->transaction();
+    try {
+        // The price rows, the standard and the closed-up positions go
+        // together or not at all: a "No" or a room using the standard brings
+        // the price rows back.
+        const bool done = TForm_Cennik::UsunCennikStandardu(id)
+                          && TDM::instance().DeleteRecord(*m_standards, schema::table::STANDARDY, schema::col::NAZWA,
+                                                          false)
+                          && TDM::instance().RenumberOrder(schema::table::STANDARDY);
+        if (done)
+            tr.commitRetaining();
+        else
+            tr.rollbackRetaining();
+    } catch (const std::exception &e) {
+        masterlist::rollbackShared();
+        report("UStd.aUE.123", e);
+    }
+    TDM::instance().ReopenAndLocate(*m_standards, id);
+    updateActions();
+}
+
+void TForm_Standardy::onMove(int step)
+{
+    updateActions();
+    if (!(step < 0 ? aWGore : aWDol)->isEnabled())
+        return;
+    TDM::instance().MoveRecord(*m_standards, step);
+    updateActions();
+}
+
+void TForm_Standardy::onClose()
+{
+    if (m_searchBar->isVisible() && m_searchBar->isAncestorOf(focusWidget())) {
+        m_searchBar->close();
+    } else if (!m_grid->searchText().isEmpty() || !m_searchBar->field()->text().isEmpty()) {
+        m_searchBar->field()->clear();
+        m_grid->clearSearchText();
+    } else {
+        reject();
+    }
+}
+
+void TForm_Standardy::onPriceList()
+{
+    if (TForm_Cennik *priceList = TForm_Cennik::instance())
+        priceList->execute();
+}
+
+} // namespace hv

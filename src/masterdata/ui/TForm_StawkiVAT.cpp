@@ -1,0 +1,288 @@
+#include "masterdata/ui/TForm_StawkiVAT.h"
+
+#include "core/schema/Schema.h"
+#include "data/DataServices.h"
+#include "data/Money.h"
+#include "data/PolishFormat.h"
+#include "data/Session.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Transaction.h"
+#include "masterdata/ui/MasterListKit.h"
+#include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "ui/Choosers.h"
+#include "ui/grid/CellFormat.h"
+#include "ui/grid/ListGrid.h"
+#include "ui/grid/ListShortcuts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+TForm_StawkiVAT *g_instance = nullptr;
+
+void report(const char *tag, const std::exception &e)
+{
+    if (TDM::exists())
+        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e));
+}
+
+} // namespace
+
+QStringList TForm_StawkiVAT::ratesSql()
+{
+    return {QStringLiteral("select *"), QStringLiteral("from STAWKIVAT"), QStringLiteral("order by STAWKA desc, ZWOL")};
+}
+
+void TForm_StawkiVAT::addRateText(fb::Dataset &rates)
+{
+    rates.addCalculatedField(rateTextField(), fb::FieldType::String, 8);
+    rates.setCalcHandler([](fb::Dataset::CalcRow &row) {
+        const QVariant rate = row.value(schema::col::STAWKA);
+        const bool exempt = row.value(schema::col::ZWOL).toString().trimmed() == u"T";
+        row.setValue(rateTextField(), vatRateText(rate.isValid() ? rate.value<Money>() : Money(), exempt));
+    });
+}
+
+TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form_StawkiVAT"));
+    setWindowTitle(QStringLiteral("Stawki VAT"));
+    setModal(true);
+    resize(300, 340);
+
+    using masterlist::makeAction;
+    using masterlist::themed;
+    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
+    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
+                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
+    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
+    aZamknij = makeAction(this, "aZamknij", QString());
+    aWybierz = makeAction(this, "aWybierz", QString());
+    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
+    aZamknij->setShortcutContext(Qt::WindowShortcut);
+    addAction(aZamknij);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
+    QToolBar *toolBar = masterlist::makeToolBar(this);
+    toolBar->setObjectName(QStringLiteral("tbStawkiVAT"));
+    toolBar->addAction(aDodaj);
+    toolBar->addAction(aEdytuj);
+    toolBar->addAction(aUsun);
+    layout->addWidget(toolBar);
+
+    m_grid = new ListGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setColumns({
+        GridColumn::text(QStringLiteral("ID"), QString(), 40).alignRight().unsortable(),
+        GridColumn::text(QStringLiteral("STAWKA"), QStringLiteral("Stawka"), 90)
+            .alignRight()
+            .formatted(cellformat::withSuffix(cellformat::money(), QStringLiteral(" %")))
+            .editAs(QStringLiteral("FLOAT"))
+            .bounded(0, 100)
+            .unsortable(),
+        GridColumn::text(QStringLiteral("ZWOL"), QStringLiteral("Zwolniona"), 80)
+            .formatted(cellformat::flag())
+            .editAs(QStringLiteral("CHECKBOX"))
+            .unsortable(),
+    });
+    layout->addWidget(m_grid, 1);
+
+    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, nullptr, aEdytuj, aWybierz}, this);
+
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("pmStawkiVAT"));
+    m_contextMenu->addAction(aDodaj);
+    m_contextMenu->addAction(aUsun);
+    m_contextMenu->addAction(aEdytuj);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateActions();
+        m_contextMenu->popup(m_grid->viewport()->mapToGlobal(pos));
+    });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_StawkiVAT::onRowActivated);
+
+    connect(aDodaj, &QAction::triggered, this, &TForm_StawkiVAT::onAdd);
+    connect(aEdytuj, &QAction::triggered, this, &TForm_StawkiVAT::onEdit);
+    connect(aUsun, &QAction::triggered, this, &TForm_StawkiVAT::onDelete);
+    connect(aZamknij, &QAction::triggered, this, &QDialog::reject);
+    connect(aWybierz, &QAction::triggered, this, &TForm_StawkiVAT::choose);
+
+    if (!g_instance)
+        g_instance = this;
+    Choosers::vatRate() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
+    updateActions();
+}
+
+TForm_StawkiVAT::~TForm_StawkiVAT()
+{
+    if (g_instance == this) {
+        g_instance = nullptr;
+        Choosers::vatRate() = nullptr;
+    }
+    m_grid->setDataset(nullptr);
+}
+
+TForm_StawkiVAT *TForm_StawkiVAT::instance()
+{
+    return g_instance;
+}
+
+// --- opening and closing -------------------------------------------------------
+
+qint64 TForm_StawkiVAT::execute(int mode, qint64 rateId)
+{
+    openWindow(mode, rateId);
+    exec();
+    closeWindow();
+    return m_mode == ChooseMode ? m_chosenId : 0;
+}
+
+void TForm_StawkiVAT::openWindow(int mode, qint64 rateId)
+{
+    m_mode = mode == ChooseMode ? ChooseMode : ListMode;
+    m_chosenId = 0;
+    m_opened = true;
+    m_shortcuts->setChooseMode(m_mode == ChooseMode);
+    try {
+        ensureDataset();
+        m_rates->close();
+        m_rates->open();
+        if (rateId != 0)
+            m_rates->locate(rateId);
+    } catch (const std::exception &e) {
+        report("USVAT.FS.40", e);
+    }
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_StawkiVAT::closeWindow()
+{
+    if (!m_opened)
+        return;
+    m_opened = false;
+    masterlist::closeReporting(m_rates.get(), QStringLiteral("USVAT.FC.53"));
+    updateActions();
+}
+
+void TForm_StawkiVAT::done(int result)
+{
+    QDialog::done(result);
+    closeWindow();
+}
+
+void TForm_StawkiVAT::ensureDataset()
+{
+    Session *session = Session::instance();
+    if (!session)
+        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+    fb::Transaction &tr = session->transaction();
+    if (m_rates && &m_rates->transaction() == &tr)
+        return;
+    // The shared transaction is made anew at each connection.
+    m_grid->setDataset(nullptr);
+    m_rates = std::make_unique<fb::Dataset>(tr);
+    m_rates->setObjectName(QStringLiteral("sqlStawkiVAT"));
+    m_rates->setUpdateTable(schema::table::STAWKIVAT);
+    m_rates->setSql(ratesSql());
+    m_grid->setDataset(m_rates.get());
+    connect(m_rates.get(), &fb::Dataset::currentRowChanged, this, &TForm_StawkiVAT::updateActions);
+    connect(m_rates.get(), &fb::Dataset::dataChanged, this, &TForm_StawkiVAT::updateActions);
+}
+
+void TForm_StawkiVAT::updateActions()
+{
+    const bool open = m_rates && m_rates->isOpen();
+    const bool onRate = open && m_rates->currentId() != 0;
+    aDodaj->setEnabled(open);
+    aEdytuj->setEnabled(onRate);
+    aUsun->setEnabled(onRate);
+    aWybierz->setEnabled(onRate && m_mode == ChooseMode);
+}
+
+// --- actions -------------------------------------------------------------------
+
+void TForm_StawkiVAT::onRowActivated()
+{
+    if (m_mode == ChooseMode) {
+        choose();
+        return;
+    }
+    updateActions();
+    if (aEdytuj->isEnabled())
+        onEdit();
+}
+
+void TForm_StawkiVAT::choose()
+{
+    if (m_mode != ChooseMode || !m_rates || !m_rates->isOpen() || m_rates->currentId() == 0)
+        return;
+    m_chosenId = m_rates->currentId();
+    accept();
+}
+
+void TForm_StawkiVAT::onAdd()
+{
+    updateActions();
+    if (!aDodaj->isEnabled())
+        return;
+    m_grid->setFocus(Qt::OtherFocusReason);
+    try {
+        m_rates->append();
+        m_rates->setValue(schema::col::STAWKA, QVariant::fromValue(Money()));
+        m_rates->setValue(schema::col::ZWOL, QStringLiteral("N"));
+    } catch (const std::exception &e) {
+        if (m_rates->isEditing())
+            m_rates->cancel();
+        report("USVAT.aDE.86", e);
+        updateActions();
+        return;
+    }
+    editCurrent();
+}
+
+void TForm_StawkiVAT::onEdit()
+{
+    updateActions();
+    if (!aEdytuj->isEnabled())
+        return;
+    try {
+        m_rates->edit();
+    } catch (const std::exception &e) {
+        report("USVAT.aEE.99", e);
+        return;
+    }
+    editCurrent();
+}
+
+void TForm_StawkiVAT::editCurrent()
+{
+    if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
+        editor->execute(QStringLiteral("Edycja stawki VAT"), *m_grid);
+    if (m_rates->isEditing())
+        m_rates->cancel();
+    TDM::instance().ReopenAndLocate(*m_rates, m_rates->currentId());
+    updateActions();
+}
+
+void TForm_StawkiVAT::onDelete()
+{
+    updateActions();
+    if (!aUsun->isEnabled())
+        return;
+    // Standards that use the rate make the delete refuse.
+    TDM::instance().DeleteRecord(*m_rates, schema::table::STAWKIVAT, schema::col::STAWKA, true);
+    TDM::instance().ReopenAndLocate(*m_rates);
+    updateActions();
+}
+
+} // namespace hv
