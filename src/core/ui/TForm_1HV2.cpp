@@ -15,6 +15,10 @@
 #include "data/fb/FbError.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Sezony.h"
+#include "masterdata/ui/TForm_Pokoje.h"
+#include "masterdata/ui/TForm_PokojeNPosprzatane.h"
+#include "masterdata/ui/TForm_Standardy.h"
+#include "masterdata/ui/TForm_StawkiVAT.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
 
@@ -896,13 +900,15 @@ void TForm_1HV2::onKlienci()
 
 void TForm_1HV2::onPokoje()
 {
-    // The rooms window opens here.
+    if (TForm_Pokoje *w = TForm_Pokoje::instance())
+        w->execute(TForm_Pokoje::ListMode, 0);
     ReloadChart(false, 0);
 }
 
 void TForm_1HV2::onStandardy()
 {
-    // The room standards window opens here.
+    if (TForm_Standardy *w = TForm_Standardy::instance())
+        w->execute(TForm_Standardy::ListMode, 0);
     ReloadChart(false, 0);
 }
 
@@ -922,7 +928,8 @@ void TForm_1HV2::onCennik()
 
 void TForm_1HV2::onStawkiVAT()
 {
-    // The VAT rates window opens here.
+    if (TForm_StawkiVAT *w = TForm_StawkiVAT::instance())
+        w->execute(TForm_StawkiVAT::ListMode, 0);
 }
 
 void TForm_1HV2::onFaktury()
@@ -933,7 +940,8 @@ void TForm_1HV2::onFaktury()
 
 void TForm_1HV2::onPokojeNP()
 {
-    // The rooms-not-cleaned window opens here.
+    if (TForm_PokojeNPosprzatane *w = TForm_PokojeNPosprzatane::instance())
+        w->execute();
     ReloadChart(false, 0);
 }
 
