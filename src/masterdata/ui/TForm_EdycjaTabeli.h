@@ -1,14 +1,27 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <vector>
+
+class QPushButton;
+class QTableWidget;
 
 namespace hv {
 
+namespace fb { class Dataset; }
+class ColorChooser;
 class ListGrid;
 
 // The generic record editor: one row per column of the caller's list grid,
 // over the grid's dataset and its current record (already in insert or edit
 // state). Saves with post + commitRetaining.
+//
+// Row kinds: STRING, INTEGER, FLOAT, DATA, DATADDMM, MEMO, CHECKBOX, COLOR,
+// STATUS, LOOKUP, RELATION, READONLY, COMBOBOX, CHECKLIST, FILE and the type
+// names of fields of other types (plain text).
 class TForm_EdycjaTabeli : public QDialog
 {
     Q_OBJECT
@@ -21,8 +34,111 @@ public:
     // edit is cancelled on return either way.
     bool execute(const QString &title, ListGrid &grid);
 
-    // The program's one instance (created at start-up), for the list windows.
+    // The program's one instance: the one main() created, else one made now
+    // with the active main window as parent.
     static TForm_EdycjaTabeli *instance();
+
+    // --- while the dialog is open (e.g. from the caller's before-post handler)
+    bool isRunning() const { return m_grid != nullptr; }
+    // The value text of the row showing field (as the user sees it in the
+    // editor, e.g. "15.06.2000" for a DATADDMM row); empty when no such row.
+    QString rowValue(const QString &field) const;
+    int rowOf(const QString &field) const;          // -1 when none
+
+    // --- rows, for callers' checks and tests ----------------------------------
+    int rowCount() const { return int(m_rows.size()); }
+    QString rowCaption(int row) const;
+    QString rowField(int row) const;
+    QString rowKind(int row) const;
+    QString rowValue(int row) const;
+    QString rowKey(int row) const;                  // LOOKUP and RELATION rows
+    QStringList rowChoices(int row) const;          // the row's parameter lines
+    int rowSize(int row) const;
+    QString displayText(int row) const;             // what the value cell shows
+    int currentRow() const;
+    void setCurrentRow(int row);
+    bool isModified() const { return m_modified; }
+
+    QTableWidget *table() const { return m_table; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *rowButton(int row) const;          // the "···" button, nullptr when none
+    ColorChooser *colorChooser() const { return m_colorChooser; }
+
+    // The kind word of the type names of fields the editor has no kind for.
+    static const QStringList &fieldTypeNames();
+
+    // Saves as "OK" does; false (dialog left open) on a missing required
+    // value or a failed write.
+    bool save();
+
+    // accept() saves first (as "OK"); reject() closes without asking (as "Anuluj").
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class EdycjaTabeliDelegate;
+    friend class EdycjaTabeliGrid;
+
+    struct Row
+    {
+        QString caption;
+        QString value;
+        QString key;
+        QString field;
+        QString kind;
+        int size = 0;
+        QStringList choices;
+        bool required = false;
+        bool calculated = false;      // a display-only field of the dataset
+        int spinMin = 0;
+        int spinMax = 0;
+        // LOOKUP rows: the record's key field and the list looked into.
+        QString lookupKeyField;
+        QPointer<fb::Dataset> lookupList;
+        QString lookupListKey;
+        QString lookupListResult;
+        QString shown;                // display text of DATADDMM rows
+        QPushButton *button = nullptr;
+    };
+
+    void buildRows();
+    void clearRows();
+    void layoutWindow();
+    void refreshRow(int row);
+    // Sets a row's value as an edit by the user would (marks the dialog modified).
+    void setRowText(int row, const QString &value, const QString &key = QString(), bool withKey = false);
+    bool hasButton(int row) const;
+    void rowButtonClicked(int row);
+    void chooseLookup(int row);
+    void chooseRelation(int row);
+    void rebuildLookupChoices(Row &row);
+    QString lookupKeyOf(const Row &row, const QString &label) const;
+    static QString labelOf(const QStringList &choices, const QString &code);
+    void openMemo(int row, const QString &appended);
+    void openColor(int row);
+    void toggleCheckBox(int row);
+    void writeRows();
+    void commitEditor();
+    void finish(int result);
+    void updateSelectionColours();
+
+    QTableWidget *m_table = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+    ColorChooser *m_colorChooser = nullptr;
+    QTimer m_colorTimer;              // runs 100 ms after the chooser closed
+    QTimer m_focusTimer;              // gives the focus back after the text editor
+    int m_colorRow = -1;
+    int m_memoRow = -1;
+
+    std::vector<Row> m_rows;
+    QPointer<ListGrid> m_grid;
+    QPointer<fb::Dataset> m_dataset;
+    bool m_modified = false;
+    bool m_finishing = false;
 };
 
 } // namespace hv
