@@ -8,6 +8,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/ui/SeasonCalendarView.h"
+#include "ui/ColorChooser.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "masterdata/ui/TForm_Sezony.h"
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -580,6 +582,34 @@ TEST_F(SezonyTest, TheBaseSeasonKeepsItsDatesInTheEditor)
     });
     action("aEdytuj")->trigger();
     ASSERT_TRUE(again.seen());
+}
+
+TEST_F(SezonyTest, TheColourIsChosenFromThePaletteInTheEditor)
+{
+    open();
+    selectInList(3);
+    NextModal modal([&](QWidget *w) {
+        auto *e = qobject_cast<TForm_EdycjaTabeli *>(w);
+        ASSERT_NE(e, nullptr);
+        const int r = editorRow(e, QStringLiteral("KOLOR"));
+        EXPECT_EQ(e->rowKind(r), "COLOR");
+        EXPECT_EQ(e->rowValue(r), "65280");
+        e->setCurrentRow(r);
+        QTest::keyClick(e->table(), Qt::Key_F2);
+        ASSERT_TRUE(e->colorChooser()->isPopupVisible());
+        QToolButton *red = e->colorChooser()->colorPalette()->swatchButton(QStringLiteral("Red"));
+        ASSERT_NE(red, nullptr);
+        red->click();
+        EXPECT_EQ(e->rowValue(r), "255");
+        e->okButton()->click();
+    });
+    action("aEdytuj")->trigger();
+    ASSERT_TRUE(modal.seen());
+    EXPECT_EQ(committedSeason(3).color, 255);
+    EXPECT_EQ(window->calendar().color(3), 255u);
+    // The dates stayed as they were.
+    EXPECT_EQ(committedSeason(3).d1, 1);
+    EXPECT_EQ(committedSeason(3).m2, 8);
 }
 
 // ---------------------------------------------------------------- reload, price list, settings
