@@ -974,6 +974,64 @@ TEST_F(EdycjaTabeliTest, EnterOutsideAnEditorSaves)
     EXPECT_EQ(committed(QStringLiteral("select EMAIL from KLIENCI where ID = 1")).toString(), QStringLiteral("e@x.pl"));
 }
 
+TEST_F(EdycjaTabeliTest, YesOnTheCloseQuestionClosesEvenWhenTheSaveFails)
+{
+    fb::Dataset &ds = openRooms();
+    prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Answer::Yes, QStringLiteral("Halvora2"));
+    prompts.expectWarn(std::nullopt, QStringLiteral("UET.ZD.192"));
+    ds.append();
+    const bool saved = run(QStringLiteral("Edycja pokoju"), [&](TForm_EdycjaTabeli &d) {
+        typeInto(d, row(d, "NUMER"), QStringLiteral("105"));   // MIEJSC stays empty
+        d.close();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(ds.isEditing());
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from POKOJE")).toInt(), 1);
+}
+
+TEST_F(EdycjaTabeliTest, KindsByFieldTypeAndImpossibleDayMonth)
+{
+    fb::Dataset &ds = newDataset(QStringLiteral(
+        "select ID, DATAZGLOSZ, OPIS, cast(ID as bigint) as DUZE\nfrom UNIA\norder by ID"));
+    grid->setColumns({
+        GridColumn::text(QStringLiteral("ID"), QString(), 40),
+        GridColumn::text(QStringLiteral("DATAZGLOSZ"), QStringLiteral("Data"), 80),
+        GridColumn::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 80).editAs(QStringLiteral("DATADDMM")),
+        GridColumn::text(QStringLiteral("DUZE"), QStringLiteral("Duże"), 80),
+    });
+    grid->setDataset(&ds);
+    ds.open();
+    // "Pierwsza" read as day and month: neither is a number, so 1 January.
+    ds.edit();
+    run(QStringLiteral("Edycja"), [&](TForm_EdycjaTabeli &d) {
+        EXPECT_EQ(d.rowKind(row(d, "DATAZGLOSZ")), QStringLiteral("DATA"));
+        EXPECT_EQ(d.rowValue(row(d, "DATAZGLOSZ")), QStringLiteral("01.03.2025"));
+        EXPECT_EQ(d.rowKind(row(d, "DUZE")), QStringLiteral("ftLargeint"));
+        EXPECT_EQ(d.rowValue(row(d, "OPIS")), QStringLiteral("01.01.2000"));
+        EXPECT_EQ(d.displayText(row(d, "OPIS")), QStringLiteral("01 stycznia"));
+        auto *date = openEditor<QDateEdit>(d, row(d, "DATAZGLOSZ"));
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(date->date(), QDate(2025, 3, 1));
+        date->setDate(QDate(2025, 4, 2));
+        leave(d, row(d, "DATAZGLOSZ"));
+        d.okButton()->click();
+    });
+    EXPECT_EQ(committed(QStringLiteral("select DATAZGLOSZ from UNIA where ID = 1")).toDate(), QDate(2025, 4, 2));
+    EXPECT_EQ(scalar(QStringLiteral("select OPIS from UNIA where ID = 1")).toString(), QStringLiteral("01.01.2000"));
+
+    // A day the month does not have is reported and shows nothing.
+    fb::Statement(session.transaction(), QStringLiteral("update UNIA set OPIS = '30.02' where ID = 1")).execute();
+    tdm->ReopenAndLocate(ds, 1);
+    prompts.expectWarn(QStringLiteral("Błędna data: '30.02.2000'"), QStringLiteral("UFP.SNTD.985"));
+    ds.edit();
+    run(QStringLiteral("Edycja"), [&](TForm_EdycjaTabeli &d) {
+        EXPECT_EQ(d.rowValue(row(d, "OPIS")), QStringLiteral("30.02.2000"));
+        EXPECT_EQ(d.displayText(row(d, "OPIS")), QString());
+        d.cancelButton()->click();
+    });
+}
+
 // ---------------------------------------------------------------- layout
 
 TEST_F(EdycjaTabeliTest, WindowLayoutFollowsTheRows)

@@ -158,13 +158,16 @@ QString ddmmText(const QString &stored)
     return QStringLiteral("%1.%2.2000").arg(day, 2, 10, QChar(u'0')).arg(month, 2, 10, QChar(u'0'));
 }
 
+// An impossible date is reported (shown) and gives no date.
 QDate parseValueDate(const QString &text)
 {
-    if (TDM::exists())
-        return TDM::instance().ParseDate(text);
     bool ok = false;
     const QDate d = parseDateFixed(text, &ok);
-    return ok ? d : QDate();
+    if (ok)
+        return d;
+    if (TDM::exists())
+        TDM::instance().ParseDate(text);
+    return QDate();
 }
 
 QDate editorDate(const QString &text)
