@@ -4,6 +4,10 @@
 #include "core/ui/SignalCloser.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "documents/ui/TForm_EdytorTXT.h"
+#include "masterdata/ui/TForm_Cennik.h"
+#include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "masterdata/ui/TForm_Sezony.h"
 #include "data/Prompts.h"
 #include "ui/WidgetPrompts.h"
 
@@ -40,6 +44,12 @@ int runDesktop(int argc, char **argv)
         hv::TDM dataServices(mainWindow.session());
         dataServices.openLog(hv::AppPaths::logFile());
         hv::Prompts::setInstance(&mainWindow.widgetPrompts());
+        // The other windows, once each, hidden, in the start-up order; the
+        // main window owns them.
+        new hv::TForm_Sezony(&mainWindow);
+        new hv::TForm_Cennik(&mainWindow);
+        new hv::TForm_EdytorTXT(&mainWindow);
+        new hv::TForm_EdycjaTabeli(&mainWindow);
         hv::SignalCloser closer(&mainWindow);
 
         mainWindow.show();

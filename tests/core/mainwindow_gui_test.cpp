@@ -117,7 +117,7 @@ protected:
     {
         prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
         window->show();
-        QTRY_COMPARE_WITH_TIMEOUT(prompts.count(Kind::Ask), 1, 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Ask) == 1; }, 20000)) << "prompts.count(Kind::Ask) == 1";
     }
 
     test::TempDataDir data;
@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, OkAfterAFailedConnectionGoesToTheDatabaseChoice)
     prompts.expectAsk(std::nullopt, Prompts::Answer::Ok, QStringLiteral("Halvora2"));
     prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
     window->show();
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.count(Kind::Ask), 2, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Ask) == 2; }, 20000)) << "prompts.count(Kind::Ask) == 2";
     // The database choice saves the settings before connecting again.
     EXPECT_TRUE(QFile::exists(AppPaths::settingsFile()));
     QTest::qWait(300);
@@ -367,7 +367,7 @@ TEST_F(MainWindowTest, StoredSettingsAreLoadedAndWrittenBackWithTheParticipants)
     EXPECT_EQ(window->chartRange().kind(), ChartRange::OneMonth);
     EXPECT_TRUE(action("aZakres1")->isChecked());
     EXPECT_EQ(window->chartRange().start(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
-    QTRY_VERIFY(window->isMaximized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }));
     EXPECT_EQ(log, (QStringList{"load Grafik ", "load Klienci NAZWISKO"}));
 
     log.clear();
@@ -517,7 +517,7 @@ insert into WPLATY (ID, UNIA_ID, DATA, KWOTA, OPIS) values (9001, 9002, '2030-04
                                "lc_ctype=UNICODE_FSS"};
         });
         window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(window->isConnected(), 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isConnected(); }, 20000));
         ASSERT_TRUE(window->isConnected()) << logText().toStdString();
         reloads = 0;
         seasonReloads = 0;

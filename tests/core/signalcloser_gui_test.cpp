@@ -30,7 +30,7 @@ TEST(SignalCloser, TermAndIntCloseTheWindowThroughItsCloseEvent)
         hv::SignalCloser closer(&w, false);
         ASSERT_TRUE(closer.isActive());
         ASSERT_EQ(::raise(sig), 0);
-        QTRY_COMPARE(w.closes, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.closes == 1; })) << "w.closes == 1";
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(closer.lastSignal(), sig);
     }

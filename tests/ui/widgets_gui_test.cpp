@@ -220,8 +220,8 @@ TEST(WindowPlacement, MaximisedWindowKeepsItsNormalGeometryAndState2)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.showMaximized();
-    QTRY_VERIFY(w.isMaximized());
-    QTRY_VERIFY(w.geometry().width() > 500);   // the platform has applied the maximised size
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.geometry().width() > 500; }));   // the platform has applied the maximised size
     IniFile ini;
     hv::SaveWindowPlacement(&w, ini, "TForm_X", true, true);
     EXPECT_EQ(keyValues(ini, "TForm_X"),
@@ -235,7 +235,7 @@ TEST(WindowPlacement, MinimisedWindowIsSavedAsNormal)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.showMinimized();
-    QTRY_VERIFY(w.isMinimized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMinimized(); }));
     IniFile ini;
     hv::SaveWindowPlacement(&w, ini, "TForm_X", true, true);
     EXPECT_EQ(ini.readInt("TForm_X", "Stan", -1), 0);
@@ -256,7 +256,7 @@ TEST(WindowPlacement, LoadAppliesTheStoredValuesAndMissingKeysKeepTheCurrentOnes
         hv::LoadWindowPlacement(&w, ini, "TForm_X", true, true);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY(w.isMaximized());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMaximized(); }));
         EXPECT_EQ(w.normalGeometry(), QRect(30, 40, 420, 260));
     }
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/grid/ListGrid.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -13,7 +15,6 @@ namespace hv {
 
 namespace fb { class Dataset; }
 class ColorChooser;
-class ListGrid;
 
 // The generic record editor: one row per column of the caller's list grid,
 // over the grid's dataset and its current record (already in insert or edit
