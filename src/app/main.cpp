@@ -7,6 +7,11 @@
 #include "documents/ui/TForm_EdytorTXT.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "masterdata/ui/TForm_Klienci.h"
+#include "masterdata/ui/TForm_Pokoje.h"
+#include "masterdata/ui/TForm_PokojeNPosprzatane.h"
+#include "masterdata/ui/TForm_Standardy.h"
+#include "masterdata/ui/TForm_StawkiVAT.h"
 #include "masterdata/ui/TForm_Sezony.h"
 #include "data/Prompts.h"
 #include "ui/WidgetPrompts.h"
@@ -46,9 +51,14 @@ int runDesktop(int argc, char **argv)
         hv::Prompts::setInstance(&mainWindow.widgetPrompts());
         // The other windows, once each, hidden, in the start-up order; the
         // main window owns them.
+        new hv::TForm_Pokoje(&mainWindow);
+        new hv::TForm_Klienci(&mainWindow);
+        new hv::TForm_StawkiVAT(&mainWindow);
+        new hv::TForm_Standardy(&mainWindow);
         new hv::TForm_Sezony(&mainWindow);
         new hv::TForm_Cennik(&mainWindow);
         new hv::TForm_EdytorTXT(&mainWindow);
+        new hv::TForm_PokojeNPosprzatane(&mainWindow);
         new hv::TForm_EdycjaTabeli(&mainWindow);
         hv::SignalCloser closer(&mainWindow);
 
