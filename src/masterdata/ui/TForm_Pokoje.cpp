@@ -60,7 +60,7 @@ TForm_Pokoje::TForm_Pokoje(QWidget *parent)
     setObjectName(QStringLiteral("Form_Pokoje"));
     setWindowTitle(QStringLiteral("Pokoje"));
     setModal(true);
-    resize(760, 420);
+    resize(900, 420);
     createActions();
     createLayout();
     if (TForm_1HV2 *mw = mainWindow())
