@@ -236,6 +236,7 @@ TEST_F(PokojeTest, AddingCopiesTheCurrentRoomsKindAndGoesLast)
         EXPECT_EQ(e->rowValue(QStringLiteral("POSPRZATANY")), "T");
         EXPECT_EQ(e->rowChoices(e->rowOf(QStringLiteral("MIEJSC"))), QStringList({"1-100"}));
         typeText(e, QStringLiteral("NUMER"), QStringLiteral("301"));
+        grab(e, QStringLiteral("pokoje_edycja"));
         e->okButton()->click();
     });
     QTest::keyClick(window->grid(), Qt::Key_Insert);

@@ -12,6 +12,7 @@
 #include "support/TempDatabase.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -169,18 +170,45 @@ protected:
         line->setText(text);
         QTest::keyClick(line, Qt::Key_Return);
     }
-    // Types a number into an INTEGER or FLOAT row and leaves the cell.
+    // Types a number into an INTEGER or FLOAT row as a user does (the first
+    // key starts the spin editor) and leaves the cell.
     static void typeNumber(TForm_EdycjaTabeli *e, const QString &field, const QString &text)
+    {
+        const int r = e->rowOf(field);
+        ASSERT_GE(r, 0) << field.toStdString();
+        ASSERT_FALSE(text.isEmpty());
+        e->setCurrentRow(r);
+        e->table()->setFocus();
+        QTest::keyClick(e->table(), text.at(0).toLatin1());
+        auto *spin = qobject_cast<QAbstractSpinBox *>(e->table()->indexWidget(e->table()->currentIndex()));
+        ASSERT_NE(spin, nullptr) << field.toStdString();
+        QTest::keyClicks(spin, text.mid(1));
+        e->setCurrentRow(r == 1 ? 2 : 1);
+        QApplication::processEvents();
+    }
+    // Picks a label in a STATUS or LOOKUP row's drop-down list and leaves the cell.
+    static void chooseInList(TForm_EdycjaTabeli *e, const QString &field, const QString &label)
     {
         const int r = e->rowOf(field);
         ASSERT_GE(r, 0) << field.toStdString();
         e->setCurrentRow(r);
         e->table()->editItem(e->table()->item(r, 1));
-        auto *spin = qobject_cast<QAbstractSpinBox *>(e->table()->indexWidget(e->table()->currentIndex()));
-        ASSERT_NE(spin, nullptr) << field.toStdString();
-        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(spin, text);
-        QTest::keyClick(spin, Qt::Key_Return);
+        auto *combo = qobject_cast<QComboBox *>(e->table()->indexWidget(e->table()->currentIndex()));
+        ASSERT_NE(combo, nullptr) << field.toStdString();
+        const int at = combo->findText(label);
+        ASSERT_GE(at, 0) << label.toStdString();
+        combo->setCurrentIndex(at);
+        e->setCurrentRow(r == 1 ? 2 : 1);
+        QApplication::processEvents();
+    }
+    // Space on a CHECKBOX row turns it over.
+    static void toggleCheckBox(TForm_EdycjaTabeli *e, const QString &field)
+    {
+        const int r = e->rowOf(field);
+        ASSERT_GE(r, 0) << field.toStdString();
+        e->setCurrentRow(r);
+        e->table()->setFocus();
+        QTest::keyClick(e->table(), Qt::Key_Space);
     }
 
     TempDataDir dataDir;

@@ -65,7 +65,7 @@ TForm_Standardy::TForm_Standardy(QWidget *parent)
     setObjectName(QStringLiteral("Form_Standardy"));
     setWindowTitle(QStringLiteral("Standardy"));
     setModal(true);
-    resize(640, 360);
+    resize(820, 360);
     createActions();
     createLayout();
     if (TForm_1HV2 *mw = mainWindow())
