@@ -721,3 +721,17 @@ TEST_F(PokojeNPTest, AFailedTickIsRolledBackAndReported)
     clickBox(0);
     EXPECT_EQ(committed(QStringLiteral("select POSPRZATANY from POKOJE where ID = 12")), QStringList({"T"}));
 }
+
+TEST_F(PokojeTest, OpensAgainAfterTheDatabaseWasChosenAgain)
+{
+    open(12);
+    window->close();
+    // What the database selection and backup windows do around themselves.
+    session.disconnect();
+    session.connect(db->path(), hv::test::TempDatabase::connectParams());
+    open(14);
+    EXPECT_EQ(numbers(), QStringList({"101", "102", "103", "201", "202"}));
+    EXPECT_EQ(ds().currentId(), 14);
+    action("aWGore")->trigger();
+    EXPECT_EQ(committedOrder(), QStringList({"11:1", "12:2", "14:3", "13:4", "15:5"}));
+}

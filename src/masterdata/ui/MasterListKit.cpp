@@ -40,6 +40,7 @@ void closeReporting(fb::Dataset *dataset, const QString &tag)
         return;
     try {
         dataset->close();
+        dataset->setTransaction(dataset->transaction());
     } catch (const std::exception &e) {
         TDM::instance().ReportError(tag, errorText(e));
     }

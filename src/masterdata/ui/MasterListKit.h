@@ -24,7 +24,9 @@ namespace masterlist {
 QAction *makeAction(QWidget *owner, const char *name, const QString &caption, const QIcon &icon = QIcon());
 QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback);
 QString errorText(const std::exception &e);
-// Closes a dataset; a failure is reported under tag.
+// Closes a dataset and lets go of its prepared statements, so that none of
+// them outlives a reconnection (the next open prepares anew on whatever
+// transaction the dataset is given). A failure is reported under tag.
 void closeReporting(fb::Dataset *dataset, const QString &tag);
 // Rolls the shared transaction back with context retained; a failure there
 // is swallowed because the caller reports the error that led to it.
