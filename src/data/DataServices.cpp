@@ -29,6 +29,16 @@ void requireIdentifier(const QString &name)
         throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Niedozwolona nazwa: '%1'").arg(name));
 }
 
+// A field value as the user reads it in a question.
+QString displayText(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return formatDecimal(value.value<Money>());
+    if (value.metaType() == QMetaType::fromType<QDate>())
+        return formatDate(value.toDate());
+    return value.toString();
+}
+
 QString errorText(const std::exception &e)
 {
     if (auto *fe = dynamic_cast<const fb::Error *>(&e))
@@ -202,7 +212,7 @@ bool TDM::DeleteRecord(fb::Dataset &dataset, const QString &table, const QString
         }
         QString question = QStringLiteral("Czy na pewno usunąć wybrany wpis?");
         if (!nameField.isEmpty())
-            question += QStringLiteral("\n[%1] '%2'?").arg(id).arg(dataset.value(nameField).toString());
+            question += QStringLiteral("\n[%1] '%2'?").arg(id).arg(displayText(dataset.value(nameField)));
         if (Prompts::instance().ask(QStringLiteral("Usunięcie wpisu"), question, Prompts::Buttons::YesNo,
                                     Prompts::Icon::Question, Prompts::Answer::No) != Prompts::Answer::Yes)
             return false;

@@ -195,6 +195,19 @@ TEST_F(DataServicesTest, DeleteRecordChecksReferencesAndAsks)
     EXPECT_EQ(st.toInt(0), 0);   // committed
 }
 
+TEST_F(DataServicesTest, DeleteQuestionWritesAmountsAsTheUserReadsThem)
+{
+    {
+        fb::Statement st(session.transaction(), "insert into STAWKIVAT (ID, STAWKA, ZWOL) values (4, 5.5, 'N')");
+        st.execute();
+    }
+    auto rates = openDataset("select * from STAWKIVAT order by ID");
+    ASSERT_TRUE(rates->locate(4));
+    ScriptedPrompts prompts;
+    prompts.expectAsk(QStringLiteral("Czy na pewno usunąć wybrany wpis?\n[4] '5,5'?"), Prompts::Answer::No);
+    EXPECT_FALSE(tdm->DeleteRecord(*rates, "STAWKIVAT", "STAWKA"));
+}
+
 TEST_F(DataServicesTest, RenumberGivesEqualValuesTheHigherNumber)
 {
     // KOLEJ 3, 7, 7 and 10 in POKOJE of the fixture.
