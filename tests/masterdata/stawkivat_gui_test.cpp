@@ -164,10 +164,8 @@ TEST_F(StawkiVATTest, DeletingARateInUseIsRefusedAnUnusedOneGoes)
         prompts.expectAsk(std::nullopt, Prompts::Answer::Yes, QString::fromUtf8("Usunięcie wpisu"));
         action("aUsun")->trigger();
         ASSERT_EQ(prompts.count(Kind::Ask), 1);
-        // The question names the rate's record; its value text is the data
-        // services' business (a Money value has no plain text there yet).
-        EXPECT_TRUE(prompts.callsOf(Kind::Ask).front().text.startsWith(
-            QString::fromUtf8("Czy na pewno usunąć wybrany wpis?\n[4] '")));
+        EXPECT_EQ(prompts.callsOf(Kind::Ask).front().text,
+                  QString::fromUtf8("Czy na pewno usunąć wybrany wpis?\n[4] '5,5'?"));
     }
     EXPECT_EQ(committed(QStringLiteral("select ID from STAWKIVAT order by ID")), QStringList({"1", "2", "3", "5"}));
     EXPECT_EQ(ds().rowCount(), 4);
