@@ -13,9 +13,9 @@ namespace hv::bench {
 
 namespace {
 
-std::vector<DatabaseSpec> &specs()
+std::vector<BenchDatabase> &registry()
 {
-    static std::vector<DatabaseSpec> list;
+    static std::vector<BenchDatabase> list;
     return list;
 }
 
@@ -40,15 +40,15 @@ fb::ConnectParams params()
 
 } // namespace
 
-bool registerDatabase(const DatabaseSpec &spec)
+bool registerDatabase(const BenchDatabase &database)
 {
-    specs().push_back(spec);
+    registry().push_back(database);
     return true;
 }
 
-const std::vector<DatabaseSpec> &databases()
+const std::vector<BenchDatabase> &databases()
 {
-    return specs();
+    return registry();
 }
 
 QString cacheFolder()
@@ -78,8 +78,8 @@ bool makeMissingDatabases()
         return false;
     }
     const QString schema = QString::fromUtf8(schemaFile.readAll());
-    for (const DatabaseSpec &spec : specs()) {
-        const QString path = databasePath(spec.fileName);
+    for (const BenchDatabase &database : databases()) {
+        const QString path = databasePath(database.fileName);
         if (QFileInfo::exists(path))
             continue;
         // Built under a temporary name: an interrupted run leaves no half-made database behind.
@@ -92,7 +92,7 @@ bool makeMissingDatabases()
             options.forcedWrites = false;
             connection.create(partial, params(), options);
             connection.executeScript(schema);
-            spec.fill(connection);
+            database.fill(connection);
             connection.close();
         } catch (const fb::Error &e) {
             std::fprintf(stderr, "Cannot create %s: %s\n", qPrintable(path), qPrintable(e.message()));

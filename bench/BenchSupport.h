@@ -11,15 +11,15 @@ namespace hv::bench {
 // A large database a benchmark reads: made once from the schema and kept
 // in the cache folder (outside the repository) under fileName. Bump the
 // name when its content changes.
-struct DatabaseSpec
+struct BenchDatabase
 {
     QString fileName;
     std::function<void(fb::Connection &connection)> fill;   // runs after the schema
 };
 
 // Called from static initialisers of the benchmark files.
-bool registerDatabase(const DatabaseSpec &spec);
-const std::vector<DatabaseSpec> &databases();
+bool registerDatabase(const BenchDatabase &database);
+const std::vector<BenchDatabase> &databases();
 
 // The cache folder the program was given (--cache), and a database's path in it.
 QString cacheFolder();
