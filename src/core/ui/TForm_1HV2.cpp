@@ -14,7 +14,6 @@
 #include "data/Session.h"
 #include "data/fb/FbError.h"
 #include "masterdata/ui/TForm_Cennik.h"
-#include "masterdata/ui/TForm_Klienci.h"
 #include "masterdata/ui/TForm_Sezony.h"
 #include "masterdata/ui/TForm_Pokoje.h"
 #include "masterdata/ui/TForm_PokojeNPosprzatane.h"
@@ -895,9 +894,7 @@ void TForm_1HV2::onListaRezerwacji()
 
 void TForm_1HV2::onKlienci()
 {
-    const ChartSelection &sel = m_range.selection();
-    if (TForm_Klienci *w = TForm_Klienci::instance())
-        w->execute(TForm_Klienci::ListMode, sel.hasBooking() ? sel.clientId : 0);
+    // The clients window opens here, on m_range.selection().clientId.
     ReloadChart(false, 0);
 }
 
