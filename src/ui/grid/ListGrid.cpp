@@ -67,15 +67,6 @@ void ListGrid::setDataset(fb::Dataset *dataset)
     m_model = new fb::DatasetModel(dataset, this);
     for (const GridColumn &c : std::as_const(m_columns))
         m_model->setHeader(c.field, c.caption);
-    // While rows go, the view moves its current index off them; that must not
-    // move the dataset (leaving a new record posts it, so cancelling an added
-    // record would save it). The dataset says where it goes once they are gone.
-    // Connected before setModel so that it runs before the view's own handler.
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++m_rowsChanging; });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
-        if (m_rowsChanging > 0)
-            --m_rowsChanging;
-    });
     setModel(m_model);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyLayout();
@@ -409,7 +400,7 @@ void ListGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
             m_searchText.clear();   // the typed text belongs to the column it was found in
             emit currentFieldChanged(field);
         }
-        if (!m_syncing && m_rowsChanging == 0 && m_dataset && m_dataset->recNo() != current.row()) {
+        if (!m_syncing && m_dataset && m_dataset->recNo() != current.row()) {
             m_syncing = true;
             goToRow(current.row());
             m_syncing = false;

@@ -154,7 +154,6 @@ private:
     bool m_firstPinned = true;
     bool m_applying = false;
     bool m_syncing = false;
-    int m_rowsChanging = 0;          // inside a removal of model rows
     QColor m_activeRowColor;
     BackgroundFunction m_background;
 };
