@@ -312,11 +312,11 @@ void Dataset::open()
         const int dataCount = m_dataFieldCount;
         const size_t total = m_fields.size();
         Statement &sel = *m_select;
+        m_rows.reset(total);
         while (sel.next()) {
-            Row row(total);
+            QVariant *row = m_rows.appendRow();
             for (int i = 0; i < dataCount; ++i)
-                row[size_t(i)] = sel.value(i);
-            m_rows.push_back(std::move(row));
+                row[i] = sel.value(i);
         }
         m_state = State::Browse;   // handlers may read values through the dataset
         m_current = m_rows.empty() ? -1 : 0;
@@ -324,7 +324,7 @@ void Dataset::open()
             computeExtras(0, int(m_rows.size()) - 1);
     } catch (...) {
         m_select->close();
-        m_rows.clear();
+        m_rows.release();
         m_current = -1;
         m_state = State::Inactive;
         emit resetDone();
@@ -346,8 +346,7 @@ void Dataset::close()
     emit aboutToReset();
     if (m_select)
         m_select->close();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows.release();
     m_current = -1;
     m_savedRow.clear();
     m_modified.clear();
@@ -383,7 +382,7 @@ void Dataset::buildFields()
 {
     m_fields.clear();
     m_fieldIndex.clear();
-    m_rows.clear();
+    m_rows.release();
     m_modified.clear();
     m_savedRow.clear();
     m_idField = -1;
@@ -488,7 +487,7 @@ void Dataset::computeLookups(int firstRow, int lastRow)
             }
         }
         for (int r = firstRow; r <= lastRow; ++r) {
-            Row &row = m_rows[size_t(r)];
+            QVariant *row = m_rows[size_t(r)];
             const QVariant &k = row[size_t(keyIndex)];
             int found = -1;
             if (k.isValid()) {
@@ -716,7 +715,7 @@ QVariant Dataset::value(int row, int fieldIndex) const
     return m_rows[size_t(row)][size_t(fieldIndex)];
 }
 
-Dataset::Row &Dataset::currentRowRef()
+QVariant *Dataset::currentRowRef()
 {
     if (m_current < 0)
         throw usage(QStringLiteral("Brak bieżącego wiersza."));
@@ -837,7 +836,7 @@ void Dataset::append()
     checkBrowseMode();
     const int row = int(m_rows.size());
     emit rowsAboutToBeInserted(row, row);
-    m_rows.emplace_back(m_fields.size());
+    m_rows.appendRow();
     emit rowsInserted(row, row);
     m_rowBeforeInsert = m_current;
     m_modified.assign(m_fields.size(), false);
@@ -866,7 +865,8 @@ void Dataset::edit()
         append();
         return;
     }
-    m_savedRow = currentRowRef();
+    currentRowRef();   // throws when there is no current row
+    m_savedRow = m_rows.copyRow(size_t(m_current));
     m_modified.assign(m_fields.size(), false);
     setState(State::Edit);
 }
@@ -899,7 +899,7 @@ void Dataset::setValue(int fieldIndex, const QVariant &value)
         break;
     }
     const QVariant converted = convert(f, value);
-    Row &row = currentRowRef();
+    QVariant *row = currentRowRef();
     if (sameValue(row[size_t(fieldIndex)], converted))
         return;
     row[size_t(fieldIndex)] = converted;
@@ -960,7 +960,7 @@ void Dataset::post()
     if (m_beforePostHandler)
         m_beforePostHandler(*this);
 
-    Row &row = currentRowRef();
+    QVariant *row = currentRowRef();
     std::vector<int> writable;
     for (int i = 0; i < m_dataFieldCount; ++i)
         if (m_fields[size_t(i)].writable)
@@ -1053,16 +1053,20 @@ void Dataset::cancel()
     if (m_state == State::Insert) {
         const int row = m_current;
         const int back = m_rowBeforeInsert;
-        emit rowsAboutToBeRemoved(row, row);
-        m_rows.erase(m_rows.begin() + row);
-        emit rowsRemoved(row, row);
+        // Out of the insert state before the row is announced as going: a
+        // view that moves off it then must not post it (leaving a new record
+        // saves it). The state change is told once the row is gone.
         m_modified.clear();
         m_rowBeforeInsert = -1;
-        setState(State::Browse);
+        m_state = State::Browse;
+        emit rowsAboutToBeRemoved(row, row);
+        m_rows.eraseRow(size_t(row));
+        emit rowsRemoved(row, row);
+        emit stateChanged(m_state);
         const int target = m_rows.empty() ? -1 : std::clamp(back, 0, int(m_rows.size()) - 1);
         moveTo(target);
     } else {
-        m_rows[size_t(m_current)] = m_savedRow;
+        m_rows.assignRow(size_t(m_current), m_savedRow);
         m_savedRow.clear();
         m_modified.clear();
         setState(State::Browse);
@@ -1096,7 +1100,7 @@ void Dataset::deleteCurrent()
 
     const int row = m_current;
     emit rowsAboutToBeRemoved(row, row);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.eraseRow(size_t(row));
     emit rowsRemoved(row, row);
     moveTo(m_rows.empty() ? -1 : std::min(row, int(m_rows.size()) - 1));
     emit dataChanged();

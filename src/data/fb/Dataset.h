@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,11 +74,11 @@ public:
 
     private:
         friend class Dataset;
-        CalcRow(const Dataset &dataset, int row, std::vector<QVariant> &values)
+        CalcRow(const Dataset &dataset, int row, QVariant *values)
             : m_dataset(dataset), m_row(row), m_values(values) {}
         const Dataset &m_dataset;
         int m_row;
-        std::vector<QVariant> &m_values;
+        QVariant *m_values;              // the row's fields (Dataset::fieldCount())
     };
 
     using CalcHandler = std::function<void(CalcRow &row)>;
@@ -227,6 +228,59 @@ signals:
 private:
     using Row = std::vector<QVariant>;
 
+    // The rows, field after field, in blocks of whole rows: a list of
+    // 100 000 rows is a few hundred allocations to make and to free instead
+    // of 100 000 (freeing them was most of what closing a long list cost),
+    // and growing never moves rows already read. Blocks stay below the size
+    // the allocator maps separately, so a list read again reuses the memory.
+    // Row pointers stay valid until rows are removed.
+    class RowStore
+    {
+    public:
+        void reset(size_t width)
+        {
+            release();
+            m_width = width;
+            m_rowsPerBlock = width ? std::max<size_t>(1, kBlockBytes / (width * sizeof(QVariant))) : 1;
+        }
+        size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        QVariant *operator[](size_t row) { return m_blocks[row / m_rowsPerBlock].get() + (row % m_rowsPerBlock) * m_width; }
+        const QVariant *operator[](size_t row) const
+        {
+            return m_blocks[row / m_rowsPerBlock].get() + (row % m_rowsPerBlock) * m_width;
+        }
+        // A new last row, every field null.
+        QVariant *appendRow()
+        {
+            if (m_count == m_blocks.size() * m_rowsPerBlock)
+                m_blocks.emplace_back(new QVariant[m_rowsPerBlock * std::max<size_t>(m_width, 1)]);
+            return (*this)[m_count++];
+        }
+        void eraseRow(size_t row)
+        {
+            for (size_t r = row; r + 1 < m_count; ++r)
+                std::move((*this)[r + 1], (*this)[r + 1] + m_width, (*this)[r]);
+            std::fill((*this)[m_count - 1], (*this)[m_count - 1] + m_width, QVariant());
+            --m_count;
+        }
+        void assignRow(size_t row, const Row &values) { std::copy(values.begin(), values.end(), (*this)[row]); }
+        Row copyRow(size_t row) const { return Row((*this)[row], (*this)[row] + m_width); }
+        // Drops the rows and gives their memory back.
+        void release()
+        {
+            m_blocks.clear();
+            m_count = 0;
+        }
+
+    private:
+        static constexpr size_t kBlockBytes = 64 * 1024;
+        std::vector<std::unique_ptr<QVariant[]>> m_blocks;
+        size_t m_count = 0;
+        size_t m_width = 0;
+        size_t m_rowsPerBlock = 1;
+    };
+
     void checkOpen() const;
     void checkBrowseMode();
     void moveTo(int row, bool emitScroll = true);
@@ -240,7 +294,7 @@ private:
     QVariant convert(const DatasetField &field, const QVariant &value) const;
     Statement &cachedStatement(const QString &sql);
     QString checkedUpdateTable() const;
-    Row &currentRowRef();
+    QVariant *currentRowRef();
 
     Transaction *m_transaction;
     QStringList m_sqlLines;
@@ -258,7 +312,7 @@ private:
     int m_idField = -1;
     bool m_hasLookups = false;
 
-    std::vector<Row> m_rows;
+    RowStore m_rows;
     int m_current = -1;
     State m_state = State::Inactive;
 
