@@ -46,11 +46,11 @@ int main(int argc, char **argv)
         return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    hv::bench::runExitHandlers();
 
     std::fflush(stderr);
     for (const auto &[name, value] : hv::bench::ratios())
         std::printf("ratio %s %.3f\n", qPrintable(name), value);
     std::fflush(stdout);
+    hv::bench::runExitHandlers();
     return 0;
 }

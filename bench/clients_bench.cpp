@@ -274,7 +274,15 @@ void BM_ClientsFilter(benchmark::State &state)
     bench::recordRatio(QStringLiteral("clients_filter"), w / r);
 }
 
-BENCHMARK(BM_ClientsOpen)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClientsFilter)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+// HV_BENCH_ITERATIONS overrides the count (e.g. 1 under valgrind).
+int iterations()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("HV_BENCH_ITERATIONS", &ok);
+    return ok && n > 0 ? n : 9;
+}
+
+BENCHMARK(BM_ClientsOpen)->UseManualTime()->Iterations(iterations())->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientsFilter)->UseManualTime()->Iterations(iterations())->Unit(benchmark::kMillisecond);
 
 } // namespace

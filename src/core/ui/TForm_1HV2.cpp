@@ -14,6 +14,7 @@
 #include "data/Session.h"
 #include "data/fb/FbError.h"
 #include "masterdata/ui/TForm_Cennik.h"
+#include "masterdata/ui/TForm_Klienci.h"
 #include "masterdata/ui/TForm_Sezony.h"
 #include "masterdata/ui/TForm_Pokoje.h"
 #include "masterdata/ui/TForm_PokojeNPosprzatane.h"
@@ -894,7 +895,9 @@ void TForm_1HV2::onListaRezerwacji()
 
 void TForm_1HV2::onKlienci()
 {
-    // The clients window opens here, on m_range.selection().clientId.
+    const ChartSelection &sel = m_range.selection();
+    if (TForm_Klienci *w = TForm_Klienci::instance())
+        w->execute(TForm_Klienci::ListMode, sel.hasBooking() ? sel.clientId : 0);
     ReloadChart(false, 0);
 }
 

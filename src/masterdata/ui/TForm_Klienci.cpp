@@ -114,6 +114,10 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
 
 TForm_Klienci::~TForm_Klienci()
 {
+    // It holds plain pointers to the actions, which go before the focused
+    // widgets whose destruction moves the focus and would wake it.
+    delete m_shortcuts;
+    m_shortcuts = nullptr;
     // While the main window tears down its children it is no longer a
     // TForm_1HV2, and its registry is gone already.
     if (TForm_1HV2 *mw = mainWindow()) {
@@ -431,11 +435,13 @@ void TForm_Klienci::ensureDataset()
     if (!session)
         throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
     fb::Transaction &tr = session->transaction();
-    if (m_dataset && &m_dataset->transaction() == &tr)
+    if (m_dataset) {
+        // The shared transaction is made anew at each connection; the list
+        // is closed (and holds no statements) whenever that can happen.
+        if (!m_dataset->isOpen() && &m_dataset->transaction() != &tr)
+            m_dataset->setTransaction(tr);
         return;
-    // The shared transaction is made anew at each connection.
-    m_grid->setDataset(nullptr);
-    m_dataset.reset();
+    }
     m_dataset = std::make_unique<fb::Dataset>(tr);
     m_dataset->setObjectName(QStringLiteral("sqlKlienci"));
     m_dataset->setUpdateTable(schema::table::KLIENCI);
@@ -503,8 +509,11 @@ void TForm_Klienci::loadList(qint64 locateId)
 void TForm_Klienci::closeList()
 {
     try {
-        if (m_dataset)
+        if (m_dataset) {
             m_dataset->close();
+            // Lets go of the prepared statements: none may outlive a reconnection.
+            m_dataset->setTransaction(m_dataset->transaction());
+        }
     } catch (const std::exception &e) {
         report("UK.FC.72", e);
     }
