@@ -361,8 +361,9 @@ TEST_F(KlienciTest, FiltersMatchCaseInsensitiveSubstringsAndTakeTextLiterally)
         const QString sql = window->listSql().join('\n').remove(QRegularExpression(":F_\\w+"));
         for (const char *typed : {c.name, c.address, c.fieldText}) {
             const QString t = QString::fromUtf8(typed).trimmed();
-            if (!t.isEmpty())
+            if (!t.isEmpty()) {
                 EXPECT_FALSE(sql.contains(t, Qt::CaseInsensitive)) << qPrintable(sql);
+            }
         }
     }
     EXPECT_EQ(window->listSql(),
