@@ -590,7 +590,8 @@ void TForm_1HV2::LoadSettings()
 {
     m_connection.load(m_settings);
 
-    int sort = m_settings.readInt(ChartRange::settingsSection(), QStringLiteral("SortujWg"), 0);
+    m_chartSettings.load(m_settings);
+    int sort = m_chartSettings.sortujWg;
     if (sort < 0 || sort >= m_sortCombo->count())
         sort = 0;
     const bool was = m_settingPickers;
@@ -609,7 +610,8 @@ void TForm_1HV2::LoadSettings()
 void TForm_1HV2::SaveSettings()
 {
     m_connection.save(m_settings);
-    m_settings.writeInt(ChartRange::settingsSection(), QStringLiteral("SortujWg"), sortChoice());
+    m_chartSettings.sortujWg = sortChoice();
+    m_chartSettings.save(m_settings);
     m_settings.writeInt(QStringLiteral("Inne"), QStringLiteral("KolorSelStyl"), m_kolorSelStyl);
     SaveWindowPlacement(this, m_settings, settingsSection(), true, true);
     m_range.saveSettings(m_settings);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartRange.h"
+#include "chart/ChartSettings.h"
 #include "core/ConnectionSettings.h"
 #include "core/IniFile.h"
 #include "core/PropertyData.h"
@@ -63,6 +64,8 @@ public:
     Session &session() { return *m_session; }
     IniFile &settings() { return m_settings; }
     ChartRange &chartRange() { return m_range; }
+    // Display settings of the chart (section "Grafik"), loaded and saved with the file.
+    ChartSettings &chartSettings() { return m_chartSettings; }
     PropertyData &propertyData() { return m_property; }
     ConnectionSettings &connectionSettings() { return m_connection; }
     // Windows with settings of their own register here (order: SettingsSlot).
@@ -172,6 +175,7 @@ private:
     IniFile m_settings;
     ConnectionSettings m_connection;
     ChartRange m_range;
+    ChartSettings m_chartSettings;
     PropertyData m_property;
     SettingsRegistry m_participants;
     std::vector<std::function<void()>> m_parameterReaders;
