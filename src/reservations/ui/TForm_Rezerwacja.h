@@ -126,8 +126,6 @@ public:
 protected:
     void done(int result) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool openEditor(qint64 bookingId, qint64 clientId, const QList<qint64> &roomIds);
@@ -145,6 +143,12 @@ private:
     void closeEditor();
     bool askToSaveOnClose();
     void onTotalChanged(int row, int column);
+    void setTotalCell(TotalsColumn column, const QString &text);
+    int currentRow() const;
+    void selectRow(int row);
+    // Runs work, reporting a failure under tag; false when it failed.
+    template <typename F>
+    bool guarded(const char *tag, F work);
 
     std::unique_ptr<ReservationEdit> m_edit;
     ReservationLinesModel *m_model = nullptr;
@@ -161,7 +165,7 @@ private:
     QString m_notifyCode;
     QDate m_arrival;
     QDate m_departure;
-    QList<QString> m_totalTexts;               // last accepted texts of the totals row
+    QStringList m_totalTexts;                  // last accepted texts of the totals row
     bool m_updatingTotals = false;
     bool m_saved = false;
     bool m_closing = false;

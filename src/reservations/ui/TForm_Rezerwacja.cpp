@@ -1,0 +1,812 @@
+#include "reservations/ui/TForm_Rezerwacja.h"
+
+#include "core/schema/Schema.h"
+#include "data/DataServices.h"
+#include "data/PolishFormat.h"
+#include "data/Prompts.h"
+#include "data/Session.h"
+#include "data/fb/FbError.h"
+#include "reservations/ReservationEdit.h"
+#include "reservations/ui/ReservationLinesModel.h"
+#include "reservations/ui/TForm_Kalkulator.h"
+#include "ui/BalloonHint.h"
+#include "ui/Choosers.h"
+
+#include <QAction>
+#include <algorithm>
+#include <stdexcept>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+TForm_Rezerwacja *g_instance = nullptr;
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *fe = dynamic_cast<const fb::Error *>(&e))
+        return fe->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void report(const char *tag, const std::exception &e)
+{
+    if (TDM::exists())
+        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e), true);
+}
+
+// Tags of the edits, by column.
+const char *editTag(int column)
+{
+    switch (column) {
+    case TForm_Rezerwacja::ColData1:
+    case TForm_Rezerwacja::ColData2:
+    case TForm_Rezerwacja::ColDni: return "UR.DBG1ZDOD.806";
+    case TForm_Rezerwacja::ColOsob: return "UR.DBG1ZIO.1057";
+    case TForm_Rezerwacja::ColRabat: return "UR.DBG1ZR.837";
+    case TForm_Rezerwacja::ColNetto: return "UR.DBG1ZWN.859";
+    case TForm_Rezerwacja::ColBrutto: return "UR.DBG1ZWB.883";
+    default: return "UR.DBG1.0";
+    }
+}
+
+bool sessionReady()
+{
+    Session *s = Session::instance();
+    return s && s->isConnected() && TDM::exists();
+}
+
+} // namespace
+
+template <typename F>
+bool TForm_Rezerwacja::guarded(const char *tag, F work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        report(tag, e);
+        return false;
+    }
+}
+
+TForm_Rezerwacja::TForm_Rezerwacja(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form_Rezerwacja"));
+    setWindowTitle(QStringLiteral("Edycja Rezerwacji nr:  "));
+    setModal(true);
+    createActions();
+    createLayout();
+    resize(1020, 440);
+    g_instance = this;
+    updateActions();
+}
+
+TForm_Rezerwacja::~TForm_Rezerwacja()
+{
+    m_model->setEdit(nullptr);
+    m_edit.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TForm_Rezerwacja *TForm_Rezerwacja::instance()
+{
+    return g_instance;
+}
+
+// --- building ------------------------------------------------------------------
+
+void TForm_Rezerwacja::createActions()
+{
+    const auto make = [this](const char *name, const QString &caption) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        m_actions.insert(QString::fromLatin1(name), a);
+        return a;
+    };
+    QAction *a = make("aDodaj", QStringLiteral("Dodaj"));
+    a->setShortcut(QKeySequence(Qt::Key_Insert));
+    a->setShortcutContext(Qt::WidgetShortcut);
+    a->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    connect(a, &QAction::triggered, this, &TForm_Rezerwacja::addLine);
+    a = make("aUsun", QStringLiteral("Usuń"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    a->setShortcutContext(Qt::WidgetShortcut);
+    a->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    connect(a, &QAction::triggered, this, &TForm_Rezerwacja::deleteLine);
+    a = make("aPrzelicz1", QStringLiteral("Przelicz"));
+    a->setToolTip(QStringLiteral("Przelicz wszystko"));
+    a->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(a, &QAction::triggered, this, [this] { recompute(1); });
+    a = make("aPrzelicz2", QStringLiteral("Ustaw rabat domyślny"));
+    connect(a, &QAction::triggered, this, [this] { recompute(2); });
+    a = make("aPrzelicz3", QStringLiteral("Ustaw rabat klienta"));
+    connect(a, &QAction::triggered, this, [this] { recompute(3); });
+    a = make("aPrzelicz4", QStringLiteral("Ustaw rabat maksymalny"));
+    connect(a, &QAction::triggered, this, [this] { recompute(4); });
+    a = make("aOk", QStringLiteral("OK"));
+    connect(a, &QAction::triggered, this, [this] {
+        if (save())
+            accept();
+    });
+    a = make("aAnuluj", QStringLiteral("Anuluj"));
+    a->setToolTip(QStringLiteral("Anuluj (Esc)"));
+    connect(a, &QAction::triggered, this, &QDialog::reject);
+}
+
+void TForm_Rezerwacja::createLayout()
+{
+    auto *root = new QVBoxLayout(this);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addAction(m_actions.value(QStringLiteral("aDodaj")));
+    bar->addAction(m_actions.value(QStringLiteral("aUsun")));
+    bar->addSeparator();
+    bar->addAction(m_actions.value(QStringLiteral("aPrzelicz1")));
+    auto *discounts = new QMenu(this);
+    discounts->addAction(m_actions.value(QStringLiteral("aPrzelicz2")));
+    discounts->addAction(m_actions.value(QStringLiteral("aPrzelicz3")));
+    discounts->addAction(m_actions.value(QStringLiteral("aPrzelicz4")));
+    if (auto *tb = qobject_cast<QToolButton *>(bar->widgetForAction(m_actions.value(QStringLiteral("aPrzelicz1"))))) {
+        tb->setMenu(discounts);
+        tb->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    root->addWidget(bar);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl"));
+
+    // Rooms page: the lines and the totals row below them.
+    auto *roomsPage = new QWidget(m_tabs);
+    auto *roomsLayout = new QVBoxLayout(roomsPage);
+    m_model = new ReservationLinesModel(this);
+    m_model->setEditHandler([this](int row, int column, const QVariant &v) { return applyEdit(row, column, v); });
+    m_model->setNoteSource([this](int row, int column) { return cellNote(row, column); });
+    m_lines = new QTableView(roomsPage);
+    m_lines->setObjectName(QStringLiteral("GridPokoje"));
+    m_lines->setModel(m_model);
+    auto *delegate = new ReservationLinesDelegate(m_lines);
+    m_lines->setItemDelegate(delegate);
+    connect(delegate, &ReservationLinesDelegate::buttonClicked, this, [this](int row, int column) {
+        if (column == ColNumer)
+            chooseRoom(row);
+        else if (column == ColWyliczone)
+            openCalculator(row);
+        else if (column == ColMeldunek)
+            showCheckInMenu(row);
+    });
+    m_lines->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_lines->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lines->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_lines->verticalHeader()->setVisible(false);
+    m_lines->verticalHeader()->setDefaultSectionSize(m_lines->fontMetrics().height() + 10);
+    m_lines->addAction(m_actions.value(QStringLiteral("aDodaj")));
+    m_lines->addAction(m_actions.value(QStringLiteral("aUsun")));
+    const int widths[ColumnCount] = {70, 90, 92, 92, 44, 56, 44, 96, 70, 92, 70, 84, 92, 120};
+    for (int c = 0; c < ColumnCount; ++c)
+        m_lines->setColumnWidth(c, widths[c]);
+    connect(m_lines->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateActions(); });
+    roomsLayout->addWidget(m_lines, 1);
+
+    m_totals = new QTableWidget(1, TotColumnCount, roomsPage);
+    m_totals->setObjectName(QStringLiteral("GridRazem"));
+    m_totals->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Netto"), QStringLiteral("Brutto"), QStringLiteral("Przedpłata")});
+    m_totals->verticalHeader()->setVisible(false);
+    m_totals->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_totals->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    auto *label = new QTableWidgetItem(QStringLiteral("Razem koszt rezerwacji:"));
+    label->setFlags(Qt::ItemIsEnabled);
+    label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    m_totals->setItem(0, TotLabel, label);
+    for (int c = TotNetto; c < TotColumnCount; ++c) {
+        auto *item = new QTableWidgetItem(formatMoney(Money()));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setFont(bold);
+        m_totals->setItem(0, c, item);
+        m_totals->setColumnWidth(c, 120);
+    }
+    m_totals->setColumnWidth(TotLabel, 220);
+    m_totals->setFixedHeight(m_totals->horizontalHeader()->sizeHint().height() + m_totals->rowHeight(0) + 4);
+    m_totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totalTexts = QStringList{QString(), formatMoney(Money()), formatMoney(Money()), formatMoney(Money())};
+    connect(m_totals, &QTableWidget::cellChanged, this, &TForm_Rezerwacja::onTotalChanged);
+    auto *totalsRow = new QHBoxLayout;
+    totalsRow->addStretch(1);
+    totalsRow->addWidget(m_totals);
+    m_totals->setFixedWidth(220 + 3 * 120 + 4);
+    roomsLayout->addLayout(totalsRow);
+    m_tabs->addTab(roomsPage, QStringLiteral("Pokoje"));
+
+    // Client page (read only) with "Zmień".
+    auto *clientPage = new QWidget(m_tabs);
+    auto *form = new QFormLayout(clientPage);
+    const auto addLabel = [&](const QString &key, const QString &caption) {
+        auto *l = new QLabel(clientPage);
+        l->setObjectName(QStringLiteral("Klient") + key);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setWordWrap(true);
+        m_clientLabels.insert(key, l);
+        form->addRow(caption, l);
+    };
+    addLabel(QStringLiteral("Id"), QStringLiteral("Id:"));
+    addLabel(QStringLiteral("Nazwisko"), QStringLiteral("Nazwisko i imię:"));
+    addLabel(QStringLiteral("Rabat"), QStringLiteral("Rabat:"));
+    addLabel(QStringLiteral("Adres"), QStringLiteral("Adres:"));
+    addLabel(QStringLiteral("Opis"), QStringLiteral("Opis:"));
+    addLabel(QStringLiteral("Email"), QStringLiteral("Email:"));
+    m_changeClient = new QPushButton(QStringLiteral("Zmień"), clientPage);
+    m_changeClient->setObjectName(QStringLiteral("ButtonZmien"));
+    m_changeClient->setAutoDefault(false);
+    connect(m_changeClient, &QPushButton::clicked, this, &TForm_Rezerwacja::changeClient);
+    form->addRow(QString(), m_changeClient);
+    m_tabs->addTab(clientPage, QStringLiteral("Klient"));
+    root->addWidget(m_tabs, 1);
+
+    auto *bottom = new QHBoxLayout;
+    m_email = new QCheckBox(QStringLiteral("Wyślij powiadomienie email"), this);
+    m_email->setObjectName(QStringLiteral("CheckEmail"));
+    bottom->addWidget(m_email);
+    bottom->addStretch(1);
+    const auto button = [&](const char *action, const char *name) {
+        QAction *a = m_actions.value(QString::fromLatin1(action));
+        auto *b = new QPushButton(a->text(), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+        bottom->addWidget(b);
+        return b;
+    };
+    button("aOk", "ButtonOk");
+    button("aAnuluj", "ButtonAnuluj");
+    root->addLayout(bottom);
+
+    m_checkInMenu = new QMenu(this);
+    m_checkInMenu->setObjectName(QStringLiteral("MenuMeldunek"));
+    for (const auto &code : {schema::code::Niezameldowany, schema::code::Zameldowany, schema::code::Wymeldowany}) {
+        QAction *a = m_checkInMenu->addAction(TDM::CheckInName(QString(code)));
+        a->setCheckable(true);
+        a->setData(QString(code));
+    }
+}
+
+QLabel *TForm_Rezerwacja::clientLabel(const QString &name) const
+{
+    return m_clientLabels.value(name);
+}
+
+QAction *TForm_Rezerwacja::action(const QString &name) const
+{
+    return m_actions.value(name);
+}
+
+// --- opening -------------------------------------------------------------------
+
+qint64 TForm_Rezerwacja::NewBooking(const NewReservationRequest &request)
+{
+    return NewBooking(request.roomIds, request.arrival, request.departure);
+}
+
+qint64 TForm_Rezerwacja::NewBooking(const QList<qint64> &roomIds, const QDate &arrival, const QDate &departure)
+{
+    m_saved = false;
+    if (!sessionReady() || isVisible())
+        return 0;
+    const auto &chooser = Choosers::client();
+    const qint64 clientId = chooser ? chooser(0).id : 0;
+    if (clientId == 0)
+        return 0;
+    m_arrival = arrival;
+    m_departure = departure;
+    if (!openEditor(0, clientId, roomIds))
+        return 0;
+    const qint64 id = m_edit ? m_edit->bookingId() : 0;
+    exec();
+    return id;
+}
+
+bool TForm_Rezerwacja::EditBooking(qint64 bookingId)
+{
+    m_saved = false;
+    if (!sessionReady() || isVisible() || bookingId == 0)
+        return false;
+    m_arrival = QDate();
+    m_departure = QDate();
+    if (!openEditor(bookingId, 0, {}))
+        return false;
+    exec();
+    return m_saved;
+}
+
+bool TForm_Rezerwacja::openEditor(qint64 bookingId, qint64 clientId, const QList<qint64> &roomIds)
+{
+    m_notes.clear();
+    m_model->setEdit(nullptr);
+    m_edit = std::make_unique<ReservationEdit>(Session::instance()->connection());
+    const bool isNew = bookingId == 0;
+    const bool opened = guarded(isNew ? "UR.aDE.278" : "UR.FS.0", [&] {
+        m_edit->setParams(ReservationParams::read());
+        if (isNew) {
+            m_edit->createBooking(clientId, QDate::currentDate());
+        } else if (!m_edit->openBooking(bookingId)) {
+            throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Rezerwacja nr %1 nie istnieje.").arg(bookingId));
+        }
+    });
+    if (!opened) {
+        m_edit.reset();
+        return false;
+    }
+    // One line per chosen room, in their order; a room that cannot be added is reported and left out.
+    for (qint64 room : roomIds) {
+        guarded("UR.aDE.278", [&] {
+            const int n = m_edit->lineCount();
+            const QDate a = n > 0 ? m_edit->line(n - 1).data1 : m_arrival;
+            const QDate d = n > 0 ? m_edit->line(n - 1).data2 : m_departure;
+            m_edit->addLine(room, a, d);
+        });
+    }
+    m_model->setEdit(m_edit.get());
+    m_notifyCode = isNew ? QString(schema::notify::DREZ) : QString(schema::notify::ZREZ);
+    bool notify = false;
+    guarded("UR.FS.0", [&] { notify = ReservationEdit::notificationActive(m_edit->transaction(), m_notifyCode); });
+    m_email->setChecked(notify);
+    m_edit->setModified(isNew);
+    m_tabs->setCurrentIndex(0);
+    showClient();
+    refreshTotals(!isNew);
+    runChecks(false);
+    updateCaption();
+    selectRow(0);
+    updateActions();
+    m_lines->setFocus();
+    return true;
+}
+
+void TForm_Rezerwacja::showClient()
+{
+    const ReservationClient &c = m_edit->client();
+    m_clientLabels.value(QStringLiteral("Id"))->setText(QString::number(c.id));
+    m_clientLabels.value(QStringLiteral("Nazwisko"))->setText(c.name);
+    m_clientLabels.value(QStringLiteral("Rabat"))->setText(formatDecimal(c.discount) + QStringLiteral("%"));
+    m_clientLabels.value(QStringLiteral("Adres"))->setText(c.address);
+    m_clientLabels.value(QStringLiteral("Opis"))->setText(c.description);
+    m_clientLabels.value(QStringLiteral("Email"))->setText(c.email);
+}
+
+void TForm_Rezerwacja::updateCaption()
+{
+    setWindowTitle(QStringLiteral("Edycja Rezerwacji nr:  ") + (m_edit ? m_edit->bookingNumber() : QString()));
+}
+
+// --- state ---------------------------------------------------------------------
+
+bool TForm_Rezerwacja::isModified() const
+{
+    return m_edit && m_edit->isOpen() && m_edit->isModified();
+}
+
+void TForm_Rezerwacja::setModified(bool modified)
+{
+    if (m_edit)
+        m_edit->setModified(modified);
+    updateActions();
+}
+
+void TForm_Rezerwacja::updateActions()
+{
+    const bool open = m_edit && m_edit->isOpen();
+    const int lines = open ? m_edit->lineCount() : 0;
+    m_actions.value(QStringLiteral("aDodaj"))->setEnabled(open);
+    m_actions.value(QStringLiteral("aUsun"))->setEnabled(open && lines >= 2);
+    m_actions.value(QStringLiteral("aPrzelicz1"))->setEnabled(open && lines >= 1);
+    m_actions.value(QStringLiteral("aPrzelicz2"))->setEnabled(open && lines >= 1);
+    m_actions.value(QStringLiteral("aPrzelicz3"))->setEnabled(open);
+    m_actions.value(QStringLiteral("aPrzelicz4"))->setEnabled(open);
+    m_actions.value(QStringLiteral("aOk"))->setEnabled(isModified());
+    m_changeClient->setEnabled(open);
+    m_email->setEnabled(isModified() && open && m_edit->client().hasEmail());
+}
+
+int TForm_Rezerwacja::currentRow() const
+{
+    const QModelIndex i = m_lines->currentIndex();
+    return i.isValid() ? i.row() : (m_model->rowCount() > 0 ? 0 : -1);
+}
+
+void TForm_Rezerwacja::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = m_lines->currentIndex().isValid() ? m_lines->currentIndex().column() : 0;
+    m_lines->setCurrentIndex(m_model->index(row, column));
+}
+
+void TForm_Rezerwacja::refreshAll()
+{
+    // The line IDs stay; so do the notes of lines that are still there.
+    m_model->refresh();
+    refreshTotals();
+    updateActions();
+}
+
+void TForm_Rezerwacja::refreshTotals(bool keepPrepayment)
+{
+    if (!m_edit || !m_edit->isOpen())
+        return;
+    BookingTotals t;
+    guarded("UR.ST.0", [&] { t = m_edit->totals(); });
+    const Money prepayment = keepPrepayment ? m_edit->storedPrepayment() : m_edit->prepaymentFor(t.brutto);
+    setTotalCell(TotNetto, formatMoney(t.netto));
+    setTotalCell(TotBrutto, formatMoney(t.brutto));
+    setTotalCell(TotPrzedplata, formatMoney(prepayment));
+}
+
+void TForm_Rezerwacja::setTotalCell(TotalsColumn column, const QString &text)
+{
+    m_updatingTotals = true;
+    m_totals->item(0, column)->setText(text);
+    m_totalTexts[column] = text;
+    m_updatingTotals = false;
+}
+
+QString TForm_Rezerwacja::totalText(TotalsColumn column) const
+{
+    return m_totals->item(0, column)->text();
+}
+
+void TForm_Rezerwacja::setTotalText(TotalsColumn column, const QString &text)
+{
+    m_totals->item(0, column)->setText(text);   // cellChanged does the rest
+}
+
+void TForm_Rezerwacja::onTotalChanged(int row, int column)
+{
+    if (m_updatingTotals || row != 0 || column == TotLabel || !m_edit || !m_edit->isOpen())
+        return;
+    const QString text = m_totals->item(0, column)->text();
+    Money value;
+    if (!tryParseMoney(text, value) || value < Money()) {
+        setTotalCell(TotalsColumn(column), m_totalTexts.at(column));
+        Prompts::instance().beep(Prompts::Beep::Standard);
+        return;
+    }
+    setTotalCell(TotalsColumn(column), formatMoney(value));
+    if (column == TotPrzedplata) {
+        setModified(true);
+        return;
+    }
+    const int keep = currentRow();
+    if (column == TotNetto)
+        guarded("UR.SG1ZNR.964", [&] { m_edit->spreadNet(value); });
+    else
+        guarded("UR.SG1ZBR.1000", [&] { m_edit->spreadGross(value); });
+    setModified(true);
+    refreshAll();
+    selectRow(keep);
+    // each line was edited as if its amount had been typed
+    for (int i = 0; i < m_edit->lineCount(); ++i)
+        runChecks(false, i, ColRabat);
+}
+
+// --- notes and balloons --------------------------------------------------------
+
+QString TForm_Rezerwacja::cellNote(int row, int column) const
+{
+    if (!m_edit || row < 0 || row >= m_edit->lineCount())
+        return QString();
+    return m_notes.value(qMakePair(m_edit->line(row).id, column));
+}
+
+void TForm_Rezerwacja::setNote(int row, int column, const QString &note, bool balloon)
+{
+    const auto key = qMakePair(m_edit->line(row).id, column);
+    if (note.isEmpty())
+        m_notes.remove(key);
+    else
+        m_notes.insert(key, note);
+    const QModelIndex i = m_model->index(row, column);
+    emit m_model->dataChanged(i, i);
+    if (balloon && !note.isEmpty())
+        balloonAt(row, column, note);
+}
+
+void TForm_Rezerwacja::balloonAt(int row, int column, const QString &text)
+{
+    const QModelIndex i = m_model->index(row, column);
+    m_lines->scrollTo(i);
+    QRect r = m_lines->visualRect(i);
+    r.moveTopLeft(m_lines->viewport()->mapToGlobal(r.topLeft()));
+    ShowBalloon(text, r, true);
+}
+
+void TForm_Rezerwacja::runChecks(bool balloons, int onlyRow, int onlyColumn)
+{
+    if (!m_edit)
+        return;
+    for (int row = 0; row < m_edit->lineCount(); ++row) {
+        if (onlyRow >= 0 && row != onlyRow)
+            continue;
+        const ReservationLine &l = m_edit->line(row);
+        if (onlyColumn < 0 || onlyColumn == ColOsob)
+            setNote(row, ColOsob, l.placesExceeded() ? ReservationEdit::placesNote() : QString(), balloons);
+        if (onlyColumn < 0 || onlyColumn == ColRabat)
+            setNote(row, ColRabat, m_edit->discountExceeded(row) ? m_edit->discountNote() : QString(), balloons);
+    }
+}
+
+// --- cell edits ------------------------------------------------------------------
+
+bool TForm_Rezerwacja::applyEdit(int row, int column, const QVariant &value)
+{
+    if (!m_edit || row < 0 || row >= m_edit->lineCount())
+        return false;
+    bool restored = false;
+    const bool ok = guarded(editTag(column), [&] {
+        switch (column) {
+        case ColData1:
+            m_edit->setArrival(row, value.toDate());
+            break;
+        case ColData2:
+            restored = !m_edit->setDeparture(row, value.toDate());
+            break;
+        case ColDni:
+            m_edit->setNights(row, std::clamp(ReservationEdit::nightsFromText(value.toString()), 1, 100));
+            break;
+        case ColOsob:
+            m_edit->setPersons(row, std::clamp(value.toInt(), 1, 100));
+            break;
+        case ColRabat:
+        case ColNetto:
+        case ColBrutto: {
+            Money m;
+            if (!tryParseMoney(value.toString().remove(QLatin1Char('%')), m) || m < Money())
+                throw std::invalid_argument("nieprawidłowa kwota");
+            if (column == ColRabat)
+                m_edit->setDiscount(row, m);
+            else if (column == ColNetto)
+                m_edit->setNet(row, m);
+            else
+                m_edit->setGross(row, m);
+            break;
+        }
+        default:
+            throw std::invalid_argument("kolumna tylko do odczytu");
+        }
+    });
+    refreshAll();
+    if (!ok)
+        return false;
+    if (restored) {
+        balloonAt(row, ColData2, QStringLiteral("Przywrócono poprawną datę!"));
+        return false;
+    }
+    if (column == ColOsob)
+        runChecks(true, row, ColOsob);
+    else if (column == ColRabat || column == ColNetto || column == ColBrutto)
+        runChecks(true, row, ColRabat);
+    return true;
+}
+
+void TForm_Rezerwacja::chooseRoom(int row)
+{
+    if (!m_edit || row < 0 || row >= m_edit->lineCount() || !Choosers::room())
+        return;
+    const qint64 room = Choosers::room()(m_edit->line(row).roomId);
+    if (room == 0)
+        return;
+    guarded("UR.ZP.410", [&] { m_edit->changeRoom(row, room); });
+    refreshAll();
+    runChecks(false);
+    selectRow(row);
+}
+
+void TForm_Rezerwacja::openCalculator(int row)
+{
+    if (!m_edit || row < 0 || row >= m_edit->lineCount() || !TForm_Kalkulator::instance())
+        return;
+    const ReservationLine l = m_edit->line(row);
+    guarded("UR.PW.575", [&] {
+        bool confirmed = false;
+        const Money total = TForm_Kalkulator::instance()->Compute(l.roomId, l.data1, l.data2, l.persons, l.room.places,
+                                                                  l.room.extraBeds, true, l.amounts.wylicz, &confirmed,
+                                                                  &m_edit->transaction());
+        if (confirmed)
+            m_edit->setComputedPrice(row, total);
+    });
+    refreshAll();
+}
+
+QMenu *TForm_Rezerwacja::checkInMenu(int row)
+{
+    const QString current = m_edit && row >= 0 && row < m_edit->lineCount() ? m_edit->line(row).checkIn : QString();
+    for (QAction *a : m_checkInMenu->actions())
+        a->setChecked(a->data().toString() == current);
+    return m_checkInMenu;
+}
+
+void TForm_Rezerwacja::showCheckInMenu(int row)
+{
+    QMenu *menu = checkInMenu(row);
+    const QRect r = m_lines->visualRect(m_model->index(row, ColMeldunek));
+    if (QAction *chosen = menu->exec(m_lines->viewport()->mapToGlobal(r.bottomLeft())))
+        setCheckIn(row, chosen->data().toString());
+}
+
+void TForm_Rezerwacja::setCheckIn(int row, const QString &code)
+{
+    if (!m_edit || row < 0 || row >= m_edit->lineCount())
+        return;
+    guarded("UR.UPJN.1189", [&] { m_edit->setCheckIn(row, code); });
+    refreshAll();
+}
+
+// --- actions -----------------------------------------------------------------------
+
+void TForm_Rezerwacja::addLine()
+{
+    if (!m_edit || !m_edit->isOpen() || !Choosers::room())
+        return;
+    const qint64 room = Choosers::room()(0);
+    if (room == 0)
+        return;
+    const int cur = currentRow();
+    QDate a = m_arrival;
+    QDate d = m_departure;
+    if (cur >= 0 && cur < m_edit->lineCount()) {
+        a = m_edit->line(cur).data1;
+        d = m_edit->line(cur).data2;
+    }
+    if (!a.isValid() || !d.isValid() || d <= a) {
+        a = QDate::currentDate();
+        d = a.addDays(1);
+    }
+    int added = -1;
+    guarded("UR.aDE.278", [&] { added = m_edit->addLine(room, a, d); });
+    refreshAll();
+    runChecks(false, added);
+    selectRow(added);
+}
+
+void TForm_Rezerwacja::deleteLine()
+{
+    if (!m_edit || m_edit->lineCount() < 2)
+        return;
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const qint64 id = m_edit->line(row).id;
+    if (guarded("UR.aUR.294", [&] { m_edit->deleteLine(row); })) {
+        for (int c = 0; c < ColumnCount; ++c)
+            m_notes.remove(qMakePair(id, c));
+    }
+    refreshAll();
+    selectRow(std::min(row, m_edit->lineCount() - 1));
+}
+
+void TForm_Rezerwacja::recompute(int mode)
+{
+    if (!m_edit || !m_edit->isOpen() || mode < 1 || mode > 4)
+        return;
+    const int keep = currentRow();
+    guarded("UR.PW.575", [&] { m_edit->recompute(ReservationEdit::Recompute(mode)); });
+    refreshAll();
+    selectRow(keep);
+    runChecks(false);
+}
+
+void TForm_Rezerwacja::changeClient()
+{
+    if (!m_edit || !m_edit->isOpen() || !Choosers::client())
+        return;
+    const qint64 client = Choosers::client()(m_edit->client().id).id;
+    if (client == 0)
+        return;
+    guarded("UR.ZK.0", [&] { m_edit->changeClient(client); });
+    showClient();
+    refreshAll();
+    runChecks(false);
+}
+
+bool TForm_Rezerwacja::save()
+{
+    if (!m_edit || !m_edit->isOpen())
+        return false;
+    // a cell still being typed in counts
+    if (QWidget *editor = m_lines->indexWidget(m_lines->currentIndex()))
+        emit m_lines->itemDelegate()->commitData(editor);
+    const bool notify = m_email->isEnabled() && m_email->isChecked();
+    const Money gross = parseMoney(totalText(TotBrutto));
+    const Money prepayment = parseMoney(totalText(TotPrzedplata));
+    ReservationEdit::SaveOutcome out;
+    const bool ok = guarded("UR.ZZ.498", [&] { out = m_edit->save(gross, prepayment); });
+    if (!ok) {
+        updateActions();
+        return false;
+    }
+    if (out.result != ReservationEdit::SaveResult::Saved) {
+        Prompts::instance().beep(Prompts::Beep::Warning);
+        Prompts::instance().warn(appTitle(), out.message);
+        updateActions();
+        return false;
+    }
+    m_saved = true;
+    if (notify && TDM::instance().notifyHook)
+        TDM::instance().notifyHook(m_notifyCode, m_edit->bookingId());
+    updateActions();
+    return true;
+}
+
+// --- closing -----------------------------------------------------------------------
+
+bool TForm_Rezerwacja::askToSaveOnClose()
+{
+    if (!isModified())
+        return true;
+    switch (Prompts::instance().ask(appTitle(), QStringLiteral("Czy zapisać zmiany?"), Prompts::Buttons::YesNoCancel)) {
+    case Prompts::Answer::Yes:
+        save();   // refused or failed: lost with the rollback
+        return true;
+    case Prompts::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm_Rezerwacja::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing && !askToSaveOnClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TForm_Rezerwacja::done(int result)
+{
+    m_closing = true;
+    closeEditor();
+    QDialog::done(result);
+    m_closing = false;
+}
+
+void TForm_Rezerwacja::closeEditor()
+{
+    BalloonHint::instance().hide();
+    m_model->setEdit(nullptr);
+    if (m_edit) {
+        guarded("UR.FC.0", [&] { m_edit->close(); });
+        m_edit.reset();
+    }
+    m_notes.clear();
+    updateActions();
+}
+
+} // namespace hv
