@@ -20,6 +20,7 @@
 #include "masterdata/ui/TForm_PokojeNPosprzatane.h"
 #include "masterdata/ui/TForm_Standardy.h"
 #include "masterdata/ui/TForm_StawkiVAT.h"
+#include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
 
@@ -793,16 +794,24 @@ void TForm_1HV2::onPrzeladuj()
 
 void TForm_1HV2::onDodaj()
 {
-    // The reservation editor takes m_range.newReservationRequest() and returns
-    // the saved booking, which the reload then selects.
-    ReloadChart(false, 0);
+    qint64 booking = 0;
+    TForm_Rezerwacja *editor = TForm_Rezerwacja::instance();
+    if (editor && isConnected()) {
+        booking = editor->NewBooking(m_range.newReservationRequest());
+        if (!editor->saved())
+            booking = 0;   // cancelled: the booking is gone with the rollback
+    }
+    ReloadChart(false, booking);
     UpdateActions();
 }
 
 void TForm_1HV2::onEdytuj()
 {
-    // The reservation editor opens here for m_range.selection().bookingId.
-    ReloadChart(false, 0);
+    const qint64 booking = m_range.selection().bookingId;
+    TForm_Rezerwacja *editor = TForm_Rezerwacja::instance();
+    if (editor && isConnected() && booking != 0)
+        editor->EditBooking(booking);
+    ReloadChart(false, booking);
 }
 
 void TForm_1HV2::onUsun()
