@@ -126,7 +126,9 @@ public:
     // days := left..right; selected rooms := the active rooms of top..bottom
     // in row order, or the booking's rooms when a booking is selected. With
     // keepRooms (Ctrl held) only the days follow. Coordinates are clipped to
-    // the chart; emits selectionChanged().
+    // the chart; with nothing selected yet (or after a reload that left the
+    // rectangle outside) it is the chart date's column in the first room row.
+    // Emits selectionChanged().
     void setGridSelection(int top, int left, int bottom, int right, bool keepRooms = false);
     // Click on a room number: that room for the selected days (the rule above).
     void selectRoom(int r);
@@ -176,7 +178,7 @@ private:
     void loadRows(fb::Transaction &tr);
     void buildDays();
     void loadReservations(fb::Transaction &tr);
-    void mapReservation(const TRezerwa &rez, const QString &idText);
+    void mapReservation(const TRezerwa &rez);
     void buildStandardSpans();
     void restoreBooking(qint64 bookingToSelect);
     void applySelection(bool keepRooms);
