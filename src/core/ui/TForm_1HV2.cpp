@@ -1,6 +1,7 @@
 #include "core/ui/TForm_1HV2.h"
 
 #include "Version.h"
+#include "chart/ui/TForm_Opcje.h"
 #include "core/AppPaths.h"
 #include "core/BookingCheckIn.h"
 #include "core/Housekeeping.h"
@@ -963,7 +964,8 @@ void TForm_1HV2::onPokojeNP()
 
 void TForm_1HV2::onOpcje()
 {
-    // The options window opens here.
+    if (TForm_Opcje *w = TForm_Opcje::instance())
+        w->Show(QString());
     SaveSettings();
     m_range.recompute();
     checkRangeModeAction();
