@@ -21,6 +21,7 @@
 #include "masterdata/ui/TForm_PokojeNPosprzatane.h"
 #include "masterdata/ui/TForm_Standardy.h"
 #include "masterdata/ui/TForm_StawkiVAT.h"
+#include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
@@ -898,7 +899,8 @@ void TForm_1HV2::onZaznaczJakoNieposprzatane()
 
 void TForm_1HV2::onListaRezerwacji()
 {
-    // The reservation list opens here.
+    if (TForm_ListaRezerwacji *w = TForm_ListaRezerwacji::instance(); w && isConnected())
+        w->execute(TForm_ListaRezerwacji::BrowseMode);
     ReloadChart(false, 0);
     UpdateActions();
 }

@@ -1,0 +1,829 @@
+#include "reservations/ui/TForm_ListaRezerwacji.h"
+
+#include "core/IniFile.h"
+#include "core/ui/TForm_1HV2.h"
+#include "data/Codes.h"
+#include "data/DataServices.h"
+#include "data/PolishFormat.h"
+#include "data/Prompts.h"
+#include "data/Session.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "reservations/ui/TForm_Rezerwacja.h"
+#include "ui/Choosers.h"
+#include "ui/WindowPlacement.h"
+#include "ui/grid/CellFormat.h"
+#include "ui/grid/CellPainter.h"
+#include "ui/grid/ColumnChooser.h"
+#include "ui/grid/GridLayout.h"
+#include "ui/grid/GridSort.h"
+#include "ui/grid/ListGrid.h"
+#include "ui/grid/ListShortcuts.h"
+#include "ui/grid/SearchBar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace hv {
+
+namespace {
+
+TForm_ListaRezerwacji *g_instance = nullptr;
+
+const QString kNumberField = QStringLiteral("_Numer");
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *fe = dynamic_cast<const fb::Error *>(&e))
+        return fe->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void report(const char *tag, const std::exception &e)
+{
+    if (TDM::exists())
+        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e));
+}
+
+QIcon themed(const QWidget *w, const char *name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), w->style()->standardIcon(fallback));
+}
+
+QColor fromBgr(quint32 c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// "Status opłat": the status name in the status colour.
+class StatusPainter : public CellPainter
+{
+public:
+    void paint(const CellContext &cell) const override
+    {
+        const QColor color = cell.currentCell ? cell.foreground : fromBgr(statusColor(cell.value.toString().trimmed()));
+        drawText(cell, cell.text, cell.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), cell.alignment, color);
+    }
+};
+
+// The booking's ID is shown as the booking number: its sort arrow goes there.
+QString sortMarkFor(const QString &order)
+{
+    if (order.section(u' ', 0, 0).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+        return kNumberField + order.mid(2);
+    return order;
+}
+
+const QStringList kMonthNames = {
+    QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec"), QStringLiteral("kwiecień"),
+    QStringLiteral("maj"), QStringLiteral("czerwiec"), QStringLiteral("lipiec"), QStringLiteral("sierpień"),
+    QStringLiteral("wrzesień"), QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień"),
+};
+
+} // namespace
+
+TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
+    : QDialog(parent)
+    , m_main(parent)
+{
+    setObjectName(QStringLiteral("Form_ListaRezerwacji"));
+    setWindowTitle(QStringLiteral("Lista Rezerwacji"));
+    setModal(true);
+    resize(1000, 540);
+
+    createActions();
+    createLayout();
+
+    m_filterTimer.setSingleShot(true);
+    m_filterTimer.setInterval(kFilterDelayMs);
+    connect(&m_filterTimer, &QTimer::timeout, this, &TForm_ListaRezerwacji::reloadList);
+
+    // The dates the pickers show before anything sets them: this month.
+    const QDate today = QDate::currentDate();
+    m_updatingFilters = true;
+    m_date1->setDate(QDate(today.year(), today.month(), 1));
+    m_date2->setDate(monthEnd(today));
+    m_updatingFilters = false;
+
+    if (TForm_1HV2 *mw = mainWindow())
+        mw->settingsRegistry().set(SettingsSlot::ReservationList, this);
+    if (!g_instance) {
+        g_instance = this;
+        Choosers::booking() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
+    }
+    updateActions();
+}
+
+TForm_ListaRezerwacji::~TForm_ListaRezerwacji()
+{
+    // It holds plain pointers to the actions, which go before the focused
+    // widgets whose destruction moves the focus and would wake it.
+    delete m_shortcuts;
+    m_shortcuts = nullptr;
+    if (TForm_1HV2 *mw = mainWindow()) {
+        if (mw->settingsRegistry().get(SettingsSlot::ReservationList) == this)
+            mw->settingsRegistry().set(SettingsSlot::ReservationList, nullptr);
+    }
+    if (g_instance == this) {
+        g_instance = nullptr;
+        Choosers::booking() = nullptr;
+    }
+    m_grid->setDataset(nullptr);
+}
+
+TForm_ListaRezerwacji *TForm_ListaRezerwacji::instance()
+{
+    return g_instance;
+}
+
+TForm_1HV2 *TForm_ListaRezerwacji::mainWindow() const
+{
+    return qobject_cast<TForm_1HV2 *>(m_main.data());
+}
+
+// --- building ------------------------------------------------------------------
+
+void TForm_ListaRezerwacji::createActions()
+{
+    const auto make = [this](QAction *&a, const char *name, const QString &caption) {
+        a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    make(aDodaj, "aDodaj", QStringLiteral("Dodaj"))->setIcon(themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
+    make(aEdytuj, "aEdytuj", QStringLiteral("Edytuj"))->setIcon(themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
+    make(aUsun, "aUsun", QStringLiteral("Usuń"))->setIcon(themed(this, "list-remove", QStyle::SP_TrashIcon));
+    make(aPrzeladuj, "aPrzeladuj", QStringLiteral("Przeładuj"))->setIcon(themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    make(aKolumny, "aKolumny", QStringLiteral("Kolumny"))->setIcon(themed(this, "view-list-details", QStyle::SP_FileDialogListView));
+    make(aSzukaj, "aSzukaj", QString());
+    make(aSzukajNastepne, "aSzukajNastepne", QString());
+    make(aZamknij, "aZamknij", QString());
+    make(aOk, "aOk", QStringLiteral("OK"));
+    make(aAnuluj, "aAnuluj", QStringLiteral("Anuluj"));
+
+    // F3 and Esc work anywhere in the window; the list keys only while the
+    // list has the focus (ListShortcuts).
+    aSzukajNastepne->setShortcut(QKeySequence(Qt::Key_F3));
+    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction *a : {aSzukajNastepne, aZamknij}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+
+    connect(aDodaj, &QAction::triggered, this, &TForm_ListaRezerwacji::onAdd);
+    connect(aEdytuj, &QAction::triggered, this, &TForm_ListaRezerwacji::onEdit);
+    connect(aUsun, &QAction::triggered, this, &TForm_ListaRezerwacji::onDelete);
+    connect(aPrzeladuj, &QAction::triggered, this, &TForm_ListaRezerwacji::onReload);
+    connect(aZamknij, &QAction::triggered, this, &TForm_ListaRezerwacji::onClose);
+    connect(aOk, &QAction::triggered, this, &TForm_ListaRezerwacji::choose);
+    connect(aAnuluj, &QAction::triggered, this, &QDialog::reject);
+}
+
+void TForm_ListaRezerwacji::createLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
+
+    m_grid = new ListGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_searchBar = new SearchBar(m_grid, this);
+    m_columnMenu = new ColumnMenu(m_grid, this);
+    aKolumny->setMenu(m_columnMenu);
+    connect(aKolumny, &QAction::triggered, this, [this] {
+        m_columnMenu->popup(m_grid->mapToGlobal(QPoint(0, 0)));
+    });
+    connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
+    connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
+
+    // Tool bar with the filters after the actions.
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("tbRezerwacje"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->addAction(aDodaj);
+    toolBar->addAction(aEdytuj);
+    toolBar->addAction(aUsun);
+    toolBar->addSeparator();
+    toolBar->addAction(aPrzeladuj);
+    toolBar->addAction(aKolumny);
+    if (auto *b = qobject_cast<QToolButton *>(toolBar->widgetForAction(aKolumny)))
+        b->setPopupMode(QToolButton::InstantPopup);
+    layout->addWidget(toolBar);
+
+    auto *filterBar = new QWidget(this);
+    filterBar->setObjectName(QStringLiteral("pnFiltr"));
+    auto *fl = new QHBoxLayout(filterBar);
+    fl->setContentsMargins(2, 0, 2, 0);
+    fl->setSpacing(4);
+
+    // Client filter: shown, not typed; chosen with the button, removed with Backspace or Delete.
+    m_clientEdit = new QLineEdit(filterBar);
+    m_clientEdit->setObjectName(QStringLiteral("edKlient"));
+    m_clientEdit->setReadOnly(true);
+    m_clientEdit->setPlaceholderText(QStringLiteral("Klient"));
+    m_clientEdit->setMinimumWidth(180);
+    m_clientEdit->installEventFilter(this);
+    m_clientButton = new QToolButton(filterBar);
+    m_clientButton->setObjectName(QStringLiteral("btKlient"));
+    m_clientButton->setText(QStringLiteral("···"));
+    m_clientButton->setToolTip(QStringLiteral("Klient"));
+    connect(m_clientButton, &QToolButton::clicked, this, &TForm_ListaRezerwacji::onClientButton);
+    fl->addWidget(m_clientEdit, 2);
+    fl->addWidget(m_clientButton);
+    fl->addSpacing(8);
+
+    m_dateCheck = new QCheckBox(filterBar);
+    m_dateCheck->setObjectName(QStringLiteral("cbData1"));
+    m_dateCheck->setToolTip(QStringLiteral("Filtr dat"));
+    m_date1 = new QDateEdit(filterBar);
+    m_date1->setObjectName(QStringLiteral("dtData1"));
+    m_date2 = new QDateEdit(filterBar);
+    m_date2->setObjectName(QStringLiteral("dtData2"));
+    for (QDateEdit *d : {m_date1, m_date2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        connect(d, &QDateEdit::dateChanged, this, &TForm_ListaRezerwacji::onDateChanged);
+    }
+    connect(m_dateCheck, &QCheckBox::toggled, this, &TForm_ListaRezerwacji::onDateCheckToggled);
+    fl->addWidget(m_dateCheck);
+    fl->addWidget(m_date1);
+    fl->addWidget(new QLabel(QStringLiteral("÷"), filterBar));
+    fl->addWidget(m_date2);
+
+    m_monthButton = new QToolButton(filterBar);
+    m_monthButton->setObjectName(QStringLiteral("btMiesiac"));
+    m_monthButton->setCheckable(true);
+    m_monthButton->setIcon(themed(this, "x-office-calendar", QStyle::SP_FileDialogInfoView));
+    m_monthButton->setToolTip(QStringLiteral("Ustaw daty dla wybranego miesiąca"));
+    fl->addWidget(m_monthButton);
+
+    m_monthPanel = new QWidget(filterBar);
+    m_monthPanel->setObjectName(QStringLiteral("pnMiesiac"));
+    auto *ml = new QHBoxLayout(m_monthPanel);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->setSpacing(2);
+    m_monthCombo = new QComboBox(m_monthPanel);
+    m_monthCombo->setObjectName(QStringLiteral("cbMiesiac"));
+    m_monthCombo->addItems(kMonthNames);
+    m_yearSpin = new QSpinBox(m_monthPanel);
+    m_yearSpin->setObjectName(QStringLiteral("seRok"));
+    m_yearSpin->setRange(2000, 2999);
+    ml->addWidget(m_monthCombo);
+    ml->addWidget(m_yearSpin);
+    m_monthPanel->hide();
+    fl->addWidget(m_monthPanel);
+    connect(m_monthButton, &QToolButton::toggled, m_monthPanel, &QWidget::setVisible);
+    connect(m_monthCombo, &QComboBox::activated, this,
+            [this](int index) { chooseMonth(index + 1, m_yearSpin->value()); });
+    connect(m_yearSpin, &QSpinBox::valueChanged, this,
+            [this](int year) { chooseMonth(m_monthCombo->currentIndex() + 1, year); });
+    fl->addSpacing(8);
+
+    const auto statusButton = [&](QToolButton *&b, const char *name, const QString &code) {
+        b = new QToolButton(filterBar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setCheckable(true);
+        b->setText(statusName(code));
+        b->setToolTip(QStringLiteral("Status opłat '%1'").arg(statusName(code)));
+        b->setProperty("statusCode", code);
+        connect(b, &QToolButton::toggled, this, &TForm_ListaRezerwacji::restartFilterTimer);
+        fl->addWidget(b);
+    };
+    statusButton(m_statusR, "btStatusR", QStringLiteral("R"));
+    statusButton(m_statusP, "btStatusP", QStringLiteral("P"));
+    statusButton(m_statusZ, "btStatusZ", QStringLiteral("Z"));
+    fl->addStretch(1);
+    layout->addWidget(filterBar);
+
+    layout->addWidget(m_searchBar);
+
+    using GC = GridColumn;
+    const QColor paid(0xE3, 0xF9, 0xE3);
+    const QColor due(0xFF, 0xF0, 0xF0);
+    m_grid->setColumns({
+        // Sorted by the booking's ID (onSortRequested), never by its text.
+        GC::text(kNumberField, QStringLiteral("Nr rezerwacji"), 100).unsortable(),
+        GC::text(QStringLiteral("NAZWISKO"), QStringLiteral("Klient"), 190),
+        GC::text(QStringLiteral("DATA1"), QStringLiteral("Data od"), 80).centred().formatted(cellformat::date()),
+        GC::text(QStringLiteral("DATA2"), QStringLiteral("Data do"), 80).centred().formatted(cellformat::date()),
+        GC::text(QStringLiteral("OSOB"), QStringLiteral("Osób"), 45).centred(),
+        GC::text(QStringLiteral("POKOI"), QStringLiteral("Pokoi"), 45).centred(),
+        GC::text(QStringLiteral("BRUTTO"), QStringLiteral("Brutto"), 85).alignRight().formatted(cellformat::money()),
+        GC::text(QStringLiteral("PPLATA"), QStringLiteral("Przedpłata"), 85).alignRight().formatted(cellformat::money()),
+        GC::text(QStringLiteral("WPLAC"), QStringLiteral("Wpłacono"), 85).alignRight().formatted(cellformat::money()),
+        GC::text(QStringLiteral("POZOSTALO"), QStringLiteral("Pozostało"), 85).alignRight().formatted(cellformat::money()),
+        GC::text(QStringLiteral("STATUS"), QStringLiteral("Status opłat"), 90)
+            .formatted([](const QVariant &v) { return statusName(v.toString().trimmed()); })
+            .paintedBy(std::make_shared<StatusPainter>()),
+        GC::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 200),
+        // Keys and the registration date: never shown, but the order may name them.
+        GC::key(QStringLiteral("ID")),
+        GC::key(QStringLiteral("KLIENT_ID")),
+        GC::key(QStringLiteral("DATAZGLOSZ")),
+    });
+    m_grid->setFirstColumnPinned(true);
+    m_grid->setBackgroundFunction([this, paid, due](const QModelIndex &index) {
+        const GridColumn *c = m_grid->columnAt(index);
+        if (c && c->field == QLatin1String("WPLAC"))
+            return paid;
+        if (c && c->field == QLatin1String("POZOSTALO"))
+            return due;
+        return QColor();
+    });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("pmRezerwacje"));
+    m_contextMenu->addAction(aDodaj);
+    m_contextMenu->addAction(aEdytuj);
+    m_contextMenu->addAction(aUsun);
+    m_contextMenu->addSeparator();
+    m_contextMenu->addAction(aKolumny);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_contextMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
+    connect(m_grid, &ListGrid::sortRequested, this, &TForm_ListaRezerwacji::onSortRequested);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            onRowActivated();
+    });
+    // A click ends a search.
+    connect(m_grid, &QAbstractItemView::pressed, m_grid, [this] { m_grid->clearSearchText(); });
+    layout->addWidget(m_grid, 1);
+
+    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, aSzukaj, aEdytuj, aOk}, this);
+    m_shortcuts->setSearchField(m_searchBar->field());
+
+    m_choosePanel = new QWidget(this);
+    m_choosePanel->setObjectName(QStringLiteral("pnWybor"));
+    auto *cl = new QHBoxLayout(m_choosePanel);
+    cl->setContentsMargins(2, 2, 2, 2);
+    cl->addStretch(1);
+    m_okButton = new QPushButton(QStringLiteral("OK"), m_choosePanel);
+    m_okButton->setObjectName(QStringLiteral("btOK"));
+    m_cancelButton = new QPushButton(QStringLiteral("Anuluj"), m_choosePanel);
+    m_cancelButton->setObjectName(QStringLiteral("btAnuluj"));
+    // Enter belongs to the list, not to a default button.
+    for (QPushButton *b : {m_okButton, m_cancelButton}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        cl->addWidget(b);
+    }
+    connect(m_okButton, &QPushButton::clicked, aOk, &QAction::trigger);
+    connect(m_cancelButton, &QPushButton::clicked, aAnuluj, &QAction::trigger);
+    m_choosePanel->hide();
+    layout->addWidget(m_choosePanel);
+}
+
+QToolButton *TForm_ListaRezerwacji::statusButton(const QString &code) const
+{
+    if (code == QLatin1String("R"))
+        return m_statusR;
+    if (code == QLatin1String("P"))
+        return m_statusP;
+    if (code == QLatin1String("Z"))
+        return m_statusZ;
+    return nullptr;
+}
+
+// --- settings ---------------------------------------------------------------------
+
+void TForm_ListaRezerwacji::loadSettings(IniFile &ini)
+{
+    LoadWindowPlacement(this, ini, placementSection(), true, false);
+    LoadGridColumns(*m_grid, ini);
+    // The order goes into the statement: only a column of the list passes.
+    m_orderBy = CheckedGridOrder(*m_grid, ini.readString(settingsSection(), QStringLiteral("OrderBy"), defaultOrder()),
+                                 defaultOrder());
+}
+
+void TForm_ListaRezerwacji::saveSettings(IniFile &ini)
+{
+    SaveWindowPlacement(this, ini, placementSection(), true, false);
+    SaveGridColumns(*m_grid, ini);
+    ini.writeString(settingsSection(), QStringLiteral("OrderBy"), m_orderBy);
+}
+
+// --- opening and reading -------------------------------------------------------------
+
+void TForm_ListaRezerwacji::prepare(int mode, qint64 bookingId, qint64 clientId, const QString &clientName)
+{
+    m_mode = mode == ChooseMode ? ChooseMode : BrowseMode;
+    m_chosen = Chosen();
+    m_filterTimer.stop();
+    m_grid->clearSearchText();
+    m_searchBar->close();
+    m_choosePanel->setVisible(m_mode == ChooseMode);
+    m_shortcuts->setChooseMode(m_mode == ChooseMode);
+
+    m_updatingFilters = true;
+    m_clientId = clientId;
+    QString name = clientName;
+    if (clientId != 0 && name.isEmpty() && TDM::exists())
+        name = TDM::instance().ClientName(clientId);
+    m_clientEdit->setText(clientId != 0 ? name : QString());
+
+    const QDate today = QDate::currentDate();
+    m_monthCombo->setCurrentIndex(today.month() - 1);
+    {
+        const QSignalBlocker block(m_yearSpin);
+        m_yearSpin->setValue(today.year());
+    }
+    m_monthButton->setChecked(false);
+    setDateFilterOn(clientId == 0);
+    for (QToolButton *b : {m_statusR, m_statusP, m_statusZ}) {
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
+    m_updatingFilters = false;
+    m_filterTimer.stop();
+
+    loadList(bookingId);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+qint64 TForm_ListaRezerwacji::execute(int mode, qint64 bookingId, qint64 clientId, const QString &clientName)
+{
+    prepare(mode, bookingId, clientId, clientName);
+    exec();
+    return m_mode == ChooseMode ? m_chosen.id : 0;
+}
+
+void TForm_ListaRezerwacji::ensureDataset()
+{
+    Session *session = Session::instance();
+    if (!session)
+        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+    fb::Transaction &tr = session->transaction();
+    if (m_dataset) {
+        // The shared transaction is made anew at each connection; the list
+        // is closed (and holds no statements) whenever that can happen.
+        if (!m_dataset->isOpen() && &m_dataset->transaction() != &tr)
+            m_dataset->setTransaction(tr);
+        return;
+    }
+    m_dataset = std::make_unique<fb::Dataset>(tr);
+    m_dataset->setObjectName(QStringLiteral("sqlUnia"));
+    m_dataset->setUpdateTable(QStringLiteral("UNIA"));
+    m_dataset->addCalculatedField(kNumberField, fb::FieldType::String, 40);
+    m_dataset->setCalcHandler([](fb::Dataset::CalcRow &row) {
+        row.setValue(kNumberField, bookingNumber(row.value(QStringLiteral("ID")).toLongLong(),
+                                                 row.value(QStringLiteral("DATAZGLOSZ")).toDate()));
+    });
+    m_grid->setDataset(m_dataset.get());
+    connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_ListaRezerwacji::updateActions);
+    connect(m_dataset.get(), &fb::Dataset::dataChanged, this, &TForm_ListaRezerwacji::updateActions);
+}
+
+QStringList TForm_ListaRezerwacji::listSql() const
+{
+    return m_dataset ? m_dataset->sqlLines() : QStringList();
+}
+
+void TForm_ListaRezerwacji::reloadList()
+{
+    m_filterTimer.stop();
+    loadList(m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0);
+}
+
+void TForm_ListaRezerwacji::loadList(qint64 locateId)
+{
+    try {
+        ensureDataset();
+        // Conditions are fixed text; every value is a parameter.
+        QStringList where;
+        QVariantMap params;
+        if (m_clientId != 0) {
+            where << QStringLiteral("U.KLIENT_ID = :KLIENT_ID");
+            params.insert(QStringLiteral("KLIENT_ID"), m_clientId);
+        }
+        if (m_dateCheck->isChecked()) {
+            where << QStringLiteral("exists (select 1 from REZERWACJE X where X.UNIA_ID = U.ID"
+                                    " and X.DATA2 >= :Data1 and X.DATA1 <= :Data2)");
+            params.insert(QStringLiteral("Data1"), m_date1->date());
+            params.insert(QStringLiteral("Data2"), m_date2->date());
+        }
+        QStringList statusParams;
+        for (QToolButton *b : {m_statusR, m_statusP, m_statusZ}) {
+            if (!b->isChecked())
+                continue;
+            const QString p = QStringLiteral("STATUS_") + b->property("statusCode").toString();
+            statusParams << u':' + p;
+            params.insert(p, b->property("statusCode").toString());
+        }
+        if (!statusParams.isEmpty())
+            where << QStringLiteral("U.STATUS in (%1)").arg(statusParams.join(QStringLiteral(", ")));
+
+        // One row per booking; the outer select lets the order name any list column.
+        QStringList sql{
+            QStringLiteral("select ID, KLIENT_ID, DATAZGLOSZ, NAZWISKO, DATA1, DATA2, OSOB, POKOI,"),
+            QStringLiteral("       BRUTTO, PPLATA, WPLAC, POZOSTALO, STATUS, OPIS"),
+            QStringLiteral("from (select U.ID, U.KLIENT_ID, U.DATAZGLOSZ, K.NAZWISKO,"),
+            QStringLiteral("             min(R.DATA1) as DATA1, max(R.DATA2) as DATA2,"),
+            QStringLiteral("             coalesce(sum(R.OSOB), 0) as OSOB, count(R.ID) as POKOI,"),
+            QStringLiteral("             U.BRUTTO, U.PPLATA, U.WPLAC,"),
+            QStringLiteral("             coalesce(U.BRUTTO, 0) - coalesce(U.WPLAC, 0) as POZOSTALO,"),
+            QStringLiteral("             U.STATUS, U.OPIS"),
+            QStringLiteral("      from UNIA U"),
+            QStringLiteral("      join KLIENCI K on K.ID = U.KLIENT_ID"),
+            QStringLiteral("      left join REZERWACJE R on R.UNIA_ID = U.ID"),
+        };
+        for (int i = 0; i < where.size(); ++i)
+            sql << (i == 0 ? QStringLiteral("      where ") : QStringLiteral("        and ")) + where.at(i);
+        sql << QStringLiteral("      group by U.ID, U.KLIENT_ID, U.DATAZGLOSZ, K.NAZWISKO, U.BRUTTO, U.PPLATA, U.WPLAC,")
+            << QStringLiteral("               U.STATUS, U.OPIS) L")
+            << QStringLiteral("order by ") + m_orderBy;
+
+        fb::Dataset::AfterScrollBlocker guard(*m_dataset);
+        m_dataset->close();
+        m_dataset->setSql(sql);
+        m_dataset->setParams(params);
+        m_dataset->open();
+        if (locateId != 0)
+            m_dataset->locate(locateId);
+        m_grid->setSortMark(sortMarkFor(m_orderBy));
+    } catch (const std::exception &e) {
+        report("ULR.OTU.393", e);
+        // What could not be read is not shown.
+        try {
+            if (m_dataset)
+                m_dataset->close();
+        } catch (const std::exception &) {
+        }
+    }
+    updateActions();
+}
+
+void TForm_ListaRezerwacji::closeList()
+{
+    try {
+        if (m_dataset) {
+            m_dataset->close();
+            // Lets go of the prepared statements: none may outlive a reconnection.
+            m_dataset->setTransaction(m_dataset->transaction());
+        }
+    } catch (const std::exception &e) {
+        report("ULR.FC.76", e);
+    }
+}
+
+void TForm_ListaRezerwacji::done(int result)
+{
+    m_filterTimer.stop();
+    m_searchBar->hide();
+    m_monthButton->setChecked(false);
+    closeList();
+    QDialog::done(result);
+}
+
+// --- enabling -------------------------------------------------------------------------
+
+void TForm_ListaRezerwacji::updateActions()
+{
+    const bool open = m_dataset && m_dataset->isOpen();
+    const bool current = open && m_dataset->currentId() != 0;
+    aDodaj->setEnabled(open);
+    aEdytuj->setEnabled(current);
+    aUsun->setEnabled(current);
+    aOk->setEnabled(current && m_mode == ChooseMode);
+    m_okButton->setEnabled(current);
+}
+
+// --- sorting and filters ------------------------------------------------------------
+
+void TForm_ListaRezerwacji::onSortRequested(const QString &field)
+{
+    try {
+        // The booking number sorts by the booking's ID.
+        const bool number = field == kNumberField;
+        m_orderBy = SortGridBy(*m_grid, number ? QStringLiteral("ID") : field, m_orderBy);
+        m_grid->setSortMark(sortMarkFor(m_orderBy));
+    } catch (const std::exception &e) {
+        report("ULR.OTU.393", e);
+    }
+    updateActions();
+}
+
+void TForm_ListaRezerwacji::restartFilterTimer()
+{
+    if (!m_updatingFilters)
+        m_filterTimer.start();
+}
+
+void TForm_ListaRezerwacji::setDateFilterOn(bool on)
+{
+    const QSignalBlocker block(m_dateCheck);
+    m_dateCheck->setChecked(on);
+    m_date2->setEnabled(on);
+}
+
+void TForm_ListaRezerwacji::onDateChanged()
+{
+    if (m_updatingFilters)
+        return;
+    // Without a client the list is always narrowed by the dates.
+    if (m_clientId == 0 && !m_dateCheck->isChecked())
+        setDateFilterOn(true);
+    restartFilterTimer();
+}
+
+void TForm_ListaRezerwacji::onDateCheckToggled(bool checked)
+{
+    if (!checked && m_clientId == 0) {
+        setDateFilterOn(true);
+        return;
+    }
+    m_date2->setEnabled(checked);
+    restartFilterTimer();
+}
+
+void TForm_ListaRezerwacji::chooseMonth(int month, int year)
+{
+    if (month < 1 || month > 12)
+        return;
+    const QDate first(year, month, 1);
+    m_updatingFilters = true;
+    m_date1->setDate(first);
+    m_date2->setDate(monthEnd(first));
+    setDateFilterOn(true);
+    m_updatingFilters = false;
+    restartFilterTimer();
+}
+
+void TForm_ListaRezerwacji::setClientFilter(qint64 clientId, const QString &name)
+{
+    if (clientId == 0) {
+        clearClientFilter();
+        return;
+    }
+    m_clientId = clientId;
+    m_clientEdit->setText(name);
+    reloadList();
+}
+
+void TForm_ListaRezerwacji::clearClientFilter()
+{
+    m_clientId = 0;
+    m_clientEdit->clear();
+    setDateFilterOn(true);
+    reloadList();
+}
+
+void TForm_ListaRezerwacji::onClientButton()
+{
+    const auto &chooser = Choosers::client();
+    if (!chooser)
+        return;
+    const ChosenClient c = chooser(m_clientId);
+    if (c.id != 0 && c.id != m_clientId)
+        setClientFilter(c.id, c.name);
+}
+
+bool TForm_ListaRezerwacji::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_clientEdit) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Esc here gives the focus back to the list rather than closing anything.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            switch (key->key()) {
+            case Qt::Key_Backspace:
+            case Qt::Key_Delete:
+                if (m_clientId != 0)
+                    clearClientFilter();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+                m_grid->setFocus(Qt::OtherFocusReason);
+                return true;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                return false;
+            default:
+                // Typing does not change the filter; only the keys above do.
+                return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- actions -------------------------------------------------------------------------
+
+void TForm_ListaRezerwacji::onRowActivated()
+{
+    if (m_mode == ChooseMode)
+        choose();
+    else if (aEdytuj->isEnabled())
+        aEdytuj->trigger();
+}
+
+void TForm_ListaRezerwacji::choose()
+{
+    if (m_mode != ChooseMode || !m_dataset || !m_dataset->isOpen())
+        return;
+    const qint64 id = m_dataset->currentId();
+    if (id == 0)
+        return;
+    m_chosen.id = id;
+    m_chosen.number = m_dataset->value(kNumberField).toString();
+    m_chosen.clientId = m_dataset->value(QStringLiteral("KLIENT_ID")).toLongLong();
+    m_chosen.clientName = m_dataset->value(QStringLiteral("NAZWISKO")).toString();
+    accept();
+}
+
+void TForm_ListaRezerwacji::onAdd()
+{
+    if (!aDodaj->isEnabled())
+        return;
+    const auto &roomChooser = Choosers::room();
+    TForm_Rezerwacja *editor = TForm_Rezerwacja::instance();
+    if (!roomChooser || !editor)
+        return;
+    const qint64 roomId = roomChooser(0);
+    if (roomId == 0)
+        return;
+    const QDate today = QDate::currentDate();
+    const qint64 bookingId = editor->NewBooking(QList<qint64>{roomId}, today, today.addDays(1));
+    // The new booking is listed when it matches the filters; otherwise the list stays where it was.
+    const qint64 current = m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0;
+    loadList(bookingId != 0 ? bookingId : current);
+    if (bookingId != 0 && m_dataset && m_dataset->isOpen() && m_dataset->currentId() != bookingId)
+        m_dataset->locate(current);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_ListaRezerwacji::onEdit()
+{
+    if (!aEdytuj->isEnabled())
+        return;
+    TForm_Rezerwacja *editor = TForm_Rezerwacja::instance();
+    if (!editor)
+        return;
+    const qint64 id = m_dataset->currentId();
+    editor->EditBooking(id);
+    try {
+        TDM::instance().ReopenAndLocate(*m_dataset, id);
+    } catch (const std::exception &e) {
+        report("ULR.OTU.393", e);
+    }
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_ListaRezerwacji::onDelete()
+{
+    if (!aUsun->isEnabled())
+        return;
+    const qint64 id = m_dataset->currentId();
+    TDM &dm = TDM::instance();
+    const QString text = QStringLiteral("Na pewno usunąć wybraną rezerwację? \n\n")
+                         + m_dataset->value(QStringLiteral("NAZWISKO")).toString() + dm.BookingRoomsText(id, false);
+    if (Prompts::instance().ask(QStringLiteral("Usunięcie rezerwacji"), text, Prompts::Buttons::YesNo,
+                                Prompts::Icon::Question, Prompts::Answer::Yes)
+        != Prompts::Answer::Yes)
+        return;
+    // A refusal (payments recorded, a lock) is reported and shown by DeleteBooking.
+    dm.DeleteBooking(id);
+    reloadList();
+}
+
+void TForm_ListaRezerwacji::onReload()
+{
+    m_grid->clearSearchText();
+    reloadList();
+}
+
+void TForm_ListaRezerwacji::onClose()
+{
+    if (m_searchBar->isVisible())
+        m_searchBar->close();
+    else if (!m_grid->searchText().isEmpty())
+        m_grid->clearSearchText();
+    else if (m_mode == ChooseMode)
+        reject();
+}
+
+} // namespace hv

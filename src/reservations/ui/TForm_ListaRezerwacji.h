@@ -1,0 +1,188 @@
+#pragma once
+
+#include "core/SettingsParticipant.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class QWidget;
+
+namespace hv {
+
+namespace fb { class Dataset; }
+class ColumnMenu;
+class ListGrid;
+class ListShortcuts;
+class SearchBar;
+class TForm_1HV2;
+
+// The reservation list ("Lista Rezerwacji"): one row per booking, filtered by
+// client, by a date window and by payment status; bookings are added, edited
+// and deleted through the reservation editor. Created once at start-up
+// (main() makes it with the main window as parent) and shown modally:
+//
+//   // Browse from the main window:
+//   TForm_ListaRezerwacji::instance()->execute();
+//   // From the chart's "UID:" link: that client's bookings, on that booking:
+//   TForm_ListaRezerwacji::instance()->execute(TForm_ListaRezerwacji::BrowseMode, bookingId, clientId, clientName);
+//   // Choosing a booking (also Choosers::booking()): the chosen ID, 0 when none;
+//   // chosen() holds its number and client.
+//   qint64 id = TForm_ListaRezerwacji::instance()->execute(TForm_ListaRezerwacji::ChooseMode, preselectId);
+class TForm_ListaRezerwacji : public QDialog, public SettingsParticipant
+{
+    Q_OBJECT
+
+public:
+    enum Mode { BrowseMode = 0, ChooseMode = 1 };
+
+    // What choose mode returns.
+    struct Chosen
+    {
+        qint64 id = 0;
+        QString number;         // "57/14.03.2025"
+        qint64 clientId = 0;
+        QString clientName;
+    };
+
+    static QString settingsSection() { return QStringLiteral("ListaRezerwacji"); }
+    static QString placementSection() { return QStringLiteral("TForm_ListaRezerwacji"); }
+    static QString defaultOrder() { return QStringLiteral("DATAZGLOSZ"); }
+    static constexpr int kFilterDelayMs = 200;
+
+    explicit TForm_ListaRezerwacji(QWidget *parent = nullptr);
+    ~TForm_ListaRezerwacji() override;
+
+    // The program's one instance (created at start-up).
+    static TForm_ListaRezerwacji *instance();
+
+    // Opens the window modally; returns the chosen booking's ID in choose
+    // mode, else 0. clientName may be empty: it is then read.
+    qint64 execute(int mode = BrowseMode, qint64 bookingId = 0, qint64 clientId = 0,
+                   const QString &clientName = QString());
+    // The opening steps of execute without the modal loop (tests).
+    void prepare(int mode, qint64 bookingId, qint64 clientId, const QString &clientName);
+    const Chosen &chosen() const { return m_chosen; }
+    int mode() const { return m_mode; }
+
+    // SettingsParticipant: section "ListaRezerwacji" (OrderBy), the placement and the list layout.
+    void loadSettings(IniFile &ini) override;
+    void saveSettings(IniFile &ini) override;
+
+    // Reads the list with the filters, staying on the current booking when it is still listed.
+    void reloadList();
+    QString orderBy() const { return m_orderBy; }
+    QStringList listSql() const;
+
+    // --- filters ---------------------------------------------------------
+    qint64 clientFilterId() const { return m_clientId; }
+    // A client filter (0: none); the list is read again.
+    void setClientFilter(qint64 clientId, const QString &name);
+    void clearClientFilter();
+    // The month chooser's choice: both dates to that month, the date filter on.
+    void chooseMonth(int month, int year);
+
+    ListGrid *grid() const { return m_grid; }
+    fb::Dataset *dataset() const { return m_dataset.get(); }
+    SearchBar *searchBar() const { return m_searchBar; }
+    QLineEdit *clientEdit() const { return m_clientEdit; }
+    QToolButton *clientButton() const { return m_clientButton; }
+    QCheckBox *dateCheck() const { return m_dateCheck; }
+    QDateEdit *date1Edit() const { return m_date1; }
+    QDateEdit *date2Edit() const { return m_date2; }
+    QToolButton *monthButton() const { return m_monthButton; }
+    QWidget *monthPanel() const { return m_monthPanel; }
+    QComboBox *monthCombo() const { return m_monthCombo; }
+    QSpinBox *yearSpin() const { return m_yearSpin; }
+    // "R", "P" or "Z".
+    QToolButton *statusButton(const QString &code) const;
+    QWidget *choosePanel() const { return m_choosePanel; }
+    QPushButton *okButton() const { return m_okButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QMenu *contextMenu() const { return m_contextMenu; }
+    ColumnMenu *columnMenu() const { return m_columnMenu; }
+    const QTimer &filterTimer() const { return m_filterTimer; }
+
+public slots:
+    void updateActions();
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createLayout();
+    void ensureDataset();
+    void loadList(qint64 locateId);
+    void closeList();
+    void onSortRequested(const QString &field);
+    void onDateChanged();
+    void onDateCheckToggled(bool checked);
+    void onClientButton();
+    void onRowActivated();
+    void onAdd();
+    void onEdit();
+    void onDelete();
+    void onReload();
+    void onClose();
+    void choose();
+    void restartFilterTimer();
+    void setDateFilterOn(bool on);
+
+    TForm_1HV2 *mainWindow() const;
+
+    QPointer<QWidget> m_main;
+    std::unique_ptr<fb::Dataset> m_dataset;   // sqlUnia; lives while the window is open
+    ListGrid *m_grid = nullptr;
+    SearchBar *m_searchBar = nullptr;
+    ListShortcuts *m_shortcuts = nullptr;
+    ColumnMenu *m_columnMenu = nullptr;
+    QMenu *m_contextMenu = nullptr;
+    QLineEdit *m_clientEdit = nullptr;
+    QToolButton *m_clientButton = nullptr;
+    QCheckBox *m_dateCheck = nullptr;
+    QDateEdit *m_date1 = nullptr;
+    QDateEdit *m_date2 = nullptr;
+    QToolButton *m_monthButton = nullptr;
+    QWidget *m_monthPanel = nullptr;
+    QComboBox *m_monthCombo = nullptr;
+    QSpinBox *m_yearSpin = nullptr;
+    QToolButton *m_statusR = nullptr;
+    QToolButton *m_statusP = nullptr;
+    QToolButton *m_statusZ = nullptr;
+    QWidget *m_choosePanel = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+
+    QAction *aDodaj = nullptr;
+    QAction *aEdytuj = nullptr;
+    QAction *aUsun = nullptr;
+    QAction *aPrzeladuj = nullptr;
+    QAction *aKolumny = nullptr;
+    QAction *aSzukaj = nullptr;
+    QAction *aSzukajNastepne = nullptr;
+    QAction *aZamknij = nullptr;
+    QAction *aOk = nullptr;
+    QAction *aAnuluj = nullptr;
+
+    QTimer m_filterTimer;
+    QString m_orderBy = defaultOrder();
+    int m_mode = BrowseMode;
+    qint64 m_clientId = 0;
+    Chosen m_chosen;
+    bool m_updatingFilters = false;
+};
+
+} // namespace hv
