@@ -294,6 +294,11 @@ TEST_F(ListaRezerwacjiTest, StatusButtons)
     p->click();
     waitForReload();
     EXPECT_EQ(listed(), (QList<qint64>{3}));
+    window->monthButton()->setChecked(true);
+    window->show();
+    window->grab().save(QStringLiteral("/tmp/listarezerwacji_status.png"));
+    window->hide();
+    window->monthButton()->setChecked(false);
     z->click();
     waitForReload();
     EXPECT_EQ(listed(), (QList<qint64>{3, 2, 1, 4}));
@@ -453,6 +458,24 @@ TEST_F(ListaRezerwacjiTest, DeleteAsksAndRemoves)
     EXPECT_FALSE(usun->isEnabled());
     EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("aEdytuj"))->isEnabled());
     EXPECT_TRUE(window->findChild<QAction *>(QStringLiteral("aDodaj"))->isEnabled());
+}
+
+TEST_F(ListaRezerwacjiTest, TypingFindsARowAndAClickEndsTheSearch)
+{
+    window->prepare(TForm_ListaRezerwacji::BrowseMode, 0, 0, QString());
+    wholeYear();
+    window->show();
+    ListGrid *grid = window->grid();
+    ASSERT_TRUE(grid->goToRow(0));
+    grid->setCurrentField(QStringLiteral("NAZWISKO"));
+    QTest::keyClicks(grid, QStringLiteral("o'b"));
+    EXPECT_EQ(grid->searchText(), QStringLiteral("O'B"));
+    EXPECT_EQ(window->dataset()->value(QStringLiteral("NAZWISKO")).toString(), QStringLiteral("O'Brien Anna"));
+    window->grab().save(QStringLiteral("/tmp/listarezerwacji_search.png"));
+    const QRect cell = grid->cellRect(0, QStringLiteral("OPIS"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(grid->searchText().isEmpty());
+    window->hide();
 }
 
 TEST_F(ListaRezerwacjiTest, EscClearsTheSearchBeforeAnythingElse)

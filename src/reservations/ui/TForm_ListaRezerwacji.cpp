@@ -106,7 +106,7 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
     setObjectName(QStringLiteral("Form_ListaRezerwacji"));
     setWindowTitle(QStringLiteral("Lista Rezerwacji"));
     setModal(true);
-    resize(1000, 540);
+    resize(1060, 540);
 
     createActions();
     createLayout();
