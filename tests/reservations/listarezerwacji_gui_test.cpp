@@ -371,6 +371,29 @@ TEST_F(ListaRezerwacjiTest, OrderFromTheSettingsFileIsChecked)
     EXPECT_EQ(out.readString(QStringLiteral("ListaRezerwacji"), QStringLiteral("OrderBy")), QStringLiteral("DATAZGLOSZ"));
 }
 
+TEST_F(ListaRezerwacjiTest, ColumnLayoutFromTheSettingsKeepsTheNumberFirst)
+{
+    IniFile ini;
+    const QString section = window->grid()->layoutSection();
+    EXPECT_EQ(section, QStringLiteral("Form_ListaRezerwacji_DBGrid1"));
+    ini.writeString(section, QStringLiteral("NAZWISKO"), QStringLiteral("150"));
+    ini.writeString(section, QStringLiteral("_Numer"), QStringLiteral("90"));
+    ini.writeString(section, QStringLiteral("OPIS"), QStringLiteral("0"));
+    window->loadSettings(ini);
+    const QStringList shown = window->grid()->visibleFields();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.at(0), QStringLiteral("_Numer"));
+    EXPECT_EQ(shown.at(1), QStringLiteral("NAZWISKO"));
+    EXPECT_FALSE(shown.contains(QStringLiteral("OPIS")));
+    EXPECT_EQ(window->grid()->fieldWidth(QStringLiteral("NAZWISKO")), 150);
+
+    IniFile out;
+    window->saveSettings(out);
+    EXPECT_EQ(out.readString(section, QStringLiteral("OPIS")), QStringLiteral("0"));
+    EXPECT_EQ(out.readString(section, QStringLiteral("NAZWISKO")), QStringLiteral("150"));
+    EXPECT_TRUE(out.readString(section, QStringLiteral("ID")).isEmpty());
+}
+
 TEST_F(ListaRezerwacjiTest, SortingFromTheHeader)
 {
     window->prepare(TForm_ListaRezerwacji::BrowseMode, 2, 0, QString());

@@ -408,6 +408,11 @@ void TForm_ListaRezerwacji::loadSettings(IniFile &ini)
 {
     LoadWindowPlacement(this, ini, placementSection(), true, false);
     LoadGridColumns(*m_grid, ini);
+    // LoadGridColumns puts the hidden ID first; the booking number is the
+    // column that stays in front.
+    const int number = m_grid->columnPosition(kNumberField);
+    if (number > 0)
+        m_grid->moveGridColumn(number, 0);
     // The order goes into the statement: only a column of the list passes.
     m_orderBy = CheckedGridOrder(*m_grid, ini.readString(settingsSection(), QStringLiteral("OrderBy"), defaultOrder()),
                                  defaultOrder());
