@@ -391,6 +391,42 @@ TEST_F(OptionsWindowTest, SelectedNodeIsSkyBlueWithTheFocusAndGreyWithout)
     });
 }
 
+TEST_F(OptionsWindowTest, ADisabledNodeIsGreyAndCannotBeSelected)
+{
+    // The program has one page; a disabled node is added here to see the rule.
+    auto *disabled = new QTreeWidgetItem(window->tree(), QStringList{QStringLiteral("Nieczynne")});
+    disabled->setFlags(disabled->flags() & ~Qt::ItemIsEnabled);
+    showAndDo(QString(), [&](TForm_Opcje *w) {
+        QTreeWidget *tree = w->tree();
+        const QRect r = tree->visualItemRect(disabled);
+        ASSERT_TRUE(r.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+        EXPECT_FALSE(disabled->isSelected());
+        EXPECT_EQ(w->captionBarText(), QStringLiteral("Grafik"));
+
+        // Its caption is drawn in the grey text colour, the enabled one in the normal one.
+        const QImage image = tree->viewport()->grab().toImage();
+        const auto darkest = [&image](const QRect &area) {
+            int best = 255 * 3;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    best = qMin(best, c.red() + c.green() + c.blue());
+                }
+            return best;
+        };
+        const QColor grey = tree->palette().color(QPalette::Disabled, QPalette::Text);
+        const QColor ink = tree->palette().color(QPalette::Active, QPalette::Text);
+        const int greyLevel = grey.red() + grey.green() + grey.blue();
+        const int inkLevel = ink.red() + ink.green() + ink.blue();
+        ASSERT_GT(greyLevel, inkLevel + 60);
+        EXPECT_GE(darkest(r), greyLevel - 30);
+        EXPECT_LE(darkest(tree->visualItemRect(tree->topLevelItem(0))), inkLevel + 30);
+        w->cancelButton()->click();
+    });
+}
+
 TEST_F(OptionsWindowTest, WithoutSettingsTheDefaultsAreShownAndOnlyTheRangeIsWritten)
 {
     window->setChartSettings(nullptr);
