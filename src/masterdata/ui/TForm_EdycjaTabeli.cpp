@@ -560,7 +560,7 @@ TForm_EdycjaTabeli::TForm_EdycjaTabeli(QWidget *parent)
         }
     });
 
-    connect(qApp, &QApplication::focusChanged, this, [this] { updateSelectionColours(); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { updateSelectionColours(); });
     updateSelectionColours();
 
     if (!g_instance)
@@ -569,6 +569,9 @@ TForm_EdycjaTabeli::TForm_EdycjaTabeli(QWidget *parent)
 
 TForm_EdycjaTabeli::~TForm_EdycjaTabeli()
 {
+    // The children go after this body: a focused button among them moves the
+    // focus as it goes, and the grid whose colours follow the focus is gone by then.
+    disconnect(m_focusWatch);
     if (g_instance == this)
         g_instance = nullptr;
 }

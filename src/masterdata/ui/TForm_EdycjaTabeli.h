@@ -132,6 +132,7 @@ private:
     ColorChooser *m_colorChooser = nullptr;
     QTimer m_colorTimer;              // runs 100 ms after the chooser closed
     QTimer m_focusTimer;              // gives the focus back after the text editor
+    QMetaObject::Connection m_focusWatch;
     int m_colorRow = -1;
     int m_memoRow = -1;
 
