@@ -122,6 +122,7 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
 
 TForm_1HV2::~TForm_1HV2()
 {
+    emit chartConnectionClosing();
     m_firstStartTimer.stop();
     m_databaseChoiceTimer.stop();
     if (Prompts::installed() == m_prompts.get())
@@ -538,7 +539,8 @@ void TForm_1HV2::UpdateActions()
     for (QAction *a : m_whenBooking)
         a->setEnabled(booking);
     m_meldunekMenu->menuAction()->setEnabled(booking);
-    m_aDodaj->setEnabled(connected && m_range.selection().allowsNewBooking());
+    m_aDodaj->setEnabled(connected
+                         && (m_newBookingRule ? m_newBookingRule() : m_range.selection().allowsNewBooking()));
     m_aWyborDB->setEnabled(true);
 }
 
@@ -686,6 +688,7 @@ void TForm_1HV2::databaseChoiceTimeout()
 
 void TForm_1HV2::Disconnect()
 {
+    emit chartConnectionClosing();
     m_chartHost->hide();
     m_chartPanel->hide();
     m_session->disconnect();

@@ -96,6 +96,10 @@ public:
     // Copies the chart date, first and last day into the three pickers.
     void showRangeInPickers();
 
+    // The chart's rule for "Dodaj" (it knows which tab is shown); without
+    // one the selection's own rule applies.
+    void setNewBookingRule(std::function<bool()> rule) { m_newBookingRule = std::move(rule); }
+
     // Tests replace the browser and the connection account.
     void setUrlOpener(std::function<bool(const QUrl &)> opener);
     void setConnectionLinesProvider(std::function<QStringList()> provider);
@@ -105,6 +109,9 @@ signals:
     void chartReloadRequested(bool reloadSeasons, qint64 bookingToSelect);
     // "Data grafiku:" moved the chart date inside the range: only the focus moves.
     void chartDateChanged(const QDate &date);
+    // The connection is about to close (or the window to go): the chart lets
+    // go of its statements.
+    void chartConnectionClosing();
 
 public slots:
     // The chart view tells that its selection changed.
@@ -186,6 +193,7 @@ private:
 
     std::function<bool(const QUrl &)> m_urlOpener;
     std::function<QStringList()> m_connectionLines;
+    std::function<bool()> m_newBookingRule;
 
     QTimer m_firstStartTimer;
     QTimer m_databaseChoiceTimer;
