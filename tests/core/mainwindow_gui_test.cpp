@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QKeySequence>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -135,11 +136,16 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirCaptions)
     makeWindow();
     QStringList titles;
     QList<QMenu *> menus;
+    QList<QKeySequence> mnemonics;
     for (QAction *a : window->menuBar()->actions()) {
-        titles << a->text();
+        titles << QString(a->text()).remove(QLatin1Char('&'));
+        mnemonics << QKeySequence::mnemonic(a->text());
         menus << a->menu();
     }
     ASSERT_EQ(titles, (QStringList{"Rezerwacje", "Wykazy", "Grafik", "Ustawienia", "Pomoc"}));
+    // Each menu opens with Alt and its own first letter.
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(mnemonics[i], QKeySequence(Qt::ALT | titles[i].at(0).unicode())) << titles[i].toStdString();
     EXPECT_EQ(menuItems(menus[0]),
               (QStringList{"Dodaj", "Edytuj", "Usuń", "-", "Wpłaty", "Dodaj wpłatę",
                            "Meldunek[Niezameldowany,Zameldowany,Wymeldowany]", "-", "Lista Rezerwacji"}));

@@ -276,7 +276,7 @@ void TForm_1HV2::createMenus()
     auto act = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
     QMenuBar *bar = menuBar();
 
-    QMenu *m = bar->addMenu(QStringLiteral("Rezerwacje"));
+    QMenu *m = bar->addMenu(QStringLiteral("&Rezerwacje"));
     m->setObjectName(QStringLiteral("mRezerwacje"));
     m->addAction(m_aDodaj);
     m->addAction(act("aEdytuj"));
@@ -292,7 +292,7 @@ void TForm_1HV2::createMenus()
     m->addSeparator();
     m->addAction(act("aListaRezerwacji"));
 
-    m = bar->addMenu(QStringLiteral("Wykazy"));
+    m = bar->addMenu(QStringLiteral("&Wykazy"));
     m->setObjectName(QStringLiteral("mWykazy"));
     m->addAction(act("aKlienci"));
     m->addAction(m_aPokoje);
@@ -305,7 +305,7 @@ void TForm_1HV2::createMenus()
     m->addSeparator();
     m->addAction(m_aPokojeNP);
 
-    m = bar->addMenu(QStringLiteral("Grafik"));
+    m = bar->addMenu(QStringLiteral("&Grafik"));
     m->setObjectName(QStringLiteral("mGrafik"));
     m->addAction(act("aDzisiaj"));
     m->addSeparator();
@@ -317,7 +317,7 @@ void TForm_1HV2::createMenus()
     m->addSeparator();
     m->addAction(act("aPrzeladuj"));
 
-    m = bar->addMenu(QStringLiteral("Ustawienia"));
+    m = bar->addMenu(QStringLiteral("&Ustawienia"));
     m->setObjectName(QStringLiteral("mUstawienia"));
     m->addAction(act("aOpcje"));
     m->addAction(act("aParametry"));
@@ -325,7 +325,7 @@ void TForm_1HV2::createMenus()
     m->addAction(m_aWyborDB);
     m->addAction(act("aKopiaDB"));
 
-    m = bar->addMenu(QStringLiteral("Pomoc"));
+    m = bar->addMenu(QStringLiteral("&Pomoc"));
     m->setObjectName(QStringLiteral("mPomoc"));
     m->addAction(act("aOProgramie"));
     m->addAction(act("aInstrukcja"));
