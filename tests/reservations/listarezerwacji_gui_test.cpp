@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -590,4 +591,19 @@ TEST_F(ListaRezerwacjiEditorTest, AddBooksTheChosenRoomFromToday)
     Choosers::room() = [](qint64) { return qint64(0); };
     window->findChild<QAction *>(QStringLiteral("aDodaj"))->trigger();
     EXPECT_EQ(dbCount(QStringLiteral("select count(*) from UNIA")), 5);
+}
+
+TEST_F(ListaRezerwacjiTest, ReadingErrorIsReportedAndLeavesTheListEmpty)
+{
+    window->prepare(TForm_ListaRezerwacji::BrowseMode, 0, 1, QString());
+    ASSERT_EQ(listed(), (QList<qint64>{1, 4}));
+    session.disconnect();
+    window->reloadList();
+    EXPECT_TRUE(listed().isEmpty());
+    QAction *edytuj = window->findChild<QAction *>(QStringLiteral("aEdytuj"));
+    EXPECT_FALSE(edytuj->isEnabled());
+    tdm->log().close();
+    QFile log(dataDir.filePath(QStringLiteral("Halvora2.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("[ULR.OTU.393]")));
 }
