@@ -75,7 +75,6 @@ protected:
             return QStringList{"user_name=" + params.userName, "password=" + params.password,
                                "lc_ctype=UNICODE_FSS"};
         });
-        QObject::connect(window.get(), &TForm_1HV2::chartReloadRequested, [this] { ++reloadRequests; });
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->isConnected(); }, 20000));
 
@@ -86,7 +85,6 @@ protected:
         model->setClock([] { return QDate(2030, 5, 1); });
         makeTab();
         ASSERT_TRUE(model->reload(true, 0));
-        reloadRequests = 0;
     }
     void TearDown() override
     {
@@ -146,7 +144,6 @@ protected:
     std::unique_ptr<TDM> dm;
     std::unique_ptr<ChartModel> model;
     std::unique_ptr<ReservationListTab> tab;
-    int reloadRequests = 0;
 };
 
 TEST_F(ReservationListTabTest, ColumnsInOrderWithTheirTexts)
@@ -350,8 +347,8 @@ TEST_F(ReservationListTabTest, PaymentsButtonOnTheCurrentRow)
     EXPECT_EQ(requests[0].clientName, QStringLiteral("Kowalski Jan"));
     EXPECT_EQ(requests[0].bookingNumber, QStringLiteral("501/02.05.2030"));
     EXPECT_EQ(requests[0].email, QStringLiteral("jan@example.com"));
-    // The chart reloads afterwards.
-    EXPECT_EQ(reloadRequests, 1);
+    // The row's booking is the selected one, which "Dodaj wpłatę" works on.
+    EXPECT_EQ(window->chartRange().selection().bookingId, 501);
     tab->grab().save("/tmp/lista_rezerwacji_wplaty.png");
 
     // A range without reservations: no row, no button.

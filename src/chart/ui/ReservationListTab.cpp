@@ -339,8 +339,6 @@ void ReservationListTab::onPayments()
     if (request.bookingId == 0)
         return;
     emit paymentsRequested(request);
-    if (m_main)
-        m_main->ReloadChart(false, 0);
 }
 
 void ReservationListTab::schedulePaymentsButton()

@@ -85,9 +85,10 @@ signals:
     // The user moved to a row while the tab is shown: the model has selected
     // its booking and reservation (either 0 when the row has none).
     void reservationChosen(qint64 bookingId, qint64 reservationId);
-    // "..." in "Wpłacono": the payments window for the current row. The
-    // button is enabled only while the list has rows and something listens;
-    // the chart is reloaded after the signal returns.
+    // "..." in "Wpłacono": the payments window for the current row (whose
+    // booking is the selected one). The button is enabled only while the
+    // list has rows and something listens; the receiver opens the window and
+    // reloads the chart after it (the main window's "Dodaj wpłatę" does both).
     void paymentsRequested(const hv::PaymentsRequest &request);
 
 protected:
