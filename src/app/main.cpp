@@ -1,3 +1,6 @@
+#include "chart/ui/TFunGDIPlus.h"
+#include "chart/ui/TForm_Grafik.h"
+#include "chart/ui/TForm_Opcje.h"
 #include "core/AdminCommandLine.h"
 #include "core/AppPaths.h"
 #include "core/ui/HvApplication.h"
@@ -13,6 +16,9 @@
 #include "masterdata/ui/TForm_Standardy.h"
 #include "masterdata/ui/TForm_StawkiVAT.h"
 #include "masterdata/ui/TForm_Sezony.h"
+#include "reservations/ui/TForm_Kalkulator.h"
+#include "reservations/ui/TForm_ListaRezerwacji.h"
+#include "reservations/ui/TForm_Rezerwacja.h"
 #include "data/Prompts.h"
 #include "ui/WidgetPrompts.h"
 
@@ -51,6 +57,11 @@ int runDesktop(int argc, char **argv)
         hv::Prompts::setInstance(&mainWindow.widgetPrompts());
         // The other windows, once each, hidden, in the start-up order; the
         // main window owns them.
+        new hv::TFunGDIPlus(&mainWindow);
+        new hv::TForm_Grafik(&mainWindow);
+        new hv::TForm_Rezerwacja(&mainWindow);
+        new hv::TForm_Kalkulator(&mainWindow);
+        new hv::TForm_ListaRezerwacji(&mainWindow);
         new hv::TForm_Pokoje(&mainWindow);
         new hv::TForm_Klienci(&mainWindow);
         new hv::TForm_StawkiVAT(&mainWindow);
@@ -60,6 +71,7 @@ int runDesktop(int argc, char **argv)
         new hv::TForm_EdytorTXT(&mainWindow);
         new hv::TForm_PokojeNPosprzatane(&mainWindow);
         new hv::TForm_EdycjaTabeli(&mainWindow);
+        new hv::TForm_Opcje(&mainWindow);
         hv::SignalCloser closer(&mainWindow);
 
         mainWindow.show();
