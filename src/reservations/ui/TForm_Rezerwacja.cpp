@@ -93,7 +93,7 @@ TForm_Rezerwacja::TForm_Rezerwacja(QWidget *parent)
     setModal(true);
     createActions();
     createLayout();
-    resize(1020, 440);
+    resize(1130, 460);
     g_instance = this;
     updateActions();
 }
@@ -202,7 +202,7 @@ void TForm_Rezerwacja::createLayout()
     m_lines->verticalHeader()->setDefaultSectionSize(m_lines->fontMetrics().height() + 10);
     m_lines->addAction(m_actions.value(QStringLiteral("aDodaj")));
     m_lines->addAction(m_actions.value(QStringLiteral("aUsun")));
-    const int widths[ColumnCount] = {70, 90, 92, 92, 44, 56, 44, 96, 70, 92, 70, 84, 92, 120};
+    const int widths[ColumnCount] = {64, 88, 86, 86, 40, 56, 44, 92, 66, 84, 80, 80, 84, 132};
     for (int c = 0; c < ColumnCount; ++c)
         m_lines->setColumnWidth(c, widths[c]);
     connect(m_lines->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateActions(); });
@@ -263,8 +263,12 @@ void TForm_Rezerwacja::createLayout()
     m_changeClient = new QPushButton(QStringLiteral("Zmień"), clientPage);
     m_changeClient->setObjectName(QStringLiteral("ButtonZmien"));
     m_changeClient->setAutoDefault(false);
+    m_changeClient->setMinimumWidth(90);
     connect(m_changeClient, &QPushButton::clicked, this, &TForm_Rezerwacja::changeClient);
-    form->addRow(QString(), m_changeClient);
+    auto *changeRow = new QHBoxLayout;
+    changeRow->addWidget(m_changeClient);
+    changeRow->addStretch(1);
+    form->addRow(QString(), changeRow);
     m_tabs->addTab(clientPage, QStringLiteral("Klient"));
     root->addWidget(m_tabs, 1);
 
@@ -567,6 +571,14 @@ bool TForm_Rezerwacja::applyEdit(int row, int column, const QVariant &value)
 {
     if (!m_edit || row < 0 || row >= m_edit->lineCount())
         return false;
+    Money amount;
+    if (column == ColRabat || column == ColNetto || column == ColBrutto) {
+        // only a positive amount is taken; anything else leaves the cell as it was
+        if (!tryParseMoney(value.toString().remove(QLatin1Char('%')), amount) || amount < Money()) {
+            Prompts::instance().beep(Prompts::Beep::Standard);
+            return false;
+        }
+    }
     bool restored = false;
     const bool ok = guarded(editTag(column), [&] {
         switch (column) {
@@ -584,18 +596,14 @@ bool TForm_Rezerwacja::applyEdit(int row, int column, const QVariant &value)
             break;
         case ColRabat:
         case ColNetto:
-        case ColBrutto: {
-            Money m;
-            if (!tryParseMoney(value.toString().remove(QLatin1Char('%')), m) || m < Money())
-                throw std::invalid_argument("nieprawidłowa kwota");
+        case ColBrutto:
             if (column == ColRabat)
-                m_edit->setDiscount(row, m);
+                m_edit->setDiscount(row, amount);
             else if (column == ColNetto)
-                m_edit->setNet(row, m);
+                m_edit->setNet(row, amount);
             else
-                m_edit->setGross(row, m);
+                m_edit->setGross(row, amount);
             break;
-        }
         default:
             throw std::invalid_argument("kolumna tylko do odczytu");
         }
