@@ -40,7 +40,7 @@ const char *const kRoomOrders[] = {
     "coalesce(P.MIEJSC, 0) + coalesce(P.DOSTAWEK, 0) desc, P.KOLEJ, P.ID",
 };
 
-QString roomsSql(int order, bool withInactive)
+QString roomsStatement(int order, bool withInactive)
 {
     QString sql = QStringLiteral(
         "select P.ID, P.NUMER, P.MIEJSC, P.DOSTAWEK, P.AKTYWNY, P.POSPRZATANY, S.NAZWA\n"
@@ -119,6 +119,16 @@ const QStringList &ChartModel::reservationColumns()
         QStringLiteral("STATUS"), QStringLiteral("UNIA_OPIS"),
     };
     return columns;
+}
+
+QString ChartModel::roomsSql(int sortOrder, bool withInactive)
+{
+    return roomsStatement(sortOrder >= 0 && sortOrder <= ChartSettings::ByPlacesMax ? sortOrder : 0, withInactive);
+}
+
+QString ChartModel::reservationsSql()
+{
+    return kReservationsSql;
 }
 
 ChartModel::ChartModel(ChartRange &range, const ChartSettings &settings, QObject *parent)
@@ -275,7 +285,7 @@ bool ChartModel::reload(bool reloadSeasons, qint64 bookingToSelect)
 
 void ChartModel::loadRows(fb::Transaction &tr)
 {
-    fb::Statement st(tr, roomsSql(m_sortOrder, m_settings.pokazPokojeNAktyw));
+    fb::Statement st(tr, roomsStatement(m_sortOrder, m_settings.pokazPokojeNAktyw));
     st.execute();
     while (st.next()) {
         ChartRow row;

@@ -42,6 +42,10 @@ public:
 
     // Columns of reservations() (the select's own names, in this order).
     static const QStringList &reservationColumns();
+    // The statements of a reload: rooms in a "Sortuj wg:" order (with or
+    // without inactive rooms), and the reservations of :dzien1 .. :dzien2.
+    static QString roomsSql(int sortOrder, bool withInactive);
+    static QString reservationsSql();
 
     ChartModel(ChartRange &range, const ChartSettings &settings, QObject *parent = nullptr);
     ~ChartModel() override;
