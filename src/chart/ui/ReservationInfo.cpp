@@ -46,17 +46,26 @@ QString reservationInfoHtml(const QString &infoText)
     static const QRegularExpression ind(QStringLiteral("^(.*?)<IND x=\"(\\d+)\">(.*)$"));
     QString html = QStringLiteral("<html><body style=\"white-space:nowrap\">");
     const QStringList lines = infoText.split(QStringLiteral("<BR>"), Qt::SkipEmptyParts);
+    // Neighbouring indented lines share one table, so their second parts line up.
+    bool inTable = false;
     for (const QString &line : lines) {
         const QRegularExpressionMatch m = ind.match(line);
         if (m.hasMatch()) {
+            if (!inTable)
+                html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+            inTable = true;
             QString rest = m.captured(3);
             rest.replace(QStringLiteral("<IMG src=\""), QStringLiteral("<img style=\"vertical-align:middle\" src=\""));
-            html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"%1\">%2</td><td>%3</td></tr></table>")
-                        .arg(m.captured(2), m.captured(1), rest);
-        } else {
-            html += QStringLiteral("<div>") + line + QStringLiteral("</div>");
+            html += QStringLiteral("<tr><td width=\"%1\">%2</td><td>%3</td></tr>").arg(m.captured(2), m.captured(1), rest);
+            continue;
         }
+        if (inTable)
+            html += QStringLiteral("</table>");
+        inTable = false;
+        html += QStringLiteral("<div>") + line + QStringLiteral("</div>");
     }
+    if (inTable)
+        html += QStringLiteral("</table>");
     html.replace(QStringLiteral("<A href="), QStringLiteral("<a href="));
     html.replace(QStringLiteral("</A>"), QStringLiteral("</a>"));
     html.replace(QStringLiteral("<FONT color="), QStringLiteral("<font color="));

@@ -1,0 +1,370 @@
+// The chart in the main window on the demo hotel: selecting days and rooms
+// with the mouse, the new-reservation request, clicking bookings, the info
+// popup and its links, menus, resizing, and screenshots at two sizes.
+#include "chart/ChartModel.h"
+#include "chart/ui/ChartView.h"
+#include "chart/ui/ReservationPopup.h"
+#include "chart/ui/TForm_Grafik.h"
+#include "chart/ui/TFunGDIPlus.h"
+#include "core/AppPaths.h"
+#include "core/DemoHotel.h"
+#include "core/IniFile.h"
+#include "core/ui/TForm_1HV2.h"
+#include "data/DataServices.h"
+#include "masterdata/ui/TForm_Klienci.h"
+
+#include "support/NextModal.h"
+#include "support/TempDataDir.h"
+#include "support/TempDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace hv;
+
+namespace {
+
+class ChartWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data.isValid());
+        AppPaths::setProgramFolderOverride(QStringLiteral(HV_SOURCE_DIR "/resources/"));
+        db = std::make_unique<test::TempDatabase>();
+        fillDemoHotel(db->connection(), QDate::currentDate());
+        IniFile ini;
+        ini.setPath(AppPaths::settingsFile());
+        ini.writeString("FB", "Database", db->path());
+        ASSERT_TRUE(ini.save());
+        db->close();
+
+        window = std::make_unique<TForm_1HV2>();
+        dm = std::make_unique<TDM>(window->session());
+        dm->openLog(AppPaths::logFile());
+        const fb::ConnectParams params = test::TempDatabase::connectParams();
+        window->setConnectionLinesProvider([params] {
+            return QStringList{"user_name=" + params.userName, "password=" + params.password, "lc_ctype=UNICODE_FSS"};
+        });
+        grafik = new TForm_Grafik(window.get());
+        QObject::connect(window.get(), &TForm_1HV2::chartReloadRequested, [this] { ++reloads; });
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isConnected(); }, 20000));
+        view = grafik->chartView();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible() && view->viewport()->width() > 400; }, 5000));
+        ASSERT_GT(model().rowCount(), 3);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        db.reset();
+        AppPaths::setProgramFolderOverride(QString());
+    }
+
+    ChartModel &model() { return grafik->model(); }
+    QAction *action(const char *name) { return window->findChild<QAction *>(QString::fromLatin1(name)); }
+
+    void mouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget *vp = view->viewport();
+        QMouseEvent e(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)), button, buttons, mods);
+        QApplication::sendEvent(vp, &e);
+    }
+    void click(const QPoint &pos, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(QEvent::MouseButtonPress, pos, button, button, mods);
+        mouse(QEvent::MouseButtonRelease, pos, button, Qt::NoButton, mods);
+    }
+    void drag(const QPoint &from, const QPoint &to)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    QPoint cellPoint(int row, int column, bool right = false)
+    {
+        view->ensureVisible(row, column);
+        const QRect r = view->dayCellRect(row, column);
+        return QPoint(right ? r.right() - 3 : r.left() + 3, r.center().y());
+    }
+
+    // Two neighbouring active rooms free for three days from the chart date on.
+    struct FreeBlock { int row, column; };
+    std::optional<FreeBlock> freeBlock()
+    {
+        for (int c = qMax(0, model().chartDateColumn()); c + 2 < model().dayCount(); ++c)
+            for (int r = 0; r + 1 < model().rowCount(); ++r) {
+                bool free = model().row(r).active && model().row(r + 1).active;
+                for (int dr = 0; dr < 2 && free; ++dr)
+                    for (int dc = 0; dc < 3 && free; ++dc)
+                        free = model().cell(r + dr, c + dc).isEmpty();
+                if (free)
+                    return FreeBlock{r, c};
+            }
+        return std::nullopt;
+    }
+    // A whole-day cell of some stay.
+    std::optional<FreeBlock> stayCell()
+    {
+        for (int r = 0; r < model().rowCount(); ++r)
+            for (int c = 0; c < model().dayCount(); ++c)
+                if (model().cell(r, c).isWhole())
+                    return FreeBlock{r, c};
+        return std::nullopt;
+    }
+    void grabTo(const QString &path) { window->grab().save(path); }
+
+    test::TempDataDir data;
+    std::unique_ptr<test::TempDatabase> db;
+    std::unique_ptr<TForm_1HV2> window;
+    std::unique_ptr<TDM> dm;
+    TForm_Grafik *grafik = nullptr;
+    ChartView *view = nullptr;
+    int reloads = 0;
+};
+
+} // namespace
+
+TEST_F(ChartWindowTest, TheChartSitsInTheMainWindowWithItsTwoTabs)
+{
+    EXPECT_EQ(TForm_Grafik::instance(), grafik);
+    EXPECT_TRUE(window->chartHost()->isAncestorOf(grafik));
+    QTabWidget *tabs = grafik->tabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), "Grafik rezerwacji");
+    EXPECT_EQ(tabs->tabText(1), "Lista rezerwacji");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(model().dayCount(), window->chartRange().dayCount());
+    EXPECT_EQ(view->focusColumn(), model().chartDateColumn());
+    ASSERT_NE(TFunGDIPlus::instance(), nullptr);
+    for (int i = 0; i < TFunGDIPlus::kPictureCount; ++i)
+        EXPECT_TRUE(TFunGDIPlus::instance()->hasPicture(i)) << i;
+
+    // The list tab disables "Sortuj wg:" and is remembered.
+    tabs->setCurrentIndex(1);
+    EXPECT_FALSE(window->findChild<QWidget *>("cbSortujWg")->isEnabled());
+    EXPECT_EQ(window->chartSettings().activePageIndex, 1);
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(window->findChild<QWidget *>("cbSortujWg")->isEnabled());
+
+    // The sort list drives the chart's row order.
+    const qint64 firstRoom = model().row(0).roomId;
+    auto *sort = window->findChild<QComboBox *>("cbSortujWg");
+    sort->setCurrentIndex(2);
+    EXPECT_EQ(model().sortOrder(), 2);
+    for (int r = 1; r < model().rowCount(); ++r)
+        EXPECT_GE(model().row(r - 1).places, model().row(r).places);
+    sort->setCurrentIndex(0);
+    EXPECT_EQ(model().row(0).roomId, firstRoom);
+}
+
+TEST_F(ChartWindowTest, DraggingOverDaysAndRoomsMakesTheNewReservationRequest)
+{
+    const auto block = freeBlock();
+    ASSERT_TRUE(block.has_value());
+    const int r = block->row, c = block->column;
+    drag(cellPoint(r, c), cellPoint(r + 1, c + 2));
+
+    const NewReservationRequest req = window->chartRange().newReservationRequest();
+    EXPECT_EQ(req.roomIds, (QList<qint64>{model().row(r).roomId, model().row(r + 1).roomId}));
+    EXPECT_EQ(req.arrival, model().day(c).date);
+    EXPECT_EQ(req.departure, model().day(c + 2).date);
+    EXPECT_TRUE(action("aDodaj")->isEnabled());
+    EXPECT_FALSE(action("aEdytuj")->isEnabled());
+    EXPECT_TRUE(model().isCellSelected(r + 1, c + 1));
+    // The chart date follows the focused column, and so does the picker.
+    EXPECT_EQ(window->chartRange().chartDate(), model().day(c + 2).date);
+
+    // Ctrl+click on another active room's number adds it; again removes it.
+    int other = -1;
+    for (int i = 0; i < model().rowCount(); ++i)
+        if (i != r && i != r + 1 && model().row(i).active) {
+            other = i;
+            break;
+        }
+    ASSERT_GE(other, 0);
+    click(view->roomNumberRect(other).center(), Qt::ControlModifier);
+    EXPECT_EQ(window->chartRange().newReservationRequest().roomIds.size(), 3);
+    EXPECT_EQ(window->chartRange().newReservationRequest().roomIds.last(), model().row(other).roomId);
+    click(view->roomNumberRect(other).center(), Qt::ControlModifier);
+    EXPECT_EQ(window->chartRange().newReservationRequest().roomIds.size(), 2);
+
+    // A plain click on a room number: that room for the selected days.
+    click(view->roomNumberRect(other).center());
+    EXPECT_EQ(window->chartRange().newReservationRequest().roomIds, QList<qint64>{model().row(other).roomId});
+    EXPECT_EQ(window->chartRange().newReservationRequest().arrival, model().day(c).date);
+
+    // One selected day is not enough for a booking.
+    click(cellPoint(r, c));
+    EXPECT_FALSE(action("aDodaj")->isEnabled());
+    // A click on a later date header moves the selection there, keeping its length.
+    drag(cellPoint(r, c), cellPoint(r, c + 1));
+    view->ensureVisible(-1, c + 1);
+    click(view->dateHeaderRect(c + 1).center());
+    EXPECT_EQ(model().firstSelectedColumn(), c + 1);
+    EXPECT_EQ(model().lastSelectedColumn(), c + 2);
+    // A right click on a later header extends it.
+    view->ensureVisible(-1, c + 2);
+    click(view->dateHeaderRect(c + 2).center(), Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(model().lastSelectedColumn(), c + 2);
+}
+
+TEST_F(ChartWindowTest, ClickingAStaySelectsItsBookingAndTheSecondClickShowsTheInfo)
+{
+    const auto stay = stayCell();
+    ASSERT_TRUE(stay.has_value());
+    const qint64 id = model().cell(stay->row, stay->column).whole;
+    const TRezerwa *rez = model().findReservation(id);
+    ASSERT_NE(rez, nullptr);
+
+    click(cellPoint(stay->row, stay->column));
+    const ChartSelection &sel = window->chartRange().selection();
+    EXPECT_EQ(sel.reservationId, id);
+    EXPECT_EQ(sel.bookingId, rez->bookingId);
+    EXPECT_EQ(sel.clientId, rez->clientId);
+    EXPECT_TRUE(sel.roomIds.contains(rez->roomId));
+    EXPECT_TRUE(action("aEdytuj")->isEnabled());
+    EXPECT_FALSE(action("aDodaj")->isEnabled());
+    EXPECT_FALSE(view->infoPending()) << "the first click only selects";
+
+    // Clicking the selected booking again: the popup after the double-click time.
+    click(cellPoint(stay->row, stay->column));
+    EXPECT_TRUE(view->infoPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->popup()->isVisible(); }, 3000));
+    const QString text = view->popup()->infoText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Nr Rezerwacji: <A href=\"UID:%1\"> %2 </A><BR>")
+                                    .arg(rez->bookingId).arg(rez->bookingNumber)));
+    EXPECT_TRUE(text.contains(QStringLiteral("<A href=\"USER:%1\"><B> %2 </B></A><BR>")
+                                  .arg(rez->clientId).arg(rez->clientName.toHtmlEscaped())));
+    EXPECT_TRUE(text.contains(QStringLiteral("Status opłat: <IND x=\"70\"> <IMG src=\"img")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Meldunek: <IND x=\"70\"> <IMG src=\"img")));
+    grabTo(QStringLiteral("/tmp/chart_popup_window.png"));
+    view->popup()->grab().save(QStringLiteral("/tmp/chart_popup.png"));
+    view->popup()->hide();
+
+    // A double click cancels a pending popup.
+    click(cellPoint(stay->row, stay->column));
+    ASSERT_TRUE(view->infoPending());
+    mouse(QEvent::MouseButtonDblClick, cellPoint(stay->row, stay->column), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(view->infoPending());
+
+    // A click on a free cell drops the booking.
+    const auto block = freeBlock();
+    ASSERT_TRUE(block.has_value());
+    click(cellPoint(block->row, block->column));
+    EXPECT_EQ(window->chartRange().selection().bookingId, 0);
+    EXPECT_FALSE(action("aEdytuj")->isEnabled());
+}
+
+TEST_F(ChartWindowTest, ClientLinkOpensTheClientsWindowAndReloads)
+{
+    new TForm_Klienci(window.get());
+    const auto stay = stayCell();
+    ASSERT_TRUE(stay.has_value());
+    const TRezerwa *rez = model().findReservation(model().cell(stay->row, stay->column).whole);
+    ASSERT_NE(rez, nullptr);
+    const int before = reloads;
+    bool opened = false;
+    test::NextModal modal([&](QWidget *w) {
+        opened = qobject_cast<TForm_Klienci *>(w) != nullptr;
+        w->close();
+    });
+    grafik->openLink(QStringLiteral("USER:%1").arg(rez->clientId));
+    EXPECT_TRUE(modal.seen());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(reloads, before + 1);
+    // Anything else than the two links is ignored.
+    grafik->openLink(QStringLiteral("http://example.com"));
+    EXPECT_EQ(reloads, before + 1);
+}
+
+TEST_F(ChartWindowTest, RightClicksShowTheMenus)
+{
+    const auto stay = stayCell();
+    ASSERT_TRUE(stay.has_value());
+    click(cellPoint(stay->row, stay->column), Qt::NoModifier, Qt::RightButton);
+    QMenu *menu = grafik->reservationMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    EXPECT_NE(window->chartRange().selection().bookingId, 0) << "the right click selects the stay under it";
+    QStringList items;
+    for (QAction *a : menu->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{"Dodaj", "Edytuj", "Usuń", "-", "Dodaj wpłatę", "Meldunek", "-", "Kolumny", "-",
+                                  "Wybrane pokoje"}));
+    for (QAction *a : menu->actions()) {
+        if (a->text() == "Meldunek" || a->text() == "Wybrane pokoje" || a->text() == "Edytuj")
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        if (a->text() == "Kolumny")
+            EXPECT_FALSE(a->isEnabled());
+    }
+    menu->hide();
+
+    click(view->roomNumberRect(0).center(), Qt::NoModifier, Qt::RightButton);
+    QMenu *rooms = grafik->roomsMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rooms->isVisible(); }, 2000));
+    items.clear();
+    for (QAction *a : rooms->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{"Zaznacz jako posprzątane", "Zaznacz jako nieposprzątane", "-",
+                                  "Pokoje nieposprzątane"}));
+    EXPECT_TRUE(model().isRoomSelected(0));
+    rooms->hide();
+}
+
+TEST_F(ChartWindowTest, ColumnsAndRowsResizeWithinTheirLimitsAndScreenshots)
+{
+    grabTo(QStringLiteral("/tmp/chart_default.png"));
+    const ChartLayout l = view->chartLayout();
+    EXPECT_EQ(l.dayWidth, 30);
+    EXPECT_EQ(l.rowHeight, 30);
+
+    // Dragging a day column's border in a room row: every day column follows, up to 64.
+    const QRect cell = view->dayCellRect(0, 2);
+    const QPoint border(cell.right() + 1, cell.center().y());
+    ASSERT_EQ(view->borderAt(border), ChartView::Border::DayColumn);
+    drag(border, border + QPoint(10, 0));
+    EXPECT_EQ(view->chartLayout().dayWidth, 40);
+    EXPECT_EQ(window->chartSettings().szerokoscKolumn, 40);
+    EXPECT_EQ(TFunGDIPlus::instance()->cellSize(), QSize(40, 30));
+    const QRect wider = view->dayCellRect(0, 2);
+    const QPoint border2(wider.right() + 1, wider.center().y());
+    drag(border2, border2 + QPoint(200, 0));
+    EXPECT_EQ(view->chartLayout().dayWidth, 64);
+
+    // Rows: from the room-number column only, 20..64.
+    const QRect number = view->roomNumberRect(1);
+    const QPoint rowBorder(number.center().x(), number.bottom() + 1);
+    ASSERT_EQ(view->borderAt(rowBorder), ChartView::Border::Row);
+    drag(rowBorder, rowBorder + QPoint(0, 300));
+    EXPECT_EQ(view->chartLayout().rowHeight, 64);
+    EXPECT_EQ(window->chartSettings().wysokoscWierszy, 64);
+    EXPECT_EQ(TFunGDIPlus::instance()->cellSize(), QSize(64, 64));
+    view->verticalScrollBar()->setValue(0);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 3);
+    grabTo(QStringLiteral("/tmp/chart_64.png"));
+    const QRect day = view->dayCellRect(0, 0);
+    EXPECT_EQ(view->borderAt(QPoint(view->roomNumberRect(0).center().x(), view->roomNumberRect(0).bottom() + 1)),
+              ChartView::Border::Row);
+    EXPECT_EQ(view->borderAt(QPoint(day.center().x(), day.bottom() + 1)), ChartView::Border::None)
+        << "rows are resized from the room numbers only";
+
+    // Not allowed when the options say so.
+    window->chartSettings().skalujKolumny = false;
+    window->chartSettings().skalujWiersze = false;
+    EXPECT_EQ(view->borderAt(border2), ChartView::Border::None);
+    EXPECT_EQ(view->borderAt(rowBorder), ChartView::Border::None);
+}
