@@ -13,6 +13,9 @@ using hv::test::ScriptedPrompts;
 
 namespace {
 
+// The balloon's timer is a coarse one, which Qt may fire up to 5 % early.
+constexpr qint64 kEarliestClose = 3000 * 95 / 100;
+
 class BalloonTest : public ::testing::Test
 {
 protected:
@@ -87,7 +90,7 @@ TEST_F(BalloonTest, ClosesAfterThreeSeconds)
     EXPECT_TRUE(b.timer().isSingleShot());
     EXPECT_EQ(b.timer().interval(), 3000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !b.isShowing(); }, 5000));
-    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_GE(clock.elapsed(), kEarliestClose);
     EXPECT_FALSE(b.timer().isActive());
 }
 
@@ -100,7 +103,7 @@ TEST_F(BalloonTest, ShowingAgainRestartsTheTimer)
     hv::ShowBalloon(QStringLiteral("Drugi"), QRect(10, 10, 50, 18), false);
     const BalloonHint &b = BalloonHint::instance();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !b.isShowing(); }, 5000));
-    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_GE(clock.elapsed(), kEarliestClose);
 }
 
 } // namespace
