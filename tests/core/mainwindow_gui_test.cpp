@@ -316,7 +316,14 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsInOrder)
     EXPECT_EQ(ini.readString("FB", "Host"), "localhost");
     EXPECT_EQ(ini.readString("FB", "Database"), AppPaths::defaultDatabase());
     EXPECT_EQ(ini.readString("FB", "PingSec"), "0");
-    EXPECT_EQ(ini.keys("Grafik"), (QStringList{"SortujWg", "TypZakresu", "DniPrzed", "DniPo"}));
+    EXPECT_EQ(ini.keys("Grafik"),
+              (QStringList{"TypZakresu", "DniPrzed", "DniPo", "PokazIloscMiejsc", "PokazPokojeNAktyw",
+                           "PokazIkonyRezerw", "PokazIkonyWgOM", "PokazOpisyRezerw", "KolorOpisowWgOM",
+                           "QInfoRezerwacji", "PokazStatSprzata", "ActivePageIndex", "WysokoscWierszy",
+                           "KolumnaStandard", "KolumnaNumer", "SzerokoscKolumn", "SkalujWiersze",
+                           "SkalujKolumny", "SortujWg"}));
+    EXPECT_EQ(ini.readString("Grafik", "SzerokoscKolumn"), "30");
+    EXPECT_EQ(ini.readString("Grafik", "PokazPokojeNAktyw"), "0");
     EXPECT_EQ(ini.readString("Grafik", "TypZakresu"), "2");
     EXPECT_EQ(ini.readString("Grafik", "DniPrzed"), "5");
     EXPECT_EQ(ini.readString("Inne", "KolorSelStyl"), "3");
@@ -336,6 +343,8 @@ TEST_F(MainWindowTest, StoredSettingsAreLoadedAndWrittenBackWithTheParticipants)
         ini.writeString("FB", "BackupDir", "/srv/kopie/");
         ini.writeInt("Grafik", "SortujWg", 3);
         ini.writeInt("Grafik", "TypZakresu", 1);
+        ini.writeInt("Grafik", "PokazPokojeNAktyw", 1);
+        ini.writeInt("Grafik", "SzerokoscKolumn", 99);
         ini.writeInt("Inne", "KolorSelStyl", 1);
         ini.writeInt("TForm_1HV2", "OdLewej", 60);
         ini.writeInt("TForm_1HV2", "OdGory", 70);
@@ -370,6 +379,8 @@ TEST_F(MainWindowTest, StoredSettingsAreLoadedAndWrittenBackWithTheParticipants)
     EXPECT_EQ(window->connectionSettings().pingSec, 7);
     EXPECT_EQ(window->sortChoice(), 3);
     EXPECT_EQ(window->colourChooserLayout(), 1);
+    EXPECT_TRUE(window->chartSettings().pokazPokojeNAktyw);
+    EXPECT_EQ(window->chartSettings().szerokoscKolumn, 64);   // clamped
     EXPECT_EQ(window->chartRange().kind(), ChartRange::OneMonth);
     EXPECT_TRUE(action("aZakres1")->isChecked());
     EXPECT_EQ(window->chartRange().start(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
@@ -383,6 +394,8 @@ TEST_F(MainWindowTest, StoredSettingsAreLoadedAndWrittenBackWithTheParticipants)
     EXPECT_EQ(back.readString("FB", "PingSec"), "7");
     EXPECT_EQ(back.readString("FB", "BackupDir"), "/srv/kopie/");
     EXPECT_EQ(back.readString("Grafik", "SortujWg"), "3");
+    EXPECT_EQ(back.readString("Grafik", "PokazPokojeNAktyw"), "1");
+    EXPECT_EQ(back.readString("Grafik", "SzerokoscKolumn"), "64");
     EXPECT_EQ(back.readString("Inne", "KolorSelStyl"), "1");
     EXPECT_EQ(back.readString("TForm_1HV2", "Stan"), "2");
     EXPECT_EQ(back.readString("TForm_1HV2", "OdLewej"), "60") << "a maximised window keeps its normal place";

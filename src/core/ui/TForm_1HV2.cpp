@@ -615,11 +615,12 @@ void TForm_1HV2::LoadSettings()
 void TForm_1HV2::SaveSettings()
 {
     m_connection.save(m_settings);
+    // Section "Grafik": the range keys, then the display keys with SortujWg.
+    m_range.saveSettings(m_settings);
     m_chartSettings.sortujWg = sortChoice();
     m_chartSettings.save(m_settings);
     m_settings.writeInt(QStringLiteral("Inne"), QStringLiteral("KolorSelStyl"), m_kolorSelStyl);
     SaveWindowPlacement(this, m_settings, settingsSection(), true, true);
-    m_range.saveSettings(m_settings);
     m_participants.saveAll(m_settings);
     if (m_settings.path().isEmpty())
         m_settings.setPath(AppPaths::settingsFile());
