@@ -525,6 +525,8 @@ TEST_F(RezerwacjaTest, AnotherWorkstationSavingTheRoomKeepsTheWindowOpen)
 {
     ScriptedPrompts prompts;
     prompts.expectWarn(ReservationEdit::roomBusyMessage(QStringLiteral("102")), QStringLiteral("Halvora2"));
+    prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Prompts::Answer::Yes, QStringLiteral("Halvora2"));
+    prompts.expectWarn(ReservationEdit::roomBusyMessage(QStringLiteral("102")), QStringLiteral("Halvora2"));
     fb::Connection other;
     other.open(db->path(), hv::test::TempDatabase::connectParams());
     fb::Transaction otherTr(other);
@@ -537,6 +539,10 @@ TEST_F(RezerwacjaTest, AnotherWorkstationSavingTheRoomKeepsTheWindowOpen)
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(window->isModified());
         EXPECT_FALSE(window->saved());
+        // Closing with "save" does not lose the booking to a moment's wait either.
+        window->close();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from UNIA where ID = 2")), 0);
         otherTr.commit();
         trigger("aOk");   // tried again once the other save is over
         EXPECT_FALSE(window->isVisible());
@@ -597,6 +603,16 @@ TEST_F(RezerwacjaTest, ClosingAModifiedBookingAsks)
     // Unmodified: closes without asking.
     runEdit(1, [&] { window->close(); });
     EXPECT_EQ(prompts.count(Kind::Ask), 3);
+
+    // Yes with a save refused by the conflict check: the booking is lost with the rollback.
+    prompts.expectAsk(question, Prompts::Answer::Yes, QStringLiteral("Halvora2"));
+    prompts.expectWarn(std::nullopt, QStringLiteral("Halvora2"));
+    runNew({2}, QDate(2027, 5, 12), QDate(2027, 5, 14), [&] {
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+    });
+    EXPECT_FALSE(window->saved());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from UNIA")), 1);
 }
 
 TEST_F(RezerwacjaTest, CheckOutMarksTheRoomNotCleanedOnlyWhenSaved)

@@ -749,6 +749,7 @@ bool TForm_Rezerwacja::save()
     // a cell still being typed in counts
     if (QWidget *editor = m_lines->indexWidget(m_lines->currentIndex()))
         emit m_lines->itemDelegate()->commitData(editor);
+    m_lastSaveBusy = false;
     const bool notify = m_email->isEnabled() && m_email->isChecked();
     const Money gross = parseMoney(totalText(TotBrutto));
     const Money prepayment = parseMoney(totalText(TotPrzedplata));
@@ -759,6 +760,7 @@ bool TForm_Rezerwacja::save()
         return false;
     }
     if (out.result != ReservationEdit::SaveResult::Saved) {
+        m_lastSaveBusy = out.result == ReservationEdit::SaveResult::RoomBusy;
         Prompts::instance().beep(Prompts::Beep::Warning);
         Prompts::instance().warn(appTitle(), out.message);
         updateActions();
@@ -779,8 +781,10 @@ bool TForm_Rezerwacja::askToSaveOnClose()
         return true;
     switch (Prompts::instance().ask(appTitle(), QStringLiteral("Czy zapisać zmiany?"), Prompts::Buttons::YesNoCancel)) {
     case Prompts::Answer::Yes:
-        save();   // refused or failed: lost with the rollback
-        return true;
+        // Refused by the conflict check or failed: lost with the rollback. A
+        // room another workstation is saving right now is only a moment's
+        // wait, and the user was just told to try again: the window stays.
+        return save() || !m_lastSaveBusy;
     case Prompts::Answer::No:
         return true;
     default:

@@ -168,6 +168,7 @@ private:
     QStringList m_totalTexts;                  // last accepted texts of the totals row
     bool m_updatingTotals = false;
     bool m_saved = false;
+    bool m_lastSaveBusy = false;               // the last "OK" met a room another workstation was saving
     bool m_closing = false;
 };
 
