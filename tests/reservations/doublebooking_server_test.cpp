@@ -67,6 +67,9 @@ class DoubleBooking : public ::testing::Test
 protected:
     void SetUp() override
     {
+        const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
+        if (qEnvironmentVariableIsEmpty("HV_TEST_FB_PASSWORD") && !required)
+            GTEST_SKIP() << "no server account given (HV_TEST_FB_USER, HV_TEST_FB_PASSWORD)";
         QString dir = qEnvironmentVariable("HV_TEST_FB_DIR");
         if (dir.isEmpty()) {
             m_tempDir = std::make_unique<QTemporaryDir>();
@@ -84,7 +87,6 @@ protected:
             options.forcedWrites = false;
             m_db.create(m_name, serverAccount(), options);
         } catch (const fb::Error &e) {
-            const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
             if (e.kind() == fb::ErrorKind::Unavailable && !required)
                 GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
             FAIL() << "cannot create " << m_name.toStdString() << ": " << e.message().toStdString();
