@@ -450,3 +450,43 @@ TEST_F(ChartPaintTest, ViewPaintsFrozenPartsAndScrolledBars)
     EXPECT_EQ(view.hitTest(QPoint(cell.left() + 20, 30)).area, ChartView::Area::MonthHeader);
     EXPECT_EQ(view.hitTest(QPoint(cell.left() + 20, 5)).area, ChartView::Area::SeasonHeader);
 }
+
+TEST_F(ChartPaintTest, WindowPaintingFromStripsGivesTheCellPicture)
+{
+    // The window copies each reservation's part from a strip painted once;
+    // the result must be what painting cell by cell gives.
+    auto compare = [&](const char *room, int from, int to) {
+        const ChartLayout &l = painter->layout();
+        const QImage reference = paintRow(room, from, to);
+        QImage cached(reference.size(), QImage::Format_ARGB32_Premultiplied);
+        cached.fill(Qt::black);
+        QPainter p(&cached);
+        // The grid lines are the window's; the reference leaves them black too.
+        painter->paintRowCached(p, rowOf(room), 0, col(from), col(to), 0);
+        p.end();
+        EXPECT_NE(reference.pixelColor(reference.width() / 2, l.rowHeight / 2), QColor(Qt::black)) << "nothing painted";
+        int worst = 0;
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x) {
+                const QColor a = reference.pixelColor(x, y), b = cached.pixelColor(x, y);
+                worst = qMax(worst, qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue()))));
+            }
+        return worst;
+    };
+    model->selectReservation(100);
+    EXPECT_LE(compare("101", 18, 27), 2);
+    EXPECT_LE(compare("102", 1, 5), 2);
+    EXPECT_LE(compare("102", 19, 22), 2);
+    EXPECT_LE(compare("101", 22, 22), 2) << "a single visible cell of a bar";
+    EXPECT_LE(compare("101", 24, 25), 2) << "starting at the shared cell";
+    EXPECT_GT(painter->cachedStrips(), 0);
+    // Changed settings are seen at once.
+    settings.pokazIkonyRezerw = false;
+    settings.kolorOpisowWgOM = ChartSettings::ByPayment;
+    EXPECT_LE(compare("101", 18, 27), 2);
+    // Another selected booking uses the other pictures.
+    model->selectReservation(101);
+    EXPECT_LE(compare("101", 18, 27), 2);
+    setSizes(64, 40);
+    EXPECT_LE(compare("101", 18, 27), 2);
+}

@@ -7,6 +7,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace hv {
 
@@ -83,12 +87,15 @@ void ChartPainter::setLayout(const ChartLayout &layout)
         --size;
         m_descriptionFont.setPixelSize(size);
     }
+    m_maxGlyphWidth = QFontMetricsF(m_descriptionFont).maxWidth();
     invalidate();
 }
 
 void ChartPainter::invalidate()
 {
     m_texts.clear();
+    m_strips.clear();
+    m_stripBytes = 0;
 }
 
 QColor ChartPainter::dayBackground(int row, int column) const
@@ -152,17 +159,63 @@ QColor ChartPainter::descriptionColour(const TRezerwa &rez) const
                                                                           : TDM::StatusColor(rez.status));
 }
 
-const QStaticText &ChartPainter::descriptionText(const TRezerwa &rez) const
+const ChartPainter::LaidOutText &ChartPainter::descriptionText(const TRezerwa &rez) const
 {
     auto it = m_texts.find(rez.id);
-    if (it == m_texts.end()) {
-        QStaticText text(description(rez));
-        text.setTextFormat(Qt::PlainText);
-        text.setPerformanceHint(QStaticText::AggressiveCaching);
-        text.prepare(QTransform(), m_descriptionFont);
-        it = m_texts.insert(rez.id, text);
+    if (it != m_texts.end())
+        return it.value();
+    LaidOutText out;
+    QTextLayout layout(description(rez), m_descriptionFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.isValid()) {
+        out.height = line.height();
+        out.width = line.naturalTextWidth();
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            std::vector<qreal> xs;
+            const QList<QPointF> positions = run.positions();
+            xs.reserve(size_t(positions.size()));
+            for (const QPointF &pt : positions)
+                xs.push_back(pt.x());
+            // Only left-to-right runs are sliced; anything else is drawn whole.
+            if (!std::is_sorted(xs.begin(), xs.end()))
+                xs.clear();
+            out.runs.push_back(run);
+            out.xs.push_back(std::move(xs));
+        }
     }
-    return it.value();
+    return m_texts.insert(rez.id, out).value();
+}
+
+void ChartPainter::drawTextSlice(QPainter &p, const LaidOutText &text, const QPointF &origin, const QRect &clip) const
+{
+    // Glyphs that may reach into the clip: starting at most one glyph width
+    // before its left edge, and not after its right edge.
+    const qreal from = clip.left() - origin.x() - m_maxGlyphWidth;
+    const qreal to = clip.right() + 1 - origin.x();
+    for (size_t i = 0; i < text.runs.size(); ++i) {
+        const QGlyphRun &run = text.runs[i];
+        const std::vector<qreal> &xs = text.xs[i];
+        if (xs.empty()) {
+            p.drawGlyphRun(origin, run);
+            continue;
+        }
+        const auto first = std::lower_bound(xs.begin(), xs.end(), from);
+        const auto last = std::upper_bound(first, xs.end(), to);
+        if (first == last)
+            continue;
+        const qsizetype a = first - xs.begin();
+        const qsizetype n = last - first;
+        QGlyphRun slice = run;
+        slice.setGlyphIndexes(run.glyphIndexes().mid(a, n));
+        slice.setPositions(run.positions().mid(a, n));
+        p.drawGlyphRun(origin, slice);
+    }
 }
 
 bool ChartPainter::isSelectedBooking(const TRezerwa &rez) const
@@ -227,12 +280,148 @@ void ChartPainter::paintPart(QPainter &p, const QRect &cell, const QRect &clip, 
         textClip.setRight(qMin(textClip.right(), cell.left() + cell.width() / 2 - 6 - 1));
     if (textClip.isEmpty() || textLeft > textClip.right())
         return;
-    const QStaticText &text = descriptionText(*rez);
+    const LaidOutText &text = descriptionText(*rez);
+    if (textLeft + text.width < textClip.left())
+        return;
     p.setClipRect(textClip);
-    p.setFont(m_descriptionFont);
     p.setPen(descriptionColour(*rez));
-    const int top = cell.top() + (cell.height() - int(text.size().height())) / 2;
-    p.drawStaticText(QPointF(textLeft, top), text);
+    const qreal top = cell.top() + qRound((cell.height() - text.height) / 2);
+    drawTextSlice(p, text, QPointF(textLeft, top), textClip);
+}
+
+quint32 ChartPainter::stripSettingsKey() const
+{
+    return (m_settings.pokazIkonyRezerw ? 1u : 0u) | (m_settings.pokazOpisyRezerw ? 2u : 0u)
+           | (quint32(m_settings.pokazIkonyWgOM & 0xFF) << 8) | (quint32(m_settings.kolorOpisowWgOM & 0xFF) << 16)
+           | 0x80000000u;
+}
+
+const ChartPainter::Strip &ChartPainter::strip(qint64 id, int row) const
+{
+    const TRezerwa *rez = m_model.findReservation(id);
+    const bool selected = rez && isSelectedBooking(*rez);
+    const quint64 key = (quint64(id) << 1) | (selected ? 1u : 0u);
+    auto it = m_strips.constFind(key);
+    if (it != m_strips.constEnd())
+        return it.value();
+
+    // The columns of this row that hold a part of the reservation.
+    const int days = m_model.dayCount();
+    int first = 0, last = days - 1;
+    if (rez) {
+        const int a = m_model.columnOfDate(rez->arrival);
+        const int d = m_model.columnOfDate(rez->departure);
+        first = a >= 0 ? a : (rez->arrival < m_model.firstDay() ? 0 : days - 1);
+        last = d >= 0 ? d : (rez->departure > m_model.lastDay() ? days - 1 : 0);
+    }
+    while (first < last) {
+        const ChartCell &c = m_model.cell(row, first);
+        if (c.arriving == id || c.leaving == id || c.whole == id)
+            break;
+        ++first;
+    }
+    Strip s;
+    s.firstColumn = first;
+    const int pitch = m_layout.dayPitch();
+    const int h = m_layout.rowHeight;
+    s.image = QImage(qMax(1, (last - first + 1) * pitch), h, QImage::Format_ARGB32_Premultiplied);
+    s.image.fill(Qt::transparent);
+    {
+        QPainter p(&s.image);
+        const int column0X = -first * pitch;
+        for (int col = first; col <= last; ++col) {
+            const ChartCell &c = m_model.cell(row, col);
+            const QRect cell((col - first) * pitch, 0, m_layout.dayWidth, h);
+            const QRect clip = cell.adjusted(0, 0, ChartLayout::kGridLine, 0);
+            if (c.arriving == id)
+                paintPart(p, cell, clip, row, column0X, id, PartKind::Arrival);
+            if (c.leaving == id)
+                paintPart(p, cell, clip, row, column0X, id, PartKind::Departure);
+            if (c.whole == id)
+                paintPart(p, cell, clip, row, column0X, id, PartKind::Whole);
+        }
+    }
+    // Kept within a bound: a long session of scrolling does not grow without end.
+    constexpr qint64 kMaxStripBytes = 96ll * 1024 * 1024;
+    if (m_stripBytes + s.image.sizeInBytes() > kMaxStripBytes) {
+        m_strips.clear();
+        m_stripBytes = 0;
+    }
+    m_stripBytes += s.image.sizeInBytes();
+    return m_strips.insert(key, s).value();
+}
+
+void ChartPainter::checkStripSettings() const
+{
+    if (m_stripKey != stripSettingsKey()) {
+        m_strips.clear();
+        m_stripBytes = 0;
+        m_stripKey = stripSettingsKey();
+    }
+}
+
+void ChartPainter::paintRowCached(QPainter &p, int row, int top, int first, int last, int left) const
+{
+    const int pitch = m_layout.dayPitch();
+    const int h = m_layout.rowHeight;
+    struct Run { qint64 id; int first; int last; };
+    QVarLengthArray<Run, 32> runs;
+    int open[3] = {-1, -1, -1};   // runs that reached the previous column
+    for (int col = first; col <= last; ++col) {
+        p.fillRect(QRect(left + (col - first) * pitch, top, m_layout.dayWidth, h), dayBackground(row, col));
+        const ChartCell &c = m_model.cell(row, col);
+        int next[3] = {-1, -1, -1};
+        int n = 0;
+        for (const qint64 id : {c.arriving, c.leaving, c.whole}) {
+            if (!id)
+                continue;
+            int found = -1;
+            for (const int r : open)
+                if (r >= 0 && runs[r].id == id)
+                    found = r;
+            if (found >= 0) {
+                runs[found].last = col;
+            } else {
+                runs.append(Run{id, col, col});
+                found = int(runs.size()) - 1;
+            }
+            next[n++] = found;
+        }
+        std::copy(std::begin(next), std::end(next), std::begin(open));
+    }
+    if (runs.isEmpty())
+        return;
+    checkStripSettings();
+    for (const Run &run : runs) {
+        const Strip &s = strip(run.id, row);
+        const int from = qMax(run.first, s.firstColumn);
+        const int sourceX = (from - s.firstColumn) * pitch;
+        const int width = qMin((run.last - from) * pitch + m_layout.dayWidth + ChartLayout::kGridLine,
+                               s.image.width() - sourceX);
+        if (width <= 0)
+            continue;
+        p.drawImage(QPoint(left + (from - first) * pitch, top), s.image, QRect(sourceX, 0, width, h));
+    }
+}
+
+void ChartPainter::paintDayCellCached(QPainter &p, const QRect &cell, int row, int column) const
+{
+    p.fillRect(cell, dayBackground(row, column));
+    const ChartCell &c = m_model.cell(row, column);
+    if (c.isEmpty())
+        return;
+    checkStripSettings();
+    const int pitch = m_layout.dayPitch();
+    const int width = m_layout.dayWidth + ChartLayout::kGridLine;
+    for (const qint64 id : {c.arriving, c.leaving, c.whole}) {
+        if (!id)
+            continue;
+        const Strip &s = strip(id, row);
+        const int sourceX = (column - s.firstColumn) * pitch;
+        if (sourceX < 0 || sourceX >= s.image.width())
+            continue;
+        p.drawImage(cell.topLeft(), s.image, QRect(sourceX, 0, width, m_layout.rowHeight));
+    }
 }
 
 QString ChartPainter::placesText(const ChartRow &row)

@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QRect>
-#include <QStaticText>
+#include <QGlyphRun>
+#include <vector>
 
 class QPainter;
 
@@ -99,6 +101,19 @@ public:
     // to clip when that is not empty (the visible part of the chart).
     void paintDayCell(QPainter &p, const QRect &cell, int row, int column, int column0X,
                       const QRect &clip = QRect()) const;
+    // The same picture as paintDayCell, for the window: each reservation's
+    // parts in this row are painted once into a strip image (by paintDayCell's
+    // own part painting) and every cell copies its piece of the strips.
+    // Strips are made again after invalidate(), a new layout or changed
+    // display settings.
+    void paintDayCellCached(QPainter &p, const QRect &cell, int row, int column) const;
+    // A row's visible day cells from column first to last, the leftmost at
+    // x = left: the backgrounds, then each reservation's visible run of cells
+    // copied from its strip at once (the picture paintDayCellCached gives).
+    void paintRowCached(QPainter &p, int row, int top, int first, int last, int left) const;
+    // Strips held now (tests of the cache).
+    int cachedStrips() const { return int(m_strips.size()); }
+
     // The room-number cell: number, places, not-cleaned picture.
     void paintRoomNumberCell(QPainter &p, const QRect &cell, int row) const;
     // A merged standard cell spanning rows; its text stays in visible.
@@ -121,7 +136,25 @@ private:
     enum class PartKind { Arrival, Departure, Whole };
     void paintPart(QPainter &p, const QRect &cell, const QRect &clip, int row, int column0X, qint64 id,
                    PartKind kind) const;
-    const QStaticText &descriptionText(const TRezerwa &rez) const;
+    // A description laid out once: its glyph runs, from which each cell draws
+    // only the glyphs that reach into it.
+    struct LaidOutText
+    {
+        std::vector<QGlyphRun> runs;
+        std::vector<std::vector<qreal>> xs;   // glyph x positions of each run, ascending
+        qreal height = 0;
+        qreal width = 0;
+    };
+    const LaidOutText &descriptionText(const TRezerwa &rez) const;
+    void drawTextSlice(QPainter &p, const LaidOutText &text, const QPointF &origin, const QRect &clip) const;
+    struct Strip
+    {
+        int firstColumn = 0;
+        QImage image;
+    };
+    const Strip &strip(qint64 id, int row) const;
+    quint32 stripSettingsKey() const;
+    void checkStripSettings() const;
     bool isSelectedBooking(const TRezerwa &rez) const;
 
     const ChartModel &m_model;
@@ -132,7 +165,11 @@ private:
     QFont m_boldFont;
     QFont m_descriptionFont;
     int m_placesReserve = 0;   // width of "10+0"
-    mutable QHash<qint64, QStaticText> m_texts;
+    qreal m_maxGlyphWidth = 0;
+    mutable QHash<qint64, LaidOutText> m_texts;
+    mutable QHash<quint64, Strip> m_strips;   // (reservation id, selected) -> strip
+    mutable qint64 m_stripBytes = 0;
+    mutable quint32 m_stripKey = 0;
 };
 
 } // namespace hv

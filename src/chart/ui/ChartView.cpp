@@ -315,15 +315,11 @@ void ChartView::paintChart(QPainter &p, const QRect &rect)
         for (int c = c1; c <= c2; ++c)
             p.fillRect(QRect(x0 + c * l.dayPitch() + l.dayWidth, headerH, 1, contentBottom - headerH), line);
         for (int r = r1; r <= r2; ++r) {
-            const int top = y0 + r * l.rowPitch();
-            for (int c = c1; c <= c2; ++c) {
-                try {
-                    m_painter.paintDayCell(p, QRect(x0 + c * l.dayPitch(), top, l.dayWidth, l.rowHeight), r, c, x0,
-                                           area);
-                } catch (const std::exception &e) {
-                    p.setClipRect(area);
-                    report(QStringLiteral("UG.SG1RDC.540"), QString::fromLocal8Bit(e.what()));
-                }
+            try {
+                m_painter.paintRowCached(p, r, y0 + r * l.rowPitch(), c1, c2, x0 + c1 * l.dayPitch());
+            } catch (const std::exception &e) {
+                p.setClipRect(area);
+                report(QStringLiteral("UG.SG1RDC.540"), QString::fromLocal8Bit(e.what()));
             }
         }
         // The focused cell.
