@@ -408,6 +408,15 @@ TEST_F(RezerwacjaTest, AddingAndDeletingLines)
     runNew({1}, kMay10, kMay13, [&] {
         EXPECT_FALSE(actionEnabled("aUsun"));
         EXPECT_TRUE(actionEnabled("aPrzelicz1"));
+        // Ins and Ctrl+Del belong to the lines grid only.
+        QAction *add = window->action(QStringLiteral("aDodaj"));
+        QAction *del = window->action(QStringLiteral("aUsun"));
+        EXPECT_EQ(add->shortcut(), QKeySequence(Qt::Key_Insert));
+        EXPECT_EQ(del->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        EXPECT_EQ(add->shortcutContext(), Qt::WidgetShortcut);
+        EXPECT_EQ(del->shortcutContext(), Qt::WidgetShortcut);
+        EXPECT_TRUE(window->linesView()->actions().contains(add));
+        EXPECT_TRUE(window->linesView()->actions().contains(del));
         nextRoom = 0;
         trigger("aDodaj");   // nothing chosen: nothing changes
         EXPECT_EQ(window->linesModel()->rowCount(), 1);
@@ -428,9 +437,12 @@ TEST_F(RezerwacjaTest, AddingAndDeletingLines)
         EXPECT_FALSE(actionEnabled("aUsun"));
         EXPECT_EQ(window->totalText(F::TotNetto), QStringLiteral("810,00"));
 
-        // "···": another room; the persons follow its places.
+        // "···": another room; the persons follow its places. Clicked on the cell's button.
         nextRoom = 3;
-        window->chooseRoom(0);
+        window->show();
+        QTableView *view = window->linesView();
+        const QRect numer = view->visualRect(window->linesModel()->index(0, F::ColNumer));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ReservationLinesDelegate::buttonRect(numer).center());
         EXPECT_EQ(roomPreselects.last(), 2);
         EXPECT_EQ(cell(0, F::ColNumer), QStringLiteral("201"));
         EXPECT_EQ(cell(0, F::ColOsob), QStringLiteral("2"));
@@ -615,6 +627,25 @@ TEST_F(RezerwacjaTest, ClosingAModifiedBookingAsks)
     EXPECT_EQ(count(QStringLiteral("select count(*) from UNIA")), 1);
 }
 
+TEST_F(RezerwacjaTest, ALineHeldByAnotherWorkstationIsReportedAndKept)
+{
+    ScriptedPrompts prompts;
+    prompts.expectWarn(std::nullopt, QStringLiteral("UR.DBG1ZIO.1057"));
+    fb::Connection other;
+    other.open(db->path(), hv::test::TempDatabase::connectParams());
+    fb::Transaction otherTr(other);
+    fb::Statement hold(otherTr, QStringLiteral("update REZERWACJE set OSOB = OSOB where ID = 1"));
+    hold.execute();   // another workstation is changing the same booking
+    runEdit(1, [&] {
+        EXPECT_FALSE(edit(0, F::ColOsob, 2));
+        EXPECT_EQ(cell(0, F::ColOsob), QStringLiteral("3"));
+        EXPECT_EQ(cell(0, F::ColWyliczone), QStringLiteral("900,00"));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isModified());
+    });
+    otherTr.rollback();
+}
+
 TEST_F(RezerwacjaTest, CheckOutMarksTheRoomNotCleanedOnlyWhenSaved)
 {
     const QString cleaned = QStringLiteral("select POSPRZATANY from POKOJE where ID = 2");
@@ -628,7 +659,15 @@ TEST_F(RezerwacjaTest, CheckOutMarksTheRoomNotCleanedOnlyWhenSaved)
         }
         EXPECT_EQ(items, (QStringList{"Niezameldowany", "Zameldowany", "Wymeldowany"}));
         EXPECT_EQ(checked, QStringList{"Niezameldowany"});
-        window->setCheckIn(0, QStringLiteral("W"));
+        // The cell's menu, popped up and answered from the keyboard.
+        QTimer::singleShot(100, [] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(popup, nullptr);
+            popup->setActiveAction(popup->actions().at(2));
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        window->show();
+        window->showCheckInMenu(0);
         EXPECT_EQ(cell(0, F::ColMeldunek), QStringLiteral("Wymeldowany"));
         EXPECT_EQ(window->linesModel()->index(0, F::ColMeldunek).data(Qt::ForegroundRole).value<QColor>(),
                   QColor::fromRgb(TDM::CheckInColor(QStringLiteral("W")) & 0xFF,
