@@ -12,6 +12,7 @@
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "masterdata/ui/TForm_Klienci.h"
+#include "reservations/ui/TForm_ListaRezerwacji.h"
 
 #include "support/NextModal.h"
 #include "support/TempDataDir.h"
@@ -22,9 +23,11 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -290,6 +293,111 @@ TEST_F(ChartWindowTest, ClientLinkOpensTheClientsWindowAndReloads)
     // Anything else than the two links is ignored.
     grafik->openLink(QStringLiteral("http://example.com"));
     EXPECT_EQ(reloads, before + 1);
+}
+
+TEST_F(ChartWindowTest, BookingLinkOpensTheReservationListOnThatBooking)
+{
+    auto *list = new TForm_ListaRezerwacji(window.get());
+    const auto stay = stayCell();
+    ASSERT_TRUE(stay.has_value());
+    const TRezerwa *rez = model().findReservation(model().cell(stay->row, stay->column).whole);
+    ASSERT_NE(rez, nullptr);
+    const int before = reloads;
+    bool opened = false;
+    test::NextModal modal([&](QWidget *w) {
+        opened = w == list;
+        w->close();
+    });
+    grafik->openLink(QStringLiteral("UID:%1").arg(rez->bookingId));
+    EXPECT_TRUE(modal.seen());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(reloads, before + 1);
+}
+
+TEST_F(ChartWindowTest, HoveringShowsTheInfoOfTheHalfUnderThePointerAndHeadersTheirDay)
+{
+    // A cell where one stay leaves and another arrives.
+    int row = -1, column = -1;
+    for (int r = 0; r < model().rowCount() && row < 0; ++r)
+        for (int c = 0; c < model().dayCount(); ++c)
+            if (model().cell(r, c).leaving && model().cell(r, c).arriving) {
+                row = r;
+                column = c;
+                break;
+            }
+    ASSERT_GE(row, 0) << "the demo hotel has a shared cell";
+    const ChartCell cell = model().cell(row, column);
+    window->chartSettings().qInfoRezerwacji = ChartSettings::InfoOnHover;
+    auto hover = [&](const QPoint &pos) {
+        QHelpEvent e(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(view->viewport(), &e);
+    };
+    auto idIn = [](const QString &text) {
+        const int at = text.indexOf(QStringLiteral("UID:"));
+        return text.mid(at + 4, text.indexOf(QLatin1Char('"'), at) - at - 4).toLongLong();
+    };
+    hover(cellPoint(row, column, true));
+    ASSERT_TRUE(view->popup()->isVisible());
+    EXPECT_EQ(idIn(view->popup()->infoText()), model().findReservation(cell.arriving)->bookingId);
+    view->popup()->hide();
+    hover(cellPoint(row, column, false));
+    ASSERT_TRUE(view->popup()->isVisible());
+    EXPECT_EQ(idIn(view->popup()->infoText()), model().findReservation(cell.leaving)->bookingId);
+    view->popup()->hide();
+
+    // On click mode hovering shows nothing.
+    window->chartSettings().qInfoRezerwacji = ChartSettings::InfoOnClick;
+    hover(cellPoint(row, column, true));
+    EXPECT_FALSE(view->popup()->isVisible());
+
+    // A date header's hint: day name and key, and a holiday in maroon.
+    int holiday = -1;
+    for (int c = 0; c < model().dayCount(); ++c)
+        if (!model().day(c).holiday.isEmpty())
+            holiday = c;
+    const int c = holiday >= 0 ? holiday : 0;
+    view->ensureVisible(-1, c);
+    hover(view->dateHeaderRect(c).center());
+    const ChartDay &day = model().day(c);
+    EXPECT_TRUE(QToolTip::text().contains(day.dayName + QStringLiteral("<BR>") + day.key));
+    if (holiday >= 0)
+        EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("<FONT color=\"#800000\">") + day.holiday));
+    QToolTip::hideText();
+}
+
+TEST_F(ChartWindowTest, KeysMoveTheFocusAndTheSelection)
+{
+    click(cellPoint(0, 1));
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(view->focusColumn(), 2);
+    EXPECT_EQ(view->focusRow(), 1);
+    EXPECT_EQ(model().firstSelectedColumn(), 1);
+    EXPECT_EQ(model().lastSelectedColumn(), 2);
+    EXPECT_EQ(model().selectionBottom(), 1);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->focusColumn(), model().dayCount() - 1);
+    EXPECT_EQ(window->chartRange().chartDate(), model().day(model().dayCount() - 1).date);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(view->focusColumn(), 0);
+    EXPECT_EQ(model().firstSelectedColumn(), 0);
+    EXPECT_EQ(model().lastSelectedColumn(), 0);
+}
+
+TEST_F(ChartWindowTest, TheChartLetsGoOnDisconnectAndComesBackOnConnect)
+{
+    const int rows = model().rowCount();
+    window->Disconnect();
+    EXPECT_EQ(model().rowCount(), 0);
+    EXPECT_EQ(model().dayCount(), 0);
+    // Painting an empty chart is harmless.
+    QImage img(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    view->paintChart(p, img.rect());
+    p.end();
+    ASSERT_TRUE(window->Connect());
+    EXPECT_EQ(model().rowCount(), rows);
+    EXPECT_GT(model().reservationList().size(), 0u);
 }
 
 TEST_F(ChartWindowTest, RightClicksShowTheMenus)

@@ -62,6 +62,8 @@ ChartView::ChartView(ChartModel &model, ChartSettings &settings, TFunGDIPlus *pi
             m_autoScrollTimer.stop();
     });
     connect(m_popup, &ReservationPopup::linkActivated, this, &ChartView::infoLinkActivated);
+    connect(&m_model, &ChartModel::reloaded, this, &ChartView::modelReloaded);
+    connect(&m_model, &ChartModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
 
     applySettings();
 }
@@ -85,12 +87,12 @@ void ChartView::applySettings()
 {
     m_settings.normalize();
     const ChartLayout layout = ChartLayout::fromSettings(m_settings);
-    m_painter.setLayout(layout);
     if (m_pictures) {
         m_pictures->PreparePictures(layout.dayWidth, layout.rowHeight);
         m_pictures->PreparePopupIcons();
         m_popup->setIcons(m_pictures->popupIcons());
     }
+    m_painter.setLayout(layout);
     updateScrollBars();
     viewport()->update();
 }
@@ -695,9 +697,10 @@ void ChartView::finishResize()
 {
     const bool pictures = m_resizing == Border::DayColumn || m_resizing == Border::Row;
     m_resizing = Border::None;
-    if (pictures && m_pictures) {
+    if (pictures && m_pictures)
         m_pictures->PreparePictures(chartLayout().dayWidth, chartLayout().rowHeight);
-    }
+    // Strips painted while dragging used the stretched pictures.
+    m_painter.invalidate();
     viewport()->update();
     emit sizesChanged();
 }

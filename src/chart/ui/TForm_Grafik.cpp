@@ -144,8 +144,8 @@ void TForm_Grafik::reload(bool reloadSeasons, qint64 bookingToSelect)
 
     if (m_main)
         m_model->setSortOrder(m_main->sortChoice());
+    // The view follows the model's reloaded signal.
     m_model->reload(reloadSeasons, bookingToSelect);
-    m_view->modelReloaded();
     if (m_main) {
         // A reload moves the chart date into the range and the focus onto it.
         m_main->showRangeInPickers();
@@ -255,7 +255,6 @@ void TForm_Grafik::connectionClosing()
 {
     m_view->popup()->hide();
     m_model->clear();
-    m_view->modelReloaded();
 }
 
 } // namespace hv
