@@ -67,7 +67,7 @@ public:
         ColMeldunek,
         ColumnCount
     };
-    // Columns of the totals row (after its label column).
+    // Columns of the totals row, its label first.
     enum TotalsColumn { TotLabel, TotNetto, TotBrutto, TotPrzedplata, TotColumnCount };
 
     explicit TForm_Rezerwacja(QWidget *parent = nullptr);
@@ -84,7 +84,7 @@ public:
     bool saved() const { return m_saved; }
 
     // --- the open editor (tests drive these while the window is shown) ------
-    ReservationEdit &edit() const { return *m_edit; }
+    ReservationEdit &edit() const { return *m_edit; }   // only while shown
     bool isModified() const;
     QString notificationCode() const { return m_notifyCode; }
 
