@@ -7,6 +7,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "core/DemoHotel.h"
 #include "reservations/ReservationEdit.h"
 
 #include "support/ReservationFixture.h"
@@ -517,6 +518,41 @@ TEST_F(ReservationEditTest, NotificationSwitch)
     EXPECT_TRUE(ReservationEdit::notificationActive(edit->transaction(), QStringLiteral("DREZ")));
     EXPECT_FALSE(ReservationEdit::notificationActive(edit->transaction(), QStringLiteral("ZREZ")));
     EXPECT_FALSE(ReservationEdit::notificationActive(edit->transaction(), QStringLiteral("XXXX")));
+}
+
+} // namespace
+
+namespace {
+
+// On the demo hotel every booking opens with its lines, finds no conflict
+// (the demo never double-books) and saves again to the same totals.
+TEST(ReservationEditDemo, EveryDemoBookingOpensChecksCleanAndSaves)
+{
+    hv::test::TempDatabase db;
+    hv::fillDemoHotel(db.connection(), QDate(2027, 3, 15));
+    QList<qint64> bookings;
+    {
+        fb::Transaction tr(db.connection());
+        fb::Statement st(tr, QStringLiteral("select ID from UNIA order by ID"));
+        st.execute();
+        while (st.next())
+            bookings << st.toInt(0);
+    }
+    ASSERT_GT(bookings.size(), 5);
+    ReservationEdit edit(db.connection());
+    for (qint64 id : bookings) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(edit.openBooking(id));
+        EXPECT_GT(edit.lineCount(), 0);
+        for (int i = 0; i < edit.lineCount(); ++i) {
+            EXPECT_FALSE(edit.line(i).room.numer.isEmpty());
+            EXPECT_GT(edit.line(i).nights(), 0);
+        }
+        EXPECT_TRUE(edit.findConflicts().isEmpty());
+        const BookingTotals t = edit.totals();
+        edit.setModified(true);
+        ASSERT_EQ(edit.save(t.brutto, edit.storedPrepayment()).result, ReservationEdit::SaveResult::Saved);
+    }
 }
 
 } // namespace
