@@ -49,6 +49,7 @@ protected:
         IniFile ini;
         ini.setPath(AppPaths::settingsFile());
         ini.writeString("FB", "Database", db->path());
+        prepareSettings(ini);
         ASSERT_TRUE(ini.save());
         db->close();
 
@@ -65,7 +66,8 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->isConnected(); }, 20000));
         view = grafik->chartView();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible() && view->viewport()->width() > 400; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return grafik->isVisible() && (!view->isVisible() || view->viewport()->width() > 400); }, 5000));
         ASSERT_GT(model().rowCount(), 3);
     }
     void TearDown() override
@@ -76,6 +78,7 @@ protected:
         AppPaths::setProgramFolderOverride(QString());
     }
 
+    virtual void prepareSettings(IniFile &) {}
     ChartModel &model() { return grafik->model(); }
     QAction *action(const char *name) { return window->findChild<QAction *>(QString::fromLatin1(name)); }
 
@@ -173,6 +176,28 @@ TEST_F(ChartWindowTest, TheChartSitsInTheMainWindowWithItsTwoTabs)
         EXPECT_GE(model().row(r - 1).places, model().row(r).places);
     sort->setCurrentIndex(0);
     EXPECT_EQ(model().row(0).roomId, firstRoom);
+}
+
+class ChartWindowOnTheListTest : public ChartWindowTest
+{
+protected:
+    void prepareSettings(IniFile &ini) override
+    {
+        ini.writeInt("Grafik", "ActivePageIndex", 1);
+        ini.writeInt("Grafik", "SzerokoscKolumn", 100);
+        ini.writeInt("Grafik", "WysokoscWierszy", 40);
+    }
+};
+
+TEST_F(ChartWindowOnTheListTest, StoredTabAndSizesAreUsed)
+{
+    EXPECT_EQ(grafik->tabs()->currentIndex(), 1);
+    EXPECT_TRUE(action("aDodaj")->isEnabled()) << "on the list tab a new booking needs no selection";
+    EXPECT_EQ(view->chartLayout().dayWidth, 64) << "day columns are at most 64 wide";
+    EXPECT_EQ(view->chartLayout().rowHeight, 40);
+    EXPECT_EQ(TFunGDIPlus::instance()->cellSize(), QSize(64, 40));
+    grafik->tabs()->setCurrentIndex(0);
+    EXPECT_FALSE(action("aDodaj")->isEnabled());
 }
 
 TEST_F(ChartWindowTest, DraggingOverDaysAndRoomsMakesTheNewReservationRequest)

@@ -138,9 +138,11 @@ void TForm_Grafik::reload(bool reloadSeasons, qint64 bookingToSelect)
         m_view->applySettings();
         m_picturesReady = true;
     }
-    const int page = s.activePageIndex == ChartSettings::ListPage ? 1 : 0;
-    if (m_tabs->currentIndex() != page && !isVisible())
-        m_tabs->setCurrentIndex(page);
+    // The tab shown last time, once the settings file has been read.
+    if (!m_pageRestored) {
+        m_pageRestored = true;
+        m_tabs->setCurrentIndex(s.activePageIndex == ChartSettings::ListPage ? 1 : 0);
+    }
 
     if (m_main)
         m_model->setSortOrder(m_main->sortChoice());

@@ -76,6 +76,7 @@ private:
     ReservationListTab *m_listTab = nullptr;
     QMenu *m_roomsMenu = nullptr;
     bool m_picturesReady = false;
+    bool m_pageRestored = false;
 };
 
 } // namespace hv
