@@ -284,11 +284,14 @@ TEST_F(ChartWindowTest, ClickingAStaySelectsItsBookingAndTheSecondClickShowsTheI
     view->popup()->grab().save(QStringLiteral("/tmp/chart_popup.png"));
     view->popup()->hide();
 
-    // A double click cancels a pending popup.
+    // A double click cancels a pending popup and edits the booking.
+    int edits = 0;
+    QObject::connect(action("aEdytuj"), &QAction::triggered, [&] { ++edits; });
     click(cellPoint(stay->row, stay->column));
     ASSERT_TRUE(view->infoPending());
     mouse(QEvent::MouseButtonDblClick, cellPoint(stay->row, stay->column), Qt::LeftButton, Qt::LeftButton);
     EXPECT_FALSE(view->infoPending());
+    EXPECT_EQ(edits, 1);
 
     // A click on a free cell drops the booking.
     const auto block = freeBlock();
@@ -494,6 +497,15 @@ TEST_F(ChartWindowTest, ColumnsAndRowsResizeWithinTheirLimitsAndScreenshots)
               ChartView::Border::Row);
     EXPECT_EQ(view->borderAt(QPoint(day.center().x(), day.bottom() + 1)), ChartView::Border::None)
         << "rows are resized from the room numbers only";
+
+    // Down to the smallest sizes.
+    const QRect cell64 = view->dayCellRect(0, view->focusColumn());
+    drag(QPoint(cell64.right() + 1, cell64.center().y()), QPoint(cell64.right() - 300, cell64.center().y()));
+    EXPECT_EQ(view->chartLayout().dayWidth, 16);
+    const QRect number0 = view->roomNumberRect(0);
+    drag(QPoint(number0.center().x(), number0.bottom() + 1), QPoint(number0.center().x(), number0.top() - 200));
+    EXPECT_EQ(view->chartLayout().rowHeight, 20);
+    grabTo(QStringLiteral("/tmp/chart_min.png"));
 
     // Not allowed when the options say so.
     window->chartSettings().skalujKolumny = false;
