@@ -282,8 +282,9 @@ bool ChartModel::reload(bool reloadSeasons, qint64 bookingToSelect)
             m_reservations->first();
     }
 
-    applySelection(false);
+    applySelection(false, false);
     emit reloaded();
+    emit selectionChanged();
     return ok;
 }
 
@@ -298,7 +299,7 @@ void ChartModel::loadRows(fb::Transaction &tr)
         row.places = int(st.toInt(2));
         row.extraBeds = int(st.toInt(3));
         row.active = st.toString(4) == QLatin1String("T");
-        row.cleaned = st.toString(5) == QLatin1String("T");
+        row.cleaned = st.toString(5) != QLatin1String("N");
         row.standardName = st.toString(6);
         m_rowByRoom.insert(row.roomId, int(m_rows.size()));
         m_rows.push_back(std::move(row));
@@ -655,7 +656,7 @@ const QList<qint64> &ChartModel::bookingRooms(qint64 bookingId)
     return it->second;
 }
 
-void ChartModel::applySelection(bool keepRooms)
+void ChartModel::applySelection(bool keepRooms, bool notify)
 {
     ChartSelection &s = m_range.selection();
     const int rows = rowCount();
@@ -695,7 +696,8 @@ void ChartModel::applySelection(bool keepRooms)
         }
         setSelectedRooms(selected);
     }
-    emit selectionChanged();
+    if (notify)
+        emit selectionChanged();
 }
 
 void ChartModel::setSelectedRooms(const QList<int> &rows)

@@ -58,7 +58,7 @@ public:
     // below; bookingToSelect != 0 selects that booking's first reservation).
     // A chart date outside the range becomes the range start. A failure is
     // reported with kReloadTag and leaves what was built so far; returns false
-    // then. Emits reloaded() and selectionChanged() in every case.
+    // then. Emits reloaded(), then selectionChanged(), in every case.
     bool reload(bool reloadSeasons, qint64 bookingToSelect);
     // "Sortuj wg:" choice used by the next reload (ChartSettings::SortOrder;
     // out of 0..3 counts as 0). Starts as settings.sortujWg.
@@ -185,7 +185,7 @@ private:
     void mapReservation(const TRezerwa &rez);
     void buildStandardSpans();
     void restoreBooking(qint64 bookingToSelect);
-    void applySelection(bool keepRooms);
+    void applySelection(bool keepRooms, bool notify = true);
     void setSelectedRooms(const QList<int> &rows);
     const QList<qint64> &bookingRooms(qint64 bookingId);
     void report(const QString &tag, const QString &message);

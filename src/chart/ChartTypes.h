@@ -22,7 +22,7 @@ struct ChartRow
     int places = 0;             // MIEJSC (null = 0)
     int extraBeds = 0;          // DOSTAWEK (null = 0)
     bool active = false;        // AKTYWNY = 'T'
-    bool cleaned = false;       // POSPRZATANY = 'T' (so 'N' and null are "not cleaned")
+    bool cleaned = true;        // POSPRZATANY is not 'N'
 };
 
 // One day column of the chart.

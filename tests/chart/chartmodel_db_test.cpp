@@ -32,7 +32,7 @@ insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, PO
 insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY) values (11, 1, 2, '102', 3, 1, 'T', 'N');
 insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY) values (12, 2, 3, '201', 2, 2, 'T', 'T');
 insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY) values (13, 1, 4, '103', 1, 0, 'N', 'T');
-insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY) values (14, 2, 5, '202', 3, null, 'T', 'T');
+insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY) values (14, 2, 5, '202', 3, null, 'T', null);
 insert into KLIENCI (ID, NAZWISKO, ADRES, EMAIL) values (1, 'Kowalski Jan', 'ul. Polna 1
 Kraków', 'jan@example.com');
 insert into KLIENCI (ID, NAZWISKO, ADRES) values (2, 'Nowak Anna', 'Gdańsk');
@@ -185,6 +185,7 @@ TEST_F(ChartModelTest, RowFieldsAndStandardSpans)
     EXPECT_FALSE(r102.cleaned);
     EXPECT_FALSE(model->row(rowOf("103")).active);
     EXPECT_EQ(model->row(rowOf("202")).extraBeds, 0);
+    EXPECT_TRUE(model->row(rowOf("202")).cleaned);   // only 'N' marks a room not cleaned
     EXPECT_EQ(model->rowOfRoom(13), rowOf("103"));
     EXPECT_EQ(model->rowOfRoom(999), -1);
     // Lux, Lux, Standard x3.
@@ -364,7 +365,11 @@ TEST_F(ChartModelTest, MappingErrorIsReportedAndTheOthersStillMap)
 
 TEST_F(ChartModelTest, ReloadFailureIsReportedAndKeepsWhatWasBuilt)
 {
+    QStringList signalOrder;
+    QObject::connect(model.get(), &ChartModel::reloaded, [&] { signalOrder << "reloaded"; });
+    QObject::connect(model.get(), &ChartModel::selectionChanged, [&] { signalOrder << "selection"; });
     ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_EQ(signalOrder, (QStringList{"reloaded", "selection"}));
     QSignalSpy reloaded(model.get(), &ChartModel::reloaded);
     model->setTransactionProvider([]() -> fb::Transaction & {
         throw fb::Error(fb::ErrorKind::Unavailable, QStringLiteral("Brak bazy"));
