@@ -86,7 +86,6 @@ TForm_Grafik::TForm_Grafik(QWidget *parent)
     connect(m_view, &ChartView::roomsMenuRequested, this, &TForm_Grafik::showRoomsMenu);
     connect(m_view, &ChartView::infoLinkActivated, this, &TForm_Grafik::openLink);
     connect(m_listTab, &ReservationListTab::reservationChosen, this, &TForm_Grafik::selectionChanged);
-    connect(m_listTab, &ReservationListTab::paymentsRequested, this, &TForm_Grafik::onPaymentsRequested);
 
     if (m_main) {
         if (QFrame *host = m_main->chartHost()) {
@@ -222,13 +221,6 @@ void TForm_Grafik::showRoomsMenu(const QPoint &globalPos)
     if (m_main)
         m_main->UpdateActions();
     m_roomsMenu->popup(globalPos);
-}
-
-void TForm_Grafik::onPaymentsRequested(const PaymentsRequest &)
-{
-    // The list's row is the selected booking: the main window's "Dodaj
-    // wpłatę" opens the payments window for it and reloads the chart.
-    triggerMain("aDodajWplate");
 }
 
 void TForm_Grafik::openLink(const QString &link)

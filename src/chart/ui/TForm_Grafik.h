@@ -16,7 +16,6 @@ class ReservationListTab;
 class TForm_1HV2;
 class TFunGDIPlus;
 struct ChartSettings;
-struct PaymentsRequest;
 
 // The chart window: the tabs "Grafik rezerwacji" (the chart) and "Lista
 // rezerwacji" (the same reservations as a list), shown in the main window's
@@ -60,7 +59,6 @@ private:
     void onEditRequested();
     void showReservationMenu(const QPoint &globalPos);
     void showRoomsMenu(const QPoint &globalPos);
-    void onPaymentsRequested(const PaymentsRequest &request);
     void selectionChanged();
     void connectionClosing();
     void triggerMain(const char *actionName);
