@@ -710,6 +710,27 @@ TEST_F(ListGridTest, ShortcutsWorkOnlyWhileTheListHasTheFocus)
     EXPECT_EQ(choose.count(), 1);
 }
 
+TEST_F(ListGridTest, ShortcutsOutliveTheirActions)
+{
+    // A window deletes its actions before its grid; the grid going moves the
+    // focus, and the shortcuts are looked at once more.
+    demo->open();
+    showAndActivate();
+    demo->grid->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(demo->shortcuts->isAttached());
+    delete demo->aDodaj;
+    demo->aDodaj = nullptr;
+    demo->filter->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(demo->shortcuts->isAttached());
+    EXPECT_TRUE(demo->aUsun->shortcut().isEmpty());
+    demo->grid->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(demo->shortcuts->isAttached());
+    EXPECT_EQ(demo->aUsun->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+}
+
 TEST(StandardKeys, ParsedFromTheirNames)
 {
     EXPECT_EQ(hv::standardkeys::ins(), QKeySequence(Qt::Key_Insert));

@@ -52,7 +52,12 @@ QKeySequence ctrlP()
 ListShortcuts::ListShortcuts(ListGrid *grid, const Actions &actions, QObject *parent)
     : QObject(parent)
     , m_grid(grid)
-    , m_actions(actions)
+    , m_add(actions.add)
+    , m_remove(actions.remove)
+    , m_print(actions.print)
+    , m_search(actions.search)
+    , m_edit(actions.edit)
+    , m_choose(actions.choose)
 {
     if (grid) {
         for (QAction *a : {actions.add, actions.remove, actions.print, actions.search, actions.edit, actions.choose}) {
@@ -96,21 +101,21 @@ void ListShortcuts::attach(bool searchFieldFocused)
         if (a)
             a->setShortcuts(keys);
     };
-    set(m_actions.add, {standardkeys::ins()});
-    set(m_actions.remove, {standardkeys::ctrlDel()});
-    set(m_actions.print, {standardkeys::ctrlP()});
-    set(m_actions.search, {standardkeys::ctrlF()});
+    set(m_add, {standardkeys::ins()});
+    set(m_remove, {standardkeys::ctrlDel()});
+    set(m_print, {standardkeys::ctrlP()});
+    set(m_search, {standardkeys::ctrlF()});
     const bool ctrlEdit = m_chooseMode || searchFieldFocused;
-    set(m_actions.edit, ctrlEdit ? standardkeys::ctrlEnter() : standardkeys::enter());
+    set(m_edit, ctrlEdit ? standardkeys::ctrlEnter() : standardkeys::enter());
     // Enter chooses where it does not edit (and only in choose mode).
-    set(m_actions.choose, m_chooseMode ? standardkeys::enter() : QList<QKeySequence>{});
+    set(m_choose, m_chooseMode ? standardkeys::enter() : QList<QKeySequence>{});
     m_attached = true;
 }
 
 void ListShortcuts::detach()
 {
-    for (QAction *a : {m_actions.add, m_actions.remove, m_actions.print, m_actions.search, m_actions.edit,
-                       m_actions.choose}) {
+    for (QAction *a : {m_add.data(), m_remove.data(), m_print.data(), m_search.data(), m_edit.data(),
+                       m_choose.data()}) {
         if (a)
             a->setShortcuts({});
     }

@@ -3,9 +3,9 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QAction>
 #include <QPointer>
 
-class QAction;
 class QWidget;
 
 namespace hv {
@@ -60,7 +60,9 @@ private:
 
     QPointer<ListGrid> m_grid;
     QPointer<QWidget> m_searchField;
-    Actions m_actions;
+    // Guarded: a window deletes its actions before its grid, and the grid
+    // going takes the focus with it, which runs update() once more.
+    QPointer<QAction> m_add, m_remove, m_print, m_search, m_edit, m_choose;
     bool m_chooseMode = false;
     bool m_attached = false;
 };
