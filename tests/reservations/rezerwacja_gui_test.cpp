@@ -369,6 +369,47 @@ TEST_F(RezerwacjaTest, InPlaceEditorsCommitThroughTheFollowUps)
     });
 }
 
+TEST_F(RezerwacjaTest, LeavingTheNightsEditorOfALongStayKeepsItsNights)
+{
+    nextClient = 3;
+    const QDate departure = kMay10.addDays(120);
+    runNew({1}, kMay10, departure, [&] {
+        window->show();
+        QTableView *view = window->linesView();
+        const QModelIndex nights = window->linesModel()->index(0, F::ColDni);
+        ASSERT_EQ(cell(0, F::ColDni), QStringLiteral("120"));
+
+        // Opened and left without typing: nothing is posted.
+        view->setCurrentIndex(nights);
+        view->edit(nights);
+        auto *spin = qobject_cast<QSpinBox *>(view->indexWidget(nights));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->value(), 120);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QApplication::processEvents();   // the delegate commits queued
+        EXPECT_EQ(cell(0, F::ColDni), QStringLiteral("120"));
+        EXPECT_EQ(window->edit().line(0).data2, departure);
+
+        // Shortened by typing: taken as typed, not cut to 100.
+        view->edit(nights);
+        spin = qobject_cast<QSpinBox *>(view->indexWidget(nights));
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(110);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(window->edit().line(0).data2, kMay10.addDays(110));
+
+        // An ordinary stay keeps the 1..100 editor.
+        ASSERT_TRUE(edit(0, F::ColDni, 3));
+        view->edit(nights);
+        spin = qobject_cast<QSpinBox *>(view->indexWidget(nights));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->minimum(), 1);
+        EXPECT_EQ(spin->maximum(), 100);
+        QTest::keyClick(spin, Qt::Key_Escape);
+    });
+}
+
 TEST_F(RezerwacjaTest, ClientDiscountAboveTheMaximumAndTheRecomputeActions)
 {
     nextClient = 2;   // 60 %

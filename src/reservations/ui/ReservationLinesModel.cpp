@@ -15,6 +15,8 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace hv {
 
 namespace {
@@ -243,9 +245,13 @@ void ReservationLinesDelegate::setEditorData(QWidget *editor, const QModelIndex 
     const QVariant v = index.data(Qt::EditRole);
     if (auto *d = qobject_cast<QDateEdit *>(editor))
         d->setDate(v.toDate());
-    else if (auto *s = qobject_cast<QSpinBox *>(editor))
-        s->setValue(v.toInt());
-    else if (auto *l = qobject_cast<QLineEdit *>(editor))
+    else if (auto *s = qobject_cast<QSpinBox *>(editor)) {
+        // A stored value outside 1..100 (a long stay) is shown as it is:
+        // clamped, merely leaving the cell would post the clamped value.
+        const int value = v.toInt();
+        s->setRange(std::min(s->minimum(), value), std::max(s->maximum(), value));
+        s->setValue(value);
+    } else if (auto *l = qobject_cast<QLineEdit *>(editor))
         l->setText(v.toString());
     else
         QStyledItemDelegate::setEditorData(editor, index);

@@ -588,11 +588,13 @@ bool TForm_Rezerwacja::applyEdit(int row, int column, const QVariant &value)
         case ColData2:
             restored = !m_edit->setDeparture(row, value.toDate());
             break;
+        // 1..100, or up to what the line already holds (a longer stay stays editable).
         case ColDni:
-            m_edit->setNights(row, std::clamp(ReservationEdit::nightsFromText(value.toString()), 1, 100));
+            m_edit->setNights(row, std::clamp(ReservationEdit::nightsFromText(value.toString()), 1,
+                                              std::max(100, m_edit->line(row).nights())));
             break;
         case ColOsob:
-            m_edit->setPersons(row, std::clamp(value.toInt(), 1, 100));
+            m_edit->setPersons(row, std::clamp(value.toInt(), 1, std::max(100, m_edit->line(row).persons)));
             break;
         case ColRabat:
         case ColNetto:
