@@ -93,7 +93,7 @@ TForm_Rezerwacja::TForm_Rezerwacja(QWidget *parent)
     setModal(true);
     createActions();
     createLayout();
-    resize(1130, 460);
+    resize(1190, 460);
     g_instance = this;
     updateActions();
 }
@@ -202,7 +202,7 @@ void TForm_Rezerwacja::createLayout()
     m_lines->verticalHeader()->setDefaultSectionSize(m_lines->fontMetrics().height() + 10);
     m_lines->addAction(m_actions.value(QStringLiteral("aDodaj")));
     m_lines->addAction(m_actions.value(QStringLiteral("aUsun")));
-    const int widths[ColumnCount] = {64, 88, 86, 86, 40, 56, 44, 92, 66, 84, 80, 80, 84, 132};
+    const int widths[ColumnCount] = {64, 140, 86, 86, 40, 56, 44, 92, 66, 84, 80, 80, 84, 132};
     for (int c = 0; c < ColumnCount; ++c)
         m_lines->setColumnWidth(c, widths[c]);
     connect(m_lines->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateActions(); });
