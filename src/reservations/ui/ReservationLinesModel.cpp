@@ -28,11 +28,6 @@ QColor fromBgr(quint32 c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-bool isAmountColumn(int column)
-{
-    return column == F::ColRabat || column == F::ColNetto || column == F::ColBrutto;
-}
-
 } // namespace
 
 // --- model -----------------------------------------------------------------------
