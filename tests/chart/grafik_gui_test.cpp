@@ -251,6 +251,44 @@ TEST_F(ChartWindowTest, DraggingOverDaysAndRoomsMakesTheNewReservationRequest)
     EXPECT_EQ(model().lastSelectedColumn(), c + 2);
 }
 
+TEST_F(ChartWindowTest, AfterARangeMoveTheSelectionIsTheChartDateNotTheOldColumns)
+{
+    const auto block = freeBlock();
+    ASSERT_TRUE(block.has_value());
+    const int r = block->row, c = block->column;
+    drag(cellPoint(r, c), cellPoint(r + 1, c + 2));
+    ASSERT_TRUE(action("aDodaj")->isEnabled());
+    const QDate chartDate = window->chartRange().chartDate();
+    ASSERT_EQ(chartDate, model().day(c + 2).date);
+
+    // Moving the range by a day (and by a small jump) shifts what a column
+    // means: the selection must not turn into days nobody chose.
+    for (const char *move : {"aWPrawo1", "aWLewo2"}) {
+        SCOPED_TRACE(move);
+        action(move)->trigger();
+        const QDate date = window->chartRange().chartDate();
+        const int column = model().columnOfDate(date);
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(view->focusColumn(), column);
+        EXPECT_EQ(model().firstSelectedColumn(), column);
+        EXPECT_EQ(model().lastSelectedColumn(), column);
+        const NewReservationRequest req = window->chartRange().newReservationRequest();
+        EXPECT_EQ(req.arrival, date);
+        EXPECT_EQ(req.departure, date.addDays(1));
+        EXPECT_EQ(req.roomIds.size(), 1);
+        EXPECT_FALSE(action("aDodaj")->isEnabled());
+        // A day's move keeps the chart date, so the focus stays on its day.
+        if (QByteArray(move) == "aWPrawo1") {
+            EXPECT_EQ(date, chartDate);
+        }
+    }
+
+    // A plain reload does the same.
+    drag(cellPoint(r, c), cellPoint(r + 1, c + 2));
+    action("aPrzeladuj")->trigger();
+    EXPECT_EQ(model().firstSelectedColumn(), model().lastSelectedColumn());
+}
+
 TEST_F(ChartWindowTest, ClickingAStaySelectsItsBookingAndTheSecondClickShowsTheInfo)
 {
     const auto stay = stayCell();

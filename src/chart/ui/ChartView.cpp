@@ -422,8 +422,14 @@ void ChartView::modelReloaded()
     const int rows = m_model.rowCount();
     m_focusRow = rows > 0 ? qBound(0, m_focusRow, rows - 1) : 0;
     const int column = m_model.chartDateColumn();
-    if (column >= 0)
+    if (column >= 0 && rows > 0) {
+        // The selection goes with the focus: the old rectangle's columns are
+        // other days now (a range move), and "Dodaj" must not book those.
         setFocusCell(m_focusRow, column);
+        m_anchorRow = m_focusRow;
+        m_anchorColumn = column;
+        m_model.setGridSelection(m_focusRow, column, m_focusRow, column, false);
+    }
     viewport()->update();
 }
 
