@@ -553,6 +553,12 @@ void ChartModel::selectRoom(int r)
 {
     if (r < 0 || r >= rowCount())
         return;
+    // A selected booking would put its own rooms back in place of the one
+    // clicked, and the rooms menu would then mark rooms nobody pointed at.
+    ChartSelection &s = m_range.selection();
+    s.bookingId = 0;
+    s.reservationId = 0;
+    s.clientId = 0;
     int left = m_selLeft, right = m_selRight;
     if (left < 0)
         left = right = chartDateColumn();

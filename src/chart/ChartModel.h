@@ -134,7 +134,9 @@ public:
     // rectangle outside) it is the chart date's column in the first room row.
     // Emits selectionChanged().
     void setGridSelection(int top, int left, int bottom, int right, bool keepRooms = false);
-    // Click on a room number: that room for the selected days (the rule above).
+    // Click on a room number: that room for the selected days (the rule
+    // above); a selected booking and reservation are let go, so that the room
+    // clicked is the one selected.
     void selectRoom(int r);
     // Ctrl+click on a room number: an active room not selected is appended; a
     // selected one is removed while at least two are selected. Returns

@@ -504,6 +504,15 @@ TEST_F(ChartModelTest, SelectedBookingSelectsItsRooms)
     model->selectBooking(50, 100);
     EXPECT_EQ(range.selection().clientId, 1);
     EXPECT_EQ(selectedIds(), (QList<qint64>{10}));
+
+    // A click on a room number of another room lets the booking go: that
+    // room is selected (what the rooms menu then marks), not the booking's.
+    model->selectRoom(rowOf("202"));
+    EXPECT_EQ(range.selection().bookingId, 0);
+    EXPECT_EQ(range.selection().reservationId, 0);
+    EXPECT_EQ(range.selection().clientId, 0);
+    EXPECT_EQ(selectedIds(), (QList<qint64>{14}));
+    EXPECT_TRUE(model->isCellSelected(rowOf("202"), col(5)));
 }
 
 TEST_F(ChartModelTest, BookingKeptAcrossReloadsClearedOutsideAndChosenByTheReload)
