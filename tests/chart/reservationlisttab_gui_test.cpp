@@ -236,6 +236,28 @@ TEST_F(ReservationListTabTest, MovingToARowSelectsItsReservationAndBooking)
     tab->grab().save("/tmp/lista_rezerwacji_wybrana.png");
 }
 
+TEST_F(ReservationListTabTest, AReservationChosenOnTheChartBecomesTheCurrentRow)
+{
+    ASSERT_EQ(ds().recNo(), 0);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "list shown" : "list hidden");
+        tab->setVisible(shown);
+        const qint64 id = shown ? 5021 : 5012;
+        const qint64 booking = shown ? 502 : 501;
+        ASSERT_TRUE(model->selectReservation(id));
+        EXPECT_EQ(ds().recNo(), rowOf(id));
+        EXPECT_EQ(tab->currentReservationId(), id);
+        EXPECT_EQ(tab->currentPaymentsRequest().bookingId, booking);
+        // The move is the chart's: the selection stays as chosen.
+        EXPECT_EQ(window->chartRange().selection().reservationId, id);
+        EXPECT_EQ(window->chartRange().selection().bookingId, booking);
+    }
+    // No reservation chosen (a free cell): the list stays where it is.
+    const int row = ds().recNo();
+    ASSERT_TRUE(model->selectReservation(0));
+    EXPECT_EQ(ds().recNo(), row);
+}
+
 TEST_F(ReservationListTabTest, AHiddenListLeavesTheSelectionAlone)
 {
     tab->hide();

@@ -283,6 +283,11 @@ void ReservationListTab::onModelReloaded()
 
 void ReservationListTab::onSelectionChanged()
 {
+    // A reservation chosen on the chart becomes the list's current row too:
+    // the row shown as current is the booking "Edytuj" and the payments take.
+    const qint64 reservation = m_model.selection().reservationId;
+    if (!m_inReload && !m_restoring && reservation != 0 && reservation != currentReservationId())
+        locateReservation(reservation);
     m_grid->viewport()->update();
 }
 
