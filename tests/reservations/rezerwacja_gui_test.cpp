@@ -306,6 +306,7 @@ TEST_F(RezerwacjaTest, CellEditsAndTheirFollowUps)
         // A negative or unreadable amount changes nothing.
         EXPECT_FALSE(edit(0, F::ColNetto, QStringLiteral("-5")));
         EXPECT_FALSE(edit(0, F::ColRabat, QStringLiteral("abc")));
+        EXPECT_FALSE(edit(0, F::ColRabat, QStringLiteral("100,01")));
         EXPECT_EQ(cell(0, F::ColNetto), QStringLiteral("300,00"));
         EXPECT_EQ(window->totalText(F::TotBrutto), QStringLiteral("324,00"));
         EXPECT_EQ(window->totalText(F::TotPrzedplata), QStringLiteral("32,00"));
@@ -317,7 +318,7 @@ TEST_F(RezerwacjaTest, CellEditsAndTheirFollowUps)
     });
     // unreadable amounts were refused with a beep, without a message
     EXPECT_EQ(prompts.count(Kind::Warn), 0);
-    EXPECT_GE(prompts.beepCount(), 2);
+    EXPECT_GE(prompts.beepCount(), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from UNIA")), 1);
 }
 

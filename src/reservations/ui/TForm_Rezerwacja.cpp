@@ -573,8 +573,11 @@ bool TForm_Rezerwacja::applyEdit(int row, int column, const QVariant &value)
         return false;
     Money amount;
     if (column == ColRabat || column == ColNetto || column == ColBrutto) {
-        // only a positive amount is taken; anything else leaves the cell as it was
-        if (!tryParseMoney(value.toString().remove(QLatin1Char('%')), amount) || amount < Money()) {
+        // only a positive amount is taken, and no discount beyond the whole
+        // price (it would make the line's amounts negative); anything else
+        // leaves the cell as it was
+        if (!tryParseMoney(value.toString().remove(QLatin1Char('%')), amount) || amount < Money()
+            || (column == ColRabat && amount > Money::fromInt(100))) {
             Prompts::instance().beep(Prompts::Beep::Standard);
             return false;
         }
