@@ -519,6 +519,32 @@ TEST_F(ChartWindowTest, ColumnsAndRowsResizeWithinTheirLimitsAndScreenshots)
     drag(border2, border2 + QPoint(200, 0));
     EXPECT_EQ(view->chartLayout().dayWidth, 64);
 
+    // The room-number column's border, grabbed on either side of it, and the
+    // standard column's from the room-number side; both keep 20 pixels.
+    {
+        const QRect num = view->roomNumberRect(1);
+        for (const int dx : {-2, -1, 0, 1, 2, 3})
+            EXPECT_EQ(view->borderAt(QPoint(num.right() + dx, num.center().y())), ChartView::Border::NumberColumn)
+                << dx;
+        EXPECT_EQ(view->borderAt(QPoint(num.right() + 1, ChartLayout::headerTop(2) + 5)), ChartView::Border::None)
+            << "not from the date header";
+        const QPoint numBorder(num.right() + 2, num.center().y());
+        drag(numBorder, numBorder + QPoint(30, 0));
+        EXPECT_EQ(view->chartLayout().numberWidth, 150);
+        EXPECT_EQ(window->chartSettings().kolumnaNumer, 150);
+        const QRect num2 = view->roomNumberRect(1);
+        drag(QPoint(num2.right() - 1, num2.center().y()), QPoint(0, num2.center().y()));
+        EXPECT_EQ(view->chartLayout().numberWidth, 20);
+        const QPoint stdBorder(num2.left() + 1, num2.center().y());
+        ASSERT_EQ(view->borderAt(stdBorder), ChartView::Border::StandardColumn);
+        drag(stdBorder, QPoint(0, stdBorder.y()));
+        EXPECT_EQ(view->chartLayout().standardWidth, 20);
+        EXPECT_EQ(window->chartSettings().kolumnaStandard, 20);
+        window->chartSettings().kolumnaNumer = 120;
+        window->chartSettings().kolumnaStandard = 80;
+        view->applySettings();
+    }
+
     // Rows: from the room-number column only, 20..64.
     const QRect number = view->roomNumberRect(1);
     const QPoint rowBorder(number.center().x(), number.bottom() + 1);

@@ -219,8 +219,18 @@ ChartView::Border ChartView::borderAt(const QPoint &pos, int *index) const
     const bool inRoomRows = pos.y() >= headerH && m_model.rowCount() > 0
                             && pos.y() < dayCellRect(m_model.rowCount() - 1, 0).bottom() + 1 + kBorderGrip;
     const bool inDateHeader = pos.y() >= ChartLayout::headerTop(2) && pos.y() < headerH;
+    if (m_settings.skalujKolumny && inRoomRows) {
+        // The fixed columns' borders first: the room-number border is also
+        // day column 0's left edge and must be found from either side.
+        const int numberBorder = l.fixedWidth() - 1;
+        const int standardBorder = l.standardWidth;
+        if (qAbs(pos.x() - numberBorder) <= kBorderGrip)
+            return Border::NumberColumn;
+        if (qAbs(pos.x() - standardBorder) <= kBorderGrip && pos.x() > standardBorder)
+            return Border::StandardColumn;
+    }
     if (m_settings.skalujKolumny && (inRoomRows || inDateHeader)) {
-        if (pos.x() >= l.fixedWidth() - kBorderGrip) {
+        if (pos.x() >= l.fixedWidth()) {
             // Right border of the day column nearest to the pointer.
             const int x = pos.x() - column0X() + kBorderGrip;
             const int c = x / l.dayPitch() - ((x % l.dayPitch()) <= 2 * kBorderGrip ? 1 : 0);
@@ -231,13 +241,6 @@ ChartView::Border ChartView::borderAt(const QPoint &pos, int *index) const
                     *index = c;
                 return Border::DayColumn;
             }
-        } else if (inRoomRows) {
-            const int numberBorder = l.fixedWidth() - 1;
-            const int standardBorder = l.standardWidth;
-            if (qAbs(pos.x() - numberBorder) <= kBorderGrip)
-                return Border::NumberColumn;
-            if (qAbs(pos.x() - standardBorder) <= kBorderGrip && pos.x() > standardBorder)
-                return Border::StandardColumn;
         }
     }
     if (m_settings.skalujWiersze && pos.y() >= headerH && pos.x() > l.standardWidth && pos.x() < l.fixedWidth()) {
