@@ -9,6 +9,7 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
+#include "masterdata/ui/MasterListKit.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/Choosers.h"
 #include "ui/WindowPlacement.h"
@@ -49,22 +50,10 @@ TForm_ListaRezerwacji *g_instance = nullptr;
 
 const QString kNumberField = QStringLiteral("_Numer");
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 void report(const char *tag, const std::exception &e)
 {
     if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e));
-}
-
-QIcon themed(const QWidget *w, const char *name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), w->style()->standardIcon(fallback));
+        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e));
 }
 
 QColor fromBgr(quint32 c)
@@ -162,21 +151,21 @@ TForm_1HV2 *TForm_ListaRezerwacji::mainWindow() const
 
 void TForm_ListaRezerwacji::createActions()
 {
-    const auto make = [this](QAction *&a, const char *name, const QString &caption) {
-        a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    make(aDodaj, "aDodaj", QStringLiteral("Dodaj"))->setIcon(themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
-    make(aEdytuj, "aEdytuj", QStringLiteral("Edytuj"))->setIcon(themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
-    make(aUsun, "aUsun", QStringLiteral("Usuń"))->setIcon(themed(this, "list-remove", QStyle::SP_TrashIcon));
-    make(aPrzeladuj, "aPrzeladuj", QStringLiteral("Przeładuj"))->setIcon(themed(this, "view-refresh", QStyle::SP_BrowserReload));
-    make(aKolumny, "aKolumny", QStringLiteral("Kolumny"))->setIcon(themed(this, "view-list-details", QStyle::SP_FileDialogListView));
-    make(aSzukaj, "aSzukaj", QString());
-    make(aSzukajNastepne, "aSzukajNastepne", QString());
-    make(aZamknij, "aZamknij", QString());
-    make(aOk, "aOk", QStringLiteral("OK"));
-    make(aAnuluj, "aAnuluj", QStringLiteral("Anuluj"));
+    using masterlist::makeAction;
+    using masterlist::themed;
+    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
+    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
+                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
+    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
+    aPrzeladuj = makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
+                            themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    aKolumny = makeAction(this, "aKolumny", QStringLiteral("Kolumny"),
+                          themed(this, "view-list-details", QStyle::SP_FileDialogListView));
+    aSzukaj = makeAction(this, "aSzukaj", QString());
+    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
+    aZamknij = makeAction(this, "aZamknij", QString());
+    aOk = makeAction(this, "aOk", QStringLiteral("OK"));
+    aAnuluj = makeAction(this, "aAnuluj", QStringLiteral("Anuluj"));
 
     // F3 and Esc work anywhere in the window; the list keys only while the
     // list has the focus (ListShortcuts).
@@ -214,10 +203,8 @@ void TForm_ListaRezerwacji::createLayout()
     connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
 
     // Tool bar with the filters after the actions.
-    auto *toolBar = new QToolBar(this);
+    QToolBar *toolBar = masterlist::makeToolBar(this);
     toolBar->setObjectName(QStringLiteral("tbRezerwacje"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->setIconSize(QSize(16, 16));
     toolBar->addAction(aDodaj);
     toolBar->addAction(aEdytuj);
     toolBar->addAction(aUsun);
@@ -271,7 +258,7 @@ void TForm_ListaRezerwacji::createLayout()
     m_monthButton = new QToolButton(filterBar);
     m_monthButton->setObjectName(QStringLiteral("btMiesiac"));
     m_monthButton->setCheckable(true);
-    m_monthButton->setIcon(themed(this, "x-office-calendar", QStyle::SP_FileDialogInfoView));
+    m_monthButton->setIcon(masterlist::themed(this, "x-office-calendar", QStyle::SP_FileDialogInfoView));
     m_monthButton->setToolTip(QStringLiteral("Ustaw daty dla wybranego miesiąca"));
     fl->addWidget(m_monthButton);
 
@@ -577,15 +564,7 @@ void TForm_ListaRezerwacji::loadList(qint64 locateId)
 
 void TForm_ListaRezerwacji::closeList()
 {
-    try {
-        if (m_dataset) {
-            m_dataset->close();
-            // Lets go of the prepared statements: none may outlive a reconnection.
-            m_dataset->setTransaction(m_dataset->transaction());
-        }
-    } catch (const std::exception &e) {
-        report("ULR.FC.76", e);
-    }
+    masterlist::closeReporting(m_dataset.get(), QStringLiteral("ULR.FC.76"));
 }
 
 void TForm_ListaRezerwacji::done(int result)
