@@ -34,6 +34,12 @@ QString errorText(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+void report(const char *tag, const std::exception &e)
+{
+    if (TDM::exists())
+        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e));
+}
+
 void closeReporting(fb::Dataset *dataset, const QString &tag)
 {
     if (!dataset)

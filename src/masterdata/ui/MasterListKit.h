@@ -24,6 +24,8 @@ namespace masterlist {
 QAction *makeAction(QWidget *owner, const char *name, const QString &caption, const QIcon &icon = QIcon());
 QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback);
 QString errorText(const std::exception &e);
+// Reports an error under tag; nothing while the data module does not exist.
+void report(const char *tag, const std::exception &e);
 // Closes a dataset and lets go of its prepared statements, so that none of
 // them outlives a reconnection (the next open prepares anew on whatever
 // transaction the dataset is given). A failure is reported under tag.

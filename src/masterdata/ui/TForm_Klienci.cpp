@@ -7,6 +7,7 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
+#include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "ui/WindowPlacement.h"
 #include "ui/grid/CellFormat.h"
@@ -42,23 +43,8 @@ TForm_Klienci *g_instance = nullptr;
 
 namespace col = schema::col;
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-void report(const char *tag, const std::exception &e)
-{
-    if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e));
-}
-
-QIcon themed(const QWidget *w, const char *name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), w->style()->standardIcon(fallback));
-}
+using masterlist::report;
+using masterlist::themed;
 
 const QString kColumns = QStringLiteral("ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS");
 

@@ -35,11 +35,7 @@ TForm_Pokoje *g_instance = nullptr;
 
 const QString kStandardName = QStringLiteral("_StandardNazwa");
 
-void report(const char *tag, const std::exception &e)
-{
-    if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e));
-}
+using masterlist::report;
 
 } // namespace
 

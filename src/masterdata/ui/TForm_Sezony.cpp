@@ -9,6 +9,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/PriceListRows.h"
+#include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/SeasonCalendarView.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
@@ -34,23 +35,8 @@ namespace {
 
 TForm_Sezony *g_instance = nullptr;
 
-QString errorText(const std::exception &e)
-{
-    if (auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-void report(const char *tag, const std::exception &e)
-{
-    if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e));
-}
-
-QIcon themed(const QWidget *w, const char *name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), w->style()->standardIcon(fallback));
-}
+using masterlist::report;
+using masterlist::themed;
 
 const QString kData1 = QStringLiteral("_Data1");
 const QString kData2 = QStringLiteral("_Data2");

@@ -26,11 +26,7 @@ namespace {
 
 TForm_StawkiVAT *g_instance = nullptr;
 
-void report(const char *tag, const std::exception &e)
-{
-    if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e));
-}
+using masterlist::report;
 
 } // namespace
 

@@ -50,11 +50,7 @@ TForm_ListaRezerwacji *g_instance = nullptr;
 
 const QString kNumberField = QStringLiteral("_Numer");
 
-void report(const char *tag, const std::exception &e)
-{
-    if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e));
-}
+using masterlist::report;
 
 QColor fromBgr(quint32 c)
 {
