@@ -6,6 +6,7 @@
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
+#include "masterdata/ui/MasterListKit.h"
 #include "reservations/ReservationEdit.h"
 #include "reservations/ui/ReservationLinesModel.h"
 #include "reservations/ui/TForm_Kalkulator.h"
@@ -37,17 +38,10 @@ namespace {
 
 TForm_Rezerwacja *g_instance = nullptr;
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 void report(const char *tag, const std::exception &e)
 {
     if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e), true);
+        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e), true);
 }
 
 // Tags of the edits, by column.
