@@ -22,6 +22,22 @@ const Money kHundred = Money::fromInt(100);
 // back the room locks and leaves the edit as it was.
 const QString kSavepoint = QStringLiteral("SAVEPOINT HV_ZAPIS");
 
+// The line's own values, the same for its insert and its update.
+void bindLineValues(fb::Statement &st, const ReservationLine &line)
+{
+    st.setInt(QStringLiteral("POKOJ_ID"), line.roomId);
+    st.setInt(QStringLiteral("KLIENT_ID"), line.clientId);
+    st.setDate(QStringLiteral("DATA1"), line.data1);
+    st.setDate(QStringLiteral("DATA2"), line.data2);
+    st.setInt(QStringLiteral("OSOB"), line.persons);
+    st.setString(QStringLiteral("MELDUNEK"), line.checkIn);
+    st.setMoney(QStringLiteral("WYLICZ"), line.amounts.wylicz);
+    st.setMoney(QStringLiteral("RABAT"), line.amounts.rabat);
+    st.setMoney(QStringLiteral("NETTO"), line.amounts.netto);
+    st.setString(QStringLiteral("SVAT"), line.amounts.svat);
+    st.setMoney(QStringLiteral("BRUTTO"), line.amounts.brutto);
+}
+
 } // namespace
 
 ReservationParams ReservationParams::read()
@@ -243,18 +259,8 @@ void ReservationEdit::insertLine(ReservationLine &line)
                                     "values (:ID, :POKOJ_ID, :KLIENT_ID, :UNIA_ID, :DATA1, :DATA2, :OSOB, :MELDUNEK, "
                                     ":WYLICZ, :RABAT, :NETTO, :SVAT, :BRUTTO, 0)"));
     st.setInt(QStringLiteral("ID"), id);
-    st.setInt(QStringLiteral("POKOJ_ID"), line.roomId);
-    st.setInt(QStringLiteral("KLIENT_ID"), line.clientId);
     st.setInt(QStringLiteral("UNIA_ID"), m_bookingId);
-    st.setDate(QStringLiteral("DATA1"), line.data1);
-    st.setDate(QStringLiteral("DATA2"), line.data2);
-    st.setInt(QStringLiteral("OSOB"), line.persons);
-    st.setString(QStringLiteral("MELDUNEK"), line.checkIn);
-    st.setMoney(QStringLiteral("WYLICZ"), line.amounts.wylicz);
-    st.setMoney(QStringLiteral("RABAT"), line.amounts.rabat);
-    st.setMoney(QStringLiteral("NETTO"), line.amounts.netto);
-    st.setString(QStringLiteral("SVAT"), line.amounts.svat);
-    st.setMoney(QStringLiteral("BRUTTO"), line.amounts.brutto);
+    bindLineValues(st, line);
     st.execute();
     line.id = id;
 }
@@ -267,17 +273,7 @@ void ReservationEdit::postLine(const ReservationLine &line)
                                     "RABAT = :RABAT, NETTO = :NETTO, SVAT = :SVAT, BRUTTO = :BRUTTO\n"
                                     "where ID = :ID"));
     st.setInt(QStringLiteral("ID"), line.id);
-    st.setInt(QStringLiteral("POKOJ_ID"), line.roomId);
-    st.setInt(QStringLiteral("KLIENT_ID"), line.clientId);
-    st.setDate(QStringLiteral("DATA1"), line.data1);
-    st.setDate(QStringLiteral("DATA2"), line.data2);
-    st.setInt(QStringLiteral("OSOB"), line.persons);
-    st.setString(QStringLiteral("MELDUNEK"), line.checkIn);
-    st.setMoney(QStringLiteral("WYLICZ"), line.amounts.wylicz);
-    st.setMoney(QStringLiteral("RABAT"), line.amounts.rabat);
-    st.setMoney(QStringLiteral("NETTO"), line.amounts.netto);
-    st.setString(QStringLiteral("SVAT"), line.amounts.svat);
-    st.setMoney(QStringLiteral("BRUTTO"), line.amounts.brutto);
+    bindLineValues(st, line);
     st.execute();
 }
 
