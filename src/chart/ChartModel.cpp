@@ -213,10 +213,9 @@ fb::Transaction &ChartModel::transaction()
 
 // ------------------------------------------------------------------ reload
 
-void ChartModel::clear()
+// What a reload reads anew: rooms, days, cells and what is worked out from them.
+void ChartModel::clearLoaded()
 {
-    m_reservations->close();
-    m_reservations->setTransaction(*m_idleTransaction);
     m_rows.clear();
     m_rowByRoom.clear();
     m_days.clear();
@@ -228,6 +227,13 @@ void ChartModel::clear()
     m_monthSpans.clear();
     m_standardSpans.clear();
     m_bookingRoomsCache.clear();
+}
+
+void ChartModel::clear()
+{
+    m_reservations->close();
+    m_reservations->setTransaction(*m_idleTransaction);
+    clearLoaded();
     m_selectedRows.clear();
     m_rowSelected.clear();
     m_seasonsLoaded = false;
@@ -240,17 +246,7 @@ bool ChartModel::reload(bool reloadSeasons, qint64 bookingToSelect)
     m_today = m_clock();
     const qint64 listCurrent = m_reservations->isOpen() ? m_reservations->currentId() : 0;
 
-    m_rows.clear();
-    m_rowByRoom.clear();
-    m_days.clear();
-    m_cells.clear();
-    m_list.clear();
-    m_byReservation.clear();
-    m_byBooking.clear();
-    m_seasonSpans.clear();
-    m_monthSpans.clear();
-    m_standardSpans.clear();
-    m_bookingRoomsCache.clear();
+    clearLoaded();
 
     try {
         fb::Transaction &tr = transaction();

@@ -181,6 +181,7 @@ signals:
     void selectionChanged();
 
 private:
+    void clearLoaded();
     void loadRows(fb::Transaction &tr);
     void buildDays();
     void loadReservations(fb::Transaction &tr);
