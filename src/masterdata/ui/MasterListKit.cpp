@@ -1,5 +1,6 @@
 #include "masterdata/ui/MasterListKit.h"
 
+#include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
@@ -59,6 +60,12 @@ void rollbackShared()
             s->transaction().rollbackRetaining();
     } catch (const std::exception &) {
     }
+}
+
+void releaseSettingsSlot(TForm_1HV2 *mainWindow, SettingsSlot slot, const SettingsParticipant *window)
+{
+    if (mainWindow && mainWindow->settingsRegistry().get(slot) == window)
+        mainWindow->settingsRegistry().set(slot, nullptr);
 }
 
 QToolBar *makeToolBar(QWidget *owner)

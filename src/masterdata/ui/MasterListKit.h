@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsParticipant.h"
 #include "ui/grid/CellPainter.h"
 
 #include <QIcon>
@@ -16,6 +17,7 @@ class QWidget;
 namespace hv {
 
 namespace fb { class Dataset; }
+class TForm_1HV2;
 
 // Small pieces shared by the master-data list windows.
 namespace masterlist {
@@ -33,6 +35,9 @@ void closeReporting(fb::Dataset *dataset, const QString &tag);
 // Rolls the shared transaction back with context retained; a failure there
 // is swallowed because the caller reports the error that led to it.
 void rollbackShared();
+// Empties the main window's settings slot if it still holds this window
+// (mainWindow is null while the main window tears down its children).
+void releaseSettingsSlot(TForm_1HV2 *mainWindow, SettingsSlot slot, const SettingsParticipant *window);
 // A tool bar of text-beside-icon buttons.
 QToolBar *makeToolBar(QWidget *owner);
 // "T" of a row's flag field (AKTYWNY) in the dataset behind a grid cell.

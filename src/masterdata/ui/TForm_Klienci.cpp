@@ -104,12 +104,7 @@ TForm_Klienci::~TForm_Klienci()
     // widgets whose destruction moves the focus and would wake it.
     delete m_shortcuts;
     m_shortcuts = nullptr;
-    // While the main window tears down its children it is no longer a
-    // TForm_1HV2, and its registry is gone already.
-    if (TForm_1HV2 *mw = mainWindow()) {
-        if (mw->settingsRegistry().get(SettingsSlot::Clients) == this)
-            mw->settingsRegistry().set(SettingsSlot::Clients, nullptr);
-    }
+    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Clients, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::client() = nullptr;

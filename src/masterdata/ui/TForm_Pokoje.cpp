@@ -69,10 +69,7 @@ TForm_Pokoje::TForm_Pokoje(QWidget *parent)
 
 TForm_Pokoje::~TForm_Pokoje()
 {
-    if (TForm_1HV2 *mw = mainWindow()) {
-        if (mw->settingsRegistry().get(SettingsSlot::Rooms) == this)
-            mw->settingsRegistry().set(SettingsSlot::Rooms, nullptr);
-    }
+    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Rooms, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::room() = nullptr;

@@ -72,10 +72,7 @@ TForm_Sezony::TForm_Sezony(QWidget *parent)
 
 TForm_Sezony::~TForm_Sezony()
 {
-    if (TForm_1HV2 *mw = mainWindow()) {
-        if (mw->settingsRegistry().get(SettingsSlot::Seasons) == this)
-            mw->settingsRegistry().set(SettingsSlot::Seasons, nullptr);
-    }
+    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Seasons, this);
     if (g_instance == this)
         g_instance = nullptr;
     m_grid->setDataset(nullptr);

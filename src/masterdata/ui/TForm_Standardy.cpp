@@ -74,10 +74,7 @@ TForm_Standardy::TForm_Standardy(QWidget *parent)
 
 TForm_Standardy::~TForm_Standardy()
 {
-    if (TForm_1HV2 *mw = mainWindow()) {
-        if (mw->settingsRegistry().get(SettingsSlot::Standards) == this)
-            mw->settingsRegistry().set(SettingsSlot::Standards, nullptr);
-    }
+    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Standards, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::standard() = nullptr;

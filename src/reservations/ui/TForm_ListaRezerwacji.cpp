@@ -122,10 +122,7 @@ TForm_ListaRezerwacji::~TForm_ListaRezerwacji()
     // widgets whose destruction moves the focus and would wake it.
     delete m_shortcuts;
     m_shortcuts = nullptr;
-    if (TForm_1HV2 *mw = mainWindow()) {
-        if (mw->settingsRegistry().get(SettingsSlot::ReservationList) == this)
-            mw->settingsRegistry().set(SettingsSlot::ReservationList, nullptr);
-    }
+    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::ReservationList, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::booking() = nullptr;
