@@ -23,6 +23,15 @@ namespace {
 
 constexpr int kBorderGrip = 3;   // pixels either side of a border that start a resize
 
+// Scrolls the least that shows [start, start + length) in a view extent long.
+void scrollToShow(QScrollBar *bar, int start, int length, int extent)
+{
+    if (start < bar->value())
+        bar->setValue(start);
+    else if (start + length > bar->value() + extent)
+        bar->setValue(start + length - extent);
+}
+
 } // namespace
 
 ChartView::ChartView(ChartModel &model, ChartSettings &settings, TFunGDIPlus *pictures, QWidget *parent)
@@ -260,22 +269,10 @@ void ChartView::ensureVisible(int row, int column)
 {
     const ChartLayout &l = chartLayout();
     const QRect area = dayArea();
-    if (column >= 0 && column < m_model.dayCount()) {
-        const int left = column * l.dayPitch();
-        QScrollBar *h = horizontalScrollBar();
-        if (left < h->value())
-            h->setValue(left);
-        else if (left + l.dayPitch() > h->value() + area.width())
-            h->setValue(left + l.dayPitch() - area.width());
-    }
-    if (row >= 0 && row < m_model.rowCount()) {
-        const int top = row * l.rowPitch();
-        QScrollBar *v = verticalScrollBar();
-        if (top < v->value())
-            v->setValue(top);
-        else if (top + l.rowPitch() > v->value() + area.height())
-            v->setValue(top + l.rowPitch() - area.height());
-    }
+    if (column >= 0 && column < m_model.dayCount())
+        scrollToShow(horizontalScrollBar(), column * l.dayPitch(), l.dayPitch(), area.width());
+    if (row >= 0 && row < m_model.rowCount())
+        scrollToShow(verticalScrollBar(), row * l.rowPitch(), l.rowPitch(), area.height());
 }
 
 // ------------------------------------------------------------------ painting
