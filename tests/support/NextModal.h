@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,8 +12,8 @@
 namespace hv::test {
 
 // Runs `handle` on the next modal window as soon as it is open (the window
-// itself blocks in exec()). Gives up after about three seconds; seen() tells
-// whether it came.
+// itself blocks in exec()) and active, as a user meets it. Gives up after
+// about three seconds; seen() tells whether it came.
 class NextModal
 {
 public:
@@ -22,8 +24,18 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (QWidget *w = QApplication::activeModalWidget()) {
                 m_timer.stop();
-                m_seen = true;
-                m_handle(w);
+                // The window system tells of the activation later (much later
+                // under load); focus and keys behave otherwise until it has.
+                // Should it never come, the handler still runs and finds out.
+                QPointer<QWidget> modal(w);
+                (void)QTest::qWaitFor([&] {
+                    return !modal || QApplication::activeWindow() == modal->window()
+                           || QApplication::activeModalWidget() != modal;
+                }, 5000);
+                if (modal) {
+                    m_seen = true;
+                    m_handle(modal);
+                }
             } else if (++m_ticks > 300) {
                 m_timer.stop();
             }
