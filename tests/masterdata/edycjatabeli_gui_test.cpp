@@ -534,6 +534,10 @@ TEST_F(EdycjaTabeliTest, MemoOpensTheTextEditorWithTheTypedLetterAndCutsToSize)
         QTest::keyClick(d.table(), Qt::Key_X);
         TForm_EdytorTXT *memo = TForm_EdytorTXT::instance();
         ASSERT_TRUE(memo->isVisible());
+        // The offscreen window system tells of the memo's activation only on
+        // the next event round; taken after the memo has closed, it would make
+        // the hidden memo the active window and leave the editor without focus.
+        QCoreApplication::processEvents();
         EXPECT_EQ(memo->editor()->toPlainText(), QStringLiteral("Rynek 1x"));
         EXPECT_EQ(memo->counter()->text(), QStringLiteral("8/256"));
         // Over the value cell (screen coordinates), wider and longer.
