@@ -126,22 +126,21 @@ TForm_1HV2 *TForm_Klienci::mainWindow() const
 
 void TForm_Klienci::createActions()
 {
-    const auto make = [this](QAction *&a, const char *name, const QString &caption) {
-        a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    make(aDodaj, "aDodaj", QStringLiteral("Dodaj"))->setIcon(themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
-    make(aEdytuj, "aEdytuj", QStringLiteral("Edytuj"))->setIcon(themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
-    make(aUsun, "aUsun", QStringLiteral("Usuń"))->setIcon(themed(this, "list-remove", QStyle::SP_TrashIcon));
-    make(aDrukuj, "aDrukuj", QStringLiteral("Drukuj..."))->setIcon(themed(this, "document-print", QStyle::SP_FileIcon));
-    make(aPrzeladuj, "aPrzeladuj", QStringLiteral("Przeładuj"))->setIcon(themed(this, "view-refresh", QStyle::SP_BrowserReload));
-    make(aEMail, "aEMail", QStringLiteral("EMail"))->setIcon(themed(this, "mail-message-new", QStyle::SP_DialogYesButton));
-    make(aKolumny, "aKolumny", QStringLiteral("Kolumny"))->setIcon(themed(this, "view-list-details", QStyle::SP_FileDialogListView));
-    make(aSzukaj, "aSzukaj", QString());
-    make(aSzukajNastepne, "aSzukajNastepne", QString());
-    make(aZamknij, "aZamknij", QString());
-    make(aWybierz, "aWybierz", QString());
+    using masterlist::makeAction;
+    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
+    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
+                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
+    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
+    aDrukuj = makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."), themed(this, "document-print", QStyle::SP_FileIcon));
+    aPrzeladuj = makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
+                            themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    aEMail = makeAction(this, "aEMail", QStringLiteral("EMail"), themed(this, "mail-message-new", QStyle::SP_DialogYesButton));
+    aKolumny = makeAction(this, "aKolumny", QStringLiteral("Kolumny"),
+                          themed(this, "view-list-details", QStyle::SP_FileDialogListView));
+    aSzukaj = makeAction(this, "aSzukaj", QString());
+    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
+    aZamknij = makeAction(this, "aZamknij", QString());
+    aWybierz = makeAction(this, "aWybierz", QString());
 
     // F3 and Esc work anywhere in the window; the list keys only while the
     // list has the focus (ListShortcuts).
@@ -180,10 +179,8 @@ void TForm_Klienci::createLayout()
     connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
     connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
 
-    auto *toolBar = new QToolBar(this);
+    QToolBar *toolBar = masterlist::makeToolBar(this);
     toolBar->setObjectName(QStringLiteral("tbKlienci"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->setIconSize(QSize(16, 16));
     toolBar->addAction(aDodaj);
     toolBar->addAction(aEdytuj);
     toolBar->addAction(aUsun);

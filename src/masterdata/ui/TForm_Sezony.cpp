@@ -126,10 +126,8 @@ void TForm_Sezony::createLayout()
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
 
-    auto *toolBar = new QToolBar(this);
+    QToolBar *toolBar = masterlist::makeToolBar(this);
     toolBar->setObjectName(QStringLiteral("tbSezony"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->setIconSize(QSize(16, 16));
     toolBar->addAction(aDodaj);
     toolBar->addAction(aEdytuj);
     toolBar->addAction(aUsun);
