@@ -132,7 +132,7 @@ QStringList labelsOf(const QStringList &choices)
     return labels;
 }
 
-// "%d-%d" split at "-": each part 0 when missing or not a number.
+// Limits written as min-max; each part 0 when missing or not a number.
 std::pair<int, int> boundsOf(const QStringList &choices)
 {
     const QString text = choices.isEmpty() ? QString() : choices.first();
