@@ -6,8 +6,16 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
+#include "ui/WindowPlacement.h"
+#include "ui/grid/ColumnChooser.h"
+#include "ui/grid/GridLayout.h"
+#include "ui/grid/ListGrid.h"
+#include "ui/grid/SearchBar.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
 #include <QToolBar>
 #include <QWidget>
 
@@ -84,6 +92,75 @@ bool rowFlagSet(const fb::Dataset *dataset, int row, const QString &field)
         return false;
     const int f = dataset->fieldIndex(field);
     return f >= 0 && dataset->value(row, f).toString().trimmed() == u"T";
+}
+
+fb::Transaction &sessionTransaction()
+{
+    Session *session = Session::instance();
+    if (!session)
+        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+    return session->transaction();
+}
+
+bool onTransaction(const fb::Dataset *dataset, const fb::Transaction &tr)
+{
+    return dataset && &dataset->transaction() == &tr;
+}
+
+QMenu *wireContextMenu(QWidget *owner, ListGrid *grid, const char *name, std::initializer_list<QAction *> actions,
+                       std::function<void()> beforePopup)
+{
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(QString::fromLatin1(name));
+    for (QAction *a : actions)
+        menu->addAction(a);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, owner,
+                     [grid, menu, beforePopup = std::move(beforePopup)](const QPoint &pos) {
+                         if (beforePopup)
+                             beforePopup();
+                         menu->popup(grid->viewport()->mapToGlobal(pos));
+                     });
+    return menu;
+}
+
+ColumnMenu *wireColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger)
+{
+    auto *menu = new ColumnMenu(grid, owner);
+    menu->setObjectName(QStringLiteral("pmKolumny"));
+    QObject::connect(trigger, &QAction::triggered, owner, [menu] {
+        menu->refill();
+        menu->popup(QCursor::pos());
+    });
+    return menu;
+}
+
+void loadListSettings(QWidget *window, ListGrid &grid, IniFile &ini, const QString &section)
+{
+    LoadWindowPlacement(window, ini, section, true, false);
+    LoadGridColumns(grid, ini);
+}
+
+void saveListSettings(const QWidget *window, const ListGrid &grid, IniFile &ini, const QString &section)
+{
+    SaveWindowPlacement(window, ini, section, true, false);
+    SaveGridColumns(grid, ini);
+}
+
+void resetSearch(SearchBar *bar, ListGrid *grid)
+{
+    bar->close();
+    bar->field()->clear();
+    grid->clearSearchText();
+}
+
+void openReporting(const char *tag, const std::function<void()> &open)
+{
+    try {
+        open();
+    } catch (const std::exception &e) {
+        report(tag, e);
+    }
 }
 
 } // namespace masterlist

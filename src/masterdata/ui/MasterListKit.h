@@ -10,13 +10,20 @@
 #include <functional>
 #include <memory>
 
+#include <initializer_list>
+
 class QAction;
+class QMenu;
 class QToolBar;
 class QWidget;
 
 namespace hv {
 
-namespace fb { class Dataset; }
+namespace fb { class Dataset; class Transaction; }
+class ColumnMenu;
+class IniFile;
+class ListGrid;
+class SearchBar;
 class TForm_1HV2;
 
 // Small pieces shared by the master-data list windows.
@@ -42,6 +49,28 @@ void releaseSettingsSlot(TForm_1HV2 *mainWindow, SettingsSlot slot, const Settin
 QToolBar *makeToolBar(QWidget *owner);
 // "T" of a row's flag field (AKTYWNY) in the dataset behind a grid cell.
 bool rowFlagSet(const fb::Dataset *dataset, int row, const QString &field);
+
+// The shared transaction of the session; throws when there is no session.
+fb::Transaction &sessionTransaction();
+// Whether a window's datasets are still usable: they exist and run on the
+// session's transaction (a reconnection makes a new one).
+bool onTransaction(const fb::Dataset *dataset, const fb::Transaction &tr);
+
+// A grid's context menu named name, holding actions; beforePopup runs before it
+// shows (to bring the actions up to date). owner is the connection's context.
+QMenu *wireContextMenu(QWidget *owner, ListGrid *grid, const char *name, std::initializer_list<QAction *> actions,
+                       std::function<void()> beforePopup);
+// The "pmKolumny" menu of a grid's columns, shown at the cursor by trigger.
+ColumnMenu *wireColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger);
+
+// Placement (position and size, not the state) and the grid's columns.
+void loadListSettings(QWidget *window, ListGrid &grid, IniFile &ini, const QString &section);
+void saveListSettings(const QWidget *window, const ListGrid &grid, IniFile &ini, const QString &section);
+
+// Closes the search bar and forgets what was searched for.
+void resetSearch(SearchBar *bar, ListGrid *grid);
+// Runs open; an error is reported under tag and not passed on.
+void openReporting(const char *tag, const std::function<void()> &open);
 
 } // namespace masterlist
 

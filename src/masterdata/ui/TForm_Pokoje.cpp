@@ -188,28 +188,13 @@ void TForm_Pokoje::createLayout()
 
     m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, aDrukuj, aSzukaj, aEdytuj, aWybierz}, this);
     m_shortcuts->setSearchField(m_searchBar->field());
-    m_columnMenu = new ColumnMenu(m_grid, this);
-    m_columnMenu->setObjectName(QStringLiteral("pmKolumny"));
+    m_columnMenu = masterlist::wireColumnMenu(this, m_grid, aKolumny);
 
     connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
     connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
-    connect(aKolumny, &QAction::triggered, this, [this] {
-        m_columnMenu->refill();
-        m_columnMenu->popup(QCursor::pos());
-    });
 
-    m_contextMenu = new QMenu(this);
-    m_contextMenu->setObjectName(QStringLiteral("pmPokoje"));
-    m_contextMenu->addAction(aDodaj);
-    m_contextMenu->addAction(aEdytuj);
-    m_contextMenu->addAction(aWGore);
-    m_contextMenu->addAction(aWDol);
-    m_contextMenu->addAction(aKolumny);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        updateActions();
-        m_contextMenu->popup(m_grid->viewport()->mapToGlobal(pos));
-    });
+    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmPokoje", {aDodaj, aEdytuj, aWGore, aWDol, aKolumny},
+                                                [this] { updateActions(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_Pokoje::onRowActivated);
 }
 
@@ -217,14 +202,12 @@ void TForm_Pokoje::createLayout()
 
 void TForm_Pokoje::loadSettings(IniFile &ini)
 {
-    LoadWindowPlacement(this, ini, placementSection(), true, false);
-    LoadGridColumns(*m_grid, ini);
+    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
 }
 
 void TForm_Pokoje::saveSettings(IniFile &ini)
 {
-    SaveWindowPlacement(this, ini, placementSection(), true, false);
-    SaveGridColumns(*m_grid, ini);
+    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
 }
 
 // --- opening and closing -------------------------------------------------------
@@ -243,15 +226,11 @@ void TForm_Pokoje::openWindow(int mode, qint64 roomId)
     m_chosenId = 0;
     m_opened = true;
     m_shortcuts->setChooseMode(m_mode == ChooseMode);
-    m_searchBar->close();
-    m_searchBar->field()->clear();
-    m_grid->clearSearchText();
-    try {
+    masterlist::resetSearch(m_searchBar, m_grid);
+    masterlist::openReporting("UP.OTP.314", [&] {
         ensureDatasets();
         openLists(roomId);
-    } catch (const std::exception &e) {
-        report("UP.OTP.314", e);
-    }
+    });
     updateActions();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -274,11 +253,8 @@ void TForm_Pokoje::done(int result)
 
 void TForm_Pokoje::ensureDatasets()
 {
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    fb::Transaction &tr = session->transaction();
-    if (m_rooms && &m_rooms->transaction() == &tr)
+    fb::Transaction &tr = masterlist::sessionTransaction();
+    if (masterlist::onTransaction(m_rooms.get(), tr))
         return;
     // The shared transaction is made anew at each connection.
     m_grid->setDataset(nullptr);

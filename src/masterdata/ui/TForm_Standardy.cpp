@@ -178,26 +178,13 @@ void TForm_Standardy::createLayout()
 
     m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, aSzukaj, aEdytuj, aWybierz}, this);
     m_shortcuts->setSearchField(m_searchBar->field());
-    m_columnMenu = new ColumnMenu(m_grid, this);
-    m_columnMenu->setObjectName(QStringLiteral("pmKolumny"));
+    m_columnMenu = masterlist::wireColumnMenu(this, m_grid, aKolumny);
 
     connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
     connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
-    connect(aKolumny, &QAction::triggered, this, [this] {
-        m_columnMenu->refill();
-        m_columnMenu->popup(QCursor::pos());
-    });
 
-    m_contextMenu = new QMenu(this);
-    m_contextMenu->setObjectName(QStringLiteral("pmStandardy"));
-    m_contextMenu->addAction(aDodaj);
-    m_contextMenu->addAction(aEdytuj);
-    m_contextMenu->addAction(aKolumny);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        updateActions();
-        m_contextMenu->popup(m_grid->viewport()->mapToGlobal(pos));
-    });
+    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmStandardy", {aDodaj, aEdytuj, aKolumny},
+                                                [this] { updateActions(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_Standardy::onRowActivated);
 }
 
@@ -205,14 +192,12 @@ void TForm_Standardy::createLayout()
 
 void TForm_Standardy::loadSettings(IniFile &ini)
 {
-    LoadWindowPlacement(this, ini, placementSection(), true, false);
-    LoadGridColumns(*m_grid, ini);
+    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
 }
 
 void TForm_Standardy::saveSettings(IniFile &ini)
 {
-    SaveWindowPlacement(this, ini, placementSection(), true, false);
-    SaveGridColumns(*m_grid, ini);
+    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
 }
 
 // --- opening and closing -------------------------------------------------------
@@ -231,15 +216,11 @@ void TForm_Standardy::openWindow(int mode, qint64 standardId)
     m_chosenId = 0;
     m_opened = true;
     m_shortcuts->setChooseMode(m_mode == ChooseMode);
-    m_searchBar->close();
-    m_searchBar->field()->clear();
-    m_grid->clearSearchText();
-    try {
+    masterlist::resetSearch(m_searchBar, m_grid);
+    masterlist::openReporting("UStd.FS.45", [&] {
         ensureDatasets();
         openLists(standardId);
-    } catch (const std::exception &e) {
-        report("UStd.FS.45", e);
-    }
+    });
     updateActions();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -262,11 +243,8 @@ void TForm_Standardy::done(int result)
 
 void TForm_Standardy::ensureDatasets()
 {
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    fb::Transaction &tr = session->transaction();
-    if (m_standards && &m_standards->transaction() == &tr)
+    fb::Transaction &tr = masterlist::sessionTransaction();
+    if (masterlist::onTransaction(m_standards.get(), tr))
         return;
     // The shared transaction is made anew at each connection.
     m_grid->setDataset(nullptr);

@@ -94,16 +94,8 @@ TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
 
     m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, nullptr, aEdytuj, aWybierz}, this);
 
-    m_contextMenu = new QMenu(this);
-    m_contextMenu->setObjectName(QStringLiteral("pmStawkiVAT"));
-    m_contextMenu->addAction(aDodaj);
-    m_contextMenu->addAction(aUsun);
-    m_contextMenu->addAction(aEdytuj);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        updateActions();
-        m_contextMenu->popup(m_grid->viewport()->mapToGlobal(pos));
-    });
+    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmStawkiVAT", {aDodaj, aUsun, aEdytuj},
+                                                [this] { updateActions(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_StawkiVAT::onRowActivated);
 
     connect(aDodaj, &QAction::triggered, this, &TForm_StawkiVAT::onAdd);
@@ -148,15 +140,13 @@ void TForm_StawkiVAT::openWindow(int mode, qint64 rateId)
     m_chosenId = 0;
     m_opened = true;
     m_shortcuts->setChooseMode(m_mode == ChooseMode);
-    try {
+    masterlist::openReporting("USVAT.FS.40", [&] {
         ensureDataset();
         m_rates->close();
         m_rates->open();
         if (rateId != 0)
             m_rates->locate(rateId);
-    } catch (const std::exception &e) {
-        report("USVAT.FS.40", e);
-    }
+    });
     updateActions();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -178,11 +168,8 @@ void TForm_StawkiVAT::done(int result)
 
 void TForm_StawkiVAT::ensureDataset()
 {
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    fb::Transaction &tr = session->transaction();
-    if (m_rates && &m_rates->transaction() == &tr)
+    fb::Transaction &tr = masterlist::sessionTransaction();
+    if (masterlist::onTransaction(m_rates.get(), tr))
         return;
     // The shared transaction is made anew at each connection.
     m_grid->setDataset(nullptr);
