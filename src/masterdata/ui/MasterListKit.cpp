@@ -107,13 +107,23 @@ bool onTransaction(const fb::Dataset *dataset, const fb::Transaction &tr)
     return dataset && &dataset->transaction() == &tr;
 }
 
+void followTransaction(fb::Dataset &dataset, fb::Transaction &tr)
+{
+    if (!dataset.isOpen() && &dataset.transaction() != &tr)
+        dataset.setTransaction(tr);
+}
+
 QMenu *wireContextMenu(QWidget *owner, ListGrid *grid, const char *name, std::initializer_list<QAction *> actions,
                        std::function<void()> beforePopup)
 {
     auto *menu = new QMenu(owner);
     menu->setObjectName(QString::fromLatin1(name));
-    for (QAction *a : actions)
-        menu->addAction(a);
+    for (QAction *a : actions) {
+        if (a)
+            menu->addAction(a);
+        else
+            menu->addSeparator();
+    }
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, owner,
                      [grid, menu, beforePopup = std::move(beforePopup)](const QPoint &pos) {
@@ -132,6 +142,15 @@ ColumnMenu *wireColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger)
         menu->refill();
         menu->popup(QCursor::pos());
     });
+    return menu;
+}
+
+ColumnMenu *attachColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger)
+{
+    auto *menu = new ColumnMenu(grid, owner);
+    trigger->setMenu(menu);
+    QObject::connect(trigger, &QAction::triggered, owner,
+                     [menu, grid] { menu->popup(grid->mapToGlobal(QPoint(0, 0))); });
     return menu;
 }
 

@@ -55,13 +55,20 @@ fb::Transaction &sessionTransaction();
 // Whether a window's datasets are still usable: they exist and run on the
 // session's transaction (a reconnection makes a new one).
 bool onTransaction(const fb::Dataset *dataset, const fb::Transaction &tr);
+// Moves a closed dataset (which holds no statements) onto tr; an open one
+// stays where it is.
+void followTransaction(fb::Dataset &dataset, fb::Transaction &tr);
 
-// A grid's context menu named name, holding actions; beforePopup runs before it
-// shows (to bring the actions up to date). owner is the connection's context.
+// A grid's context menu named name, holding actions (a null one stands for a
+// separator); beforePopup, when given, runs before it shows (to bring the
+// actions up to date). owner is the connection's context.
 QMenu *wireContextMenu(QWidget *owner, ListGrid *grid, const char *name, std::initializer_list<QAction *> actions,
                        std::function<void()> beforePopup);
 // The "pmKolumny" menu of a grid's columns, shown at the cursor by trigger.
 ColumnMenu *wireColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger);
+// The menu of a grid's columns as trigger's own menu (a drop-down on its tool
+// button), shown at the grid's top left when trigger fires.
+ColumnMenu *attachColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger);
 
 // Placement (position and size, not the state) and the grid's columns.
 void loadListSettings(QWidget *window, ListGrid &grid, IniFile &ini, const QString &section);

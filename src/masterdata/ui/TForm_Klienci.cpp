@@ -171,11 +171,7 @@ void TForm_Klienci::createLayout()
     m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_searchBar = new SearchBar(m_grid, this);
-    m_columnMenu = new ColumnMenu(m_grid, this);
-    aKolumny->setMenu(m_columnMenu);
-    connect(aKolumny, &QAction::triggered, this, [this] {
-        m_columnMenu->popup(m_grid->mapToGlobal(QPoint(0, 0)));
-    });
+    m_columnMenu = masterlist::attachColumnMenu(this, m_grid, aKolumny);
     connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
     connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
 
@@ -276,15 +272,7 @@ void TForm_Klienci::createLayout()
         GC::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 200).editAs(QStringLiteral("MEMO")),
     });
     m_grid->setFirstColumnPinned(true);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_contextMenu = new QMenu(this);
-    m_contextMenu->setObjectName(QStringLiteral("pmKlienci"));
-    m_contextMenu->addAction(aDodaj);
-    m_contextMenu->addAction(aUsun);
-    m_contextMenu->addAction(aEdytuj);
-    m_contextMenu->addAction(aKolumny);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { m_contextMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
+    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmKlienci", {aDodaj, aUsun, aEdytuj, aKolumny}, nullptr);
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Klienci::onSortRequested);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -337,8 +325,7 @@ bool TForm_Klienci::setFilterField(const QString &field)
 
 void TForm_Klienci::loadSettings(IniFile &ini)
 {
-    LoadWindowPlacement(this, ini, placementSection(), true, false);
-    LoadGridColumns(*m_grid, ini);
+    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
     const QString sec = settingsSection();
     // The order goes into the statement: only a column of the list passes.
     m_orderBy = CheckedGridOrder(*m_grid, ini.readString(sec, QStringLiteral("OrderBy"), defaultOrder()),
@@ -359,8 +346,7 @@ void TForm_Klienci::loadSettings(IniFile &ini)
 
 void TForm_Klienci::saveSettings(IniFile &ini)
 {
-    SaveWindowPlacement(this, ini, placementSection(), true, false);
-    SaveGridColumns(*m_grid, ini);
+    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
     const QString sec = settingsSection();
     ini.writeString(sec, QStringLiteral("OrderBy"), m_orderBy);
     ini.writeBool(sec, QStringLiteral("Filtruj"), m_filterCheck->isChecked());
@@ -409,15 +395,11 @@ qint64 TForm_Klienci::execute(int mode, qint64 clientId)
 
 void TForm_Klienci::ensureDataset()
 {
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    fb::Transaction &tr = session->transaction();
+    fb::Transaction &tr = masterlist::sessionTransaction();
     if (m_dataset) {
         // The shared transaction is made anew at each connection; the list
-        // is closed (and holds no statements) whenever that can happen.
-        if (!m_dataset->isOpen() && &m_dataset->transaction() != &tr)
-            m_dataset->setTransaction(tr);
+        // is closed whenever that can happen.
+        masterlist::followTransaction(*m_dataset, tr);
         return;
     }
     m_dataset = std::make_unique<fb::Dataset>(tr);

@@ -187,11 +187,7 @@ void TForm_ListaRezerwacji::createLayout()
     m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_searchBar = new SearchBar(m_grid, this);
-    m_columnMenu = new ColumnMenu(m_grid, this);
-    aKolumny->setMenu(m_columnMenu);
-    connect(aKolumny, &QAction::triggered, this, [this] {
-        m_columnMenu->popup(m_grid->mapToGlobal(QPoint(0, 0)));
-    });
+    m_columnMenu = masterlist::attachColumnMenu(this, m_grid, aKolumny);
     connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
     connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
 
@@ -328,16 +324,7 @@ void TForm_ListaRezerwacji::createLayout()
             return due;
         return QColor();
     });
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_contextMenu = new QMenu(this);
-    m_contextMenu->setObjectName(QStringLiteral("pmRezerwacje"));
-    m_contextMenu->addAction(aDodaj);
-    m_contextMenu->addAction(aEdytuj);
-    m_contextMenu->addAction(aUsun);
-    m_contextMenu->addSeparator();
-    m_contextMenu->addAction(aKolumny);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { m_contextMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
+    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmRezerwacje", {aDodaj, aEdytuj, aUsun, nullptr, aKolumny}, nullptr);
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_ListaRezerwacji::onSortRequested);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -386,8 +373,7 @@ QToolButton *TForm_ListaRezerwacji::statusButton(const QString &code) const
 
 void TForm_ListaRezerwacji::loadSettings(IniFile &ini)
 {
-    LoadWindowPlacement(this, ini, placementSection(), true, false);
-    LoadGridColumns(*m_grid, ini);
+    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
     // LoadGridColumns puts the hidden ID first; the booking number is the
     // column that stays in front.
     const int number = m_grid->columnPosition(kNumberField);
@@ -400,8 +386,7 @@ void TForm_ListaRezerwacji::loadSettings(IniFile &ini)
 
 void TForm_ListaRezerwacji::saveSettings(IniFile &ini)
 {
-    SaveWindowPlacement(this, ini, placementSection(), true, false);
-    SaveGridColumns(*m_grid, ini);
+    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
     ini.writeString(settingsSection(), QStringLiteral("OrderBy"), m_orderBy);
 }
 
@@ -452,15 +437,11 @@ qint64 TForm_ListaRezerwacji::execute(int mode, qint64 bookingId, qint64 clientI
 
 void TForm_ListaRezerwacji::ensureDataset()
 {
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    fb::Transaction &tr = session->transaction();
+    fb::Transaction &tr = masterlist::sessionTransaction();
     if (m_dataset) {
         // The shared transaction is made anew at each connection; the list
-        // is closed (and holds no statements) whenever that can happen.
-        if (!m_dataset->isOpen() && &m_dataset->transaction() != &tr)
-            m_dataset->setTransaction(tr);
+        // is closed whenever that can happen.
+        masterlist::followTransaction(*m_dataset, tr);
         return;
     }
     m_dataset = std::make_unique<fb::Dataset>(tr);
