@@ -31,6 +31,29 @@ QAction *makeAction(QWidget *owner, const char *name, const QString &caption, co
     return a;
 }
 
+QAction *makeListAction(QWidget *owner, ListAction which)
+{
+    switch (which) {
+    case ListAction::Dodaj:
+        return makeAction(owner, "aDodaj", QStringLiteral("Dodaj"), themed(owner, "list-add", QStyle::SP_FileDialogNewFolder));
+    case ListAction::Edytuj:
+        return makeAction(owner, "aEdytuj", QStringLiteral("Edytuj"), themed(owner, "document-edit", QStyle::SP_FileDialogDetailedView));
+    case ListAction::Usun:
+        return makeAction(owner, "aUsun", QStringLiteral("Usuń"), themed(owner, "list-remove", QStyle::SP_TrashIcon));
+    case ListAction::WGore:
+        return makeAction(owner, "aWGore", QStringLiteral("Przesuń w górę"), themed(owner, "go-up", QStyle::SP_ArrowUp));
+    case ListAction::WDol:
+        return makeAction(owner, "aWDol", QStringLiteral("Przesuń w dół"), themed(owner, "go-down", QStyle::SP_ArrowDown));
+    case ListAction::Przeladuj:
+        return makeAction(owner, "aPrzeladuj", QStringLiteral("Przeładuj"), themed(owner, "view-refresh", QStyle::SP_BrowserReload));
+    case ListAction::Kolumny:
+        return makeAction(owner, "aKolumny", QStringLiteral("Kolumny"), themed(owner, "view-list-details", QStyle::SP_FileDialogListView));
+    case ListAction::Cennik:
+        return makeAction(owner, "aCennik", QStringLiteral("Cennik"), themed(owner, "accessories-calculator", QStyle::SP_FileDialogContentsView));
+    }
+    Q_UNREACHABLE();
+}
+
 QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QString::fromLatin1(themeName), w->style()->standardIcon(fallback));

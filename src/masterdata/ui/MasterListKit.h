@@ -31,6 +31,9 @@ namespace masterlist {
 
 // An action of a window, named for tests and settings ("aDodaj").
 QAction *makeAction(QWidget *owner, const char *name, const QString &caption, const QIcon &icon = QIcon());
+// The actions the list windows share, with the same name, caption and icon in each.
+enum class ListAction { Dodaj, Edytuj, Usun, WGore, WDol, Przeladuj, Kolumny, Cennik };
+QAction *makeListAction(QWidget *owner, ListAction which);
 QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback);
 QString errorText(const std::exception &e);
 // Reports an error under tag; nothing while the data module does not exist.

@@ -126,17 +126,16 @@ TForm_1HV2 *TForm_Klienci::mainWindow() const
 
 void TForm_Klienci::createActions()
 {
+    using masterlist::ListAction;
     using masterlist::makeAction;
-    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
-    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
-                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
-    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
+    using masterlist::makeListAction;
+    aDodaj = makeListAction(this, ListAction::Dodaj);
+    aEdytuj = makeListAction(this, ListAction::Edytuj);
+    aUsun = makeListAction(this, ListAction::Usun);
     aDrukuj = makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."), themed(this, "document-print", QStyle::SP_FileIcon));
-    aPrzeladuj = makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
-                            themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
     aEMail = makeAction(this, "aEMail", QStringLiteral("EMail"), themed(this, "mail-message-new", QStyle::SP_DialogYesButton));
-    aKolumny = makeAction(this, "aKolumny", QStringLiteral("Kolumny"),
-                          themed(this, "view-list-details", QStyle::SP_FileDialogListView));
+    aKolumny = makeListAction(this, ListAction::Kolumny);
     aSzukaj = makeAction(this, "aSzukaj", QString());
     aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
     aZamknij = makeAction(this, "aZamknij", QString());

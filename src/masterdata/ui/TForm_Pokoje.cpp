@@ -91,22 +91,20 @@ TForm_1HV2 *TForm_Pokoje::mainWindow() const
 
 void TForm_Pokoje::createActions()
 {
+    using masterlist::ListAction;
     using masterlist::makeAction;
+    using masterlist::makeListAction;
     using masterlist::themed;
-    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
-    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
-                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
-    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
-    aWGore = makeAction(this, "aWGore", QStringLiteral("Przesuń w górę"), themed(this, "go-up", QStyle::SP_ArrowUp));
-    aWDol = makeAction(this, "aWDol", QStringLiteral("Przesuń w dół"), themed(this, "go-down", QStyle::SP_ArrowDown));
+    aDodaj = makeListAction(this, ListAction::Dodaj);
+    aEdytuj = makeListAction(this, ListAction::Edytuj);
+    aUsun = makeListAction(this, ListAction::Usun);
+    aWGore = makeListAction(this, ListAction::WGore);
+    aWDol = makeListAction(this, ListAction::WDol);
     aDrukuj = makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."),
                          themed(this, "document-print", QStyle::SP_DialogSaveButton));
-    aPrzeladuj = makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
-                            themed(this, "view-refresh", QStyle::SP_BrowserReload));
-    aKolumny = makeAction(this, "aKolumny", QStringLiteral("Kolumny"),
-                          themed(this, "view-list-details", QStyle::SP_FileDialogListView));
-    aCennik = makeAction(this, "aCennik", QStringLiteral("Cennik"),
-                         themed(this, "accessories-calculator", QStyle::SP_FileDialogContentsView));
+    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
+    aKolumny = makeListAction(this, ListAction::Kolumny);
+    aCennik = makeListAction(this, ListAction::Cennik);
     aSzukaj = makeAction(this, "aSzukaj", QString());
     aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
     aZamknij = makeAction(this, "aZamknij", QString());

@@ -96,20 +96,17 @@ TForm_1HV2 *TForm_Standardy::mainWindow() const
 
 void TForm_Standardy::createActions()
 {
+    using masterlist::ListAction;
     using masterlist::makeAction;
-    using masterlist::themed;
-    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
-    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
-                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
-    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
-    aWGore = makeAction(this, "aWGore", QStringLiteral("Przesuń w górę"), themed(this, "go-up", QStyle::SP_ArrowUp));
-    aWDol = makeAction(this, "aWDol", QStringLiteral("Przesuń w dół"), themed(this, "go-down", QStyle::SP_ArrowDown));
-    aPrzeladuj = makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
-                            themed(this, "view-refresh", QStyle::SP_BrowserReload));
-    aKolumny = makeAction(this, "aKolumny", QStringLiteral("Kolumny"),
-                          themed(this, "view-list-details", QStyle::SP_FileDialogListView));
-    aCennik = makeAction(this, "aCennik", QStringLiteral("Cennik"),
-                         themed(this, "accessories-calculator", QStyle::SP_FileDialogContentsView));
+    using masterlist::makeListAction;
+    aDodaj = makeListAction(this, ListAction::Dodaj);
+    aEdytuj = makeListAction(this, ListAction::Edytuj);
+    aUsun = makeListAction(this, ListAction::Usun);
+    aWGore = makeListAction(this, ListAction::WGore);
+    aWDol = makeListAction(this, ListAction::WDol);
+    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
+    aKolumny = makeListAction(this, ListAction::Kolumny);
+    aCennik = makeListAction(this, ListAction::Cennik);
     aSzukaj = makeAction(this, "aSzukaj", QString());
     aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
     aZamknij = makeAction(this, "aZamknij", QString());

@@ -53,12 +53,12 @@ TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
     setModal(true);
     resize(300, 340);
 
+    using masterlist::ListAction;
     using masterlist::makeAction;
-    using masterlist::themed;
-    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
-    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
-                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
-    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
+    using masterlist::makeListAction;
+    aDodaj = makeListAction(this, ListAction::Dodaj);
+    aEdytuj = makeListAction(this, ListAction::Edytuj);
+    aUsun = makeListAction(this, ListAction::Usun);
     aZamknij = makeAction(this, "aZamknij", QString());
     aWybierz = makeAction(this, "aWybierz", QString());
     aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -144,16 +144,14 @@ TForm_1HV2 *TForm_ListaRezerwacji::mainWindow() const
 
 void TForm_ListaRezerwacji::createActions()
 {
+    using masterlist::ListAction;
     using masterlist::makeAction;
-    using masterlist::themed;
-    aDodaj = makeAction(this, "aDodaj", QStringLiteral("Dodaj"), themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
-    aEdytuj = makeAction(this, "aEdytuj", QStringLiteral("Edytuj"),
-                         themed(this, "document-edit", QStyle::SP_FileDialogDetailedView));
-    aUsun = makeAction(this, "aUsun", QStringLiteral("Usuń"), themed(this, "list-remove", QStyle::SP_TrashIcon));
-    aPrzeladuj = makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
-                            themed(this, "view-refresh", QStyle::SP_BrowserReload));
-    aKolumny = makeAction(this, "aKolumny", QStringLiteral("Kolumny"),
-                          themed(this, "view-list-details", QStyle::SP_FileDialogListView));
+    using masterlist::makeListAction;
+    aDodaj = makeListAction(this, ListAction::Dodaj);
+    aEdytuj = makeListAction(this, ListAction::Edytuj);
+    aUsun = makeListAction(this, ListAction::Usun);
+    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
+    aKolumny = makeListAction(this, ListAction::Kolumny);
     aSzukaj = makeAction(this, "aSzukaj", QString());
     aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
     aZamknij = makeAction(this, "aZamknij", QString());
