@@ -293,13 +293,11 @@ void TForm_Pokoje::reload()
 {
     m_searchBar->field()->clear();
     m_grid->clearSearchText();
-    try {
+    masterlist::openReporting("UP.aPE.224", [this] {
         ensureDatasets();
         const qint64 id = m_rooms->isOpen() ? m_rooms->currentId() : 0;
         openLists(id);
-    } catch (const std::exception &e) {
-        report("UP.aPE.224", e);
-    }
+    });
     updateActions();
 }
 

@@ -283,13 +283,11 @@ void TForm_Standardy::reload()
 {
     m_searchBar->field()->clear();
     m_grid->clearSearchText();
-    try {
+    masterlist::openReporting("UStd.aPE.150", [this] {
         ensureDatasets();
         const qint64 id = m_standards->isOpen() ? m_standards->currentId() : 0;
         openLists(id);
-    } catch (const std::exception &e) {
-        report("UStd.aPE.150", e);
-    }
+    });
     updateActions();
 }
 
