@@ -540,12 +540,15 @@ void Builder::insertMasterData(fb::Transaction &tr)
         fb::Statement st(tr, QStringLiteral(
             "insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY, OPIS) "
             "values (:ID, :STANDARD_ID, :KOLEJ, :NUMER, :MIEJSC, :DOSTAWEK, :AKTYWNY, :POSPRZATANY, :OPIS)"));
-        std::vector<int> kolej(m_standards.size(), 0);
+        // One position over all rooms (the rooms list, the chart's "Pokoi"
+        // order and renumbering read KOLEJ across the table); the rooms are
+        // listed standard by standard.
+        int kolej = 0;
         for (RoomDef &r : m_rooms) {
             r.id = nextId(tr, sc::gen::POKOJE);
             st.setInt(QStringLiteral("ID"), r.id);
             st.setInt(QStringLiteral("STANDARD_ID"), m_standards[std::size_t(r.standard)].id);
-            st.setInt(QStringLiteral("KOLEJ"), ++kolej[std::size_t(r.standard)]);
+            st.setInt(QStringLiteral("KOLEJ"), ++kolej);
             st.setString(QStringLiteral("NUMER"), text(r.numer));
             st.setInt(QStringLiteral("MIEJSC"), r.miejsc);
             st.setInt(QStringLiteral("DOSTAWEK"), r.dostawek);

@@ -287,10 +287,15 @@ TEST_P(DemoHotel, MasterDataAndPropertyData)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from SEZONY where MIES2 * 100 + DZIEN2 < MIES1 * 100 + DZIEN1")), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(distinct KOLOR) from SEZONY")),
               scalar(QStringLiteral("select count(*) from SEZONY")));
-    // rooms ordered densely within their standard
+    // rooms ordered densely over the whole table, standard by standard
     EXPECT_EQ(scalar(QStringLiteral(
                   "select count(*) from POKOJE P where P.KOLEJ <> "
-                  "(select count(*) from POKOJE Q where Q.STANDARD_ID = P.STANDARD_ID and Q.KOLEJ <= P.KOLEJ)")),
+                  "(select count(*) from POKOJE Q where Q.KOLEJ <= P.KOLEJ)")),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "select count(*) from POKOJE P join STANDARDY S on S.ID = P.STANDARD_ID "
+                  "where exists (select 1 from POKOJE Q join STANDARDY T on T.ID = Q.STANDARD_ID "
+                  "where T.KOLEJ < S.KOLEJ and Q.KOLEJ > P.KOLEJ)")),
               0);
     EXPECT_GE(scalar(QStringLiteral("select count(*) from KLIENCI")), 24);
     EXPECT_GE(scalar(QStringLiteral("select count(*) from KLIENCI where NIP is not null")), 3);
