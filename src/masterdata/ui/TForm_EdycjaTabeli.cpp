@@ -132,7 +132,8 @@ QStringList labelsOf(const QStringList &choices)
     return labels;
 }
 
-// Limits written as min-max; each part 0 when missing or not a number.
+// The row's bounds are its first choice, lowest and highest joined by a dash;
+// a side that does not read as a number counts as zero.
 std::pair<int, int> boundsOf(const QStringList &choices)
 {
     const QString text = choices.isEmpty() ? QString() : choices.first();
