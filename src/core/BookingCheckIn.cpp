@@ -14,6 +14,7 @@ namespace hv {
 
 namespace {
 const QString kTag = QStringLiteral("U1.UMAU.506");
+const QString kStateTag = QStringLiteral("U1.UMAU.520");
 
 void rollbackQuietly(Session *session)
 {
@@ -53,6 +54,31 @@ bool setBookingCheckIn(qint64 bookingId, const QString &code)
         TDM::instance().ReportError(kTag, QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+QString bookingCheckInState(qint64 bookingId)
+{
+    Session *session = Session::instance();
+    if (!session || !session->isConnected() || bookingId == 0)
+        return {};
+    try {
+        fb::Statement st(session->transaction(), QStringLiteral("select min(MELDUNEK), max(MELDUNEK)\n"
+                                                                "from REZERWACJE\n"
+                                                                "where UNIA_ID = :UNIA_ID"));
+        st.setInt(QStringLiteral("UNIA_ID"), bookingId);
+        st.execute();
+        if (!st.next() || st.isNull(0))
+            return {};
+        const QString first = st.toString(0).trimmed();
+        return first == st.toString(1).trimmed() ? first : QString();
+    } catch (const fb::Error &e) {
+        if (TDM::exists())
+            TDM::instance().log().write(kStateTag, e.message());
+    } catch (const std::exception &e) {
+        if (TDM::exists())
+            TDM::instance().log().write(kStateTag, QString::fromLocal8Bit(e.what()));
+    }
+    return {};
 }
 
 } // namespace hv

@@ -10,4 +10,9 @@ namespace hv {
 // reports under "U1.UMAU.506". Returns whether the state was set.
 bool setBookingCheckIn(qint64 bookingId, const QString &code);
 
+// The check-in state every room of a booking shares, read on the shared
+// transaction; empty when the rooms differ, the booking has none, or there is
+// no connection. A failed read is written to the log only: it only decides a tick.
+QString bookingCheckInState(qint64 bookingId);
+
 } // namespace hv

@@ -23,7 +23,10 @@
 #include <QKeySequence>
 #include <QImage>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
+#include <QApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -177,7 +180,11 @@ TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
     };
     for (const Hint &h : hints) {
         EXPECT_EQ(action(h.name)->statusTip(), QString::fromUtf8(h.hint)) << h.name;
-        EXPECT_EQ(action(h.name)->toolTip(), QString::fromUtf8(h.hint)) << h.name;
+        // A command without its window in this version says so in its tooltip instead.
+        const bool unavailable = QByteArray(h.name) == "aFaktury" || QByteArray(h.name) == "aWyborDB";
+        EXPECT_EQ(action(h.name)->toolTip(),
+                  unavailable ? action(h.name)->text() + ": niedostępne w tej wersji programu" : QString::fromUtf8(h.hint))
+            << h.name;
     }
     EXPECT_EQ(action("aWplaty")->statusTip(), "");
     EXPECT_EQ(action("aZaznaczJakoPosprzatane")->text(), "Zaznacz jako posprzątane");
@@ -220,7 +227,7 @@ TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
 TEST_F(MainWindowTest, OnlyTheAlwaysActionsAreEnabledWhileNotConnected)
 {
     makeWindow();
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aOProgramie", "aProgramNaZamow", "aWyborDB",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aOProgramie", "aProgramNaZamow",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     auto *meldunek = window->findChild<QMenu *>("mMeldunek");
     ASSERT_NE(meldunek, nullptr);
@@ -284,19 +291,18 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsUsesTheDefaultsAndExplainsTheFai
     EXPECT_EQ(reloads, 0);
 }
 
-TEST_F(MainWindowTest, OkAfterAFailedConnectionGoesToTheDatabaseChoice)
+TEST_F(MainWindowTest, OkAfterAFailedConnectionDoesNotReconnectWithoutADatabaseChoiceWindow)
 {
     makeWindow();
     ScriptedPrompts prompts;
     prompts.expectAsk(std::nullopt, Prompts::Answer::Ok, QStringLiteral("Halvora2"));
-    prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Ask) == 2; }, 20000)) << "prompts.count(Kind::Ask) == 2";
-    // The database choice saves the settings before connecting again.
-    EXPECT_TRUE(QFile::exists(AppPaths::settingsFile()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Ask) == 1; }, 20000)) << "prompts.count(Kind::Ask) == 1";
+    // No silent second attempt (and no second box) while the choice cannot be made.
     QTest::qWait(300);
-    EXPECT_EQ(prompts.count(Kind::Ask), 2);
+    EXPECT_EQ(prompts.count(Kind::Ask), 1);
     EXPECT_FALSE(window->isConnected());
+    EXPECT_EQ(window->statusText(3), "Niepołączony");
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheSettingsInOrder)
@@ -599,8 +605,8 @@ TEST_F(ConnectedMainWindow, ConnectionShowsTheChartPanelPropertyAndEnablesTheAct
     QStringList enabled = enabledActions();
     for (const char *name : {"aEdytuj", "aUsun", "aDodajWplate", "aMeldunekWymeldowany", "aDodaj"})
         EXPECT_FALSE(enabled.contains(name)) << name;
-    for (const char *name : {"aWplaty", "aKlienci", "aPokojeNP", "aDzisiaj", "aWPrawo3", "aZakres2", "aPrzeladuj",
-                             "aOpcje", "aParametry", "aKopiaDB", "aWyborDB", "aListaRezerwacji", "aStawkiVAT"})
+    for (const char *name : {"aKlienci", "aPokojeNP", "aDzisiaj", "aWPrawo3", "aZakres2", "aPrzeladuj",
+                             "aOpcje", "aListaRezerwacji", "aStawkiVAT"})
         EXPECT_TRUE(enabled.contains(name)) << name;
 
     ChartSelection &s = window->chartRange().selection();
@@ -612,7 +618,7 @@ TEST_F(ConnectedMainWindow, ConnectionShowsTheChartPanelPropertyAndEnablesTheAct
 
     selectBooking(9001, rooms);
     EXPECT_FALSE(action("aDodaj")->isEnabled()) << "a selected booking is not a new one";
-    for (const char *name : {"aEdytuj", "aUsun", "aDodajWplate", "aMeldunekZameldowany"})
+    for (const char *name : {"aEdytuj", "aUsun", "aMeldunekZameldowany"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(window->findChild<QMenu *>("mMeldunek")->menuAction()->isEnabled());
 
@@ -624,8 +630,8 @@ TEST_F(ConnectedMainWindow, PropertyNameOnSeveralLinesAndTheTaxNumber)
 {
     dm->SetParam("DaneObiektu", "ObjNazwa", QString::fromUtf8("Razir Evi Vive¦Sp. z o.o."));
     dm->SetParam("DaneObiektu", "ObjNIP", "526-104-08-28");
-    action("aWyborDB")->trigger();   // reconnects
-    ASSERT_TRUE(window->isConnected());
+    window->Disconnect();
+    ASSERT_TRUE(window->Connect());
     EXPECT_EQ(window->windowTitle(), "Halvora 2.0  ::  Razir Evi Vive, Sp. z o.o.");
     EXPECT_EQ(window->propertyData().nip, "526-104-08-28");
     EXPECT_GE(seasonReloads, 1);
@@ -806,11 +812,142 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
     EXPECT_FALSE(window->chartPanel()->isVisible());
     EXPECT_FALSE(window->chartHost()->isVisible());
     EXPECT_FALSE(window->session().isConnected());
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aOProgramie", "aProgramNaZamow", "aWyborDB",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aOProgramie", "aProgramNaZamow",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     EXPECT_EQ(reloads, 0);
     window->ReloadChart(false, 0);
     EXPECT_EQ(reloads, 0) << "no chart without a database";
+}
+
+TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
+{
+    selectBooking(9001, rooms);
+    for (const char *name : {"aWplaty", "aDodajWplate", "aFaktury", "aParametry", "aWyborDB", "aKopiaDB"}) {
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+        EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
+        EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
+    }
+    // The menus show those tooltips over the greyed items.
+    EXPECT_TRUE(window->findChild<QMenu *>("mRezerwacje")->toolTipsVisible());
+    EXPECT_TRUE(window->findChild<QMenu *>("mUstawienia")->toolTipsVisible());
+}
+
+TEST_F(ConnectedMainWindow, ParametryPutsNothingBackThatAnotherWorkstationChanged)
+{
+    // Another workstation renames the property after this one connected.
+    {
+        fb::Transaction tr(db->connection());
+        fb::Statement st(tr, QStringLiteral("update PARAMETRY set WARTOSC = 'Nowa nazwa' "
+                                            "where GRUPA = 'DaneObiektu' and NAZWA = 'ObjNazwa'"));
+        st.execute();
+        tr.commit();
+    }
+    QAction *a = action("aParametry");
+    a->setEnabled(true);   // even when reached, the command writes nothing
+    a->trigger();
+    EXPECT_EQ(queryTexts(QStringLiteral("select WARTOSC from PARAMETRY where GRUPA = 'DaneObiektu' "
+                                        "and NAZWA = 'ObjNazwa'")),
+              QStringList{"Nowa nazwa"});
+}
+
+TEST_F(ConnectedMainWindow, KeysOfTheCommandsAreShownAndTheBookingKeysActOnlyInTheChart)
+{
+    struct Key { const char *action; QKeySequence key; };
+    const Key keys[] = {
+        {"aDodaj", QKeySequence(Qt::Key_Insert)},
+        {"aEdytuj", QKeySequence(Qt::Key_Return)},
+        {"aUsun", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {"aPrzeladuj", QKeySequence(Qt::Key_F5)},
+        {"aDzisiaj", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"aWLewo1", QKeySequence(Qt::CTRL | Qt::Key_Left)},
+        {"aWPrawo1", QKeySequence(Qt::CTRL | Qt::Key_Right)},
+        {"aWLewo2", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {"aWPrawo2", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {"aWLewo3", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp)},
+        {"aWPrawo3", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown)},
+    };
+    for (const Key &k : keys)
+        EXPECT_EQ(action(k.action)->shortcut(), k.key) << k.action;
+    EXPECT_TRUE(action("aEdytuj")->shortcuts().contains(QKeySequence(Qt::Key_Enter)));
+
+    // A focusable stand-in for the chart inside the chart host.
+    auto *chart = new QWidget(window->chartHost());
+    chart->setFocusPolicy(Qt::StrongFocus);
+    window->chartHost()->layout()->addWidget(chart);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QMap<QString, int> fired;
+    for (const char *name : {"aDodaj", "aEdytuj", "aUsun", "aPrzeladuj", "aWPrawo1"})
+        QObject::connect(action(name), &QAction::triggered, [&fired, name] { ++fired[QString::fromLatin1(name)]; });
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::No);   // the delete question
+    // The editor is not made in this test: the commands only run and reload.
+    selectBooking(9001, rooms);
+
+    // In a date picker Enter, Insert and Ctrl+Del stay the picker's.
+    picker("dtpDataGrafiku")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker("dtpDataGrafiku")->hasFocus(); }, 2000));
+    for (const QKeySequence &k : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Insert),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Delete)})
+        QTest::keySequence(QApplication::focusWidget(), k);
+    EXPECT_TRUE(fired.isEmpty()) << fired.keys().join(',').toStdString();
+    // F5 works wherever the focus is in the main window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(fired.value("aPrzeladuj"), 1);
+
+    chart->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->hasFocus(); }, 2000));
+    QTest::keyClick(chart, Qt::Key_Return);
+    EXPECT_EQ(fired.value("aEdytuj"), 1);
+    QTest::keyClick(chart, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(fired.value("aUsun"), 1);
+    EXPECT_EQ(prompts.count(Kind::Ask), 1);
+    const QDate start = window->chartRange().start();
+    QTest::keyClick(chart, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(fired.value("aWPrawo1"), 1);
+    EXPECT_EQ(window->chartRange().start(), start.addDays(1));
+
+    // Insert books the chart's selection when it allows a new booking.
+    ChartSelection &s = window->chartRange().selection();
+    s = ChartSelection{};
+    s.roomIds = {rooms[0]};
+    s.firstDay = d(2030, 7, 10);
+    s.lastDay = d(2030, 7, 12);
+    window->chartSelectionChanged();
+    ASSERT_TRUE(action("aDodaj")->isEnabled());
+    QTest::keyClick(chart, Qt::Key_Insert);
+    EXPECT_EQ(fired.value("aDodaj"), 1);
+}
+
+TEST_F(ConnectedMainWindow, MeldunekTicksTheStateAllRoomsOfTheBookingShare)
+{
+    auto ticked = [this] {
+        QStringList out;
+        for (const char *name : {"aMeldunekNiezameldowany", "aMeldunekZameldowany", "aMeldunekWymeldowany"})
+            if (action(name)->isChecked())
+                out << QString::fromLatin1(name);
+        return out;
+    };
+    selectBooking(9001, rooms);
+    EXPECT_EQ(ticked(), QStringList{"aMeldunekNiezameldowany"});
+    action("aMeldunekZameldowany")->trigger();
+    EXPECT_EQ(ticked(), QStringList{"aMeldunekZameldowany"});
+
+    // Rooms in different states: nothing ticked; the menu reads the state again as it opens.
+    {
+        fb::Transaction tr(db->connection());
+        fb::Statement st(tr, QStringLiteral("update REZERWACJE set MELDUNEK = 'W' where ID = 90012"));
+        st.execute();
+        tr.commit();
+    }
+    emit window->findChild<QMenu *>("mMeldunek")->aboutToShow();
+    EXPECT_EQ(ticked(), QStringList{});
+
+    // No booking selected: nothing ticked.
+    window->chartRange().selection() = ChartSelection{};
+    window->chartSelectionChanged();
+    EXPECT_EQ(ticked(), QStringList{});
 }
 
 } // namespace

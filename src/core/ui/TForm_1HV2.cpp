@@ -106,6 +106,10 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     setCentralWidget(central);
     m_chartHost->hide();
     m_chartPanel->hide();
+    createShortcuts();
+    // Their windows are not part of this version yet: shown, but not clickable.
+    for (const char *name : {"aWplaty", "aDodajWplate", "aFaktury", "aParametry", "aWyborDB", "aKopiaDB"})
+        markUnavailable(name);
 
     m_about = new TForm_OProgramie(this);
 
@@ -171,6 +175,18 @@ void TForm_1HV2::createActions()
     connect(a, &QAction::triggered, this, &TForm_1HV2::onMeldunekZameldowany);
     a = booking(makeAction("aMeldunekWymeldowany", QStringLiteral("Wymeldowany"), {}, QIcon()));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onMeldunekWymeldowany);
+    // Ticked: the state all rooms of the selected booking share (none when they differ).
+    auto *checkInGroup = new QActionGroup(this);
+    checkInGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const std::pair<const char *, QString> checkIns[] = {{"aMeldunekNiezameldowany", schema::code::Niezameldowany},
+                                                         {"aMeldunekZameldowany", schema::code::Zameldowany},
+                                                         {"aMeldunekWymeldowany", schema::code::Wymeldowany}};
+    for (const auto &[name, code] : checkIns) {
+        QAction *state = findChild<QAction *>(QString::fromLatin1(name));
+        state->setCheckable(true);
+        checkInGroup->addAction(state);
+        m_checkInActions.push_back({state, code});
+    }
     a = connected(makeAction("aListaRezerwacji", QStringLiteral("Lista Rezerwacji"), {},
                              themed(this, "view-list-details", SP::SP_FileDialogListView)));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onListaRezerwacji);
@@ -271,6 +287,50 @@ void TForm_1HV2::createActions()
     connect(a, &QAction::triggered, this, &TForm_1HV2::onZaznaczJakoNieposprzatane);
 }
 
+void TForm_1HV2::createShortcuts()
+{
+    auto act = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
+    // Booking keys work only while the chart or its list tab has the focus, so the
+    // date pickers keep their Enter; the same keys as in the list windows.
+    struct ChartKey { QAction *action; QList<QKeySequence> keys; };
+    const ChartKey chartKeys[] = {
+        {m_aDodaj, {QKeySequence(Qt::Key_Insert)}},
+        {act("aEdytuj"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}},
+        {act("aUsun"), {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+    };
+    for (const ChartKey &k : chartKeys) {
+        k.action->setShortcuts(k.keys);
+        k.action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_chartHost->addAction(k.action);
+    }
+    struct WindowKey { const char *name; QKeySequence key; };
+    const WindowKey windowKeys[] = {
+        {"aPrzeladuj", QKeySequence(Qt::Key_F5)},
+        {"aDzisiaj", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"aWLewo1", QKeySequence(Qt::CTRL | Qt::Key_Left)},
+        {"aWPrawo1", QKeySequence(Qt::CTRL | Qt::Key_Right)},
+        {"aWLewo2", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {"aWPrawo2", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {"aWLewo3", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp)},
+        {"aWPrawo3", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown)},
+    };
+    for (const WindowKey &k : windowKeys) {
+        QAction *a = act(k.name);
+        a->setShortcut(k.key);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+}
+
+void TForm_1HV2::markUnavailable(const char *name)
+{
+    QAction *a = findChild<QAction *>(QString::fromLatin1(name));
+    if (!a)
+        return;
+    const QString caption = QString(a->text()).remove(QLatin1Char('&'));
+    a->setToolTip(caption + QStringLiteral(": niedostępne w tej wersji programu"));
+    m_unavailable.push_back(a);
+}
+
 void TForm_1HV2::createMenus()
 {
     auto act = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
@@ -286,6 +346,8 @@ void TForm_1HV2::createMenus()
     m->addAction(act("aDodajWplate"));
     m_meldunekMenu = m->addMenu(QStringLiteral("Meldunek"));
     m_meldunekMenu->setObjectName(QStringLiteral("mMeldunek"));
+    // Another workstation may have changed the state since the selection was made.
+    connect(m_meldunekMenu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
     m_meldunekMenu->addAction(act("aMeldunekNiezameldowany"));
     m_meldunekMenu->addAction(act("aMeldunekZameldowany"));
     m_meldunekMenu->addAction(act("aMeldunekWymeldowany"));
@@ -324,6 +386,9 @@ void TForm_1HV2::createMenus()
     m->addSeparator();
     m->addAction(m_aWyborDB);
     m->addAction(act("aKopiaDB"));
+
+    for (QMenu *menu : bar->findChildren<QMenu *>())
+        menu->setToolTipsVisible(true);
 
     m = bar->addMenu(QStringLiteral("&Pomoc"));
     m->setObjectName(QStringLiteral("mPomoc"));
@@ -542,6 +607,16 @@ void TForm_1HV2::UpdateActions()
     m_aDodaj->setEnabled(connected
                          && (m_newBookingRule ? m_newBookingRule() : m_range.selection().allowsNewBooking()));
     m_aWyborDB->setEnabled(true);
+    for (QAction *a : m_unavailable)
+        a->setEnabled(false);
+    refreshCheckInTicks(booking ? m_range.selection().bookingId : 0);
+}
+
+void TForm_1HV2::refreshCheckInTicks(qint64 bookingId)
+{
+    const QString state = bookingId != 0 ? bookingCheckInState(bookingId) : QString();
+    for (const auto &[action, code] : m_checkInActions)
+        action->setChecked(!state.isEmpty() && state == code);
 }
 
 // ------------------------------------------------------------------ start and end
@@ -877,6 +952,7 @@ void TForm_1HV2::setCheckIn(const QString &code)
     if (done && code == schema::code::Wymeldowany && m_property.autoNotCleaned)
         markSelectedRooms(false);
     ReloadChart(false, 0);
+    UpdateActions();
 }
 
 bool TForm_1HV2::markSelectedRooms(bool cleaned)
@@ -981,8 +1057,8 @@ void TForm_1HV2::onOpcje()
 
 void TForm_1HV2::onParametry()
 {
-    // The parameters window opens here and edits m_property.
-    SavePropertyData();
+    // Nothing is written until the parameters window exists: writing the values
+    // held since connecting would put back what another workstation changed.
     refreshCaption();
 }
 

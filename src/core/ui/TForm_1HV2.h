@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -158,6 +159,10 @@ private:
     void createToolBars();
     void createChartPanel();
     void createStatusBar();
+    void createShortcuts();
+    // An action whose window this version does not have: always disabled, its tooltip says so.
+    void markUnavailable(const char *name);
+    void refreshCheckInTicks(qint64 bookingId);
 
     void startUp();
     void firstStartTimeout();
@@ -201,6 +206,8 @@ private:
     // Actions by enabling rule.
     std::vector<QAction *> m_whenConnected;
     std::vector<QAction *> m_whenBooking;
+    std::vector<QAction *> m_unavailable;
+    std::vector<std::pair<QAction *, QString>> m_checkInActions;
     QAction *m_aDodaj = nullptr;
     QAction *m_aWyborDB = nullptr;
     QAction *m_aPokoje = nullptr;
