@@ -158,7 +158,8 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirCaptions)
               (QStringList{"Dzisiaj", "-", "Przesuń w lewo 1 dzień", "Przesuń w prawo 1 dzień",
                            "Przesuń w lewo, mały skok", "Przesuń w prawo, mały skok", "Przesuń w lewo, duży skok",
                            "Przesuń w prawo, duży skok", "-", "Zakres indywidualny", "Zakres - 1 miesiąc",
-                           "Zakres - 2 miesiące", "Zakres - 3 miesiące", "-", "Przeładuj"}));
+                           "Zakres - 2 miesiące", "Zakres - 3 miesiące", "-", "Przeładuj", "-",
+                           "Legenda grafiku..."}));
     EXPECT_EQ(menuItems(menus[3]),
               (QStringList{"Opcje", "Parametry", "-", "Wybór bazy danych", "Kopia bazy danych"}));
     EXPECT_EQ(menuItems(menus[4]), (QStringList{"O Programie...", "Instrukcja", "-", "Programy na zamówienie"}));
@@ -227,7 +228,7 @@ TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
 TEST_F(MainWindowTest, OnlyTheAlwaysActionsAreEnabledWhileNotConnected)
 {
     makeWindow();
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aOProgramie", "aProgramNaZamow",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aProgramNaZamow",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     auto *meldunek = window->findChild<QMenu *>("mMeldunek");
     ASSERT_NE(meldunek, nullptr);
@@ -812,7 +813,7 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
     EXPECT_FALSE(window->chartPanel()->isVisible());
     EXPECT_FALSE(window->chartHost()->isVisible());
     EXPECT_FALSE(window->session().isConnected());
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aOProgramie", "aProgramNaZamow",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aProgramNaZamow",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     EXPECT_EQ(reloads, 0);
     window->ReloadChart(false, 0);

@@ -1,6 +1,8 @@
 #include "core/ui/TForm_1HV2.h"
 
 #include "Version.h"
+#include "chart/ui/ChartLegend.h"
+#include "chart/ui/TFunGDIPlus.h"
 #include "chart/ui/TForm_Opcje.h"
 #include "core/AppPaths.h"
 #include "core/BookingCheckIn.h"
@@ -255,6 +257,11 @@ void TForm_1HV2::createActions()
                              reloadIcon()));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onPrzeladuj);
 
+    // What the chart's colours and pictures mean; needs no database.
+    a = makeAction("aLegenda", QStringLiteral("Legenda grafiku..."), QStringLiteral("Co oznaczają kolory i ikony grafiku"),
+                   themed(this, "help-faq", SP::SP_MessageBoxQuestion));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onLegenda);
+
     a = connected(makeAction("aOpcje", QStringLiteral("Opcje"), QStringLiteral("Opcje"),
                              themed(this, "preferences-system", SP::SP_FileDialogDetailedView)));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onOpcje);
@@ -378,6 +385,8 @@ void TForm_1HV2::createMenus()
         m->addAction(k);
     m->addSeparator();
     m->addAction(act("aPrzeladuj"));
+    m->addSeparator();
+    m->addAction(act("aLegenda"));
 
     m = bar->addMenu(QStringLiteral("&Ustawienia"));
     m->setObjectName(QStringLiteral("mUstawienia"));
@@ -1040,6 +1049,13 @@ void TForm_1HV2::onPokojeNP()
     if (TForm_PokojeNPosprzatane *w = TForm_PokojeNPosprzatane::instance())
         w->execute();
     ReloadChart(false, 0);
+}
+
+void TForm_1HV2::onLegenda()
+{
+    if (!m_legend)
+        m_legend = new ChartLegend(this);
+    m_legend->execute(m_chartSettings, TFunGDIPlus::instance());
 }
 
 // ------------------------------------------------------------------ settings and database

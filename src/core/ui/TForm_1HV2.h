@@ -27,6 +27,7 @@ class QUrl;
 
 namespace hv {
 
+class ChartLegend;
 class Session;
 class TForm_OProgramie;
 class WidgetPrompts;
@@ -89,6 +90,7 @@ public:
     // Every colour chooser opens in the layout last chosen in any of them.
     void setColourChooserLayout(int layout) { m_kolorSelStyl = layout; }
     TForm_OProgramie *aboutWindow() const { return m_about; }
+    ChartLegend *legendWindow() const { return m_legend; }
 
     // Caption for the property: "Halvora 2.0  ::  " and the name on one line.
     static QString captionFor(const PropertyData &data);
@@ -143,6 +145,7 @@ private slots:
     void onWyborDB();
     void onKopiaDB();
     void onOProgramie();
+    void onLegenda();
     void onInstrukcja();
     void onProgramNaZamow();
     void onZaznaczJakoPosprzatane();
@@ -225,6 +228,7 @@ private:
     QDateEdit *m_endEdit = nullptr;
     std::array<QLabel *, kStatusPanels> m_panels{};
     TForm_OProgramie *m_about = nullptr;
+    ChartLegend *m_legend = nullptr;   // made at first use
 };
 
 } // namespace hv
