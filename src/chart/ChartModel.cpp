@@ -197,7 +197,6 @@ void ChartModel::setErrorReporter(std::function<void(const QString &, const QStr
 void ChartModel::setHolidayFolder(const QString &folder)
 {
     m_holidayFolder = folder;
-    m_holidays.reset();
 }
 
 void ChartModel::report(const QString &tag, const QString &message)
@@ -310,24 +309,15 @@ void ChartModel::buildStandardSpans()
     });
 }
 
-const TSwieta &ChartModel::holidays(int firstYear, int lastYear)
-{
-    if (!m_holidays || m_holidayFirstYear != firstYear || m_holidayLastYear != lastYear) {
-        const QString folder = m_holidayFolder.isEmpty() ? AppPaths::programFolder() : m_holidayFolder;
-        m_holidays = std::make_unique<TSwieta>(folder, firstYear, lastYear);
-        m_holidayFirstYear = firstYear;
-        m_holidayLastYear = lastYear;
-    }
-    return *m_holidays;
-}
-
 void ChartModel::buildDays()
 {
     const QDate start = m_range.start();
     const QDate end = m_range.end();
     if (!start.isValid() || !end.isValid() || end < start)
         return;
-    const TSwieta &calendar = holidays(start.year(), end.year());
+    // Built anew each time: an administrator may have edited the holiday files.
+    const TSwieta calendar(m_holidayFolder.isEmpty() ? AppPaths::programFolder() : m_holidayFolder, start.year(),
+                           end.year());
     const qint64 count = start.daysTo(end) + 1;
     m_days.reserve(size_t(count));
     for (QDate d = start; d <= end; d = d.addDays(1)) {

@@ -18,7 +18,6 @@
 namespace hv {
 
 namespace fb { class Connection; class Dataset; class Transaction; }
-class TSwieta;
 
 // The occupancy chart without widgets: room rows, day columns with seasons
 // and holidays, the reservations of the range with their cells, and the
@@ -171,7 +170,8 @@ public:
     void setBookingRoomsProvider(std::function<QList<qint64>(qint64 bookingId)> provider);
     // Failures (default: TDM::ReportError, not shown).
     void setErrorReporter(std::function<void(const QString &tag, const QString &message)> reporter);
-    // Folder of the holiday files (default: AppPaths::programFolder()).
+    // Folder of the holiday files (default: AppPaths::programFolder()); they
+    // are read at every reload, so an edit shows without a restart.
     void setHolidayFolder(const QString &folder);
 
 signals:
@@ -193,7 +193,6 @@ private:
     const QList<qint64> &bookingRooms(qint64 bookingId);
     void report(const QString &tag, const QString &message);
     fb::Transaction &transaction();
-    const TSwieta &holidays(int firstYear, int lastYear);
 
     ChartRange &m_range;
     const ChartSettings &m_settings;
@@ -208,8 +207,6 @@ private:
 
     SeasonLookup m_seasons;
     bool m_seasonsLoaded = false;
-    std::unique_ptr<TSwieta> m_holidays;
-    int m_holidayFirstYear = 0, m_holidayLastYear = 0;
     QString m_holidayFolder;
 
     // An unattached connection so reservations() exists before the first one.

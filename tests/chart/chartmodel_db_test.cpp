@@ -13,7 +13,9 @@
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -240,6 +242,40 @@ TEST_F(ChartModelTest, DayColumnsWithSeasonsMonthsHolidaysAndPastDays)
     EXPECT_EQ(model->seasonSpans(), (QList<ChartSpan>{{0, 3}, {3, 3}}));
     EXPECT_EQ(range.chartDate(), d(2025, 4, 28));
     EXPECT_EQ(model->chartDateColumn(), 0);
+}
+
+TEST_F(ChartModelTest, HolidayFilesAreReadAgainAtEveryReload)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write(QStringLiteral("HolidaysConst.txt"), "05.01=Pierwszy\r\n");
+    write(QStringLiteral("HolidaysMove.txt"), "d=date(<year>, 5, 20)\nreturn=formatdate(d, 'mm.dd', '', '=Ruchome')\n");
+    model->setHolidayFolder(folder.path());
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_EQ(model->day(col(1)).holiday, QStringLiteral("Pierwszy"));
+    EXPECT_EQ(model->day(col(20)).holiday, QStringLiteral("Ruchome"));
+    EXPECT_TRUE(model->day(col(2)).holiday.isEmpty());
+
+    // The administrator edits both files; the range (and its years) stay the same.
+    write(QStringLiteral("HolidaysConst.txt"), "05.01=Zmienione\r\n05.02=Dodane\r\n");
+    write(QStringLiteral("HolidaysMove.txt"), "d=date(<year>, 5, 21)\nreturn=formatdate(d, 'mm.dd', '', '=Przesuniete')\n");
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_EQ(model->day(col(1)).holiday, QStringLiteral("Zmienione"));
+    EXPECT_EQ(model->day(col(2)).holiday, QStringLiteral("Dodane"));
+    EXPECT_TRUE(model->day(col(20)).holiday.isEmpty());
+    EXPECT_EQ(model->day(col(21)).holiday, QStringLiteral("Przesuniete"));
+
+    // Files taken away: no holidays at the next reload.
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("HolidaysConst.txt"))));
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("HolidaysMove.txt"))));
+    ASSERT_TRUE(model->reload(false, 0));
+    for (const ChartDay &day : model->days())
+        EXPECT_TRUE(day.holiday.isEmpty()) << day.key.toStdString();
 }
 
 TEST_F(ChartModelTest, SeasonsAreReadAgainOnlyWhenAsked)
