@@ -57,8 +57,17 @@ public:
     // below; bookingToSelect != 0 selects that booking's first reservation).
     // A chart date outside the range becomes the range start. A failure is
     // reported with kReloadTag and leaves what was built so far; returns false
-    // then. Emits reloaded(), then selectionChanged(), in every case.
+    // then. Emits aboutToReload() first, and reloaded(), then
+    // selectionChanged(), in every case.
+    //
+    // Over the same range as before (a plain reload, a housekeeping mark, a
+    // closed list window) the selected rooms and days stay, found again by
+    // room id and date: rooms that lost their row or went inactive drop out.
+    // A range that moved makes them other days, so the selection starts again
+    // as the chart date's column; so it does when nothing of it is left.
     bool reload(bool reloadSeasons, qint64 bookingToSelect);
+    // Whether the last reload kept the user's selection (see reload()).
+    bool selectionKept() const { return m_selectionKept; }
     // "Sortuj wg:" choice used by the next reload (ChartSettings::SortOrder;
     // out of 0..3 counts as 0). Starts as settings.sortujWg.
     void setSortOrder(int order);
@@ -175,12 +184,25 @@ public:
     void setHolidayFolder(const QString &folder);
 
 signals:
+    // At the start of reload(), while the old rows and days are still there.
+    void aboutToReload();
     // After every reload() and clear(): rows, days, spans, cells and reservations changed.
     void reloaded();
     // The selection (days, rooms, booking, reservation) may have changed.
     void selectionChanged();
 
 private:
+    // The selection by room ids and dates, to be found again after a reload.
+    struct KeptSelection
+    {
+        QList<qint64> rectangleRooms;   // rooms of the grid rectangle's rows
+        QList<qint64> rooms;            // the selected rooms, when no booking chose them
+        bool roomsChosen = false;       // no booking was selected
+        QDate firstDay, lastDay;
+    };
+    KeptSelection keptSelection() const;
+    bool restoreSelection(const KeptSelection &kept);
+    void resetSelection(const KeptSelection &kept);
     void clearLoaded();
     void loadRows(fb::Transaction &tr);
     void buildDays();
@@ -218,6 +240,7 @@ private:
     QHash<qint64, int> m_byBooking;       // booking id -> first index
 
     int m_selTop = -1, m_selBottom = -1, m_selLeft = -1, m_selRight = -1;
+    bool m_selectionKept = false;
     QList<int> m_selectedRows;
     std::vector<char> m_rowSelected;
     std::map<qint64, QList<qint64>> m_bookingRoomsCache;   // per reload
