@@ -370,6 +370,54 @@ TEST_F(RezerwacjaTest, InPlaceEditorsCommitThroughTheFollowUps)
     });
 }
 
+TEST_F(RezerwacjaTest, AmountCellsTakeDigitsSeparatorsAndTheNonBreakingSpaceOnly)
+{
+    nextClient = 3;
+    runNew({1}, kMay10, kMay13, [&] {
+        window->show();
+        QTableView *view = window->linesView();
+        struct Case { QString text; bool accepted; };
+        const Case cases[] = {
+            {QStringLiteral("1") + kNbsp + QStringLiteral("234,50"), true},   // as the program writes it
+            {QStringLiteral("1 234,50"), true},
+            {QStringLiteral("12.5"), true},
+            {QStringLiteral("0,1234"), true},
+            {QStringLiteral("A"), false},
+            {QStringLiteral("0A"), false},
+            {QStringLiteral("1A0"), false},
+            {QString(QChar(0)), false},
+            {QStringLiteral("-5"), false},
+            {QStringLiteral("1e3"), false},
+            {QStringLiteral("1,23456"), false},
+            {QStringLiteral("1,2,3"), false},
+            {QStringLiteral("1") + QChar(0x2007) + QStringLiteral("000"), false},   // another kind of space
+        };
+        const QString gross = cell(0, F::ColBrutto);
+        for (int column : {F::ColRabat, F::ColNetto, F::ColBrutto}) {
+            SCOPED_TRACE(ReservationLinesModel::columnHeader(column).toStdString());
+            const QModelIndex index = window->linesModel()->index(0, column);
+            view->setCurrentIndex(index);
+            view->edit(index);
+            auto *line = view->findChild<QLineEdit *>(QStringLiteral("Editor_") + ReservationLinesModel::columnHeader(column));
+            ASSERT_NE(line, nullptr);
+            ASSERT_NE(line->validator(), nullptr);
+            for (const Case &c : cases) {
+                QString text = c.text;
+                int pos = int(text.size());
+                EXPECT_EQ(line->validator()->validate(text, pos) != QValidator::Invalid, c.accepted)
+                    << c.text.toStdString();
+            }
+            // Typed: the letter is refused, the non-breaking space taken.
+            line->selectAll();
+            QTest::keyClicks(line, QStringLiteral("1A") + kNbsp + QStringLiteral("00A,5"));
+            EXPECT_EQ(line->text(), QStringLiteral("1") + kNbsp + QStringLiteral("00,5"));
+            QTest::keyClick(line, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(cell(0, F::ColBrutto), gross);   // nothing was committed
+    });
+}
+
 TEST_F(RezerwacjaTest, LeavingTheNightsEditorOfALongStayKeepsItsNights)
 {
     nextClient = 3;
