@@ -197,7 +197,6 @@ void ChartModel::setErrorReporter(std::function<void(const QString &, const QStr
 void ChartModel::setHolidayFolder(const QString &folder)
 {
     m_holidayFolder = folder;
-    m_holidays.reset();
 }
 
 void ChartModel::report(const QString &tag, const QString &message)
@@ -242,9 +241,13 @@ void ChartModel::clear()
 
 bool ChartModel::reload(bool reloadSeasons, qint64 bookingToSelect)
 {
+    emit aboutToReload();
     bool ok = true;
     m_today = m_clock();
     const qint64 listCurrent = m_reservations->isOpen() ? m_reservations->currentId() : 0;
+    const bool sameRange = !m_days.empty() && m_days.front().date == m_range.start()
+                           && m_days.back().date == m_range.end();
+    const KeptSelection kept = keptSelection();
 
     clearLoaded();
 
@@ -278,10 +281,78 @@ bool ChartModel::reload(bool reloadSeasons, qint64 bookingToSelect)
             m_reservations->first();
     }
 
-    applySelection(false, false);
+    m_selectionKept = sameRange && restoreSelection(kept);
+    if (!m_selectionKept)
+        resetSelection(kept);
     emit reloaded();
     emit selectionChanged();
     return ok;
+}
+
+ChartModel::KeptSelection ChartModel::keptSelection() const
+{
+    KeptSelection kept;
+    const ChartSelection &s = selection();
+    kept.firstDay = s.firstDay;
+    kept.lastDay = s.lastDay;
+    kept.roomsChosen = s.bookingId == 0;
+    if (kept.roomsChosen)
+        kept.rooms = s.roomIds;
+    for (int r = std::max(m_selTop, 0); m_selTop >= 0 && r <= m_selBottom && r < rowCount(); ++r)
+        kept.rectangleRooms.append(m_rows[size_t(r)].roomId);
+    return kept;
+}
+
+bool ChartModel::restoreSelection(const KeptSelection &kept)
+{
+    if (m_days.empty() || m_rows.empty() || !kept.firstDay.isValid() || !kept.lastDay.isValid())
+        return false;
+    // Days outside the range drop out.
+    const QDate first = std::max(kept.firstDay, firstDay());
+    const QDate last = std::min(kept.lastDay, lastDay());
+    if (first > last)
+        return false;
+
+    // Rooms without a row now, or inactive now, drop out; the others are
+    // looked up by id, since their rows may have moved.
+    QList<int> rectangle;
+    for (qint64 id : kept.rectangleRooms)
+        if (const int r = rowOfRoom(id); r >= 0)
+            rectangle.append(r);
+    QList<int> chosen;
+    for (qint64 id : kept.rooms)
+        if (const int r = rowOfRoom(id); r >= 0 && m_rows[size_t(r)].active)
+            chosen.append(r);
+    const bool ownRooms = kept.roomsChosen && selection().bookingId == 0;
+    if (ownRooms && !kept.rooms.isEmpty() && chosen.isEmpty())
+        return false;
+    const QList<int> &bounds = rectangle.isEmpty() ? chosen : rectangle;
+    if (bounds.isEmpty())
+        return false;
+
+    m_selTop = *std::min_element(bounds.begin(), bounds.end());
+    m_selBottom = *std::max_element(bounds.begin(), bounds.end());
+    m_selLeft = columnOfDate(first);
+    m_selRight = columnOfDate(last);
+    applySelection(false, false);
+    // Rooms added with Ctrl, or rows the new order took apart, stay as chosen.
+    if (ownRooms)
+        setSelectedRooms(chosen);
+    return true;
+}
+
+void ChartModel::resetSelection(const KeptSelection &kept)
+{
+    // The chart date's column, in the first row of the old rectangle that is still there.
+    int row = 0;
+    for (qint64 id : kept.rectangleRooms)
+        if (const int r = rowOfRoom(id); r >= 0) {
+            row = r;
+            break;
+        }
+    m_selTop = m_selBottom = rowCount() > 0 ? row : -1;
+    m_selLeft = m_selRight = -1;
+    applySelection(false, false);
 }
 
 void ChartModel::loadRows(fb::Transaction &tr)
@@ -310,24 +381,15 @@ void ChartModel::buildStandardSpans()
     });
 }
 
-const TSwieta &ChartModel::holidays(int firstYear, int lastYear)
-{
-    if (!m_holidays || m_holidayFirstYear != firstYear || m_holidayLastYear != lastYear) {
-        const QString folder = m_holidayFolder.isEmpty() ? AppPaths::programFolder() : m_holidayFolder;
-        m_holidays = std::make_unique<TSwieta>(folder, firstYear, lastYear);
-        m_holidayFirstYear = firstYear;
-        m_holidayLastYear = lastYear;
-    }
-    return *m_holidays;
-}
-
 void ChartModel::buildDays()
 {
     const QDate start = m_range.start();
     const QDate end = m_range.end();
     if (!start.isValid() || !end.isValid() || end < start)
         return;
-    const TSwieta &calendar = holidays(start.year(), end.year());
+    // Built anew each time: an administrator may have edited the holiday files.
+    const TSwieta calendar(m_holidayFolder.isEmpty() ? AppPaths::programFolder() : m_holidayFolder, start.year(),
+                           end.year());
     const qint64 count = start.daysTo(end) + 1;
     m_days.reserve(size_t(count));
     for (QDate d = start; d <= end; d = d.addDays(1)) {

@@ -18,7 +18,6 @@
 namespace hv {
 
 namespace fb { class Connection; class Dataset; class Transaction; }
-class TSwieta;
 
 // The occupancy chart without widgets: room rows, day columns with seasons
 // and holidays, the reservations of the range with their cells, and the
@@ -58,8 +57,17 @@ public:
     // below; bookingToSelect != 0 selects that booking's first reservation).
     // A chart date outside the range becomes the range start. A failure is
     // reported with kReloadTag and leaves what was built so far; returns false
-    // then. Emits reloaded(), then selectionChanged(), in every case.
+    // then. Emits aboutToReload() first, and reloaded(), then
+    // selectionChanged(), in every case.
+    //
+    // Over the same range as before (a plain reload, a housekeeping mark, a
+    // closed list window) the selected rooms and days stay, found again by
+    // room id and date: rooms that lost their row or went inactive drop out.
+    // A range that moved makes them other days, so the selection starts again
+    // as the chart date's column; so it does when nothing of it is left.
     bool reload(bool reloadSeasons, qint64 bookingToSelect);
+    // Whether the last reload kept the user's selection (see reload()).
+    bool selectionKept() const { return m_selectionKept; }
     // "Sortuj wg:" choice used by the next reload (ChartSettings::SortOrder;
     // out of 0..3 counts as 0). Starts as settings.sortujWg.
     void setSortOrder(int order);
@@ -171,16 +179,30 @@ public:
     void setBookingRoomsProvider(std::function<QList<qint64>(qint64 bookingId)> provider);
     // Failures (default: TDM::ReportError, not shown).
     void setErrorReporter(std::function<void(const QString &tag, const QString &message)> reporter);
-    // Folder of the holiday files (default: AppPaths::programFolder()).
+    // Folder of the holiday files (default: AppPaths::programFolder()); they
+    // are read at every reload, so an edit shows without a restart.
     void setHolidayFolder(const QString &folder);
 
 signals:
+    // At the start of reload(), while the old rows and days are still there.
+    void aboutToReload();
     // After every reload() and clear(): rows, days, spans, cells and reservations changed.
     void reloaded();
     // The selection (days, rooms, booking, reservation) may have changed.
     void selectionChanged();
 
 private:
+    // The selection by room ids and dates, to be found again after a reload.
+    struct KeptSelection
+    {
+        QList<qint64> rectangleRooms;   // rooms of the grid rectangle's rows
+        QList<qint64> rooms;            // the selected rooms, when no booking chose them
+        bool roomsChosen = false;       // no booking was selected
+        QDate firstDay, lastDay;
+    };
+    KeptSelection keptSelection() const;
+    bool restoreSelection(const KeptSelection &kept);
+    void resetSelection(const KeptSelection &kept);
     void clearLoaded();
     void loadRows(fb::Transaction &tr);
     void buildDays();
@@ -193,7 +215,6 @@ private:
     const QList<qint64> &bookingRooms(qint64 bookingId);
     void report(const QString &tag, const QString &message);
     fb::Transaction &transaction();
-    const TSwieta &holidays(int firstYear, int lastYear);
 
     ChartRange &m_range;
     const ChartSettings &m_settings;
@@ -208,8 +229,6 @@ private:
 
     SeasonLookup m_seasons;
     bool m_seasonsLoaded = false;
-    std::unique_ptr<TSwieta> m_holidays;
-    int m_holidayFirstYear = 0, m_holidayLastYear = 0;
     QString m_holidayFolder;
 
     // An unattached connection so reservations() exists before the first one.
@@ -221,6 +240,7 @@ private:
     QHash<qint64, int> m_byBooking;       // booking id -> first index
 
     int m_selTop = -1, m_selBottom = -1, m_selLeft = -1, m_selRight = -1;
+    bool m_selectionKept = false;
     QList<int> m_selectedRows;
     std::vector<char> m_rowSelected;
     std::map<qint64, QList<qint64>> m_bookingRoomsCache;   // per reload

@@ -174,11 +174,13 @@ private:
     QDate m_today;
     Rng m_rng;
 
+    // Accommodation is taxed at 8 %; the 23 % rate stays in the list for
+    // other services a hotel invoices.
     std::vector<VatRate> m_vat{{23, false}, {8, false}, {0, true}};
     std::vector<StandardDef> m_standards{
         {u"Pokój dwuosobowy", 1, sc::code::CenaZaPokoj, u"Łazienka, łóżko małżeńskie lub dwa pojedyncze"},
         {u"Pokój rodzinny", 1, sc::code::CenaZaOsobe, u"Dwa pomieszczenia przechodnie, do czterech osób"},
-        {u"Apartament", 0, sc::code::CenaZaPokoj, u"Salon z aneksem kuchennym, sypialnia, balkon z widokiem na góry"},
+        {u"Apartament", 1, sc::code::CenaZaPokoj, u"Salon z aneksem kuchennym, sypialnia, balkon z widokiem na góry"},
         {u"Pokój turystyczny", 2, sc::code::CenaZaOsobe, u"Łazienka na korytarzu, dla grup"},
     };
     std::vector<RoomDef> m_rooms{

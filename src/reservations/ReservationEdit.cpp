@@ -89,6 +89,7 @@ void ReservationEdit::close()
     m_bookingId = 0;
     m_bookingDate = QDate();
     m_storedPrepayment = Money();
+    m_notes.clear();
     m_client = ReservationClient();
     m_lines.clear();
     m_notCleaned.clear();
@@ -138,7 +139,7 @@ bool ReservationEdit::openBooking(qint64 bookingId)
     start();
     try {
         fb::Statement st(*m_transaction,
-                         QStringLiteral("select KLIENT_ID, DATAZGLOSZ, PPLATA from UNIA where ID = :ID"));
+                         QStringLiteral("select KLIENT_ID, DATAZGLOSZ, PPLATA, OPIS from UNIA where ID = :ID"));
         st.setInt(QStringLiteral("ID"), bookingId);
         st.execute();
         if (!st.next()) {
@@ -148,6 +149,7 @@ bool ReservationEdit::openBooking(qint64 bookingId)
         const qint64 clientId = st.toInt(0);
         m_bookingDate = st.toDate(1);
         m_storedPrepayment = st.toMoney(2);
+        m_notes = st.toString(3);
         st.close();
         m_bookingId = bookingId;
         loadClient(clientId);
@@ -163,6 +165,17 @@ bool ReservationEdit::openBooking(qint64 bookingId)
 QString ReservationEdit::bookingNumber() const
 {
     return hv::bookingNumber(m_bookingId, m_bookingDate);
+}
+
+void ReservationEdit::setNotes(const QString &notes)
+{
+    QString text = notes.left(kMaxNotesLength);
+    if (text.size() == kMaxNotesLength && text.back().isHighSurrogate())
+        text.chop(1);   // not half a character
+    if (text == m_notes)
+        return;
+    m_notes = text;
+    m_modified = true;
 }
 
 void ReservationEdit::loadClient(qint64 clientId)
@@ -605,10 +618,16 @@ ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment
         paidSt.close();
 
         fb::Statement upd(*m_transaction,
-                          QStringLiteral("update UNIA set BRUTTO = :BRUTTO, PPLATA = :PPLATA, STATUS = :STATUS where ID = :ID"));
+                          QStringLiteral("update UNIA set BRUTTO = :BRUTTO, PPLATA = :PPLATA, STATUS = :STATUS, OPIS = :OPIS "
+                                         "where ID = :ID"));
         upd.setMoney(QStringLiteral("BRUTTO"), gross);
         upd.setMoney(QStringLiteral("PPLATA"), prepayment);
         upd.setString(QStringLiteral("STATUS"), bookingStatus(gross, prepayment, paid));
+        // No notes are stored as none, as a booking that never had any.
+        if (m_notes.isEmpty())
+            upd.setNull(QStringLiteral("OPIS"));
+        else
+            upd.setString(QStringLiteral("OPIS"), m_notes);
         upd.setInt(QStringLiteral("ID"), m_bookingId);
         upd.execute();
         if (upd.rowsAffected() != 1)

@@ -87,6 +87,9 @@ public:
         QString message;                        // what to tell the user (empty when saved)
     };
 
+    // The booking's notes (UNIA.OPIS) are cut to this many characters.
+    static constexpr int kMaxNotesLength = 255;
+
     explicit ReservationEdit(fb::Connection &connection);
     ~ReservationEdit();
     ReservationEdit(const ReservationEdit &) = delete;
@@ -111,6 +114,10 @@ public:
     QDate bookingDate() const { return m_bookingDate; }
     QString bookingNumber() const;            // "57/14.03.2025"
     Money storedPrepayment() const { return m_storedPrepayment; }
+    // The booking's notes: read with the booking, written by save(). A change
+    // counts as a modification; text beyond kMaxNotesLength is cut off.
+    const QString &notes() const { return m_notes; }
+    void setNotes(const QString &notes);
     const ReservationClient &client() const { return m_client; }
     // The client's discount, but not above MaxRabat.
     Money defaultDiscount() const;
@@ -172,7 +179,7 @@ public:
     static QString conflictMessage(const QList<ReservationConflict> &conflicts);
     static QString roomBusyMessage(const QString &roomNumber);
     // Locks the rows of the booking's rooms (no wait), checks conflicts, writes
-    // UNIA (gross, prepayment, status from the stored paid amount), marks the
+    // UNIA (gross, prepayment, status from the stored paid amount, notes), marks the
     // checked-out rooms not cleaned and commits (retaining). A busy room or a
     // conflict saves nothing and releases the locks again; so does a failure,
     // which then leaves as fb::Error with the edit still open.
@@ -201,6 +208,7 @@ private:
     qint64 m_bookingId = 0;
     QDate m_bookingDate;
     Money m_storedPrepayment;
+    QString m_notes;
     ReservationClient m_client;
     std::vector<ReservationLine> m_lines;
     QList<qint64> m_notCleaned;

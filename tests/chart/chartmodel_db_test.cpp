@@ -13,7 +13,9 @@
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -240,6 +242,40 @@ TEST_F(ChartModelTest, DayColumnsWithSeasonsMonthsHolidaysAndPastDays)
     EXPECT_EQ(model->seasonSpans(), (QList<ChartSpan>{{0, 3}, {3, 3}}));
     EXPECT_EQ(range.chartDate(), d(2025, 4, 28));
     EXPECT_EQ(model->chartDateColumn(), 0);
+}
+
+TEST_F(ChartModelTest, HolidayFilesAreReadAgainAtEveryReload)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write(QStringLiteral("HolidaysConst.txt"), "05.01=Pierwszy\r\n");
+    write(QStringLiteral("HolidaysMove.txt"), "d=date(<year>, 5, 20)\nreturn=formatdate(d, 'mm.dd', '', '=Ruchome')\n");
+    model->setHolidayFolder(folder.path());
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_EQ(model->day(col(1)).holiday, QStringLiteral("Pierwszy"));
+    EXPECT_EQ(model->day(col(20)).holiday, QStringLiteral("Ruchome"));
+    EXPECT_TRUE(model->day(col(2)).holiday.isEmpty());
+
+    // The administrator edits both files; the range (and its years) stay the same.
+    write(QStringLiteral("HolidaysConst.txt"), "05.01=Zmienione\r\n05.02=Dodane\r\n");
+    write(QStringLiteral("HolidaysMove.txt"), "d=date(<year>, 5, 21)\nreturn=formatdate(d, 'mm.dd', '', '=Przesuniete')\n");
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_EQ(model->day(col(1)).holiday, QStringLiteral("Zmienione"));
+    EXPECT_EQ(model->day(col(2)).holiday, QStringLiteral("Dodane"));
+    EXPECT_TRUE(model->day(col(20)).holiday.isEmpty());
+    EXPECT_EQ(model->day(col(21)).holiday, QStringLiteral("Przesuniete"));
+
+    // Files taken away: no holidays at the next reload.
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("HolidaysConst.txt"))));
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("HolidaysMove.txt"))));
+    ASSERT_TRUE(model->reload(false, 0));
+    for (const ChartDay &day : model->days())
+        EXPECT_TRUE(day.holiday.isEmpty()) << day.key.toStdString();
 }
 
 TEST_F(ChartModelTest, SeasonsAreReadAgainOnlyWhenAsked)
@@ -553,6 +589,93 @@ TEST_F(ChartModelTest, BookingKeptAcrossReloadsClearedOutsideAndChosenByTheReloa
     ASSERT_TRUE(model->reload(false, 999));
     EXPECT_EQ(range.selection().bookingId, 0);
     EXPECT_EQ(range.selection().reservationId, 0);
+}
+
+TEST_F(ChartModelTest, AReloadOverTheSameRangeKeepsTheSelectedRoomsAndDays)
+{
+    ASSERT_TRUE(model->reload(false, 0));   // by standards: 201, 202, 101, 102
+    model->setGridSelection(rowOf("202"), col(5), rowOf("101"), col(8));
+    ASSERT_EQ(selectedIds(), (QList<qint64>{14, 10}));
+    ASSERT_TRUE(model->toggleRoom(rowOf("102")));   // added with Ctrl, outside the rectangle
+
+    QSignalSpy about(model.get(), &ChartModel::aboutToReload);
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_EQ(about.count(), 1);
+    EXPECT_TRUE(model->selectionKept());
+    EXPECT_EQ(selectedIds(), (QList<qint64>{14, 10, 11}));
+    EXPECT_EQ(range.selection().firstDay, d(2025, 5, 5));
+    EXPECT_EQ(range.selection().lastDay, d(2025, 5, 8));
+    EXPECT_EQ(model->firstSelectedColumn(), col(5));
+    EXPECT_EQ(model->lastSelectedColumn(), col(8));
+    EXPECT_TRUE(model->allowsNewBooking(false));
+
+    // Another row order: the same rooms, wherever their rows went, and no room between them.
+    model->setSortOrder(ChartSettings::ByRooms);   // 101, 102, 201, 202
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_TRUE(model->selectionKept());
+    EXPECT_EQ(selectedIds(), (QList<qint64>{14, 10, 11}));
+    EXPECT_FALSE(model->isRoomSelected(rowOf("201")));
+    EXPECT_TRUE(model->isCellSelected(rowOf("202"), col(6)));
+
+    // A room deactivated elsewhere drops out; its row is gone and the rows
+    // below it moved up, but no other room takes its place.
+    exec(QStringLiteral("update POKOJE set AKTYWNY = 'N' where ID = 10"));
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_EQ(numbers(), (QStringList{"102", "201", "202"}));
+    EXPECT_TRUE(model->selectionKept());
+    EXPECT_EQ(selectedIds(), (QList<qint64>{14, 11}));
+    EXPECT_FALSE(model->isRoomSelected(rowOf("201")));
+    EXPECT_EQ(range.selection().firstDay, d(2025, 5, 5));
+    EXPECT_EQ(range.selection().lastDay, d(2025, 5, 8));
+
+    // Shown again as an inactive row, it still stays out.
+    settings.pokazPokojeNAktyw = true;
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_EQ(selectedIds(), (QList<qint64>{14, 11}));
+    EXPECT_FALSE(model->isRoomSelected(rowOf("101")));
+
+    // Nothing left of the rooms: the selection starts again at the chart date.
+    exec(QStringLiteral("update POKOJE set AKTYWNY = 'N' where ID in (11, 14)"));
+    settings.pokazPokojeNAktyw = false;
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_FALSE(model->selectionKept());
+    EXPECT_EQ(range.selection().firstDay, range.chartDate());
+    EXPECT_EQ(range.selection().lastDay, range.chartDate());
+    EXPECT_FALSE(model->allowsNewBooking(false));
+}
+
+TEST_F(ChartModelTest, ARangeThatMovedStartsTheSelectionAtTheChartDate)
+{
+    ASSERT_TRUE(model->reload(false, 0));
+    model->setGridSelection(rowOf("101"), col(5), rowOf("102"), col(8));
+    ASSERT_TRUE(model->allowsNewBooking(false));
+
+    // Both ends, or one of them, moved: the old columns would be other days.
+    struct Case { QDate start, end; };
+    const Case cases[] = {
+        {d(2025, 5, 2), d(2025, 6, 1)},
+        {d(2025, 5, 2), d(2025, 5, 31)},
+        {d(2025, 5, 1), d(2025, 5, 20)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start.toString(Qt::ISODate).toStdString() + " " + c.end.toString(Qt::ISODate).toStdString());
+        range.setState(ChartRange::Individual, d(2025, 5, 15), c.start, c.end);
+        ASSERT_TRUE(model->reload(false, 0));
+        EXPECT_FALSE(model->selectionKept());
+        EXPECT_EQ(model->firstSelectedColumn(), model->chartDateColumn());
+        EXPECT_EQ(model->lastSelectedColumn(), model->chartDateColumn());
+        EXPECT_EQ(range.selection().firstDay, d(2025, 5, 15));
+        // The row of the first room that was selected.
+        EXPECT_EQ(selectedIds(), (QList<qint64>{10}));
+        EXPECT_FALSE(model->allowsNewBooking(false));
+        model->setGridSelection(rowOf("101"), col(5), rowOf("102"), col(8));
+    }
+
+    // After the connection closed nothing is kept either.
+    model->clear();
+    ASSERT_TRUE(model->reload(false, 0));
+    EXPECT_FALSE(model->selectionKept());
+    EXPECT_EQ(model->firstSelectedColumn(), model->lastSelectedColumn());
 }
 
 TEST_F(ChartModelTest, ReloadAfterAnotherConnectionAndClear)

@@ -11,6 +11,9 @@
 #include "core/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/Session.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
 #include "masterdata/ui/TForm_Klienci.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 
@@ -283,10 +286,75 @@ TEST_F(ChartWindowTest, AfterARangeMoveTheSelectionIsTheChartDateNotTheOldColumn
         }
     }
 
-    // A plain reload does the same.
+    // A plain reload leaves the range where it is, and the selection with it.
     drag(cellPoint(r, c), cellPoint(r + 1, c + 2));
     action("aPrzeladuj")->trigger();
-    EXPECT_EQ(model().firstSelectedColumn(), model().lastSelectedColumn());
+    EXPECT_EQ(model().firstSelectedColumn(), c);
+    EXPECT_EQ(model().lastSelectedColumn(), c + 2);
+}
+
+TEST_F(ChartWindowTest, ReloadsThatLeaveTheRangeKeepTheSelection)
+{
+    const auto block = freeBlock();
+    ASSERT_TRUE(block.has_value());
+    const int r = block->row, c = block->column;
+    drag(cellPoint(r, c), cellPoint(r + 1, c + 2));
+    const NewReservationRequest chosen = window->chartRange().newReservationRequest();
+    ASSERT_EQ(chosen.roomIds.size(), 2);
+    ASSERT_TRUE(action("aDodaj")->isEnabled());
+
+    // "Przeładuj", the two housekeeping marks of the rooms menu, and "Dzisiaj"
+    // while the range stays where it is (the chart was never moved).
+    for (const char *name : {"aPrzeladuj", "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane", "aDzisiaj"}) {
+        SCOPED_TRACE(name);
+        const int before = reloads;
+        action(name)->trigger();
+        EXPECT_EQ(reloads, before + 1);
+        const NewReservationRequest req = window->chartRange().newReservationRequest();
+        EXPECT_EQ(req.roomIds, chosen.roomIds);
+        EXPECT_EQ(req.arrival, chosen.arrival);
+        EXPECT_EQ(req.departure, chosen.departure);
+        EXPECT_TRUE(action("aDodaj")->isEnabled());
+        EXPECT_TRUE(model().isCellSelected(r + 1, c + 1));
+        EXPECT_EQ(view->focusRow(), r + 1);
+        EXPECT_EQ(view->focusColumn(), c + 2);
+    }
+    EXPECT_TRUE(model().row(r).cleaned && model().row(r + 1).cleaned) << "the marks were made";
+
+    // Shift+click still extends from the cell the drag began in.
+    click(cellPoint(r + 1, c + 3), Qt::ShiftModifier);
+    EXPECT_EQ(model().firstSelectedColumn(), c);
+    EXPECT_EQ(model().lastSelectedColumn(), c + 3);
+    EXPECT_EQ(window->chartRange().newReservationRequest().roomIds, chosen.roomIds);
+
+    // The second room is deactivated meanwhile: its row goes, the rows below
+    // move up, and the room now in its place is not taken in.
+    ASSERT_LT(r + 2, model().rowCount());
+    const qint64 gone = chosen.roomIds.at(1);
+    const qint64 below = model().row(r + 2).roomId;
+    {
+        fb::Transaction &tr = window->session().transaction();
+        fb::Statement st(tr, QStringLiteral("update POKOJE set AKTYWNY = 'N' where ID = :ID"));
+        st.setInt(QStringLiteral("ID"), gone);
+        st.execute();
+        tr.commitRetaining();
+    }
+    action("aPrzeladuj")->trigger();
+    ASSERT_EQ(model().rowOfRoom(gone), -1);
+    ASSERT_EQ(model().rowOfRoom(below), r + 1);
+    EXPECT_EQ(window->chartRange().newReservationRequest().roomIds, QList<qint64>{chosen.roomIds.at(0)});
+    EXPECT_FALSE(model().isRoomSelected(r + 1));
+    EXPECT_EQ(model().firstSelectedColumn(), c);
+    EXPECT_EQ(model().lastSelectedColumn(), c + 3);
+    EXPECT_TRUE(action("aDodaj")->isEnabled());
+
+    // Once the range has moved, "Dzisiaj" moves it back: the selection is today's cell.
+    action("aWPrawo1")->trigger();
+    action("aDzisiaj")->trigger();
+    EXPECT_EQ(window->chartRange().chartDate(), QDate::currentDate());
+    EXPECT_EQ(model().firstSelectedColumn(), model().columnOfDate(QDate::currentDate()));
+    EXPECT_EQ(model().lastSelectedColumn(), model().firstSelectedColumn());
+    EXPECT_FALSE(action("aDodaj")->isEnabled());
 }
 
 TEST_F(ChartWindowTest, ClickingAStaySelectsItsBookingAndTheSecondClickShowsTheInfo)

@@ -270,15 +270,21 @@ TEST_P(DemoHotel, StayAmountsFollowThePriceList)
     }
     EXPECT_TRUE(discounted);
     EXPECT_TRUE(extraBed);
-    EXPECT_TRUE(rateTexts.contains(QStringLiteral("8 %")));
-    EXPECT_TRUE(rateTexts.contains(QStringLiteral("23 %")));
-    EXPECT_TRUE(rateTexts.contains(QStringLiteral("zw")));
+    // Accommodation is taxed at 8 % (or exempt), never at the general 23 %.
+    EXPECT_EQ(rateTexts, (QSet<QString>{QStringLiteral("8 %"), QStringLiteral("zw")}));
 }
 
 TEST_P(DemoHotel, MasterDataAndPropertyData)
 {
     EXPECT_GT(scalar(QStringLiteral("select count(*) from STANDARDY where CENAZA = 'O'")), 0);
     EXPECT_GT(scalar(QStringLiteral("select count(*) from STANDARDY where CENAZA = 'P'")), 0);
+    // every room standard that is taxed at all is taxed at the accommodation rate
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from STANDARDY S join STAWKIVAT V on V.ID = S.STAWKIVAT_ID "
+                                    "where V.ZWOL = 'N' and V.STAWKA <> 8")),
+              0);
+    EXPECT_GT(scalar(QStringLiteral("select count(*) from STANDARDY S join STAWKIVAT V on V.ID = S.STAWKIVAT_ID "
+                                    "where V.ZWOL = 'N' and V.STAWKA = 8")),
+              1);
     EXPECT_GE(scalar(QStringLiteral("select count(*) from POKOJE")), 18);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from POKOJE where AKTYWNY = 'N'")), 1);
     EXPECT_GE(scalar(QStringLiteral("select count(*) from POKOJE where POSPRZATANY = 'N'")), 2);

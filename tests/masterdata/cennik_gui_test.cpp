@@ -2,6 +2,7 @@
 // the whole-table save and closing with changes.
 #include "data/DataServices.h"
 #include "data/Session.h"
+#include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/ui/TForm_Cennik.h"
@@ -383,7 +384,8 @@ TEST_F(CennikTest, FailedSaveRollsBackTheWholeTable)
         session.transaction().commitRetaining();
     }
     EXPECT_FALSE(window->save());
-    EXPECT_FALSE(window->isModified());
+    EXPECT_TRUE(window->isModified()) << "the changes were not saved";
+    EXPECT_EQ(cell(0, 0, 0), "10,00");
     // Nothing of the save stayed: the rows of the first standard written before the failure went back too.
     const auto rows = committedRows();
     ASSERT_EQ(rows.size(), 1u);
@@ -391,12 +393,53 @@ TEST_F(CennikTest, FailedSaveRollsBackTheWholeTable)
     EXPECT_EQ(rows[0].extra, "40.0000");
     EXPECT_TRUE(logText().contains(QStringLiteral("[UC.ZD.227]")));
 
-    // OK after a failed save keeps the window open; closing it then asks nothing.
+    // OK after a failed save keeps the window open; closing it then asks again.
     prompts.expectWarn(std::nullopt, QStringLiteral("UC.ZD.227"));
     window->okButton()->click();
     EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isModified());
+    prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Prompts::Answer::No, QStringLiteral("Halvora2"));
     window->close();
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(committedRows().size(), 1u);
+}
+
+TEST_F(CennikTest, YesOnTheCloseQuestionThatCannotSaveKeepsTheWindowAndItsChanges)
+{
+    ScriptedPrompts prompts;
+    const QString question = QStringLiteral("Czy zapisać zmiany?");
+    prompts.expectAsk(question, Prompts::Answer::Yes, QStringLiteral("Halvora2"));
+    prompts.expectWarn(std::nullopt, QStringLiteral("UC.ZD.227"));
+    window->load();
+    window->show();
+    typeInto(0, 0, 1, QStringLiteral("130"));   // (Lato, Dwójka): row 1
+
+    // Another workstation is changing that row: the save meets its lock.
+    fb::Connection other;
+    other.open(db->path(), hv::test::TempDatabase::connectParams());
+    fb::Transaction otherTr(other);
+    fb::Statement hold(otherTr, QStringLiteral("update CENNIK set ZAMIEJSCE = ZAMIEJSCE where ID = 1"));
+    hold.execute();
+
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "the changes are not lost";
+    EXPECT_TRUE(window->isModified());
+    EXPECT_EQ(cell(0, 0, 1), "130,00");
+    auto rows = committedRows();
+    ASSERT_EQ(rows.size(), 2u) << "nothing of the failed save stayed";
+    EXPECT_EQ(rows[0].place, "120.5000");
+
+    // The other workstation is done: the next close asks again, and Yes saves and closes.
+    otherTr.rollback();
+    prompts.expectAsk(question, Prompts::Answer::Yes, QStringLiteral("Halvora2"));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isModified());
+    rows = committedRows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[2].id, 1);
+    EXPECT_EQ(rows[2].place, "130.0000");
+    EXPECT_EQ(prompts.count(Kind::Ask), 2);
 }
 
 TEST_F(CennikTest, RemovingTheRowsOfASeasonOrStandardLeavesTheCommitToTheCaller)

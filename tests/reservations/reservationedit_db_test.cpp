@@ -10,6 +10,7 @@
 #include "core/DemoHotel.h"
 #include "reservations/ReservationEdit.h"
 
+#include "support/QtPrinters.h"
 #include "support/ReservationFixture.h"
 #include "support/TempDatabase.h"
 
@@ -150,6 +151,67 @@ TEST_F(ReservationEditTest, OpeningAnExistingBooking)
     EXPECT_FALSE(edit->client().hasEmail());
     EXPECT_FALSE(edit->openBooking(99));
     EXPECT_FALSE(edit->isOpen());
+}
+
+TEST_F(ReservationEditTest, NotesAreReadWithTheBookingAndWrittenWithIt)
+{
+    {
+        fb::Transaction tr(db->connection());
+        fb::Statement st(tr, QStringLiteral("update UNIA set OPIS = 'Późny przyjazd' where ID = 1"));
+        st.execute();
+        st.close();
+        tr.commit();
+    }
+    const QString notesOf1 = QStringLiteral("select OPIS from UNIA where ID = 1");
+    ASSERT_TRUE(edit->openBooking(1));
+    EXPECT_EQ(edit->notes(), QStringLiteral("Późny przyjazd"));
+    edit->setNotes(QStringLiteral("Późny przyjazd"));
+    EXPECT_FALSE(edit->isModified()) << "the same text is no change";
+
+    // Written only by the save, in the editor's own transaction.
+    edit->setNotes(QStringLiteral("Łóżeczko dla dziecka"));
+    EXPECT_TRUE(edit->isModified());
+    EXPECT_EQ(committed(notesOf1).toString(), QStringLiteral("Późny przyjazd"));
+    ASSERT_EQ(saveWithTotals().result, ReservationEdit::SaveResult::Saved);
+    EXPECT_FALSE(edit->isModified());
+    EXPECT_EQ(committed(notesOf1).toString(), QStringLiteral("Łóżeczko dla dziecka"));
+
+    // Up to 255 characters; more are cut off, never half a character.
+    struct Case { QString typed; QString kept; };
+    const QString emoji = QStringLiteral("\U0001F600");
+    const Case cases[] = {
+        {QString(255, u'ż'), QString(255, u'ż')},
+        {QString(300, u'ż'), QString(255, u'ż')},
+        {QString(254, u'a') + emoji, QString(254, u'a')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        edit->setNotes(c.typed);
+        EXPECT_EQ(edit->notes(), c.kept);
+        ASSERT_EQ(saveWithTotals().result, ReservationEdit::SaveResult::Saved);
+        EXPECT_EQ(committed(notesOf1).toString(), c.kept);
+    }
+
+    // Emptied: stored as no notes at all.
+    edit->setNotes(QString());
+    EXPECT_TRUE(edit->isModified());
+    ASSERT_EQ(saveWithTotals().result, ReservationEdit::SaveResult::Saved);
+    EXPECT_EQ(committedCount(QStringLiteral("select count(*) from UNIA where ID = 1 and OPIS is null")), 1);
+
+    // Closed without saving: the notes are gone with the rollback.
+    edit->setNotes(QStringLiteral("Nie zapisane"));
+    edit->close();
+    EXPECT_TRUE(edit->notes().isEmpty());
+    ASSERT_TRUE(edit->openBooking(1));
+    EXPECT_TRUE(edit->notes().isEmpty());
+
+    // A new booking starts without notes and saves them with the booking.
+    const qint64 id = newBooking(1, {1}, kMay10, kMay13);
+    EXPECT_TRUE(edit->notes().isEmpty());
+    edit->setNotes(QStringLiteral("Faktura na firmę"));
+    ASSERT_EQ(saveWithTotals().result, ReservationEdit::SaveResult::Saved);
+    EXPECT_EQ(committed(QStringLiteral("select OPIS from UNIA where ID = %1").arg(id)).toString(),
+              QStringLiteral("Faktura na firmę"));
 }
 
 TEST_F(ReservationEditTest, DateNightsAndPersonsFollowUps)

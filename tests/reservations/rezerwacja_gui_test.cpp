@@ -370,6 +370,54 @@ TEST_F(RezerwacjaTest, InPlaceEditorsCommitThroughTheFollowUps)
     });
 }
 
+TEST_F(RezerwacjaTest, AmountCellsTakeDigitsSeparatorsAndTheNonBreakingSpaceOnly)
+{
+    nextClient = 3;
+    runNew({1}, kMay10, kMay13, [&] {
+        window->show();
+        QTableView *view = window->linesView();
+        struct Case { QString text; bool accepted; };
+        const Case cases[] = {
+            {QStringLiteral("1") + kNbsp + QStringLiteral("234,50"), true},   // as the program writes it
+            {QStringLiteral("1 234,50"), true},
+            {QStringLiteral("12.5"), true},
+            {QStringLiteral("0,1234"), true},
+            {QStringLiteral("A"), false},
+            {QStringLiteral("0A"), false},
+            {QStringLiteral("1A0"), false},
+            {QString(QChar(0)), false},
+            {QStringLiteral("-5"), false},
+            {QStringLiteral("1e3"), false},
+            {QStringLiteral("1,23456"), false},
+            {QStringLiteral("1,2,3"), false},
+            {QStringLiteral("1") + QChar(0x2007) + QStringLiteral("000"), false},   // another kind of space
+        };
+        const QString gross = cell(0, F::ColBrutto);
+        for (int column : {F::ColRabat, F::ColNetto, F::ColBrutto}) {
+            SCOPED_TRACE(ReservationLinesModel::columnHeader(column).toStdString());
+            const QModelIndex index = window->linesModel()->index(0, column);
+            view->setCurrentIndex(index);
+            view->edit(index);
+            auto *line = view->findChild<QLineEdit *>(QStringLiteral("Editor_") + ReservationLinesModel::columnHeader(column));
+            ASSERT_NE(line, nullptr);
+            ASSERT_NE(line->validator(), nullptr);
+            for (const Case &c : cases) {
+                QString text = c.text;
+                int pos = int(text.size());
+                EXPECT_EQ(line->validator()->validate(text, pos) != QValidator::Invalid, c.accepted)
+                    << c.text.toStdString();
+            }
+            // Typed: the letter is refused, the non-breaking space taken.
+            line->selectAll();
+            QTest::keyClicks(line, QStringLiteral("1A") + kNbsp + QStringLiteral("00A,5"));
+            EXPECT_EQ(line->text(), QStringLiteral("1") + kNbsp + QStringLiteral("00,5"));
+            QTest::keyClick(line, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(cell(0, F::ColBrutto), gross);   // nothing was committed
+    });
+}
+
 TEST_F(RezerwacjaTest, LeavingTheNightsEditorOfALongStayKeepsItsNights)
 {
     nextClient = 3;
@@ -667,6 +715,79 @@ TEST_F(RezerwacjaTest, ClosingAModifiedBookingAsks)
     });
     EXPECT_FALSE(window->saved());
     EXPECT_EQ(count(QStringLiteral("select count(*) from UNIA")), 1);
+}
+
+TEST_F(RezerwacjaTest, TheBookingNotesFieldLoadsAsksAndSaves)
+{
+    session.connection().executeImmediate(QStringLiteral("update UNIA set OPIS = 'Późny przyjazd' where ID = 1"));
+    const QString notesOf1 = QStringLiteral("select OPIS from UNIA where ID = 1");
+    ScriptedPrompts prompts;
+    const QString question = QStringLiteral("Czy zapisać zmiany?");
+    prompts.expectAsk(question, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
+    prompts.expectAsk(question, Prompts::Answer::No, QStringLiteral("Halvora2"));
+    QLineEdit *notes = window->notesEdit();
+    ASSERT_NE(notes, nullptr);
+    runEdit(1, [&] {
+        window->show();
+        auto *label = window->findChild<QLabel *>(QStringLiteral("LabelUwagi"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().remove(QLatin1Char('&')), QStringLiteral("Uwagi:"));
+        EXPECT_EQ(label->buddy(), notes);
+        EXPECT_TRUE(notes->isEnabled());
+        EXPECT_EQ(notes->maxLength(), 255);
+        EXPECT_EQ(notes->text(), QStringLiteral("Późny przyjazd"));
+        EXPECT_FALSE(window->isModified());
+        EXPECT_FALSE(actionEnabled("aOk"));
+
+        notes->selectAll();
+        QTest::keyClicks(notes, QStringLiteral("Lozeczko"));
+        EXPECT_TRUE(window->isModified());
+        EXPECT_TRUE(actionEnabled("aOk"));
+        window->close();
+        EXPECT_TRUE(window->isVisible());    // Cancel
+        EXPECT_EQ(notes->text(), QStringLiteral("Lozeczko"));
+        window->close();
+        EXPECT_FALSE(window->isVisible());   // No
+    });
+    EXPECT_EQ(committed(notesOf1).toString(), QStringLiteral("Późny przyjazd"));
+
+    // Typing stops at 255 characters; "OK" writes them.
+    runEdit(1, [&] {
+        window->show();
+        notes->selectAll();
+        QTest::keyClicks(notes, QString(260, u'x'));
+        EXPECT_EQ(notes->text(), QString(255, u'x'));
+        trigger("aOk");
+        EXPECT_FALSE(window->isVisible());
+    });
+    EXPECT_TRUE(window->saved());
+    EXPECT_EQ(committed(notesOf1).toString(), QString(255, u'x'));
+
+    // "Tak" on the close question saves them as well.
+    prompts.expectAsk(question, Prompts::Answer::Yes, QStringLiteral("Halvora2"));
+    runEdit(1, [&] {
+        window->show();
+        EXPECT_EQ(notes->text(), QString(255, u'x'));
+        notes->selectAll();
+        QTest::keyClicks(notes, QStringLiteral("Doplata za psa"));
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+    });
+    EXPECT_EQ(committed(notesOf1).toString(), QStringLiteral("Doplata za psa"));
+
+    // A new booking starts with an empty field.
+    nextClient = 1;
+    const qint64 id = runNew({1}, kMay10, kMay13, [&] {
+        window->show();
+        EXPECT_TRUE(notes->text().isEmpty());
+        QTest::keyClicks(notes, QStringLiteral("Faktura na firme"));
+        trigger("aOk");
+    });
+    ASSERT_TRUE(window->saved());
+    EXPECT_EQ(committed(QStringLiteral("select OPIS from UNIA where ID = %1").arg(id)).toString(),
+              QStringLiteral("Faktura na firme"));
+    EXPECT_FALSE(notes->isEnabled()) << "closed with the editor";
+    EXPECT_TRUE(notes->text().isEmpty());
 }
 
 TEST_F(RezerwacjaTest, ALineHeldByAnotherWorkstationIsReportedAndKept)

@@ -71,6 +71,7 @@ ChartView::ChartView(ChartModel &model, ChartSettings &settings, TFunGDIPlus *pi
             m_autoScrollTimer.stop();
     });
     connect(m_popup, &ReservationPopup::linkActivated, this, &ChartView::infoLinkActivated);
+    connect(&m_model, &ChartModel::aboutToReload, this, &ChartView::rememberFocus);
     connect(&m_model, &ChartModel::reloaded, this, &ChartView::modelReloaded);
     connect(&m_model, &ChartModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
 
@@ -415,14 +416,42 @@ void ChartView::paintChart(QPainter &p, const QRect &rect)
 
 // ------------------------------------------------------------------ model
 
+void ChartView::rememberFocus()
+{
+    const auto roomOf = [this](int row) {
+        return row >= 0 && row < m_model.rowCount() ? m_model.row(row).roomId : 0;
+    };
+    const auto dateOf = [this](int column) {
+        return column >= 0 && column < m_model.dayCount() ? m_model.day(column).date : QDate();
+    };
+    m_keptFocusRoom = roomOf(m_focusRow);
+    m_keptFocusDate = dateOf(m_focusColumn);
+    m_keptAnchorRoom = roomOf(m_anchorRow);
+    m_keptAnchorDate = dateOf(m_anchorColumn);
+}
+
 void ChartView::modelReloaded()
 {
     m_painter.invalidate();
     updateScrollBars();
     const int rows = m_model.rowCount();
-    m_focusRow = rows > 0 ? qBound(0, m_focusRow, rows - 1) : 0;
+    // Rows may have moved (another order, a room gone): the focus stays with its room.
+    const int focusRoomRow = m_model.rowOfRoom(m_keptFocusRoom);
+    m_focusRow = rows > 0 ? qBound(0, focusRoomRow >= 0 ? focusRoomRow : m_focusRow, rows - 1) : 0;
     const int column = m_model.chartDateColumn();
-    if (column >= 0 && rows > 0) {
+    if (m_model.selectionKept() && rows > 0 && m_model.dayCount() > 0) {
+        // The same days: the selection stays, and the focus and the anchor of
+        // a Shift+click stay on their cells, without scrolling.
+        const auto found = [](int index, int fallback) { return index >= 0 ? index : fallback; };
+        m_focusColumn = found(m_model.columnOfDate(m_keptFocusDate), m_model.lastSelectedColumn());
+        if (focusRoomRow < 0)
+            m_focusRow = m_model.selectionBottom();
+        m_anchorRow = found(m_model.rowOfRoom(m_keptAnchorRoom), m_model.selectionTop());
+        m_anchorColumn = found(m_model.columnOfDate(m_keptAnchorDate), m_model.firstSelectedColumn());
+        // "Dzisiaj" within the range moved only the chart date: show that day.
+        if (column >= 0 && m_model.day(column).date != m_keptFocusDate)
+            ensureVisible(m_focusRow, column);
+    } else if (column >= 0 && rows > 0) {
         // The selection goes with the focus: the old rectangle's columns are
         // other days now (a range move), and "Dodaj" must not book those.
         setFocusCell(m_focusRow, column);

@@ -43,8 +43,9 @@ public:
 
     // Sizes from the settings (clamped) and the pictures prepared for them.
     void applySettings();
-    // After the model reloaded: scroll ranges, focus on the chart date's
-    // column (the selection follows it), repaint.
+    // After the model reloaded: scroll ranges; when the model kept the
+    // selection the focus stays on its room and day, else it goes to the
+    // chart date's column (the selection follows it); repaint.
     void modelReloaded();
     // The chart date moved inside the range: focus to its column.
     void focusDate(const QDate &date);
@@ -98,6 +99,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Before a reload: the focus and anchor cells by room and day.
+    void rememberFocus();
     void updateScrollBars();
     QRect dayArea() const;
     int visibleFirstColumn() const;
@@ -123,6 +126,10 @@ private:
     int m_focusColumn = 0;
     int m_anchorRow = 0;
     int m_anchorColumn = 0;
+    qint64 m_keptFocusRoom = 0;
+    qint64 m_keptAnchorRoom = 0;
+    QDate m_keptFocusDate;
+    QDate m_keptAnchorDate;
     bool m_dragging = false;
     bool m_dragKeepRooms = false;
 

@@ -348,7 +348,9 @@ bool TForm_Cennik::save()
         } catch (const std::exception &) {
         }
     }
-    m_modified = false;
+    // What failed to save is still only in the tables: closing must ask again.
+    if (ok)
+        m_modified = false;
     return ok;
 }
 

@@ -40,8 +40,9 @@ public:
     static bool UsunCennikStandardu(qint64 standardId);
 
     // Writes every (season, standard) pair and commits; on failure rolls the
-    // whole save back and reports it ("UC.ZD.227"). Clears the modified flag
-    // either way.
+    // whole save back and reports it ("UC.ZD.227"). Only a save that went
+    // through clears the modified flag: after a failure the window stays open
+    // with the changes, and closing it asks again.
     bool save();
     // Reads seasons, standards and prices into the tables (what opening does).
     void load();

@@ -226,8 +226,9 @@ QWidget *ReservationLinesDelegate::createEditor(QWidget *parent, const QStyleOpt
         auto *e = new QLineEdit(parent);
         e->setObjectName(QStringLiteral("Editor_") + ReservationLinesModel::columnHeader(index.column()));
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // positive amounts only: digits with one decimal separator
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x00A0]*([.,][0-9]{0,4})?")), e));
+        // positive amounts only: digits grouped by spaces (the non-breaking one
+        // the program writes among them) with one decimal separator
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 \\x{00A0}]*([.,][0-9]{0,4})?")), e));
         return e;
     }
     default:

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -165,6 +166,24 @@ void TForm_Rezerwacja::createLayout()
         tb->setPopupMode(QToolButton::MenuButtonPopup);
     }
     root->addWidget(bar);
+
+    // Booking header: the notes on the booking, saved with it on "OK".
+    auto *header = new QHBoxLayout;
+    auto *notesLabel = new QLabel(QStringLiteral("&Uwagi:"), this);
+    notesLabel->setObjectName(QStringLiteral("LabelUwagi"));
+    m_notesEdit = new QLineEdit(this);
+    m_notesEdit->setObjectName(QStringLiteral("EditUwagi"));
+    m_notesEdit->setMaxLength(ReservationEdit::kMaxNotesLength);
+    notesLabel->setBuddy(m_notesEdit);
+    connect(m_notesEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!m_edit || !m_edit->isOpen())
+            return;
+        m_edit->setNotes(text);
+        updateActions();
+    });
+    header->addWidget(notesLabel);
+    header->addWidget(m_notesEdit, 1);
+    root->addLayout(header);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl"));
@@ -375,6 +394,7 @@ bool TForm_Rezerwacja::openEditor(qint64 bookingId, qint64 clientId, const QList
     bool notify = false;
     guarded("UR.FS.0", [&] { notify = ReservationEdit::notificationActive(m_edit->transaction(), m_notifyCode); });
     m_email->setChecked(notify);
+    m_notesEdit->setText(m_edit->notes());
     m_edit->setModified(isNew);
     m_tabs->setCurrentIndex(0);
     showClient();
@@ -429,6 +449,7 @@ void TForm_Rezerwacja::updateActions()
     m_actions.value(QStringLiteral("aPrzelicz4"))->setEnabled(open);
     m_actions.value(QStringLiteral("aOk"))->setEnabled(isModified());
     m_changeClient->setEnabled(open);
+    m_notesEdit->setEnabled(open);
     m_email->setEnabled(isModified() && open && m_edit->client().hasEmail());
 }
 
@@ -817,6 +838,7 @@ void TForm_Rezerwacja::closeEditor()
         m_edit.reset();
     }
     m_notes.clear();
+    m_notesEdit->clear();
     updateActions();
 }
 

@@ -14,6 +14,7 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -92,6 +93,7 @@ public:
     ReservationLinesModel *linesModel() const { return m_model; }
     QTableWidget *totalsGrid() const { return m_totals; }
     QCheckBox *emailCheck() const { return m_email; }
+    QLineEdit *notesEdit() const { return m_notesEdit; }   // "Uwagi:", the booking's notes
     QTabWidget *tabs() const { return m_tabs; }
     QLabel *clientLabel(const QString &name) const;   // "Id", "Nazwisko", "Rabat", "Adres", "Opis", "Email"
     QPushButton *changeClientButton() const { return m_changeClient; }
@@ -156,6 +158,7 @@ private:
     QTableWidget *m_totals = nullptr;
     QTabWidget *m_tabs = nullptr;
     QCheckBox *m_email = nullptr;
+    QLineEdit *m_notesEdit = nullptr;
     QPushButton *m_changeClient = nullptr;
     QHash<QString, QLabel *> m_clientLabels;
     QHash<QString, QAction *> m_actions;
