@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/IniFile.h"
+#include "core/RegularFile.h"
 #include "data/Container.h"
 #include "data/Prompts.h"
 #include "data/SecretBox.h"
@@ -56,8 +57,8 @@ ConnectionAccount readConnectionAccount()
     if (!QFile::exists(path))
         return account;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly)) {
         reportDamagedFile();
         return account;
     }
@@ -109,7 +110,7 @@ bool writeConnectionFile(const QString &userName, const QString &password)
     const std::optional<QString> protectedPassword = SecretBox::protect(password);
     if (!protectedPassword)
         return false;
-    if (!AppPaths::ensureDataFolder())
+    if (!AppPaths::ensureDataFolder() || !isRegularOrMissing(AppPaths::paramsFile()))
         return false;
 
     const QString text = kUserName + u'=' + userName + QLatin1String("\r\n")

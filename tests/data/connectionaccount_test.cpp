@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "data/Container.h"
 #include "data/SecretBox.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
@@ -170,6 +171,22 @@ TEST_F(ConnectionAccountTest, UserNameWithALineBreakIsRefused)
     EXPECT_FALSE(hv::writeConnectionFile(QStringLiteral("a\r\npassword=injected"), QStringLiteral("x")));
     EXPECT_FALSE(hv::writeConnectionFile(QStringLiteral("a\nb"), QStringLiteral("x")));
     EXPECT_FALSE(QFile::exists(hv::AppPaths::paramsFile()));
+}
+
+TEST_F(ConnectionAccountTest, NamedPipeInPlaceOfTheFileCountsAsDamaged)
+{
+    const hv::test::Fifo pipe(hv::AppPaths::paramsFile());
+    ASSERT_TRUE(pipe.isValid());
+    ScriptedPrompts prompts;
+    prompts.expectWarn(kBadFormat, hv::appTitle());
+    QStringList parameters;
+    ASSERT_TRUE(hv::test::finishesWithin([&] { parameters = hv::connectionParameters(); }, pipe));
+    EXPECT_EQ(parameters, lines("SYSDBA", "stock-secret"));
+
+    bool written = true;
+    ASSERT_TRUE(hv::test::finishesWithin([&] { written = hv::writeConnectionFile(QStringLiteral("u"), QStringLiteral("p")); }, pipe));
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(pipe.stillAPipe());
 }
 
 TEST_F(ConnectionAccountTest, DataFolderIsCreatedWhenMissing)
