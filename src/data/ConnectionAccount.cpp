@@ -37,6 +37,16 @@ QString lineValue(const QStringList &lines, const QString &name)
     return QString();
 }
 
+// The client reads the name up to its first NUL, so "SYSDBA\0x" would log in
+// as SYSDBA; no control character belongs in an account name.
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString stockPassword()
@@ -72,6 +82,10 @@ ConnectionAccount readConnectionAccount()
     const QStringList lines = text.split(u'\n');
 
     const QString userName = lineValue(lines, kUserName);
+    if (hasControlCharacter(userName)) {
+        reportDamagedFile();
+        return account;
+    }
     const QString stored = lineValue(lines, kPassword);
     QString password;
     if (!stored.isEmpty()) {
@@ -104,8 +118,9 @@ QStringList connectionParameters()
 
 bool writeConnectionFile(const QString &userName, const QString &password)
 {
-    // A line break would let the name add lines of its own to the file.
-    if (userName.contains(u'\r') || userName.contains(u'\n'))
+    // A line break would let the name add lines of its own to the file, and
+    // a file with any control character in the name is read as damaged.
+    if (hasControlCharacter(userName))
         return false;
     const std::optional<QString> protectedPassword = SecretBox::protect(password);
     if (!protectedPassword)
