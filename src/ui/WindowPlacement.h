@@ -11,8 +11,12 @@ class IniFile;
 // A window's position, size and state in the settings file, in section
 // `section` (the window's class name): "OdLewej", "OdGory" (with position),
 // "Szer", "Wys", and "Stan" (with state: 0 normal, 1 minimised, 2 maximised).
-// Missing keys keep the window's current values.
-void LoadWindowPlacement(QWidget *window, const IniFile &ini, const QString &section,
+// Missing keys keep the window's current values. The window always ends up
+// within the available geometry of a screen: moved onto the screen showing
+// most of it, or back to its current position when no screen shows any of it
+// (a monitor unplugged), and shrunk to fit. False, and the window left as it
+// is, when the section holds none of the keys asked for.
+bool LoadWindowPlacement(QWidget *window, const IniFile &ini, const QString &section,
                          bool withPosition, bool withState);
 
 // A maximised window keeps its last normal position and size and is written
