@@ -3,6 +3,8 @@
 #include "core/IniFile.h"
 
 #include <QGuiApplication>
+#include <QMargins>
+#include <QPoint>
 #include <QScreen>
 #include <QWidget>
 
@@ -127,6 +129,36 @@ bool LoadWindowPlacement(QWidget *window, const IniFile &ini, const QString &sec
         ws |= Qt::WindowMinimized;
     window->setWindowState(ws);
     return true;
+}
+
+void PlaceCentred(QWidget *window, const QSize &size)
+{
+    if (!window)
+        return;
+    const QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QScreen *screen = parent ? parent->screen() : window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QPoint centre;
+    if (parent && parent->isVisible())
+        centre = parent->frameGeometry().center();
+    else if (screen)
+        centre = screen->availableGeometry().center();
+    else
+        centre = window->geometry().center();
+    if (QScreen *under = QGuiApplication::screenAt(centre))
+        screen = under;
+
+    // The frame, where the window system has told it already, goes on the screen too.
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QMargins frame(std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
+                         std::max(0, outer.right() - inner.right()), std::max(0, outer.bottom() - inner.bottom()));
+    const int width = std::max(size.width(), window->minimumWidth());
+    const int height = std::max(size.height(), window->minimumHeight());
+    const Box b{qint64(centre.x()) - width / 2, qint64(centre.y()) - height / 2, width, height};
+    window->setGeometry(screen ? fitInto(screen->availableGeometry().marginsRemoved(frame), b)
+                               : QRect(int(b.x), int(b.y), width, height));
 }
 
 void SaveWindowPlacement(const QWidget *window, IniFile &ini, const QString &section,

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSize;
+
 class QWidget;
 
 namespace hv {
@@ -18,6 +20,12 @@ class IniFile;
 // is, when the section holds none of the keys asked for.
 bool LoadWindowPlacement(QWidget *window, const IniFile &ini, const QString &section,
                          bool withPosition, bool withState);
+
+// Gives the window size and puts it centred over its parent's window (over
+// its screen when it has none), within the available geometry of the screen
+// under that centre (its frame too, when known), shrunk to fit when needed,
+// never below the window's minimum size.
+void PlaceCentred(QWidget *window, const QSize &size);
 
 // A maximised window keeps its last normal position and size and is written
 // with "Stan" 2; a minimised one is written as normal (0).
