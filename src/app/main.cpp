@@ -7,6 +7,7 @@
 #include "core/ui/SignalCloser.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/fb/ClientShutdown.h"
 #include "documents/ui/TForm_EdytorTXT.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
@@ -40,6 +41,11 @@ int runAdmin(int argc, char **argv)
 
 int runDesktop(int argc, char **argv)
 {
+    // The signals are ours from the start, so that a close by signal always
+    // saves the settings and leaves in the order below; the database client
+    // would otherwise shut itself down on a thread of its own meanwhile.
+    hv::SignalCloser::catchSignals();
+    hv::fb::leaveSignalsToProgram();
     hv::HvApplication app(argc, argv);
     QCoreApplication::setApplicationName(hv::appTitle());
     // Qt has taken its own options by now; anything left is not ours.
@@ -48,6 +54,7 @@ int runDesktop(int argc, char **argv)
         err << hv::adminUsage();
         return 2;
     }
+    int rc = 0;
     try {
         // The main window first (folders, settings file), then the data
         // services, which open the log file.
@@ -75,13 +82,15 @@ int runDesktop(int argc, char **argv)
         hv::SignalCloser closer(&mainWindow);
 
         mainWindow.show();
-        const int rc = app.exec();
+        rc = app.exec();
         hv::Prompts::setInstance(nullptr);
-        return rc;
     } catch (const std::exception &e) {
         QMessageBox::critical(nullptr, hv::appTitle(), QString::fromLocal8Bit(e.what()));
-        return 1;
+        rc = 1;
     }
+    // The windows are gone and with them the last attachment.
+    hv::fb::shutdownClient();
+    return rc;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "calendar/TextLines.h"
 
+#include "core/RegularFile.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -59,8 +61,8 @@ QStringList decodeTextLines(const QByteArray &bytes)
 bool readTextLines(const QString &path, QStringList &lines)
 {
     lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

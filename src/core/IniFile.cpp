@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 
+#include "core/RegularFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -34,8 +36,8 @@ bool IniFile::load(const QString &path)
     m_path = path;
     m_sections.clear();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly))
         return false;
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -87,7 +89,7 @@ bool IniFile::save() const
 
 bool IniFile::saveAs(const QString &path) const
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !isRegularOrMissing(path))
         return false;
     QString text;
     bool first = true;

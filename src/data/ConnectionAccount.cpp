@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/IniFile.h"
+#include "core/RegularFile.h"
 #include "data/Container.h"
 #include "data/Prompts.h"
 #include "data/SecretBox.h"
@@ -36,6 +37,16 @@ QString lineValue(const QStringList &lines, const QString &name)
     return QString();
 }
 
+// The client reads the name up to its first NUL, so "SYSDBA\0x" would log in
+// as SYSDBA; no control character belongs in an account name.
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString stockPassword()
@@ -56,8 +67,8 @@ ConnectionAccount readConnectionAccount()
     if (!QFile::exists(path))
         return account;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly)) {
         reportDamagedFile();
         return account;
     }
@@ -71,6 +82,10 @@ ConnectionAccount readConnectionAccount()
     const QStringList lines = text.split(u'\n');
 
     const QString userName = lineValue(lines, kUserName);
+    if (hasControlCharacter(userName)) {
+        reportDamagedFile();
+        return account;
+    }
     const QString stored = lineValue(lines, kPassword);
     QString password;
     if (!stored.isEmpty()) {
@@ -103,13 +118,14 @@ QStringList connectionParameters()
 
 bool writeConnectionFile(const QString &userName, const QString &password)
 {
-    // A line break would let the name add lines of its own to the file.
-    if (userName.contains(u'\r') || userName.contains(u'\n'))
+    // A line break would let the name add lines of its own to the file, and
+    // a file with any control character in the name is read as damaged.
+    if (hasControlCharacter(userName))
         return false;
     const std::optional<QString> protectedPassword = SecretBox::protect(password);
     if (!protectedPassword)
         return false;
-    if (!AppPaths::ensureDataFolder())
+    if (!AppPaths::ensureDataFolder() || !isRegularOrMissing(AppPaths::paramsFile()))
         return false;
 
     const QString text = kUserName + u'=' + userName + QLatin1String("\r\n")

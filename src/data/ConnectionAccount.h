@@ -20,8 +20,10 @@ QString stockPassword();
 ConnectionAccount defaultConnectionAccount();
 
 // The defaults, with a non-empty "user_name" or "password" of params.cd put in
-// their place. A damaged file (or a password that cannot be unprotected on
-// this computer) shows "Błędny format pliku." and the defaults are used.
+// their place. A damaged file (a user name holding a control character, a
+// password that cannot be unprotected on this computer, or anything but a
+// regular file in its place) shows "Błędny format pliku." and the defaults
+// are used.
 ConnectionAccount readConnectionAccount();
 
 // "user_name=…", "password=…", "lc_ctype=UNICODE_FSS" for the database client.
@@ -31,7 +33,9 @@ QStringList connectionParameters();
 
 // Writes params.cd (owner-only, no container key) with the password protected
 // for this computer. False, and nothing written, when the user name holds a
-// line break, the password cannot be protected or the file cannot be written.
+// control character (a line break among them), the password cannot be
+// protected or the file cannot be written (something other than a regular
+// file in its place included).
 bool writeConnectionFile(const QString &userName, const QString &password);
 
 } // namespace hv

@@ -1,5 +1,7 @@
 #include "data/ErrorLog.h"
 
+#include "core/RegularFile.h"
+
 #include <QTime>
 #include <cstdio>
 
@@ -13,8 +15,7 @@ ErrorLog::~ErrorLog()
 bool ErrorLog::open(const QString &path)
 {
     close();
-    m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    return openRegularFile(m_file, path, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
 }
 
 void ErrorLog::close()

@@ -1,6 +1,7 @@
 #include "data/SecretBox.h"
 
 #include "core/AppPaths.h"
+#include "core/RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -41,8 +42,8 @@ const char kContext[] = "Halvora2 stored secret v1";
 bool keyFromMachineId(Key &key)
 {
     const QString path = machineIdOverride().isEmpty() ? QStringLiteral("/etc/machine-id") : machineIdOverride();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly))
         return false;
     const QByteArray id = file.readAll().trimmed();
     if (id.isEmpty())
@@ -61,8 +62,8 @@ QString keyFilePath()
 
 bool readKeyFile(const QString &path, Key &key)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path, QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.read(sizeof key.bytes + 1);
     if (bytes.size() != qsizetype(sizeof key.bytes))

@@ -3,6 +3,7 @@
 #include "core/AdminCommandLine.h"
 #include "core/AppPaths.h"
 
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -75,6 +76,21 @@ TEST_F(HolidaysCommandTest, ShowsScriptErrorsAndNamesMissingFiles)
     EXPECT_TRUE(r.out.startsWith("14\nError: ")) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(programDir.filePath("HolidaysConst.txt"))) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("HolidaysMove.txt"));
+}
+
+TEST_F(HolidaysCommandTest, NamedPipesInPlaceOfTheFilesAreNamedAsNotRead)
+{
+    const hv::test::Fifo constPipe(programDir.filePath("HolidaysConst.txt"));
+    const hv::test::Fifo movePipe(programDir.filePath("HolidaysMove.txt"));
+    ASSERT_TRUE(constPipe.isValid() && movePipe.isValid());
+    Result r;
+    ASSERT_TRUE(hv::test::finishesWithin([&] { r = run({"--holidays", "2025"}); }, constPipe));
+    ASSERT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nie wczytano pliku świąt stałych: ") + constPipe.path()))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nie wczytano pliku świąt ruchomych: ") + movePipe.path()))
+        << r.err.toStdString();
 }
 
 TEST_F(HolidaysCommandTest, AYearThatIsNotANumberPrintsUsageAndExitsTwo)

@@ -2,6 +2,7 @@
 // three kinds of line ends.
 #include "calendar/TextLines.h"
 
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -78,6 +79,14 @@ TEST(TextLines, ReadsAFileOrSaysItCannot)
     f.close();
     ASSERT_TRUE(hv::readTextLines(f.fileName(), lines));
     EXPECT_EQ(lines, kLines);
+
+    // A named pipe is no file to read: refused, not waited on.
+    const hv::test::Fifo pipe(dir.filePath("rura.txt"));
+    ASSERT_TRUE(pipe.isValid());
+    bool read = true;
+    ASSERT_TRUE(hv::test::finishesWithin([&] { read = hv::readTextLines(pipe.path(), lines); }, pipe));
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 // independent Easter computation.
 #include "calendar/TSwieta.h"
 
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using hv::TSwieta;
 
@@ -109,6 +112,28 @@ TEST_F(TSwietaTest, MissingFilesContributeNothing)
         // An empty range runs no script.
         const TSwieta calendar(dir.path(), 2026, 2025);
         EXPECT_TRUE(calendar.entries().isEmpty());
+    }
+}
+
+TEST_F(TSwietaTest, NamedPipesCountAsMissingFiles)
+{
+    const struct { const QString &pipeName; const QString &fileName; QString fileText; QStringList entries; } cases[] = {
+        {TSwieta::kConstFileName, TSwieta::kMoveFileName, kScript, {"12.25=Ruchome 2025", "01.01=Ruchomy Nowy Rok"}},
+        {TSwieta::kMoveFileName, TSwieta::kConstFileName, QStringLiteral("01.01=Nowy Rok\n"), {"01.01=Nowy Rok"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pipeName.toStdString());
+        QFile::remove(dir.filePath(TSwieta::kConstFileName));
+        QFile::remove(dir.filePath(TSwieta::kMoveFileName));
+        const hv::test::Fifo pipe(dir.filePath(c.pipeName));
+        ASSERT_TRUE(pipe.isValid());
+        write(c.fileName, c.fileText.toUtf8());
+        std::unique_ptr<TSwieta> calendar;
+        ASSERT_TRUE(hv::test::finishesWithin([&] { calendar = std::make_unique<TSwieta>(dir.path(), 2025, 2025); },
+                                             pipe));
+        EXPECT_EQ(calendar->constLoaded(), c.pipeName != TSwieta::kConstFileName);
+        EXPECT_EQ(calendar->moveLoaded(), c.pipeName != TSwieta::kMoveFileName);
+        EXPECT_EQ(calendar->entries(), c.entries);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -69,6 +70,24 @@ TEST_F(IniFileTest, MissingFileGivesAnEmptyStoreAndDefaults)
     ini.writeInt(QStringLiteral("Inne"), QStringLiteral("KolorSelStyl"), 3);
     EXPECT_TRUE(ini.save());
     EXPECT_EQ(IniFile(path("none.ini")).readInt(QStringLiteral("Inne"), QStringLiteral("KolorSelStyl"), 0), 3);
+}
+
+TEST_F(IniFileTest, NamedPipeInPlaceOfTheFileCountsAsMissingAndIsNotWritten)
+{
+    const hv::test::Fifo pipe(path());
+    ASSERT_TRUE(pipe.isValid());
+    IniFile ini;
+    bool loaded = true;
+    ASSERT_TRUE(hv::test::finishesWithin([&] { loaded = ini.load(path()); }, pipe));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(ini.sections().isEmpty());
+    EXPECT_EQ(ini.readInt(QStringLiteral("Inne"), QStringLiteral("KolorSelStyl"), 3), 3);
+
+    ini.writeInt(QStringLiteral("Inne"), QStringLiteral("KolorSelStyl"), 3);
+    bool saved = true;
+    ASSERT_TRUE(hv::test::finishesWithin([&] { saved = ini.save(); }, pipe));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(pipe.stillAPipe());
 }
 
 TEST_F(IniFileTest, TypedReadsFallBackOnBadValues)

@@ -1,7 +1,10 @@
 #include "core/ui/SignalCloser.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -33,6 +36,49 @@ TEST(SignalCloser, TermAndIntCloseTheWindowThroughItsCloseEvent)
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.closes == 1; })) << "w.closes == 1";
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(closer.lastSignal(), sig);
+    }
+}
+
+// An editor with unsaved changes: asked to close, it would ask the user, who
+// cancels.
+class EditorWithChanges : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++asked;
+        event->ignore();
+    }
+};
+
+TEST(SignalCloser, EndsEveryLoopWithAModalEditorOpenWithoutAskingIt)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        CountingWindow main;
+        main.show();
+        EditorWithChanges editor(&main);
+        hv::SignalCloser closer(&main);
+        bool editorReturned = false;
+        QTimer::singleShot(0, &editor, [&] {
+            QTimer::singleShot(0, [sig] { ::raise(sig); });
+            editor.exec();
+            editorReturned = true;
+        });
+        // Should the close get stuck, the loop still ends, with another code.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(20000);
+        const int rc = QCoreApplication::exec();
+        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(editorReturned);
+        EXPECT_EQ(main.closes, 1);
+        EXPECT_EQ(editor.asked, 0);
     }
 }
 

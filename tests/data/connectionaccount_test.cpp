@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "data/Container.h"
 #include "data/SecretBox.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
@@ -165,11 +166,49 @@ TEST_F(ConnectionAccountTest, ProtectedFileWithCancelledPasswordUsesTheDefaultsS
     }
 }
 
-TEST_F(ConnectionAccountTest, UserNameWithALineBreakIsRefused)
+TEST_F(ConnectionAccountTest, UserNameWithAControlCharacterCountsAsDamaged)
 {
-    EXPECT_FALSE(hv::writeConnectionFile(QStringLiteral("a\r\npassword=injected"), QStringLiteral("x")));
-    EXPECT_FALSE(hv::writeConnectionFile(QStringLiteral("a\nb"), QStringLiteral("x")));
+    // The database client would read "SYSDBA\0x" as SYSDBA: another account.
+    const QByteArray names[] = {
+        QByteArray("SYSDBA\0recepcja", 15), QByteArray("\0", 1), "recep\tcja", "recepcja\r", "a\x1b[2Jb",
+        "del\x7f", "c1\xc2\x85x",   // U+0085, a control character of Latin-1
+    };
+    for (const QByteArray &name : names) {
+        writeParams("user_name=" + name + "\r\npassword=plain\r\n");
+        ScriptedPrompts prompts;
+        prompts.expectWarn(kBadFormat, hv::appTitle());
+        EXPECT_EQ(hv::connectionParameters(), lines("SYSDBA", "stock-secret")) << name.toHex().constData();
+        EXPECT_EQ(prompts.beepCount(), 1);
+    }
+    // Letters of any script are not control characters.
+    writeParams("user_name=Zażółć Ǆ 用户\r\n");
+    ScriptedPrompts prompts;
+    EXPECT_EQ(hv::connectionParameters(), lines("Zażółć Ǆ 用户", "stock-secret"));
+}
+
+TEST_F(ConnectionAccountTest, UserNameWithAControlCharacterIsNotWritten)
+{
+    const QString names[] = {QStringLiteral("a\r\npassword=injected"), QStringLiteral("a\nb"),
+                             QString::fromUtf8("SYSDBA\0x", 8), QStringLiteral("tab\there"), QStringLiteral("esc\x1b")};
+    for (const QString &name : names)
+        EXPECT_FALSE(hv::writeConnectionFile(name, QStringLiteral("x"))) << name.toUtf8().toHex().constData();
     EXPECT_FALSE(QFile::exists(hv::AppPaths::paramsFile()));
+}
+
+TEST_F(ConnectionAccountTest, NamedPipeInPlaceOfTheFileCountsAsDamaged)
+{
+    const hv::test::Fifo pipe(hv::AppPaths::paramsFile());
+    ASSERT_TRUE(pipe.isValid());
+    ScriptedPrompts prompts;
+    prompts.expectWarn(kBadFormat, hv::appTitle());
+    QStringList parameters;
+    ASSERT_TRUE(hv::test::finishesWithin([&] { parameters = hv::connectionParameters(); }, pipe));
+    EXPECT_EQ(parameters, lines("SYSDBA", "stock-secret"));
+
+    bool written = true;
+    ASSERT_TRUE(hv::test::finishesWithin([&] { written = hv::writeConnectionFile(QStringLiteral("u"), QStringLiteral("p")); }, pipe));
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(pipe.stillAPipe());
 }
 
 TEST_F(ConnectionAccountTest, DataFolderIsCreatedWhenMissing)

@@ -5,6 +5,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "support/Fifo.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDatabase.h"
 #include "support/TempDataDir.h"
@@ -356,6 +357,19 @@ TEST_F(DataServicesTest, ReportErrorWritesTheLogAndShowsOnlyWhenAsked)
     EXPECT_EQ(lines[2], QStringLiteral("         druga"));
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral("[X.Y.2]")));
     EXPECT_EQ(prompts.beepCount(), 2);
+}
+
+TEST_F(DataServicesTest, LogFileThatIsNotARegularFileIsNotOpened)
+{
+    const hv::test::Fifo pipe(dataDir.filePath(QStringLiteral("pipe.log")));
+    ASSERT_TRUE(pipe.isValid());
+    ASSERT_TRUE(hv::test::finishesWithin([&] { tdm->openLog(pipe.path()); }, pipe));
+    EXPECT_FALSE(tdm->log().isOpen());
+    // Reports still work; they go to the error output instead.
+    ScriptedPrompts prompts;
+    tdm->ReportError(QStringLiteral("X.Y.1"), QStringLiteral("tekst"));
+    EXPECT_EQ(prompts.beepCount(), 1);
+    EXPECT_TRUE(pipe.stillAPipe());
 }
 
 TEST_F(DataServicesTest, ParseDateReportsImpossibleDatesVisibly)

@@ -7,15 +7,18 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using hv::IniFile;
 using hv::Prompts;
@@ -283,6 +286,78 @@ TEST(WindowPlacement, PositionOutsideEveryScreenIsNotApplied)
     w.setGeometry(15, 25, 300, 200);
     hv::LoadWindowPlacement(&w, ini, "TForm_X", true, true);
     EXPECT_EQ(w.geometry(), QRect(15, 25, 400, 250));
+}
+
+TEST(WindowPlacement, AbsurdValuesAreFittedIntoTheScreenAndSavedBackSo)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const int maxInt = std::numeric_limits<int>::max();
+    const int minInt = std::numeric_limits<int>::min();
+    const struct { const char *what; int left, top, width, height; QRect expected; } cases[] = {
+        // Off every screen: back where the window is, size kept.
+        {"largest position", maxInt, maxInt, 400, 250, QRect(15, 25, 400, 250)},
+        {"smallest position", minInt, minInt, 400, 250, QRect(15, 25, 400, 250)},
+        // Half off the screen's edge: pulled in as far as needed.
+        {"over the bottom right", avail.right() - 99, avail.bottom() - 49, 400, 250,
+         QRect(avail.right() - 399, avail.bottom() - 249, 400, 250)},
+        {"over the top left", avail.left() - 300, avail.top() - 200, 400, 250,
+         QRect(avail.left(), avail.top(), 400, 250)},
+        // Larger than the screen: shrunk to it.
+        {"largest size", 15, 25, maxInt, maxInt, avail},
+        {"wider than the screen", 15, 25, avail.width() + 500, 250, QRect(avail.left(), 25, avail.width(), 250)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile ini;
+        ini.writeInt("TForm_X", "OdLewej", c.left);
+        ini.writeInt("TForm_X", "OdGory", c.top);
+        ini.writeInt("TForm_X", "Szer", c.width);
+        ini.writeInt("TForm_X", "Wys", c.height);
+        ini.writeInt("TForm_X", "Stan", 0);
+        QWidget w;
+        w.setGeometry(15, 25, 300, 200);
+        EXPECT_TRUE(hv::LoadWindowPlacement(&w, ini, "TForm_X", true, true));
+        EXPECT_EQ(w.geometry(), c.expected);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+        // The platform may still nudge it by its frame; what is saved back
+        // stays on the screen all the same.
+        const QMargins frame(w.geometry().left() - w.frameGeometry().left(), w.geometry().top() - w.frameGeometry().top(),
+                             w.frameGeometry().right() - w.geometry().right(),
+                             w.frameGeometry().bottom() - w.geometry().bottom());
+        IniFile again;
+        hv::SaveWindowPlacement(&w, again, "TForm_X", true, true);
+        const QRect saved(again.readInt("TForm_X", "OdLewej", -1), again.readInt("TForm_X", "OdGory", -1),
+                          again.readInt("TForm_X", "Szer", -1), again.readInt("TForm_X", "Wys", -1));
+        EXPECT_EQ(saved.size(), c.expected.size());
+        EXPECT_TRUE(avail.marginsAdded(frame).contains(saved)) << saved.x() << "," << saved.y();
+    }
+}
+
+TEST(WindowPlacement, AbsurdSizeAloneIsShrunkToTheScreen)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    IniFile ini;
+    ini.writeInt("TForm_X", "Szer", std::numeric_limits<int>::max());
+    ini.writeInt("TForm_X", "Wys", avail.height() * 3);
+    QWidget w;
+    w.setGeometry(avail.left(), avail.top(), 300, 200);
+    EXPECT_TRUE(hv::LoadWindowPlacement(&w, ini, "TForm_X", false, false));
+    EXPECT_EQ(w.size(), avail.size());
+}
+
+TEST(WindowPlacement, NothingSavedLeavesTheWindowAlone)
+{
+    IniFile ini;
+    ini.writeInt("TForm_Other", "OdLewej", 30);
+    ini.writeInt("TForm_X", "Stan", 2);   // not asked for below
+    QWidget w;
+    w.resize(300, 200);
+    EXPECT_FALSE(hv::LoadWindowPlacement(&w, ini, "TForm_X", true, false));
+    EXPECT_FALSE(w.testAttribute(Qt::WA_Moved)) << "the platform still places it";
+    EXPECT_EQ(w.size(), QSize(300, 200));
+    EXPECT_FALSE(w.windowState() & Qt::WindowMaximized);
 }
 
 TEST(WindowPlacement, SavedPlacementComesBackTheSame)

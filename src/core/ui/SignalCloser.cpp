@@ -13,6 +13,7 @@ namespace hv {
 
 namespace {
 int g_pipe[2] = {-1, -1};
+bool g_read = false;   // an instance reads the pipe
 struct sigaction g_oldTerm;
 struct sigaction g_oldInt;
 
@@ -26,16 +27,14 @@ extern "C" void onSignal(int sig)
     }
     errno = saved;
 }
-} // namespace
 
-SignalCloser::SignalCloser(QWidget *window, bool quitAfterClose, QObject *parent)
-    : QObject(parent), m_window(window), m_quitAfterClose(quitAfterClose)
+bool installHandlers()
 {
     if (g_pipe[0] >= 0)
-        return;   // another instance holds the signals
+        return true;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
-        return;
+        return false;
     }
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
@@ -43,7 +42,36 @@ SignalCloser::SignalCloser(QWidget *window, bool quitAfterClose, QObject *parent
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, &g_oldTerm);
     ::sigaction(SIGINT, &sa, &g_oldInt);
+    return true;
+}
 
+void restoreHandlers()
+{
+    ::sigaction(SIGTERM, &g_oldTerm, nullptr);
+    ::sigaction(SIGINT, &g_oldInt, nullptr);
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+} // namespace
+
+bool SignalCloser::catchSignals()
+{
+    return installHandlers();
+}
+
+SignalCloser::SignalCloser(QWidget *window, bool quitAfterClose, QObject *parent)
+    : QObject(parent), m_window(window), m_quitAfterClose(quitAfterClose)
+{
+    if (g_read)
+        return;   // another instance holds the signals
+    if (g_pipe[0] < 0) {
+        if (!installHandlers())
+            return;
+        m_installedHandlers = true;
+    }
+    g_read = true;
+    // Bytes already in the pipe wake the notifier as soon as the loop runs.
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SignalCloser::onReadable);
 }
@@ -52,13 +80,11 @@ SignalCloser::~SignalCloser()
 {
     if (!m_notifier)
         return;
-    ::sigaction(SIGTERM, &g_oldTerm, nullptr);
-    ::sigaction(SIGINT, &g_oldInt, nullptr);
     delete m_notifier;
     m_notifier = nullptr;
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    g_read = false;
+    if (m_installedHandlers)
+        restoreHandlers();
 }
 
 void SignalCloser::onReadable()
@@ -74,8 +100,10 @@ void SignalCloser::onReadable()
     emit signalReceived(m_lastSignal);
     // Modal boxes run loops of their own; once the window has closed (and
     // saved its settings) every loop is told to end, so the program stops.
+    // exit(), not quit(): quit() first asks every open window to close, and
+    // an editor with changes would ask whether to save them.
     if (m_window && m_window->close() && m_quitAfterClose)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 } // namespace hv

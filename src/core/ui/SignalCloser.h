@@ -10,15 +10,21 @@ namespace hv {
 
 // SIGTERM and SIGINT close the window as if the user closed it, so its
 // settings are saved; with quitAfterClose every event loop (open modal boxes
-// included) is then told to end. The handlers only write to a pipe; the event
-// loop reads it. One instance at a time; the previous handlers come back when
-// it goes.
+// included) is then ended at once, without asking any window whether it may
+// close. The handlers only write to a pipe; the event loop reads it. One
+// instance at a time; the previous handlers come back when it goes, unless
+// catchSignals() took them for the whole process.
 class SignalCloser : public QObject
 {
     Q_OBJECT
 public:
     explicit SignalCloser(QWidget *window, bool quitAfterClose = true, QObject *parent = nullptr);
     ~SignalCloser() override;
+
+    // Takes SIGTERM and SIGINT for the rest of the process before any window
+    // exists: a signal that comes before an instance is made waits in the
+    // pipe and closes the window once the event loop runs.
+    static bool catchSignals();
 
     bool isActive() const { return m_notifier != nullptr; }
     int lastSignal() const { return m_lastSignal; }
@@ -33,6 +39,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     int m_lastSignal = 0;
     bool m_quitAfterClose = true;
+    bool m_installedHandlers = false;
 };
 
 } // namespace hv

@@ -14,14 +14,104 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QStyle>
 #include <QToolBar>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace hv {
 
 namespace masterlist {
+
+namespace {
+
+// Places a list window at its first showing unless a saved placement was
+// loaded: centred over the main window, as wide as the grid's shown columns
+// need. Knows afterwards whether the window has a placement worth saving.
+class DefaultPlacement : public QObject
+{
+public:
+    static inline const QString kName = QStringLiteral("hvDefaultPlacement");
+
+    DefaultPlacement(QWidget *window, ListGrid *grid)
+        : QObject(window), m_window(window), m_grid(grid)
+    {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+
+    // Loaded from the settings file or shown: from now on the window's own.
+    bool placed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Before QDialog's own show handling, which would centre the old size.
+        if (watched == m_window && event->type() == QEvent::Show && !placed) {
+            placed = true;
+            if (m_grid)
+                PlaceCentred(m_window, sizeForColumns());
+        }
+        return false;
+    }
+
+private:
+    QSize sizeForColumns() const
+    {
+        int columns = 0;
+        for (const GridColumn &c : m_grid->gridColumns())
+            if (c.visible && !c.fixed)
+                columns += std::max(c.width, m_grid->horizontalHeader()->minimumSectionSize());
+        const int vertical = m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0;
+        const int scrollBar = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+        const int gridWidth = columns + vertical + scrollBar + 2 * m_grid->frameWidth();
+        // What the window puts around the grid (margins, side panels) stays;
+        // a window already wide enough keeps its width.
+        const int around = std::max(0, m_window->width() - m_grid->width());
+        return QSize(std::max(m_window->width(), around + gridWidth), m_window->height());
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<ListGrid> m_grid;
+};
+
+DefaultPlacement *defaultPlacement(const QWidget *window)
+{
+    // No meta-object of its own, so found by name, not by findChild's type.
+    return window ? dynamic_cast<DefaultPlacement *>(
+                        window->findChild<QObject *>(DefaultPlacement::kName, Qt::FindDirectChildrenOnly))
+                  : nullptr;
+}
+
+} // namespace
+
+void placeByColumns(QWidget *window, ListGrid *grid)
+{
+    if (window && !defaultPlacement(window))
+        new DefaultPlacement(window, grid);
+}
+
+void loadPlacement(QWidget *window, IniFile &ini, const QString &section)
+{
+    if (LoadWindowPlacement(window, ini, section, true, false))
+        if (DefaultPlacement *d = defaultPlacement(window))
+            d->placed = true;
+}
+
+void savePlacement(const QWidget *window, IniFile &ini, const QString &section)
+{
+    // A window never shown has no placement of its own: writing its unused
+    // geometry would pin it to the screen's corner at the next start.
+    if (const DefaultPlacement *d = defaultPlacement(window); d && !d->placed)
+        return;
+    SaveWindowPlacement(window, ini, section, true, false);
+}
 
 QAction *makeAction(QWidget *owner, const char *name, const QString &caption, const QIcon &icon)
 {
@@ -179,13 +269,13 @@ ColumnMenu *attachColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger)
 
 void loadListSettings(QWidget *window, ListGrid &grid, IniFile &ini, const QString &section)
 {
-    LoadWindowPlacement(window, ini, section, true, false);
+    loadPlacement(window, ini, section);
     LoadGridColumns(grid, ini);
 }
 
 void saveListSettings(const QWidget *window, const ListGrid &grid, IniFile &ini, const QString &section)
 {
-    SaveWindowPlacement(window, ini, section, true, false);
+    savePlacement(window, ini, section);
     SaveGridColumns(grid, ini);
 }
 

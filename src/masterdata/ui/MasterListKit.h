@@ -73,7 +73,15 @@ ColumnMenu *wireColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger);
 // button), shown at the grid's top left when trigger fires.
 ColumnMenu *attachColumnMenu(QWidget *owner, ListGrid *grid, QAction *trigger);
 
-// Placement (position and size, not the state) and the grid's columns.
+// Opens window, until a placement of it is loaded from the settings file,
+// centred over the main window and as wide as the shown columns of grid need
+// (within the screen). Call once, when the window is made.
+void placeByColumns(QWidget *window, ListGrid *grid);
+// The window's position and size (not the state); a window never shown and
+// never loaded (see placeByColumns) writes none.
+void loadPlacement(QWidget *window, IniFile &ini, const QString &section);
+void savePlacement(const QWidget *window, IniFile &ini, const QString &section);
+// Placement (as above) and the grid's columns.
 void loadListSettings(QWidget *window, ListGrid &grid, IniFile &ini, const QString &section);
 void saveListSettings(const QWidget *window, const ListGrid &grid, IniFile &ini, const QString &section);
 

@@ -74,6 +74,7 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
 
     createActions();
     createLayout();
+    masterlist::placeByColumns(this, m_grid);
 
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(500);

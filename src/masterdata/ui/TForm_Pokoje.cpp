@@ -59,6 +59,7 @@ TForm_Pokoje::TForm_Pokoje(QWidget *parent)
     resize(900, 420);
     createActions();
     createLayout();
+    masterlist::placeByColumns(this, m_grid);
     if (TForm_1HV2 *mw = mainWindow())
         mw->settingsRegistry().set(SettingsSlot::Rooms, this);
     if (!g_instance)

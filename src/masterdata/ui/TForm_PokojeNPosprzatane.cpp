@@ -123,6 +123,7 @@ TForm_PokojeNPosprzatane::TForm_PokojeNPosprzatane(QWidget *parent)
             .unsortable(),
         GridColumn::key(QStringLiteral("ID")),
     });
+    masterlist::placeByColumns(this, m_grid);
     new ListShortcuts(m_grid, {nullptr, nullptr, aDrukuj, nullptr, nullptr, nullptr}, this);
 
     connect(m_grid, &ListGrid::checkBoxClicked, this, [this](const QModelIndex &index, const QString &field) {

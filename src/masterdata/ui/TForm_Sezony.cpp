@@ -13,7 +13,6 @@
 #include "masterdata/ui/SeasonCalendarView.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
-#include "ui/WindowPlacement.h"
 #include "ui/grid/ColorSwatchPainter.h"
 #include "ui/grid/GridLayout.h"
 #include "ui/grid/ListGrid.h"
@@ -63,6 +62,7 @@ TForm_Sezony::TForm_Sezony(QWidget *parent)
     resize(900, 420);
     createActions();
     createLayout();
+    masterlist::placeByColumns(this, m_grid);
     if (TForm_1HV2 *mw = mainWindow())
         mw->settingsRegistry().set(SettingsSlot::Seasons, this);
     if (!g_instance)
@@ -202,7 +202,7 @@ void TForm_Sezony::createLayout()
 
 void TForm_Sezony::loadSettings(IniFile &ini)
 {
-    LoadWindowPlacement(this, ini, placementSection(), true, false);
+    masterlist::loadPlacement(this, ini, placementSection());
     LoadGridColumns(*m_grid, ini);
     const int page = ini.readInt(settingsSection(), QStringLiteral("PageIndex"), 0);
     m_pages->setCurrentIndex(page == ListPage ? ListPage : CalendarPage);
@@ -210,7 +210,7 @@ void TForm_Sezony::loadSettings(IniFile &ini)
 
 void TForm_Sezony::saveSettings(IniFile &ini)
 {
-    SaveWindowPlacement(this, ini, placementSection(), true, false);
+    masterlist::savePlacement(this, ini, placementSection());
     SaveGridColumns(*m_grid, ini);
     ini.writeInt(settingsSection(), QStringLiteral("PageIndex"), m_pages->currentIndex());
 }

@@ -64,6 +64,7 @@ TForm_Standardy::TForm_Standardy(QWidget *parent)
     resize(820, 360);
     createActions();
     createLayout();
+    masterlist::placeByColumns(this, m_grid);
     if (TForm_1HV2 *mw = mainWindow())
         mw->settingsRegistry().set(SettingsSlot::Standards, this);
     if (!g_instance)

@@ -91,6 +91,7 @@ TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
             .unsortable(),
     });
     layout->addWidget(m_grid, 1);
+    masterlist::placeByColumns(this, m_grid);
 
     m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, nullptr, aEdytuj, aWybierz}, this);
 

@@ -95,6 +95,7 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
 
     createActions();
     createLayout();
+    masterlist::placeByColumns(this, m_grid);
 
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(kFilterDelayMs);
