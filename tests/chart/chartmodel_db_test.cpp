@@ -11,6 +11,7 @@
 #include "data/fb/Transaction.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QFile>
@@ -78,19 +79,14 @@ struct Report
     QString tag, message;
 };
 
-class ChartModelTest : public ::testing::Test
+class ChartModelTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(kFixture); }
+
     void SetUp() override
     {
-        hv::test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kFixture);
-        db = std::make_unique<hv::test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), hv::test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
 
         range.setState(ChartRange::OneMonth, d(2025, 5, 15), d(2025, 5, 1), d(2025, 5, 31));
         model = std::make_unique<ChartModel>(range, settings);
@@ -104,15 +100,7 @@ protected:
     void TearDown() override
     {
         model.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
-    }
-
-    void exec(const QString &sql)
-    {
-        fb::Statement st(session.transaction(), sql);
-        st.execute();
-        session.transaction().commitRetaining();
+        ServicesFixture::TearDown();
     }
 
     int rowOf(const char *number) const
@@ -134,10 +122,6 @@ protected:
     }
     QList<qint64> selectedIds() const { return range.selection().roomIds; }
 
-    hv::test::TempDataDir dataDir;
-    std::unique_ptr<hv::test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     ChartRange range;
     ChartSettings settings;
     QDate today = d(2025, 5, 10);

@@ -10,6 +10,7 @@
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QCoreApplication>
@@ -110,19 +111,14 @@ bool hasTextIn(const QImage &img, const QRect &area, const QColor &colour)
     return false;
 }
 
-class ChartPaintTest : public ::testing::Test
+class ChartPaintTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(kFixture); }
+
     void SetUp() override
     {
-        hv::test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kFixture);
-        db = std::make_unique<hv::test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), hv::test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
 
         writePictures(pictureDir.path());
         pictures.setProgramFolder(pictureDir.path());
@@ -139,8 +135,7 @@ protected:
     {
         painter.reset();
         model.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
+        ServicesFixture::TearDown();
     }
 
     void setSizes(int dayWidth, int rowHeight)
@@ -177,11 +172,7 @@ protected:
     // Left edge of a day in an image made by paintRow(…, from, …).
     int left(int day, int from) const { return (day - from) * painter->layout().dayPitch(); }
 
-    hv::test::TempDataDir dataDir;
     QTemporaryDir pictureDir;
-    std::unique_ptr<hv::test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     TFunGDIPlus pictures;
     ChartRange range;
     ChartSettings settings;

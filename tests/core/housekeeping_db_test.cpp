@@ -10,6 +10,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QFile>
@@ -30,26 +31,10 @@ insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, AKTYWNY, POSPRZATANY) values 
 insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, AKTYWNY, POSPRZATANY) values (4, 1, 4, '4', 'N', 'N');
 )SQL";
 
-class HousekeepingTest : public ::testing::Test
+class HousekeepingTest : public hv::test::ServicesFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dataDir.isValid());
-        test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kRooms);
-        db = std::make_unique<test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
-    }
-    void TearDown() override
-    {
-        tdm.reset();
-        Session::setInstance(nullptr);
-    }
+    QString fixture() const override { return QString::fromUtf8(kRooms); }
 
     // POSPRZATANY of rooms 1..4 as committed, e.g. "TNTN".
     QString committedFlags()
@@ -70,11 +55,6 @@ protected:
         QFile f(dataDir.filePath(QStringLiteral("Halvora2.log")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-
-    test::TempDataDir dataDir;
-    std::unique_ptr<test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "data/fb/Transaction.h"
 #include "support/Fifo.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 #include "support/TempDataDir.h"
 
@@ -44,18 +45,16 @@ insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, ME
 insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (52, 13, '2025-03-02', 0, 0, 0, 'R');
 )SQL";
 
-class DataServicesTest : public ::testing::Test
+class DataServicesTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(kFixture); }
+
     void SetUp() override
     {
-        hv::test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kFixture);
-        db = std::make_unique<hv::test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), hv::test::TempDatabase::connectParams());
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
+        // These cases run without the program-wide session.
+        Session::setInstance(nullptr);
     }
 
     qint64 scalar(const QString &sql)
@@ -80,11 +79,6 @@ protected:
         ds->open();
         return ds;
     }
-
-    hv::test::TempDataDir dataDir;
-    std::unique_ptr<hv::test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
 };
 
 TEST_F(DataServicesTest, ParametersRoundTripAndDefaults)

@@ -11,6 +11,7 @@
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QApplication>
@@ -58,27 +59,20 @@ struct PriceRow
     QString extra;
 };
 
-class CennikTest : public ::testing::Test
+class CennikTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(kFixture); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir.isValid());
-        hv::test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kFixture);
-        db = std::make_unique<hv::test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), hv::test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
         window = std::make_unique<TForm_Cennik>();
     }
     void TearDown() override
     {
         window.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
+        ServicesFixture::TearDown();
     }
 
     QTableWidget *table(int page) const { return window->table(page); }
@@ -141,10 +135,6 @@ protected:
         window->grab().save(QStringLiteral("/tmp/%1.png").arg(name));
     }
 
-    hv::test::TempDataDir dataDir;
-    std::unique_ptr<hv::test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     std::unique_ptr<TForm_Cennik> window;
 };
 

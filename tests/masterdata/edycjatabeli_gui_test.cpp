@@ -18,6 +18,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ namespace {
 
 const QString kLongOpis = QString(512, u'o');
 
-QString fixture()
+QString hotelRows()
 {
     return QStringLiteral(R"SQL(
 insert into STAWKIVAT (ID, STAWKA, ZWOL) values (1, 8, 'N');
@@ -71,20 +72,14 @@ set generator GEN_SEZONY_ID to 10;
 )SQL").arg(kLongOpis);
 }
 
-class EdycjaTabeliTest : public ::testing::Test
+class EdycjaTabeliTest : public hv::test::ServicesFixture
 {
-public:
+protected:
+    QString fixture() const override { return hotelRows(); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir.isValid());
-        hv::test::TempDatabase::Options options;
-        options.extraScript = fixture();
-        db = std::make_unique<hv::test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), hv::test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
 
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("Form_Test"));
@@ -102,9 +97,8 @@ public:
         dialog.reset();
         window.reset();
         lists.clear();
-        tdm.reset();
-        Session::setInstance(nullptr);
         session.disconnect();
+        ServicesFixture::TearDown();
     }
 
     fb::Dataset &newDataset(const QString &sql)
@@ -337,10 +331,6 @@ public:
         return scalar(sql);
     }
 
-    hv::test::TempDataDir dataDir;
-    std::unique_ptr<hv::test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     std::vector<std::unique_ptr<fb::Dataset>> lists;
     std::unique_ptr<QWidget> window;
     ListGrid *grid = nullptr;

@@ -20,6 +20,7 @@
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QAction>
@@ -109,20 +110,14 @@ private:
     bool m_seen = false;
 };
 
-class KlienciTest : public ::testing::Test
+class KlienciTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(kFixture); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir.isValid());
-        hv::test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kFixture);
-        db = std::make_unique<hv::test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), hv::test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
         editor = std::make_unique<TForm_EdycjaTabeli>();
         window = std::make_unique<TForm_Klienci>();
         window->setUrlOpener([this](const QUrl &url) {
@@ -134,8 +129,7 @@ protected:
     {
         window.reset();
         editor.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
+        ServicesFixture::TearDown();
     }
 
     QAction *action(const char *name) const
@@ -167,12 +161,6 @@ protected:
         return v;
     }
     qint64 clientCount() { return dbValue(QStringLiteral("select count(*) from KLIENCI")).toLongLong(); }
-
-    QString logText() const
-    {
-        QFile f(dataDir.filePath(QStringLiteral("Halvora2.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
 
     // Opens the window modally, runs body inside it and closes it (when body did not).
     qint64 runWindow(int mode, qint64 clientId, const std::function<void()> &body)
@@ -228,10 +216,6 @@ protected:
         window->grab().save(QStringLiteral("/tmp/klienci_%1.png").arg(name));
     }
 
-    hv::test::TempDataDir dataDir;
-    std::unique_ptr<hv::test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     std::unique_ptr<TForm_EdycjaTabeli> editor;
     std::unique_ptr<TForm_Klienci> window;
     QList<QUrl> openedUrls;

@@ -18,6 +18,7 @@
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QAction>
@@ -69,20 +70,14 @@ struct SeasonRow
     qint64 color = 0;
 };
 
-class SezonyTest : public ::testing::Test
+class SezonyTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(kFixture); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir.isValid());
-        hv::test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kFixture);
-        db = std::make_unique<hv::test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), hv::test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
         editor = std::make_unique<TForm_EdycjaTabeli>();
         window = std::make_unique<TForm_Sezony>();
     }
@@ -92,8 +87,7 @@ protected:
             window->close();
         window.reset();
         editor.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
+        ServicesFixture::TearDown();
     }
 
     void open()
@@ -193,10 +187,6 @@ protected:
         QTest::keyClick(picker, Qt::Key_Return);
     }
 
-    hv::test::TempDataDir dataDir;
-    std::unique_ptr<hv::test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     std::unique_ptr<TForm_EdycjaTabeli> editor;
     std::unique_ptr<TForm_Sezony> window;
 };

@@ -8,6 +8,7 @@
 #include "data/fb/Transaction.h"
 #include "support/NextModal.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QApplication>
@@ -41,27 +42,20 @@ insert into CENNIK (ID, SEZON_ID, STANDARD_ID, ZAMIEJSCE, ZADOSTAWKE) values (4,
 
 const QString nbsp = QString(QChar(0x00A0));
 
-class KalkulatorTest : public ::testing::Test
+class KalkulatorTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(kHotel); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir.isValid());
-        test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kHotel);
-        db = std::make_unique<test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
         window = std::make_unique<TForm_Kalkulator>();
     }
     void TearDown() override
     {
         window.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
+        ServicesFixture::TearDown();
     }
 
     QString text(int row, int column) const
@@ -92,10 +86,6 @@ protected:
         return total;
     }
 
-    test::TempDataDir dataDir;
-    std::unique_ptr<test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     std::unique_ptr<TForm_Kalkulator> window;
 };
 

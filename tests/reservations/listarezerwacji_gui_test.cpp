@@ -14,6 +14,7 @@
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QAction>
@@ -66,27 +67,20 @@ set generator GEN_REZERWACJE_ID to 10;
 set generator GEN_KLIENCI_ID to 10;
 )SQL";
 
-class ListaRezerwacjiTest : public ::testing::Test
+class ListaRezerwacjiTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(kFixture); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir.isValid());
-        test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(kFixture);
-        db = std::make_unique<test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
         window = std::make_unique<TForm_ListaRezerwacji>();
     }
     void TearDown() override
     {
         window.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
+        ServicesFixture::TearDown();
     }
 
     QList<qint64> listed() const
@@ -139,10 +133,6 @@ protected:
         return n;
     }
 
-    test::TempDataDir dataDir;
-    std::unique_ptr<test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     std::unique_ptr<TForm_ListaRezerwacji> window;
 };
 

@@ -20,6 +20,7 @@
 #include "support/ReservationFixture.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QAction>
@@ -57,20 +58,14 @@ QString bookingNumberToday(qint64 id)
     return QStringLiteral("%1/%2").arg(id).arg(formatShortDate(QDate::currentDate()));
 }
 
-class RezerwacjaTest : public ::testing::Test
+class RezerwacjaTest : public hv::test::ServicesFixture
 {
 protected:
+    QString fixture() const override { return QString::fromUtf8(hv::test::kReservationFixture); }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir.isValid());
-        hv::test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(hv::test::kReservationFixture);
-        db = std::make_unique<hv::test::TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), hv::test::TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
         tdm->notifyHook = [this](const QString &symbol, qint64 booking) { notified << qMakePair(symbol, booking); };
         calculator = std::make_unique<TForm_Kalkulator>();
         window = std::make_unique<TForm_Rezerwacja>();
@@ -91,9 +86,8 @@ protected:
         Choosers::room() = nullptr;
         window.reset();
         calculator.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
         session.disconnect();
+        ServicesFixture::TearDown();
     }
 
     // Committed data, as another workstation sees it.
@@ -161,10 +155,6 @@ protected:
         window->grab().save(QStringLiteral("/tmp/") + name + QStringLiteral(".png"));
     }
 
-    hv::test::TempDataDir dataDir;
-    std::unique_ptr<hv::test::TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     std::unique_ptr<TForm_Kalkulator> calculator;
     std::unique_ptr<TForm_Rezerwacja> window;
     qint64 nextClient = 1;

@@ -9,6 +9,7 @@
 #include "ui/grid/ListGrid.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataDir.h"
+#include "support/ServicesFixture.h"
 #include "support/TempDatabase.h"
 
 #include <QAction>
@@ -62,30 +63,21 @@ set generator GEN_CENNIK_ID to 3;
 
 // A temporary database with the program's session, data services and record
 // editor, for driving a master-data window offscreen.
-class MasterListFixture : public ::testing::Test
+class MasterListFixture : public ServicesFixture
 {
 protected:
-    // The rows the database starts with (the hotel above by default).
-    virtual QString fixture() const { return QString::fromUtf8(masterListHotel()); }
+    // The rows the database starts with: the hotel above unless a test names others.
+    QString fixture() const override { return QString::fromUtf8(masterListHotel()); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir.isValid());
-        TempDatabase::Options options;
-        options.extraScript = fixture();
-        db = std::make_unique<TempDatabase>(options);
-        db->close();
-        session.connect(db->path(), TempDatabase::connectParams());
-        Session::setInstance(&session);
-        tdm = std::make_unique<TDM>(session);
-        tdm->openLog(dataDir.filePath(QStringLiteral("Halvora2.log")));
+        ServicesFixture::SetUp();
         editor = std::make_unique<TForm_EdycjaTabeli>();
     }
     void TearDown() override
     {
         editor.reset();
-        tdm.reset();
-        Session::setInstance(nullptr);
+        ServicesFixture::TearDown();
     }
 
     // Shows a window without a modal loop of its own (only what it opens is modal).
@@ -119,44 +111,6 @@ protected:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     }
     static void grab(QWidget *w, const QString &name) { w->grab().save(QStringLiteral("/tmp/%1.png").arg(name)); }
-
-    // Committed data, read through a connection of its own: one line per
-    // row, the columns joined by "|".
-    QStringList committed(const QString &sql)
-    {
-        fb::Connection other;
-        other.open(db->path(), TempDatabase::connectParams());
-        fb::Transaction tr(other);
-        fb::Statement st(tr, sql);
-        st.execute();
-        QStringList rows;
-        while (st.next()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.isNull(i) ? QStringLiteral("null") : st.toString(i).trimmed());
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
-    // What the shared transaction sees (committed or not).
-    QStringList seen(const QString &sql)
-    {
-        fb::Statement st(session.transaction(), sql);
-        st.execute();
-        QStringList rows;
-        while (st.next()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.isNull(i) ? QStringLiteral("null") : st.toString(i).trimmed());
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
-    QString logText()
-    {
-        QFile f(dataDir.filePath(QStringLiteral("Halvora2.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
 
     // Record editor: types a text into a STRING row and leaves the cell.
     static void typeText(TForm_EdycjaTabeli *e, const QString &field, const QString &text)
@@ -211,10 +165,6 @@ protected:
         QTest::keyClick(e->table(), Qt::Key_Space);
     }
 
-    TempDataDir dataDir;
-    std::unique_ptr<TempDatabase> db;
-    Session session;
-    std::unique_ptr<TDM> tdm;
     std::unique_ptr<TForm_EdycjaTabeli> editor;
 };
 
