@@ -13,7 +13,7 @@
 #include "chart/ChartSettings.h"
 #include "chart/ui/ChartView.h"
 #include "chart/ui/TFunGDIPlus.h"
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 

@@ -2,7 +2,7 @@
 #include "chart/ui/TForm_Grafik.h"
 #include "chart/ui/TForm_Opcje.h"
 #include "core/AdminCommandLine.h"
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "core/ui/HvApplication.h"
 #include "core/ui/SignalCloser.h"
 #include "core/ui/TForm_1HV2.h"

@@ -1,6 +1,6 @@
 #include "calendar/TextLines.h"
 
-#include "core/RegularFile.h"
+#include "data/base/RegularFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #include "chart/ChartModel.h"
 
 #include "calendar/TSwieta.h"
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"
 #include "data/PolishFormat.h"

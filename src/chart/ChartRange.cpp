@@ -1,6 +1,6 @@
 #include "chart/ChartRange.h"
 
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reservations/NewReservationRequest.h"
+
 #include <QDate>
 #include <QList>
 
@@ -23,14 +25,6 @@ struct ChartSelection
     // A new booking needs no booking selected, at least one room and a day
     // selection spanning two or more day columns.
     bool allowsNewBooking() const;
-};
-
-// Rooms and dates a new booking starts from.
-struct NewReservationRequest
-{
-    QList<qint64> roomIds;
-    QDate arrival;
-    QDate departure;
 };
 
 // The chart's date window: its kind (individual or one to three whole

@@ -1,7 +1,7 @@
 #include "core/AdminCommandLine.h"
 
 #include "calendar/TSwieta.h"
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "core/CreateDatabase.h"
 
 #include <QDate>

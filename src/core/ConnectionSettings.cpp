@@ -1,7 +1,7 @@
 #include "core/ConnectionSettings.h"
 
-#include "core/AppPaths.h"
-#include "core/IniFile.h"
+#include "data/base/AppPaths.h"
+#include "data/base/IniFile.h"
 
 namespace hv {
 

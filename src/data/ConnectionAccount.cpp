@@ -1,8 +1,8 @@
 #include "data/ConnectionAccount.h"
 
-#include "core/AppPaths.h"
-#include "core/IniFile.h"
-#include "core/RegularFile.h"
+#include "data/base/AppPaths.h"
+#include "data/base/IniFile.h"
+#include "data/base/RegularFile.h"
 #include "data/Container.h"
 #include "data/Prompts.h"
 #include "data/SecretBox.h"

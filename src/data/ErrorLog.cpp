@@ -1,6 +1,6 @@
 #include "data/ErrorLog.h"
 
-#include "core/RegularFile.h"
+#include "data/base/RegularFile.h"
 
 #include <QTime>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "data/SecretBox.h"
 
-#include "core/AppPaths.h"
-#include "core/RegularFile.h"
+#include "data/base/AppPaths.h"
+#include "data/base/RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>

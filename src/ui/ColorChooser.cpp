@@ -1,7 +1,5 @@
 #include "ui/ColorChooser.h"
 
-#include "core/ui/TForm_1HV2.h"
-
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,18 +16,8 @@ namespace hv {
 
 namespace {
 
-// Without a main window (tools, tests) the choice is kept here.
+// Choosers given no layout setting (tools, tests) share this one.
 int g_layout = 3;
-
-TForm_1HV2 *mainWindow()
-{
-    if (auto *active = qobject_cast<TForm_1HV2 *>(QApplication::activeWindow()))
-        return active;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *main = qobject_cast<TForm_1HV2 *>(w))
-            return main;
-    return nullptr;
-}
 
 int checkedLayout(int layout)
 {
@@ -218,17 +206,25 @@ QString ColorChooser::colorName(quint32 value)
 
 int ColorChooser::sharedLayout()
 {
-    if (TForm_1HV2 *main = mainWindow())
-        return checkedLayout(main->colourChooserLayout());
     return g_layout;
 }
 
 void ColorChooser::setSharedLayout(int layout)
 {
+    g_layout = checkedLayout(layout);
+}
+
+int ColorChooser::layout() const
+{
+    return m_layoutSetting.read ? checkedLayout(m_layoutSetting.read()) : g_layout;
+}
+
+void ColorChooser::setLayout(int layout)
+{
     layout = checkedLayout(layout);
     g_layout = layout;
-    if (TForm_1HV2 *main = mainWindow())
-        main->setColourChooserLayout(layout);
+    if (m_layoutSetting.write)
+        m_layoutSetting.write(layout);
 }
 
 ColorChooser::ColorChooser(QWidget *parent)
@@ -240,7 +236,7 @@ ColorChooser::ColorChooser(QWidget *parent)
     m_palette = new ColorPalette(this);
     m_palette->installEventFilter(this);
     connect(m_palette, &ColorPalette::colorPicked, this, &ColorChooser::onPicked);
-    connect(m_palette, &ColorPalette::layoutPicked, this, [](int layout) { setSharedLayout(layout); });
+    connect(m_palette, &ColorPalette::layoutPicked, this, &ColorChooser::setLayout);
 }
 
 ColorChooser::~ColorChooser()
@@ -260,7 +256,7 @@ void ColorChooser::showPopup()
     if (!m_palette || m_palette->isVisible())
         return;
     m_picked = false;
-    m_palette->setPaletteLayout(sharedLayout());
+    m_palette->setPaletteLayout(layout());
     m_palette->adjustSize();
     QPoint at = mapToGlobal(QPoint(0, height()));
     const QSize size = m_palette->sizeHint();

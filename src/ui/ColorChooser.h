@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <functional>
 
 class QGridLayout;
 class QToolButton;
@@ -44,10 +45,18 @@ private:
     int m_layout = 3;
 };
 
+// Where the palette layout is kept, handed in by whoever opens choosers (the
+// main window keeps it as "KolorSelStyl").
+struct ColorLayoutSetting
+{
+    std::function<int()> read;
+    std::function<void(int)> write;
+};
+
 // A colour field with a drop-down palette of the 16 basic colours. Colour
 // numbers are 0x00BBGGRR (red in the lowest byte). Every chooser opens in the
-// palette layout last used in any of them: the main window keeps it
-// ("KolorSelStyl"); without a main window a program-wide value serves.
+// palette layout last used in any of them: the layout setting it was given
+// keeps it; without one a program-wide value serves.
 class ColorChooser : public QFrame
 {
     Q_OBJECT
@@ -73,6 +82,11 @@ public:
     quint32 color() const { return m_color; }
     void setColor(quint32 value);
 
+    void setLayoutSetting(ColorLayoutSetting setting) { m_layoutSetting = std::move(setting); }
+    // The layout the palette opens in: the setting's, else the program-wide one.
+    int layout() const;
+    void setLayout(int layout);
+
     // Drops the palette down under the chooser, in the shared layout.
     void showPopup();
     void hidePopup();                    // closes it as cancelled
@@ -94,6 +108,7 @@ private:
     void onPicked(quint32 value);
 
     QPointer<ColorPalette> m_palette;
+    ColorLayoutSetting m_layoutSetting;
     quint32 m_color = 0;
     bool m_picked = false;
 };

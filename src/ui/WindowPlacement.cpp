@@ -1,6 +1,6 @@
 #include "ui/WindowPlacement.h"
 
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 
 #include <QGuiApplication>
 #include <QMargins>

@@ -1,6 +1,6 @@
 // The program closed by SIGTERM or SIGINT: whatever it is doing at that
 // moment, it saves its settings and exits with 0, asking nothing.
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,7 +1,7 @@
 // "halvora2 --holidays YEAR": the calendar of one year printed from the
 // program folder's files, without a window.
 #include "core/AdminCommandLine.h"
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 
 #include "support/Fifo.h"
 #include "support/QtPrinters.h"

@@ -1,5 +1,5 @@
 #include "chart/ChartRange.h"
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,5 +1,5 @@
 #include "chart/ChartSettings.h"
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "chart/ChartSettings.h"
 #include "chart/ui/CleaningPicture.h"
 #include "chart/ui/TForm_Opcje.h"
-#include "core/AppPaths.h"
-#include "core/IniFile.h"
+#include "data/base/AppPaths.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
 

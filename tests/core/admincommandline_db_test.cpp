@@ -1,6 +1,6 @@
 // The administrator's command line: what it does, and what it refuses.
 #include "core/AdminCommandLine.h"
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"

@@ -1,7 +1,7 @@
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "core/ConnectionSettings.h"
 #include "core/Housekeeping.h"
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/PropertyData.h"
 #include "core/SettingsParticipant.h"
 

@@ -1,4 +1,4 @@
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "core/ui/HvApplication.h"
 #include "data/DataServices.h"
 #include "data/Session.h"

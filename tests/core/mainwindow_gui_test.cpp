@@ -1,6 +1,6 @@
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "core/DemoHotel.h"
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "core/ui/TForm_OProgramie.h"
 #include "data/DataServices.h"

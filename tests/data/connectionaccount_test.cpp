@@ -1,7 +1,7 @@
 #include "data/ConnectionAccount.h"
 
-#include "core/AppPaths.h"
-#include "core/IniFile.h"
+#include "data/base/AppPaths.h"
+#include "data/base/IniFile.h"
 #include "data/Container.h"
 #include "data/SecretBox.h"
 #include "support/Fifo.h"

@@ -1,6 +1,6 @@
 #include "data/SecretBox.h"
 
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataDir.h"
 

@@ -1087,12 +1087,20 @@ TEST_F(EdycjaTabeliTest, InstanceAndColourLayoutBelongToTheMainWindow)
     EXPECT_EQ(made->parentWidget(), main.get());
     EXPECT_EQ(TForm_EdycjaTabeli::instance(), made);
 
+    // The editor's chooser reads and writes the main window's layout.
+    ColorChooser *chooser = made->colorChooser();
+    ColorChooser::setSharedLayout(3);
     main->setColourChooserLayout(2);
-    EXPECT_EQ(ColorChooser::sharedLayout(), 2);
-    ColorChooser::setSharedLayout(1);
+    chooser->showPopup();
+    EXPECT_EQ(chooser->colorPalette()->paletteLayout(), 2);
+    chooser->colorPalette()->layoutButton(1)->click();
     EXPECT_EQ(main->colourChooserLayout(), 1);
-    ColorChooser::setSharedLayout(7);   // unknown layouts count as the default
+    chooser->hidePopup();
+    main->setColourChooserLayout(7);   // unknown layouts count as the default
+    EXPECT_EQ(chooser->layout(), 3);
+    chooser->setLayout(7);
     EXPECT_EQ(main->colourChooserLayout(), 3);
+    ColorChooser::setSharedLayout(3);
     main.reset();
     Session::setInstance(&session);
 }

@@ -2,7 +2,7 @@
 // filter bar, sorting and the order read from the settings file, choose mode,
 // delete with its reference check, add and edit through the record editor,
 // e-mail, settings and the client parameters.
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/Money.h"

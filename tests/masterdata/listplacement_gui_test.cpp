@@ -1,6 +1,6 @@
 // Where the list windows open: with nothing saved, centred over the main
 // window and wide enough for their columns; a saved placement wins.
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "masterdata/ui/TForm_Klienci.h"
 #include "masterdata/ui/TForm_Pokoje.h"
 #include "masterdata/ui/TForm_PokojeNPosprzatane.h"

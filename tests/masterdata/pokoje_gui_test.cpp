@@ -1,7 +1,7 @@
 // The rooms window and the rooms-not-cleaned window over a temporary
 // database: the list, enabling, add, edit and delete through the record
 // editor, renumbering, moving, the chooser, and the housekeeping ticks.
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/fb/Dataset.h"
 #include "masterdata/ui/TForm_Cennik.h"

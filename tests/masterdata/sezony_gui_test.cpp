@@ -1,6 +1,6 @@
 // The seasons window over a temporary database: the painted calendar, the
 // list, moving and enabling, add, edit and delete through the record editor.
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/Session.h"

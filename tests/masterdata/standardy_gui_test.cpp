@@ -1,7 +1,7 @@
 // The room standards window over a temporary database: the list with the
 // rate texts, enabling, add and edit through the record editor with the VAT
 // chooser, the delete together with the price rows, moving and choosing.
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/fb/Dataset.h"
 #include "masterdata/ui/TForm_Cennik.h"

@@ -2,7 +2,7 @@
 // status filters, the checked order, choose mode, delete, add and edit.
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Dataset.h"

@@ -1,7 +1,7 @@
 // The main window's "Dodaj" and "Edytuj" open the reservation editor and
 // reload the chart on the booking.
-#include "core/AppPaths.h"
-#include "core/IniFile.h"
+#include "data/base/AppPaths.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/Session.h"

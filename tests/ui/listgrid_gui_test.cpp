@@ -1,4 +1,4 @@
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "data/fb/DatasetModel.h"
 #include "data/fb/FbError.h"
 #include "ui/grid/ColumnChooser.h"

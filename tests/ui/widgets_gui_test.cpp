@@ -1,4 +1,4 @@
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
 

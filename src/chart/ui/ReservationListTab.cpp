@@ -2,7 +2,7 @@
 
 #include "chart/ChartModel.h"
 #include "chart/ui/ReservationMenu.h"
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"

@@ -1,6 +1,6 @@
 #include "chart/ui/TFunGDIPlus.h"
 
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "core/ui/AppIcon.h"
 
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 
 #include <QApplication>
 #include <QFile>

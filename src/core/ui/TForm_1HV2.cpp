@@ -4,7 +4,7 @@
 #include "chart/ui/ChartLegend.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "chart/ui/TForm_Opcje.h"
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 #include "core/BookingCheckIn.h"
 #include "core/Housekeeping.h"
 #include "core/schema/Schema.h"

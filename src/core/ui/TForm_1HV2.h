@@ -3,7 +3,7 @@
 #include "chart/ChartRange.h"
 #include "chart/ChartSettings.h"
 #include "core/ConnectionSettings.h"
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/PropertyData.h"
 #include "core/SettingsParticipant.h"
 

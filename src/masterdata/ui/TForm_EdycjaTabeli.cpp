@@ -538,6 +538,15 @@ TForm_EdycjaTabeli::TForm_EdycjaTabeli(QWidget *parent)
 
     m_colorChooser = new ColorChooser(m_table->viewport());
     m_colorChooser->hide();
+    // The main window keeps the palette layout between sessions.
+    if (QPointer<TForm_1HV2> main = qobject_cast<TForm_1HV2 *>(parent)) {
+        m_colorChooser->setLayoutSetting({
+            [main] { return main ? main->colourChooserLayout() : ColorChooser::sharedLayout(); },
+            [main](int layout) {
+                if (main)
+                    main->setColourChooserLayout(layout);
+            }});
+    }
     m_colorTimer.setSingleShot(true);
     m_colorTimer.setInterval(100);
     connect(m_colorChooser, &ColorChooser::colorChosen, this, [this](quint32 value) {

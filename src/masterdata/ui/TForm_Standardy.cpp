@@ -1,6 +1,6 @@
 #include "masterdata/ui/TForm_Standardy.h"
 
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/schema/Schema.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"

@@ -1,6 +1,6 @@
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"

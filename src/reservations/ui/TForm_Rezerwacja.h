@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chart/ChartRange.h"
 #include "data/Money.h"
+#include "reservations/NewReservationRequest.h"
 
 #include <QDate>
 #include <QDialog>

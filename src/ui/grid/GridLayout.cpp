@@ -1,6 +1,6 @@
 #include "ui/grid/GridLayout.h"
 
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 #include "ui/grid/ListGrid.h"
 
 namespace hv {

@@ -1,6 +1,6 @@
 // The program's files are opened only when they are regular files; anything
 // else in their place is refused at once instead of blocking the program.
-#include "core/RegularFile.h"
+#include "data/base/RegularFile.h"
 
 #include "support/Fifo.h"
 #include "support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 
 #include "support/Fifo.h"
 #include "support/QtPrinters.h"

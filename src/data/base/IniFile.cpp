@@ -1,6 +1,6 @@
-#include "core/IniFile.h"
+#include "data/base/IniFile.h"
 
-#include "core/RegularFile.h"
+#include "data/base/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "core/AppPaths.h"
+#include "data/base/AppPaths.h"
 
 #include "support/QtPrinters.h"
 #include "support/TempDataDir.h"

@@ -1,4 +1,4 @@
-#include "core/RegularFile.h"
+#include "data/base/RegularFile.h"
 
 #include <QFile>
 
