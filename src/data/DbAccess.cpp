@@ -38,21 +38,22 @@ Session &requireSession()
     return *session;
 }
 
-qint64 nextId(fb::Transaction &transaction, QStringView generator)
+qint64 nextId(fb::Transaction &transaction, QAnyStringView generator)
 {
-    if (std::find(kGenerators.begin(), kGenerators.end(), generator) == kGenerators.end())
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Nieznany generator: %1").arg(generator));
+    if (std::none_of(kGenerators.begin(), kGenerators.end(),
+                     [&](QLatin1StringView known) { return QAnyStringView::equal(known, generator); }))
+        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Nieznany generator: %1").arg(generator.toString()));
     fb::Statement st(transaction,
-                     QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(generator));
+                     QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(generator.toString()));
     st.execute();
     if (!st.next())
-        throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Generator %1 nie zwrócił wartości.").arg(generator));
+        throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Generator %1 nie zwrócił wartości.").arg(generator.toString()));
     const qint64 id = st.toInt(0);
     st.close();
     return id;
 }
 
-qint64 nextId(Session &session, QStringView generator)
+qint64 nextId(Session &session, QAnyStringView generator)
 {
     return nextId(session.transaction(), generator);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
+#include <QAnyStringView>
 #include <exception>
 
 namespace hv {
@@ -18,7 +18,7 @@ Session &requireSession();
 
 // The next value of a generator of the schema (GEN_..._ID). The name goes into the
 // statement text, so anything outside the schema's list throws fb::Error.
-qint64 nextId(fb::Transaction &transaction, QStringView generator);
-qint64 nextId(Session &session, QStringView generator);
+qint64 nextId(fb::Transaction &transaction, QAnyStringView generator);
+qint64 nextId(Session &session, QAnyStringView generator);
 
 } // namespace hv
