@@ -4,6 +4,7 @@
 #include "data/base/AppPaths.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/PolishFormat.h"
 #include "data/Session.h"
 #include "data/fb/Connection.h"
@@ -54,13 +55,6 @@ QString roomsStatement(int order, bool withInactive)
         sql += QStringLiteral("where P.AKTYWNY = 'T'\n");
     sql += QStringLiteral("order by ") + QLatin1String(kRoomOrders[order]);
     return sql;
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromUtf8(e.what());
 }
 
 // Read a number, the empty text for anything else.
@@ -146,12 +140,7 @@ ChartModel::ChartModel(ChartRange &range, const ChartSettings &settings, QObject
     setSortOrder(settings.sortujWg);
     m_reservations->setSql(kReservationsSql);
     m_clock = [] { return QDate::currentDate(); };
-    m_transactionProvider = []() -> fb::Transaction & {
-        Session *session = Session::instance();
-        if (!session)
-            throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-        return session->transaction();
-    };
+    m_transactionProvider = []() -> fb::Transaction & { return requireSession().transaction(); };
     m_bookingRoomsProvider = [](qint64 bookingId) {
         QList<qint64> ids;
         if (!TDM::exists())
@@ -263,7 +252,7 @@ bool ChartModel::reload(bool reloadSeasons, qint64 bookingToSelect)
         m_cells.assign(m_rows.size() * m_days.size(), ChartCell());
         loadReservations(tr);
     } catch (const std::exception &e) {
-        report(kReloadTag, errorText(e));
+        report(kReloadTag, errorMessage(e));
         ok = false;
     }
     if (m_cells.size() != m_rows.size() * m_days.size())
@@ -474,7 +463,7 @@ void ChartModel::loadReservations(fb::Transaction &tr)
         try {
             mapReservation(m_list.back());
         } catch (const std::exception &e) {
-            report(kMappingTag, errorText(e));
+            report(kMappingTag, errorMessage(e));
         }
     }
 }
@@ -713,7 +702,7 @@ const QList<qint64> &ChartModel::bookingRooms(qint64 bookingId)
             if (m_bookingRoomsProvider)
                 ids = m_bookingRoomsProvider(bookingId);
         } catch (const std::exception &e) {
-            report(kReloadTag, errorText(e));
+            report(kReloadTag, errorMessage(e));
         }
         it = m_bookingRoomsCache.emplace(bookingId, ids).first;
     }

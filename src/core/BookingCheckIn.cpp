@@ -2,7 +2,9 @@
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Session.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
@@ -15,15 +17,6 @@ namespace hv {
 namespace {
 const QString kTag = QStringLiteral("U1.UMAU.506");
 const QString kStateTag = QStringLiteral("U1.UMAU.520");
-
-void rollbackQuietly(Session *session)
-{
-    try {
-        if (session && session->isConnected())
-            session->transaction().rollbackRetaining();
-    } catch (const std::exception &) {
-    }
-}
 } // namespace
 
 bool setBookingCheckIn(qint64 bookingId, const QString &code)
@@ -33,25 +26,18 @@ bool setBookingCheckIn(qint64 bookingId, const QString &code)
     if (code != c::Niezameldowany && code != c::Zameldowany && code != c::Wymeldowany)
         throw std::invalid_argument("setBookingCheckIn: unknown check-in code");
 
-    Session *session = Session::instance();
     try {
-        if (!session)
-            throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-        fb::Transaction &tr = session->transaction();
+        UnitOfWork unit;
         const QString sql = QStringLiteral("update REZERWACJE\n"
                                            "set MELDUNEK = '%1'\n"
                                            "where UNIA_ID = %2")
                                 .arg(code, QString::number(bookingId));
-        fb::Statement st(tr, sql);
+        fb::Statement st(unit.transaction(), sql);
         st.execute();
-        tr.commitRetaining();
+        unit.commit();
         return true;
-    } catch (const fb::Error &e) {
-        rollbackQuietly(session);
-        TDM::instance().ReportError(kTag, e.message());
     } catch (const std::exception &e) {
-        rollbackQuietly(session);
-        TDM::instance().ReportError(kTag, QString::fromLocal8Bit(e.what()));
+        TDM::instance().ReportError(kTag, errorMessage(e));
     }
     return false;
 }
@@ -71,12 +57,9 @@ QString bookingCheckInState(qint64 bookingId)
             return {};
         const QString first = st.toString(0).trimmed();
         return first == st.toString(1).trimmed() ? first : QString();
-    } catch (const fb::Error &e) {
-        if (TDM::exists())
-            TDM::instance().log().write(kStateTag, e.message());
     } catch (const std::exception &e) {
         if (TDM::exists())
-            TDM::instance().log().write(kStateTag, QString::fromLocal8Bit(e.what()));
+            TDM::instance().log().write(kStateTag, errorMessage(e));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "core/schema/Schema.h"
 #include "data/Codes.h"
+#include "data/DbAccess.h"
 #include "data/Money.h"
 #include "data/PolishFormat.h"
 #include "data/fb/Connection.h"
@@ -45,18 +46,6 @@ public:
 private:
     std::uint64_t m_state;
 };
-
-qint64 nextId(fb::Transaction &tr, QLatin1StringView generator)
-{
-    // generator names are fixed constants, never input
-    fb::Statement st(tr, QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(generator));
-    st.execute();
-    if (!st.next())
-        return 0;
-    const qint64 id = st.toInt(0);
-    st.close();
-    return id;
-}
 
 Money whole(std::int64_t v) { return Money::fromInt(v); }
 Money cents(std::int64_t v) { return Money::fromUnits(v * 100); }

@@ -1,9 +1,11 @@
 #include "data/DataServices.h"
 
 #include "data/Codes.h"
+#include "data/DbAccess.h"
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace hv {
@@ -37,13 +40,6 @@ QString displayText(const QVariant &value)
     if (value.metaType() == QMetaType::fromType<QDate>())
         return formatDate(value.toDate());
     return value.toString();
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 } // namespace
@@ -94,16 +90,6 @@ fb::Transaction &TDM::tr()
     return m_session.transaction();
 }
 
-void TDM::rollbackQuietly()
-{
-    try {
-        if (m_session.isConnected())
-            tr().rollbackRetaining();
-    } catch (const std::exception &) {
-        // The report of the original failure is what matters.
-    }
-}
-
 // ---- parameter store ------------------------------------------------------
 
 QString TDM::GetParam(const QString &group, const QString &name, const QString &def, bool decodeDefault)
@@ -120,7 +106,7 @@ QString TDM::GetParam(const QString &group, const QString &name, const QString &
             result = st.isNull(0) ? QString() : st.toString(0);
         st.close();
     } catch (const std::exception &e) {
-        ReportError(QStringLiteral("DM.GPS.194"), errorText(e));
+        ReportError(QStringLiteral("DM.GPS.194"), errorMessage(e));
     }
     return result;
 }
@@ -135,6 +121,9 @@ int TDM::GetParamInt(const QString &group, const QString &name, int def)
 void TDM::SetParam(const QString &group, const QString &name, const QString &value, bool commit)
 {
     try {
+        std::optional<UnitOfWork> unit;
+        if (commit)
+            unit.emplace(tr());
         fb::Statement st(tr(), QStringLiteral(
             "update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC)\n"
             "values (:GRUPA, :NAZWA, :WARTOSC)\nmatching (GRUPA, NAZWA)"));
@@ -142,12 +131,10 @@ void TDM::SetParam(const QString &group, const QString &name, const QString &val
         st.setString(QStringLiteral("NAZWA"), name);
         st.setString(QStringLiteral("WARTOSC"), value);
         st.execute();
-        if (commit)
-            tr().commitRetaining();
+        if (unit)
+            unit->commit();
     } catch (const std::exception &e) {
-        if (commit)
-            rollbackQuietly();
-        ReportError(QStringLiteral("MD.SPS.227"), errorText(e));
+        ReportError(QStringLiteral("MD.SPS.227"), errorMessage(e));
     }
 }
 
@@ -216,19 +203,16 @@ bool TDM::DeleteRecord(fb::Dataset &dataset, const QString &table, const QString
         if (Prompts::instance().ask(QStringLiteral("Usunięcie wpisu"), question, Prompts::Buttons::YesNo,
                                     Prompts::Icon::Question, Prompts::Answer::No) != Prompts::Answer::Yes)
             return false;
-        dataset.deleteCurrent();
+        std::optional<UnitOfWork> unit;
         if (commit)
-            dataset.transaction().commitRetaining();
+            unit.emplace(dataset.transaction());
+        dataset.deleteCurrent();
+        if (unit)
+            unit->commit();
         return true;
     } catch (const std::exception &e) {
-        if (commit) {
-            try {
-                dataset.transaction().rollbackRetaining();
-            } catch (const std::exception &) {
-            }
-        }
         ReportError(QStringLiteral("UDM.UR.218"),
-                    QStringLiteral("Błąd usunięcia rekordu tabeli '%1':\n%2").arg(table, errorText(e)));
+                    QStringLiteral("Błąd usunięcia rekordu tabeli '%1':\n%2").arg(table, errorMessage(e)));
         return false;
     }
 }
@@ -243,6 +227,7 @@ void TDM::MoveRecord(fb::Dataset &dataset, int step)
             const int target = recNo + step;
             // The first and last rows have no neighbour on the far side.
             if (!dataset.isEmpty() && target >= 0 && target < dataset.rowCount()) {
+                UnitOfWork unit(dataset.transaction());
                 const qint64 k = dataset.value(QStringLiteral("KOLEJ")).toLongLong();
                 dataset.edit();
                 dataset.setValue(QStringLiteral("KOLEJ"), k + step);
@@ -252,15 +237,14 @@ void TDM::MoveRecord(fb::Dataset &dataset, int step)
                 dataset.edit();
                 dataset.setValue(QStringLiteral("KOLEJ"), k2 - step);
                 dataset.post();
-                dataset.transaction().commitRetaining();
+                unit.commit();
             }
         } catch (const std::exception &e) {
             try {
                 dataset.cancel();
-                dataset.transaction().rollbackRetaining();
             } catch (const std::exception &) {
             }
-            ReportError(QStringLiteral("UDM.PR.185"), errorText(e));
+            ReportError(QStringLiteral("UDM.PR.185"), errorMessage(e));
         }
     }
     ReopenAndLocate(dataset, id);
@@ -276,7 +260,7 @@ bool TDM::RenumberOrder(const QString &table)
         return true;
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("UDM.PK.238"),
-                    QStringLiteral("Błąd przenumerowania kolejności rekordów tabeli '%1'\n%2").arg(table, errorText(e)));
+                    QStringLiteral("Błąd przenumerowania kolejności rekordów tabeli '%1'\n%2").arg(table, errorMessage(e)));
         return false;
     }
 }
@@ -291,7 +275,7 @@ void TDM::ReopenAndLocate(fb::Dataset &dataset, qint64 id)
         dataset.open();
         dataset.locate(id);
     } catch (const std::exception &e) {
-        ReportError(QStringLiteral("UDM.OT.257"), errorText(e));
+        ReportError(QStringLiteral("UDM.OT.257"), errorMessage(e));
     }
 }
 
@@ -306,7 +290,7 @@ QList<QPair<QString, QString>> TDM::FillIdList(const QString &table, const QStri
         while (st.next())
             list.append({QString::number(st.toInt(0)), st.toString(1)});
     } catch (const std::exception &e) {
-        ReportError(QStringLiteral("UDM.FIL.1"), errorText(e));
+        ReportError(QStringLiteral("UDM.FIL.1"), errorMessage(e));
     }
     return list;
 }
@@ -327,7 +311,7 @@ QString TDM::ClientName(qint64 clientId)
         st.close();
         return name;
     } catch (const std::exception &e) {
-        ReportError(QStringLiteral("UDM.NK.573"), errorText(e));
+        ReportError(QStringLiteral("UDM.NK.573"), errorMessage(e));
         return {};
     }
 }
@@ -354,7 +338,7 @@ QString TDM::BookingRoomsText(qint64 bookingId, bool withIds)
                 text += QStringLiteral("\n%1 ÷ %2,  Pokój '%3'").arg(d1, d2, room);
         }
     } catch (const std::exception &e) {
-        ReportError(QStringLiteral("UDM.LR.588"), errorText(e));
+        ReportError(QStringLiteral("UDM.LR.588"), errorMessage(e));
     }
     return text;
 }
@@ -369,7 +353,7 @@ QString TDM::BookingRoomIds(qint64 bookingId)
         while (st.next())
             text += QLatin1Char(';') + QString::number(st.toInt(0));
     } catch (const std::exception &e) {
-        ReportError(QStringLiteral("UDM.LR.775"), errorText(e));
+        ReportError(QStringLiteral("UDM.LR.775"), errorMessage(e));
     }
     return text.mid(1);
 }
@@ -393,16 +377,16 @@ bool TDM::DeleteBooking(qint64 bookingId)
             Prompts::instance().warn(QStringLiteral("Usunięcie rezerwacji"), why);
             return false;
         }
+        UnitOfWork unit(tr());
         if (notifyHook)
             notifyHook(QStringLiteral("UREZ"), bookingId);
         fb::Statement del(tr(), QStringLiteral("delete from UNIA where ID = :ID"));
         del.setInt(QStringLiteral("ID"), bookingId);
         del.execute();
-        tr().commitRetaining();
+        unit.commit();
         return true;
     } catch (const std::exception &e) {
-        rollbackQuietly();
-        ReportError(QStringLiteral("UDM.UR.605"), errorText(e));
+        ReportError(QStringLiteral("UDM.UR.605"), errorMessage(e));
         auto *fe = dynamic_cast<const fb::Error *>(&e);
         if (fe && fe->isLockConflict())
             Prompts::instance().warn(QStringLiteral("Usunięcie rezerwacji"),

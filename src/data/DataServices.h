@@ -78,7 +78,6 @@ public:
 
 private:
     fb::Transaction &tr();
-    void rollbackQuietly();
 
     Session &m_session;
     ErrorLog m_log;

@@ -1,6 +1,7 @@
 #include "masterdata/PriceListRows.h"
 
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
@@ -14,19 +15,14 @@ namespace {
 bool removeRows(const char *keyColumn, qint64 id, const QString &tag)
 {
     try {
-        Session *session = Session::instance();
-        if (!session)
-            throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
         // Only a fixed column name and an integer identifier reach the text.
-        fb::Statement st(session->transaction(), QStringLiteral("delete from CENNIK\nwhere %1 = %2")
+        fb::Statement st(requireSession().transaction(), QStringLiteral("delete from CENNIK\nwhere %1 = %2")
                                                      .arg(QLatin1String(keyColumn))
                                                      .arg(id));
         st.execute();
         return true;
-    } catch (const fb::Error &e) {
-        TDM::instance().ReportError(tag, e.message());
     } catch (const std::exception &e) {
-        TDM::instance().ReportError(tag, QString::fromLocal8Bit(e.what()));
+        TDM::instance().ReportError(tag, errorMessage(e));
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "core/schema/Schema.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/PolishFormat.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
@@ -111,11 +112,7 @@ qint64 ReservationEdit::createBooking(qint64 clientId, const QDate &bookingDate)
 {
     start();
     try {
-        fb::Statement gen(*m_transaction, QStringLiteral("select gen_id(GEN_UNIA_ID, 1) from RDB$DATABASE"));
-        gen.execute();
-        gen.next();
-        const qint64 id = gen.toInt(0);
-        gen.close();
+        const qint64 id = nextId(*m_transaction, u"GEN_UNIA_ID");
         fb::Statement ins(*m_transaction,
                           QStringLiteral("insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS)\n"
                                          "values (:ID, :KLIENT_ID, :DATAZGLOSZ, 0, 0, 0, 'R')"));
@@ -261,11 +258,7 @@ Money ReservationEdit::priceOf(const ReservationLine &line)
 
 void ReservationEdit::insertLine(ReservationLine &line)
 {
-    fb::Statement gen(*m_transaction, QStringLiteral("select gen_id(GEN_REZERWACJE_ID, 1) from RDB$DATABASE"));
-    gen.execute();
-    gen.next();
-    const qint64 id = gen.toInt(0);
-    gen.close();
+    const qint64 id = nextId(*m_transaction, u"GEN_REZERWACJE_ID");
     fb::Statement st(*m_transaction,
                      QStringLiteral("insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, "
                                     "MELDUNEK, WYLICZ, RABAT, NETTO, SVAT, BRUTTO, FAKTURA)\n"

@@ -6,6 +6,7 @@
 #include "chart/ui/ReservationPopup.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -322,7 +323,7 @@ void ChartView::paintChart(QPainter &p, const QRect &rect)
                 m_painter.paintRowCached(p, r, y0 + r * l.rowPitch(), c1, c2, x0 + c1 * l.dayPitch());
             } catch (const std::exception &e) {
                 p.setClipRect(area);
-                report(QStringLiteral("UG.SG1RDC.540"), QString::fromLocal8Bit(e.what()));
+                report(QStringLiteral("UG.SG1RDC.540"), errorMessage(e));
             }
         }
         // The focused cell.
@@ -353,7 +354,7 @@ void ChartView::paintChart(QPainter &p, const QRect &rect)
                 m_painter.paintRoomNumberCell(p, cell, r);
                 p.fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width(), 1), line);
             } catch (const std::exception &e) {
-                report(QStringLiteral("UG.SG1RNP.629"), QString::fromLocal8Bit(e.what()));
+                report(QStringLiteral("UG.SG1RNP.629"), errorMessage(e));
             }
         }
         p.fillRect(QRect(fixedW - 1, headerH, 1, contentBottom - headerH), line.darker(120));
@@ -383,7 +384,7 @@ void ChartView::paintChart(QPainter &p, const QRect &rect)
             try {
                 m_painter.paintMonthCell(p, cell, span, headers);
             } catch (const std::exception &e) {
-                report(QStringLiteral("UG.SG1RNMR.663"), QString::fromLocal8Bit(e.what()));
+                report(QStringLiteral("UG.SG1RNMR.663"), errorMessage(e));
             }
             p.fillRect(QRect(cell.right() + 1, monthTop, 1, cell.height() + 1), line);
         }
@@ -393,7 +394,7 @@ void ChartView::paintChart(QPainter &p, const QRect &rect)
                 m_painter.paintDateHeaderCell(p, cell, c);
                 p.fillRect(QRect(cell.right() + 1, cell.top(), 1, cell.height() + 1), line);
             } catch (const std::exception &e) {
-                report(QStringLiteral("UG.SG1RNDTM.705"), QString::fromLocal8Bit(e.what()));
+                report(QStringLiteral("UG.SG1RNDTM.705"), errorMessage(e));
             }
         }
         for (int i = 0; i < ChartLayout::kHeaderRows; ++i) {
@@ -409,7 +410,7 @@ void ChartView::paintChart(QPainter &p, const QRect &rect)
         try {
             m_painter.paintCorner(p, corner);
         } catch (const std::exception &e) {
-            report(QStringLiteral("UG.SG1RM1P.590"), QString::fromLocal8Bit(e.what()));
+            report(QStringLiteral("UG.SG1RM1P.590"), errorMessage(e));
         }
     }
 }

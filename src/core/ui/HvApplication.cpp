@@ -1,7 +1,7 @@
 #include "core/ui/HvApplication.h"
 
 #include "data/DataServices.h"
-#include "data/fb/FbError.h"
+#include "data/DbAccess.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,10 +24,8 @@ void HvApplication::reportCurrentException(const QObject *receiver)
 {
     try {
         throw;
-    } catch (const fb::Error &e) {
-        reportEscaped(receiver, e.message());
     } catch (const std::exception &e) {
-        reportEscaped(receiver, QString::fromLocal8Bit(e.what()));
+        reportEscaped(receiver, errorMessage(e));
     } catch (...) {
         reportEscaped(receiver, QStringLiteral("Nieznany wyjątek."));
     }

@@ -13,6 +13,7 @@
 #include "core/ui/TForm_OProgramie.h"
 #include "data/ConnectionAccount.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
@@ -60,13 +61,6 @@ const QString kInstallSection = QStringLiteral("Instalacja");
 QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QString::fromLatin1(themeName), w->style()->standardIcon(fallback));
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 } // namespace
@@ -658,7 +652,7 @@ void TForm_1HV2::firstStartTimeout()
         Connect();
         UpdateActions();
     } catch (const std::exception &e) {
-        TDM::instance().ReportError(QStringLiteral("U1.tPSOT.100"), messageOf(e));
+        TDM::instance().ReportError(QStringLiteral("U1.tPSOT.100"), errorMessage(e));
     }
 }
 
@@ -670,7 +664,7 @@ void TForm_1HV2::closeEvent(QCloseEvent *event)
         SaveSettings();
     } catch (const std::exception &e) {
         if (TDM::exists())
-            TDM::instance().ReportError(QStringLiteral("U1.FC.92"), messageOf(e));
+            TDM::instance().ReportError(QStringLiteral("U1.FC.92"), errorMessage(e));
     }
     event->accept();
 }

@@ -2,6 +2,7 @@
 
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
@@ -149,17 +150,10 @@ QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fal
     return QIcon::fromTheme(QString::fromLatin1(themeName), w->style()->standardIcon(fallback));
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 void report(const char *tag, const std::exception &e)
 {
     if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e));
+        TDM::instance().ReportError(QString::fromLatin1(tag), errorMessage(e));
 }
 
 void closeReporting(fb::Dataset *dataset, const QString &tag)
@@ -170,16 +164,7 @@ void closeReporting(fb::Dataset *dataset, const QString &tag)
         dataset->close();
         dataset->setTransaction(dataset->transaction());
     } catch (const std::exception &e) {
-        TDM::instance().ReportError(tag, errorText(e));
-    }
-}
-
-void rollbackShared()
-{
-    try {
-        if (Session *s = Session::instance(); s && s->isConnected())
-            s->transaction().rollbackRetaining();
-    } catch (const std::exception &) {
+        TDM::instance().ReportError(tag, errorMessage(e));
     }
 }
 
@@ -205,14 +190,6 @@ bool rowFlagSet(const fb::Dataset *dataset, int row, const QString &field)
         return false;
     const int f = dataset->fieldIndex(field);
     return f >= 0 && dataset->value(row, f).toString().trimmed() == u"T";
-}
-
-fb::Transaction &sessionTransaction()
-{
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    return session->transaction();
 }
 
 bool onTransaction(const fb::Dataset *dataset, const fb::Transaction &tr)

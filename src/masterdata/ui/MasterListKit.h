@@ -35,16 +35,12 @@ QAction *makeAction(QWidget *owner, const char *name, const QString &caption, co
 enum class ListAction { Dodaj, Edytuj, Usun, WGore, WDol, Przeladuj, Kolumny, Cennik };
 QAction *makeListAction(QWidget *owner, ListAction which);
 QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback);
-QString errorText(const std::exception &e);
 // Reports an error under tag; nothing while the data module does not exist.
 void report(const char *tag, const std::exception &e);
 // Closes a dataset and lets go of its prepared statements, so that none of
 // them outlives a reconnection (the next open prepares anew on whatever
 // transaction the dataset is given). A failure is reported under tag.
 void closeReporting(fb::Dataset *dataset, const QString &tag);
-// Rolls the shared transaction back with context retained; a failure there
-// is swallowed because the caller reports the error that led to it.
-void rollbackShared();
 // Empties the main window's settings slot if it still holds this window
 // (mainWindow is null while the main window tears down its children).
 void releaseSettingsSlot(TForm_1HV2 *mainWindow, SettingsSlot slot, const SettingsParticipant *window);
@@ -53,8 +49,6 @@ QToolBar *makeToolBar(QWidget *owner);
 // "T" of a row's flag field (AKTYWNY) in the dataset behind a grid cell.
 bool rowFlagSet(const fb::Dataset *dataset, int row, const QString &field);
 
-// The shared transaction of the session; throws when there is no session.
-fb::Transaction &sessionTransaction();
 // Whether a window's datasets are still usable: they exist and run on the
 // session's transaction (a reconnection makes a new one).
 bool onTransaction(const fb::Dataset *dataset, const fb::Transaction &tr);

@@ -2,8 +2,10 @@
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
@@ -32,25 +34,10 @@ namespace {
 
 TForm_Cennik *g_instance = nullptr;
 
-QString errorText(const std::exception &e)
-{
-    if (auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 void report(const char *tag, const std::exception &e, bool show = false)
 {
     if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), errorText(e), show);
-}
-
-fb::Transaction &sharedTransaction()
-{
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    return session->transaction();
+        TDM::instance().ReportError(QString::fromLatin1(tag), errorMessage(e), show);
 }
 
 // Price cells take non-negative decimal text only; leaving a cell shows what
@@ -187,19 +174,19 @@ void TForm_Cennik::load()
     QList<PriceSeason> seasons;
     QList<PriceStandard> standards;
     try {
-        seasons = pricelist::readSeasons(sharedTransaction());
+        seasons = pricelist::readSeasons(requireSession().transaction());
     } catch (const std::exception &e) {
         report("UC.WSez.105", e);
     }
     try {
-        standards = pricelist::readStandards(sharedTransaction());
+        standards = pricelist::readStandards(requireSession().transaction());
     } catch (const std::exception &e) {
         report("UC.WStd.143", e);
     }
     m_table.setShape(seasons, standards);
     try {
         m_rows.reset();
-        m_rows = std::make_unique<fb::Dataset>(sharedTransaction());
+        m_rows = std::make_unique<fb::Dataset>(requireSession().transaction());
         m_rows->setObjectName(QStringLiteral("sqlCennik"));
         m_rows->setUpdateTable(schema::table::CENNIK);
         m_rows->setSql(pricelist::rowsSql());
@@ -331,14 +318,11 @@ bool TForm_Cennik::save()
     try {
         if (!m_rows || !m_rows->isOpen())
             throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Cennik nie został wczytany."));
+        UnitOfWork unit(m_rows->transaction());
         pricelist::savePrices(m_table, *m_rows);
-        m_rows->transaction().commitRetaining();
+        unit.commit();
         ok = true;
     } catch (const std::exception &e) {
-        try {
-            sharedTransaction().rollbackRetaining();
-        } catch (const std::exception &) {
-        }
         // The window stays open after a failed save, so say so rather than only beep.
         report("UC.ZD.227", e, true);
         // What the dataset holds no longer matches the database.

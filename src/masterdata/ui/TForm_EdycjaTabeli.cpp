@@ -2,8 +2,10 @@
 
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
@@ -70,13 +72,6 @@ QWidget *activeMainWindow()
         if (auto *main = qobject_cast<TForm_1HV2 *>(w))
             return main;
     return nullptr;
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 void report(const QString &tag, const QString &message)
@@ -623,7 +618,7 @@ bool TForm_EdycjaTabeli::execute(const QString &title, ListGrid &grid)
         setWindowTitle(title);
         buildRows();
     } catch (const std::exception &e) {
-        report(kSaveTag, errorText(e));
+        report(kSaveTag, errorMessage(e));
         finish(QDialog::Rejected);
         return false;
     }
@@ -1128,16 +1123,12 @@ bool TForm_EdycjaTabeli::save()
     }
     fb::Dataset &ds = *m_dataset;
     try {
+        UnitOfWork unit(ds.transaction());
         writeRows();
         ds.post();
-        ds.transaction().commitRetaining();
+        unit.commit();
     } catch (const std::exception &e) {
-        try {
-            ds.transaction().rollbackRetaining();
-        } catch (const std::exception &) {
-            // The original failure is the one worth telling.
-        }
-        report(kSaveTag, errorText(e));
+        report(kSaveTag, errorMessage(e));
         if (!ds.isEditing()) {
             // Posted but not committed: the record cannot be saved from here any more.
             finish(QDialog::Rejected);

@@ -4,6 +4,7 @@
 #include "core/schema/Schema.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
@@ -395,7 +396,7 @@ qint64 TForm_Klienci::execute(int mode, qint64 clientId)
 
 void TForm_Klienci::ensureDataset()
 {
-    fb::Transaction &tr = masterlist::sessionTransaction();
+    fb::Transaction &tr = requireSession().transaction();
     if (m_dataset) {
         // The shared transaction is made anew at each connection; the list
         // is closed whenever that can happen.

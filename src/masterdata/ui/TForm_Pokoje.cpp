@@ -4,7 +4,9 @@
 #include "core/schema/Schema.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Session.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
@@ -252,7 +254,7 @@ void TForm_Pokoje::done(int result)
 
 void TForm_Pokoje::ensureDatasets()
 {
-    fb::Transaction &tr = masterlist::sessionTransaction();
+    fb::Transaction &tr = requireSession().transaction();
     if (masterlist::onTransaction(m_rooms.get(), tr))
         return;
     // The shared transaction is made anew at each connection.
@@ -413,17 +415,14 @@ void TForm_Pokoje::onDelete()
     if (!aUsun->isEnabled())
         return;
     const qint64 id = m_rooms->currentId();
-    fb::Transaction &tr = m_rooms->transaction();
     try {
+        UnitOfWork unit(m_rooms->transaction());
         // Positions close up in the same transaction as the delete.
         const bool done = TDM::instance().DeleteRecord(*m_rooms, schema::table::POKOJE, schema::col::NUMER, false)
                           && TDM::instance().RenumberOrder(schema::table::POKOJE);
         if (done)
-            tr.commitRetaining();
-        else
-            tr.rollbackRetaining();
+            unit.commit();
     } catch (const std::exception &e) {
-        masterlist::rollbackShared();
         report("UP.aUE.126", e);
     }
     TDM::instance().ReopenAndLocate(*m_rooms, id);

@@ -2,7 +2,9 @@
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Session.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
@@ -186,10 +188,7 @@ void TForm_PokojeNPosprzatane::done(int result)
 
 void TForm_PokojeNPosprzatane::ensureDataset()
 {
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    fb::Transaction &tr = session->transaction();
+    fb::Transaction &tr = requireSession().transaction();
     if (m_dataset && &m_dataset->transaction() == &tr)
         return;
     // The shared transaction is made anew at each connection.
@@ -220,18 +219,23 @@ void TForm_PokojeNPosprzatane::toggleCurrent()
     if (!m_dataset || !m_dataset->isOpen() || m_dataset->currentId() == 0)
         return;
     try {
+        UnitOfWork unit(m_dataset->transaction());
         const bool cleaned = m_dataset->value(schema::col::POSPRZATANY).toString().trimmed() == u"T";
         m_dataset->edit();
         m_dataset->setValue(schema::col::POSPRZATANY, cleaned ? QStringLiteral("N") : QStringLiteral("T"));
-        m_dataset->post();
-        m_dataset->transaction().commitRetaining();
-    } catch (const std::exception &e) {
         try {
-            if (m_dataset->isEditing())
-                m_dataset->cancel();
+            m_dataset->post();
         } catch (const std::exception &) {
+            // The row goes back to browsing before the unit undoes the work.
+            try {
+                if (m_dataset->isEditing())
+                    m_dataset->cancel();
+            } catch (const std::exception &) {
+            }
+            throw;
         }
-        masterlist::rollbackShared();
+        unit.commit();
+    } catch (const std::exception &e) {
         report("UU.UPP.135", e);
     }
 }

@@ -4,7 +4,9 @@
 #include "core/schema/Schema.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Session.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
@@ -237,10 +239,7 @@ void TForm_Sezony::done(int result)
 
 void TForm_Sezony::ensureDataset()
 {
-    Session *session = Session::instance();
-    if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
-    fb::Transaction &tr = session->transaction();
+    fb::Transaction &tr = requireSession().transaction();
     if (m_dataset && &m_dataset->transaction() == &tr)
         return;
     // The shared transaction is made anew at each connection.
@@ -500,21 +499,15 @@ void TForm_Sezony::onDelete()
     const qint64 id = m_dataset->currentId();
     if (id <= schema::code::BaseSeasonId)
         return;
-    fb::Transaction &tr = m_dataset->transaction();
     try {
+        UnitOfWork unit(m_dataset->transaction());
         const bool deleted = removePriceRowsOfSeason(id)
                              && TDM::instance().DeleteRecord(*m_dataset, schema::table::SEZONY,
                                                              schema::col::NAZWA, false);
         // Refused or failed: the price rows come back.
         if (deleted)
-            tr.commitRetaining();
-        else
-            tr.rollbackRetaining();
+            unit.commit();
     } catch (const std::exception &e) {
-        try {
-            tr.rollbackRetaining();
-        } catch (const std::exception &) {
-        }
         report("USez.aUE.128", e);
     }
     TDM::instance().ReopenAndLocate(*m_dataset, id);

@@ -4,7 +4,9 @@
 #include "core/schema/Schema.h"
 #include "core/ui/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Session.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
@@ -241,7 +243,7 @@ void TForm_Standardy::done(int result)
 
 void TForm_Standardy::ensureDatasets()
 {
-    fb::Transaction &tr = masterlist::sessionTransaction();
+    fb::Transaction &tr = requireSession().transaction();
     if (masterlist::onTransaction(m_standards.get(), tr))
         return;
     // The shared transaction is made anew at each connection.
@@ -394,8 +396,8 @@ void TForm_Standardy::onDelete()
     if (!aUsun->isEnabled())
         return;
     const qint64 id = m_standards->currentId();
-    fb::Transaction &tr = m_standards->transaction();
     try {
+        UnitOfWork unit(m_standards->transaction());
         // The price rows, the standard and the closed-up positions go
         // together or not at all: a "No" or a room using the standard brings
         // the price rows back.
@@ -404,11 +406,8 @@ void TForm_Standardy::onDelete()
                                                           false)
                           && TDM::instance().RenumberOrder(schema::table::STANDARDY);
         if (done)
-            tr.commitRetaining();
-        else
-            tr.rollbackRetaining();
+            unit.commit();
     } catch (const std::exception &e) {
-        masterlist::rollbackShared();
         report("UStd.aUE.123", e);
     }
     TDM::instance().ReopenAndLocate(*m_standards, id);

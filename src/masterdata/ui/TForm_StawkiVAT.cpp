@@ -2,6 +2,7 @@
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/Money.h"
 #include "data/PolishFormat.h"
 #include "data/Session.h"
@@ -169,7 +170,7 @@ void TForm_StawkiVAT::done(int result)
 
 void TForm_StawkiVAT::ensureDataset()
 {
-    fb::Transaction &tr = masterlist::sessionTransaction();
+    fb::Transaction &tr = requireSession().transaction();
     if (masterlist::onTransaction(m_rates.get(), tr))
         return;
     // The shared transaction is made anew at each connection.

@@ -4,6 +4,7 @@
 #include "core/ui/TForm_1HV2.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
@@ -436,7 +437,7 @@ qint64 TForm_ListaRezerwacji::execute(int mode, qint64 bookingId, qint64 clientI
 
 void TForm_ListaRezerwacji::ensureDataset()
 {
-    fb::Transaction &tr = masterlist::sessionTransaction();
+    fb::Transaction &tr = requireSession().transaction();
     if (m_dataset) {
         // The shared transaction is made anew at each connection; the list
         // is closed whenever that can happen.

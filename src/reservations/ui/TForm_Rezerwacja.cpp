@@ -2,6 +2,7 @@
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
@@ -42,7 +43,7 @@ TForm_Rezerwacja *g_instance = nullptr;
 void report(const char *tag, const std::exception &e)
 {
     if (TDM::exists())
-        TDM::instance().ReportError(QString::fromLatin1(tag), masterlist::errorText(e), true);
+        TDM::instance().ReportError(QString::fromLatin1(tag), errorMessage(e), true);
 }
 
 // Tags of the edits, by column.

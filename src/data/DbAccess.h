@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QAnyStringView>
+#include <exception>
+
+namespace hv {
+
+class Session;
+namespace fb { class Transaction; }
+
+// The text of an error for reports: Firebird's message for fb::Error, else what()
+// read as UTF-8 (our own exceptions carry UTF-8 text).
+QString errorMessage(const std::exception &e);
+
+// The program's session; throws fb::Error "Brak połączenia z bazą danych." when there is none.
+Session &requireSession();
+
+// The next value of a generator of the schema (GEN_..._ID). The name goes into the
+// statement text, so anything outside the schema's list throws fb::Error.
+qint64 nextId(fb::Transaction &transaction, QAnyStringView generator);
+qint64 nextId(Session &session, QAnyStringView generator);
+
+} // namespace hv
