@@ -348,7 +348,10 @@ void TForm_1HV2::createMenus()
     m_meldunekMenu = m->addMenu(QStringLiteral("Meldunek"));
     m_meldunekMenu->setObjectName(QStringLiteral("mMeldunek"));
     // Another workstation may have changed the state since the selection was made.
-    connect(m_meldunekMenu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+    connect(m_meldunekMenu, &QMenu::aboutToShow, this, [this] {
+        m_ticksBooking = -1;
+        UpdateActions();
+    });
     m_meldunekMenu->addAction(act("aMeldunekNiezameldowany"));
     m_meldunekMenu->addAction(act("aMeldunekZameldowany"));
     m_meldunekMenu->addAction(act("aMeldunekWymeldowany"));
@@ -617,6 +620,10 @@ void TForm_1HV2::UpdateActions()
 
 void TForm_1HV2::refreshCheckInTicks(qint64 bookingId)
 {
+    // Read once per booking and reload: the actions are updated on every selection change.
+    if (bookingId == m_ticksBooking)
+        return;
+    m_ticksBooking = bookingId;
     const QString state = bookingId != 0 ? bookingCheckInState(bookingId) : QString();
     for (const auto &[action, code] : m_checkInActions)
         action->setChecked(!state.isEmpty() && state == code);
@@ -793,6 +800,8 @@ void TForm_1HV2::SavePropertyData()
 
 void TForm_1HV2::ReloadChart(bool reloadSeasons, qint64 bookingToSelect)
 {
+    // The check-in states may have changed with whatever preceded the reload.
+    m_ticksBooking = -1;
     if (!isConnected())
         return;
     // A jump leaves the chart date where it was; the reload brings it into the range.

@@ -211,6 +211,7 @@ private:
     std::vector<QAction *> m_whenBooking;
     std::vector<QAction *> m_unavailable;
     std::vector<std::pair<QAction *, QString>> m_checkInActions;
+    qint64 m_ticksBooking = -1;   // booking whose state the ticks show; -1: read again
     QAction *m_aDodaj = nullptr;
     QAction *m_aWyborDB = nullptr;
     QAction *m_aPokoje = nullptr;
