@@ -41,6 +41,12 @@ public:
         m_slots[static_cast<int>(slot)] = participant;
     }
     SettingsParticipant *get(SettingsSlot slot) const { return m_slots[static_cast<int>(slot)]; }
+    // Empties the slot only while it still holds this participant.
+    void release(SettingsSlot slot, const SettingsParticipant *participant)
+    {
+        if (get(slot) == participant)
+            set(slot, nullptr);
+    }
 
     void loadAll(IniFile &ini) const
     {

@@ -4,7 +4,7 @@
 #include "chart/ui/TForm_Opcje.h"
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 #include "data/DataServices.h"
 
 #include "support/NextModal.h"

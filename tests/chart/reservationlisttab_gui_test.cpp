@@ -3,7 +3,7 @@
 #include "chart/ui/ReservationMenu.h"
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/fb/Dataset.h"
 #include "ui/grid/ColumnChooser.h"

@@ -3,7 +3,7 @@
 // failures under UET.ZD.192, closing rules, choosers, layout.
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Dataset.h"

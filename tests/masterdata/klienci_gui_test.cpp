@@ -3,7 +3,7 @@
 // delete with its reference check, add and edit through the record editor,
 // e-mail, settings and the client parameters.
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/Money.h"
 #include "data/Session.h"

@@ -2,7 +2,7 @@
 // database: the list, enabling, add, edit and delete through the record
 // editor, renumbering, moving, the chooser, and the housekeeping ticks.
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 #include "data/fb/Dataset.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Pokoje.h"

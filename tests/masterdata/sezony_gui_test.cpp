@@ -1,7 +1,7 @@
 // The seasons window over a temporary database: the painted calendar, the
 // list, moving and enabling, add, edit and delete through the record editor.
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Dataset.h"

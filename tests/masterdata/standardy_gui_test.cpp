@@ -2,7 +2,7 @@
 // rate texts, enabling, add and edit through the record editor with the VAT
 // chooser, the delete together with the price rows, moving and choosing.
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 #include "data/fb/Dataset.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Standardy.h"

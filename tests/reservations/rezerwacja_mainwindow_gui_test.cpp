@@ -2,7 +2,7 @@
 // reload the chart on the booking.
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Statement.h"

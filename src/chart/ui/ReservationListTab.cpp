@@ -3,7 +3,6 @@
 #include "chart/ChartModel.h"
 #include "chart/ui/ReservationMenu.h"
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"
 #include "data/Money.h"
@@ -15,6 +14,7 @@
 #include "ui/grid/GridLayout.h"
 #include "ui/grid/ListGrid.h"
 #include "ui/grid/RightNotePainter.h"
+#include "ui/MainFrame.h"
 
 #include <QAction>
 #include <QEvent>
@@ -85,7 +85,7 @@ public:
 
 } // namespace
 
-ReservationListTab::ReservationListTab(ChartModel &model, TForm_1HV2 *mainWindow, QWidget *parent)
+ReservationListTab::ReservationListTab(ChartModel &model, MainFrame *mainWindow, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_main(mainWindow)
@@ -151,8 +151,8 @@ ReservationListTab::ReservationListTab(ChartModel &model, TForm_1HV2 *mainWindow
 
 ReservationListTab::~ReservationListTab()
 {
-    if (m_main && m_main->settingsRegistry().get(SettingsSlot::Chart) == this)
-        m_main->settingsRegistry().set(SettingsSlot::Chart, nullptr);
+    if (m_main)
+        m_main->settingsRegistry().release(SettingsSlot::Chart, this);
     m_grid->setDataset(nullptr);
 }
 
@@ -316,9 +316,7 @@ void ReservationListTab::onDoubleClicked()
 {
     if (!m_main || m_model.reservations().recNo() < 0)
         return;
-    m_main->UpdateActions();
-    if (QAction *edit = m_main->findChild<QAction *>(QStringLiteral("aEdytuj")); edit && edit->isEnabled())
-        edit->trigger();
+    m_main->trigger(MainFrame::Command::EditBooking);
 }
 
 void ReservationListTab::onContextMenu(const QPoint &pos)

@@ -15,7 +15,7 @@ class ChartModel;
 class ColumnMenu;
 class ListGrid;
 class ReservationMenu;
-class TForm_1HV2;
+class MainFrame;
 
 // What the payments window needs of the list's current row.
 struct PaymentsRequest
@@ -58,7 +58,7 @@ public:
     // made before the model's first reload. With the main window the tab
     // takes its actions (menu, "Edytuj") and reads its column layout from
     // the main window's settings at once.
-    ReservationListTab(ChartModel &model, TForm_1HV2 *mainWindow, QWidget *parent = nullptr);
+    ReservationListTab(ChartModel &model, MainFrame *mainWindow, QWidget *parent = nullptr);
     ~ReservationListTab() override;
 
     ListGrid *grid() const { return m_grid; }
@@ -113,7 +113,7 @@ private:
     QVariant rowValue(int row, const QString &field) const;
 
     ChartModel &m_model;
-    QPointer<TForm_1HV2> m_main;
+    QPointer<MainFrame> m_main;
     ListGrid *m_grid = nullptr;
     ColumnMenu *m_columnMenu = nullptr;
     ReservationMenu *m_menu = nullptr;

@@ -1,43 +1,39 @@
 #include "chart/ui/ReservationMenu.h"
 
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 
 #include <QAction>
 
 namespace hv {
 
-ReservationMenu::ReservationMenu(TForm_1HV2 *mainWindow, QWidget *parent)
+ReservationMenu::ReservationMenu(MainFrame *mainWindow, QWidget *parent)
     : QMenu(parent)
     , m_main(mainWindow)
 {
     setObjectName(QStringLiteral("pmRezerwacje"));
-    const auto add = [this](QMenu *menu, const char *name) {
-        if (QAction *a = mainAction(name))
+    using C = MainFrame::Command;
+    const auto add = [this](QMenu *menu, C command) {
+        if (QAction *a = m_main ? m_main->commandAction(command) : nullptr)
             menu->addAction(a);
     };
-    add(this, "aDodaj");
-    add(this, "aEdytuj");
-    add(this, "aUsun");
+    add(this, C::AddBooking);
+    add(this, C::EditBooking);
+    add(this, C::DeleteBooking);
     addSeparator();
-    add(this, "aDodajWplate");
+    add(this, C::AddPayment);
     m_checkIn = addMenu(QStringLiteral("Meldunek"));
     m_checkIn->setObjectName(QStringLiteral("pmMeldunek"));
-    add(m_checkIn, "aMeldunekNiezameldowany");
-    add(m_checkIn, "aMeldunekZameldowany");
-    add(m_checkIn, "aMeldunekWymeldowany");
+    add(m_checkIn, C::CheckInNone);
+    add(m_checkIn, C::CheckInIn);
+    add(m_checkIn, C::CheckInOut);
     addSeparator();
     m_columns = addAction(QStringLiteral("Kolumny"));
     m_columns->setObjectName(QStringLiteral("pmKolumny"));
     addSeparator();
     m_rooms = addMenu(QStringLiteral("Wybrane pokoje"));
     m_rooms->setObjectName(QStringLiteral("pmWybranePokoje"));
-    add(m_rooms, "aZaznaczJakoPosprzatane");
-    add(m_rooms, "aZaznaczJakoNieposprzatane");
-}
-
-QAction *ReservationMenu::mainAction(const char *name) const
-{
-    return m_main ? m_main->findChild<QAction *>(QString::fromLatin1(name)) : nullptr;
+    add(m_rooms, C::MarkCleaned);
+    add(m_rooms, C::MarkNotCleaned);
 }
 
 void ReservationMenu::prepare(bool listTab, bool bookingSelected, bool roomsSelected)

@@ -5,7 +5,7 @@
 
 namespace hv {
 
-class TForm_1HV2;
+class MainFrame;
 
 // The reservation menu of the chart's day cells and of the "Lista rezerwacji"
 // tab: the main window's "Dodaj", "Edytuj", "Usuń", "Dodaj wpłatę", the
@@ -19,7 +19,7 @@ class ReservationMenu : public QMenu
 public:
     // Without a main window the action items are left out (tests of the
     // parts that do not need them).
-    explicit ReservationMenu(TForm_1HV2 *mainWindow, QWidget *parent = nullptr);
+    explicit ReservationMenu(MainFrame *mainWindow, QWidget *parent = nullptr);
 
     // Before the menu opens: the main window refreshes its actions;
     // "Meldunek" needs a selected booking, "Wybrane pokoje" the chart tab and
@@ -32,9 +32,8 @@ public:
     QMenu *roomsMenu() const { return m_rooms; }
 
 private:
-    QAction *mainAction(const char *name) const;
 
-    QPointer<TForm_1HV2> m_main;
+    QPointer<MainFrame> m_main;
     QMenu *m_checkIn = nullptr;
     QMenu *m_rooms = nullptr;
     QAction *m_columns = nullptr;

@@ -7,12 +7,11 @@
 #include "chart/ui/ReservationMenu.h"
 #include "chart/ui/ReservationPopup.h"
 #include "chart/ui/TFunGDIPlus.h"
-#include "core/ui/TForm_1HV2.h"
 #include "masterdata/ui/TForm_Klienci.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
+#include "ui/MainFrame.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFrame>
 #include <QLayout>
 #include <QMenu>
@@ -29,7 +28,7 @@ TForm_Grafik *g_instance = nullptr;
 
 TForm_Grafik::TForm_Grafik(QWidget *parent)
     : QWidget(parent)
-    , m_main(qobject_cast<TForm_1HV2 *>(parent))
+    , m_main(MainFrame::of(parent))
 {
     setObjectName(QStringLiteral("Form_Grafik"));
     g_instance = this;
@@ -68,12 +67,11 @@ TForm_Grafik::TForm_Grafik(QWidget *parent)
     m_roomsMenu = new QMenu(this);
     m_roomsMenu->setObjectName(QStringLiteral("pmPokoje"));
     if (m_main) {
-        for (const char *name : {"aZaznaczJakoPosprzatane", "aZaznaczJakoNieposprzatane", "", "aPokojeNP"}) {
-            if (!*name) {
+        using C = MainFrame::Command;
+        for (C command : {C::MarkCleaned, C::MarkNotCleaned, C::Count, C::RoomsNotCleaned}) {
+            if (command == C::Count)
                 m_roomsMenu->addSeparator();
-                continue;
-            }
-            if (QAction *a = m_main->findChild<QAction *>(QString::fromLatin1(name)))
+            else if (QAction *a = m_main->commandAction(command))
                 m_roomsMenu->addAction(a);
         }
     }
@@ -93,12 +91,12 @@ TForm_Grafik::TForm_Grafik(QWidget *parent)
             if (host->layout())
                 host->layout()->addWidget(this);
         }
-        connect(m_main, &TForm_1HV2::chartReloadRequested, this, &TForm_Grafik::reload);
-        connect(m_main, &TForm_1HV2::chartDateChanged, this, [this](const QDate &date) {
+        connect(m_main, &MainFrame::chartReloadRequested, this, &TForm_Grafik::reload);
+        connect(m_main, &MainFrame::chartDateChanged, this, [this](const QDate &date) {
             m_view->focusDate(date);
             selectionChanged();
         });
-        connect(m_main, &TForm_1HV2::chartConnectionClosing, this, &TForm_Grafik::connectionClosing);
+        connect(m_main, &MainFrame::chartConnectionClosing, this, &TForm_Grafik::connectionClosing);
         m_main->setNewBookingRule([this] { return m_model->allowsNewBooking(listTabShown()); });
     }
 }
@@ -167,8 +165,7 @@ void TForm_Grafik::onTabChanged(int index)
     if (m_main) {
         m_main->chartSettings().activePageIndex = list ? ChartSettings::ListPage : ChartSettings::ChartPage;
         // "Sortuj wg:" orders the chart's rows only.
-        if (auto *sort = m_main->findChild<QComboBox *>(QStringLiteral("cbSortujWg")))
-            sort->setEnabled(!list);
+        m_main->setSortChoiceEnabled(!list);
         m_main->UpdateActions();
     } else if (m_ownSettings) {
         m_ownSettings->activePageIndex = list ? ChartSettings::ListPage : ChartSettings::ChartPage;
@@ -192,18 +189,10 @@ void TForm_Grafik::onChartClicked()
         m_main->showRangeInPickers();
 }
 
-void TForm_Grafik::triggerMain(const char *actionName)
-{
-    if (!m_main)
-        return;
-    m_main->UpdateActions();
-    if (QAction *a = m_main->findChild<QAction *>(QString::fromLatin1(actionName)); a && a->isEnabled())
-        a->trigger();
-}
-
 void TForm_Grafik::onEditRequested()
 {
-    triggerMain("aEdytuj");
+    if (m_main)
+        m_main->trigger(MainFrame::Command::EditBooking);
 }
 
 void TForm_Grafik::showReservationMenu(const QPoint &globalPos)

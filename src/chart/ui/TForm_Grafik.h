@@ -13,7 +13,7 @@ class ChartModel;
 class ChartRange;
 class ChartView;
 class ReservationListTab;
-class TForm_1HV2;
+class MainFrame;
 class TFunGDIPlus;
 struct ChartSettings;
 
@@ -61,9 +61,8 @@ private:
     void showRoomsMenu(const QPoint &globalPos);
     void selectionChanged();
     void connectionClosing();
-    void triggerMain(const char *actionName);
 
-    QPointer<TForm_1HV2> m_main;
+    QPointer<MainFrame> m_main;
     // Without a main window (tests) the window keeps a range and settings of its own.
     std::unique_ptr<ChartRange> m_ownRange;
     std::unique_ptr<ChartSettings> m_ownSettings;

@@ -2,7 +2,7 @@
 
 #include "chart/ChartRange.h"
 #include "chart/ui/CleaningPicture.h"
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 #include "data/Prompts.h"
 
 #include <QButtonGroup>
@@ -110,7 +110,7 @@ TForm_Opcje::TForm_Opcje(QWidget *parent)
     setObjectName(QStringLiteral("Form_Opcje"));
     setWindowTitle(caption());
     setModal(true);
-    if (auto *mw = qobject_cast<TForm_1HV2 *>(parent)) {
+    if (MainFrame *mw = MainFrame::of(parent)) {
         m_settings = &mw->chartSettings();
         m_range = &mw->chartRange();
     }

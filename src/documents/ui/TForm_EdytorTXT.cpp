@@ -1,6 +1,6 @@
 #include "documents/ui/TForm_EdytorTXT.h"
 
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,16 +21,6 @@ namespace hv {
 namespace {
 
 QPointer<TForm_EdytorTXT> g_instance;
-
-QWidget *activeMainWindow()
-{
-    if (auto *active = qobject_cast<TForm_1HV2 *>(QApplication::activeWindow()))
-        return active;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *main = qobject_cast<TForm_1HV2 *>(w))
-            return main;
-    return nullptr;
-}
 
 // Leading and trailing blanks and line breaks only; tabs inside stay.
 QString trimmedText(const QString &text)
@@ -114,7 +104,7 @@ TForm_EdytorTXT::~TForm_EdytorTXT()
 TForm_EdytorTXT *TForm_EdytorTXT::instance()
 {
     if (!g_instance)
-        new TForm_EdytorTXT(activeMainWindow());
+        new TForm_EdytorTXT(MainFrame::find());
     return g_instance;
 }
 

@@ -1,6 +1,6 @@
 #include "masterdata/ui/MasterListKit.h"
 
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/Session.h"
@@ -168,10 +168,10 @@ void closeReporting(fb::Dataset *dataset, const QString &tag)
     }
 }
 
-void releaseSettingsSlot(TForm_1HV2 *mainWindow, SettingsSlot slot, const SettingsParticipant *window)
+void releaseSettingsSlot(MainFrame *mainWindow, SettingsSlot slot, const SettingsParticipant *window)
 {
-    if (mainWindow && mainWindow->settingsRegistry().get(slot) == window)
-        mainWindow->settingsRegistry().set(slot, nullptr);
+    if (mainWindow)
+        mainWindow->settingsRegistry().release(slot, window);
 }
 
 QToolBar *makeToolBar(QWidget *owner)

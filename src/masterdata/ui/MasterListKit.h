@@ -24,7 +24,7 @@ class ColumnMenu;
 class IniFile;
 class ListGrid;
 class SearchBar;
-class TForm_1HV2;
+class MainFrame;
 
 // Small pieces shared by the master-data list windows.
 namespace masterlist {
@@ -43,7 +43,7 @@ void report(const char *tag, const std::exception &e);
 void closeReporting(fb::Dataset *dataset, const QString &tag);
 // Empties the main window's settings slot if it still holds this window
 // (mainWindow is null while the main window tears down its children).
-void releaseSettingsSlot(TForm_1HV2 *mainWindow, SettingsSlot slot, const SettingsParticipant *window);
+void releaseSettingsSlot(MainFrame *mainWindow, SettingsSlot slot, const SettingsParticipant *window);
 // A tool bar of text-beside-icon buttons.
 QToolBar *makeToolBar(QWidget *owner);
 // "T" of a row's flag field (AKTYWNY) in the dataset behind a grid cell.

@@ -1,6 +1,6 @@
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/PolishFormat.h"
@@ -63,16 +63,6 @@ const QString kSaveTag = QStringLiteral("UET.ZD.192");
 
 QColor skyBlue() { return QColor(166, 202, 240); }
 QColor silver() { return QColor(192, 192, 192); }
-
-QWidget *activeMainWindow()
-{
-    if (auto *active = qobject_cast<TForm_1HV2 *>(QApplication::activeWindow()))
-        return active;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *main = qobject_cast<TForm_1HV2 *>(w))
-            return main;
-    return nullptr;
-}
 
 void report(const QString &tag, const QString &message)
 {
@@ -534,7 +524,7 @@ TForm_EdycjaTabeli::TForm_EdycjaTabeli(QWidget *parent)
     m_colorChooser = new ColorChooser(m_table->viewport());
     m_colorChooser->hide();
     // The main window keeps the palette layout between sessions.
-    if (QPointer<TForm_1HV2> main = qobject_cast<TForm_1HV2 *>(parent)) {
+    if (QPointer<MainFrame> main = MainFrame::of(parent)) {
         m_colorChooser->setLayoutSetting({
             [main] { return main ? main->colourChooserLayout() : ColorChooser::sharedLayout(); },
             [main](int layout) {
@@ -584,7 +574,7 @@ TForm_EdycjaTabeli::~TForm_EdycjaTabeli()
 TForm_EdycjaTabeli *TForm_EdycjaTabeli::instance()
 {
     if (!g_instance)
-        new TForm_EdycjaTabeli(activeMainWindow());
+        new TForm_EdycjaTabeli(MainFrame::find());
     return g_instance;
 }
 

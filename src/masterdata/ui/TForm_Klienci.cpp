@@ -2,7 +2,7 @@
 
 #include "data/base/IniFile.h"
 #include "core/schema/Schema.h"
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/Session.h"
@@ -84,7 +84,7 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
     m_buttonRelease.setInterval(50);
     connect(&m_buttonRelease, &QTimer::timeout, this, [this] { m_fieldButton->setDown(false); });
 
-    if (TForm_1HV2 *mw = mainWindow()) {
+    if (MainFrame *mw = mainWindow()) {
         mw->settingsRegistry().set(SettingsSlot::Clients, this);
         QPointer<TForm_Klienci> self(this);
         mw->addParameterReader([self] {
@@ -119,9 +119,9 @@ TForm_Klienci *TForm_Klienci::instance()
     return g_instance;
 }
 
-TForm_1HV2 *TForm_Klienci::mainWindow() const
+MainFrame *TForm_Klienci::mainWindow() const
 {
-    return qobject_cast<TForm_1HV2 *>(m_main.data());
+    return MainFrame::of(m_main.data());
 }
 
 // --- building ------------------------------------------------------------------
@@ -646,8 +646,8 @@ void TForm_Klienci::onClose()
 QString TForm_Klienci::printVariable(const QString &name) const
 {
     if (name == QLatin1String("OBIEKT.NAZWA")) {
-        const TForm_1HV2 *mw = mainWindow();
-        QString text = mw ? const_cast<TForm_1HV2 *>(mw)->propertyData().name : QString();
+        const MainFrame *mw = mainWindow();
+        QString text = mw ? mw->propertyData().name : QString();
         text.replace(schema::param::LineSeparator, QStringLiteral("\r\n"));
         return text;
     }

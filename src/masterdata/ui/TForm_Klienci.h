@@ -26,7 +26,7 @@ class ColumnMenu;
 class ListGrid;
 class ListShortcuts;
 class SearchBar;
-class TForm_1HV2;
+class MainFrame;
 
 // The clients register and the client chooser of the whole program (table
 // KLIENCI): a list narrowed by three filter boxes, sorted from its header,
@@ -134,7 +134,7 @@ private:
     void choose();
     void editCurrent(bool adding);
 
-    TForm_1HV2 *mainWindow() const;
+    MainFrame *mainWindow() const;
 
     QPointer<QWidget> m_main;
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlKlienci; lives while the window is open

@@ -16,7 +16,7 @@ class ColumnMenu;
 class ListGrid;
 class ListShortcuts;
 class SearchBar;
-class TForm_1HV2;
+class MainFrame;
 
 // The rooms window (table POKOJE): the rooms in their chart order, edited
 // through the generic record editor, moved up and down, and chosen by the
@@ -86,7 +86,7 @@ private:
     void editCurrent();
     bool currentIsActive() const;
 
-    TForm_1HV2 *mainWindow() const;
+    MainFrame *mainWindow() const;
 
     QPointer<QWidget> m_main;
     std::unique_ptr<fb::Dataset> m_standards;   // sqlStandardy, the lookup list of the standard's name

@@ -2,7 +2,7 @@
 
 #include "data/base/IniFile.h"
 #include "core/schema/Schema.h"
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/Session.h"
@@ -65,7 +65,7 @@ TForm_Sezony::TForm_Sezony(QWidget *parent)
     createActions();
     createLayout();
     masterlist::placeByColumns(this, m_grid);
-    if (TForm_1HV2 *mw = mainWindow())
+    if (MainFrame *mw = mainWindow())
         mw->settingsRegistry().set(SettingsSlot::Seasons, this);
     if (!g_instance)
         g_instance = this;
@@ -85,9 +85,9 @@ TForm_Sezony *TForm_Sezony::instance()
     return g_instance;
 }
 
-TForm_1HV2 *TForm_Sezony::mainWindow() const
+MainFrame *TForm_Sezony::mainWindow() const
 {
-    return qobject_cast<TForm_1HV2 *>(m_main.data());
+    return MainFrame::of(m_main.data());
 }
 
 // --- building ------------------------------------------------------------------

@@ -17,7 +17,7 @@ namespace hv {
 namespace fb { class Dataset; }
 class ListGrid;
 class SeasonCalendarView;
-class TForm_1HV2;
+class MainFrame;
 
 // The seasons window (table SEZONY): a year calendar painted with the
 // seasons ("Grafik") and the list of seasons ("Lista"), edited through the
@@ -97,7 +97,7 @@ private:
     void editCurrent();
     void beforePost(fb::Dataset &dataset);
 
-    TForm_1HV2 *mainWindow() const;
+    MainFrame *mainWindow() const;
 
     QPointer<QWidget> m_main;
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlSezony

@@ -2,7 +2,7 @@
 
 #include "data/base/IniFile.h"
 #include "core/schema/Schema.h"
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/Session.h"
@@ -67,7 +67,7 @@ TForm_Standardy::TForm_Standardy(QWidget *parent)
     createActions();
     createLayout();
     masterlist::placeByColumns(this, m_grid);
-    if (TForm_1HV2 *mw = mainWindow())
+    if (MainFrame *mw = mainWindow())
         mw->settingsRegistry().set(SettingsSlot::Standards, this);
     if (!g_instance)
         g_instance = this;
@@ -90,9 +90,9 @@ TForm_Standardy *TForm_Standardy::instance()
     return g_instance;
 }
 
-TForm_1HV2 *TForm_Standardy::mainWindow() const
+MainFrame *TForm_Standardy::mainWindow() const
 {
-    return qobject_cast<TForm_1HV2 *>(m_main.data());
+    return MainFrame::of(m_main.data());
 }
 
 // --- building ------------------------------------------------------------------

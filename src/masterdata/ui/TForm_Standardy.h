@@ -16,7 +16,7 @@ class ColumnMenu;
 class ListGrid;
 class ListShortcuts;
 class SearchBar;
-class TForm_1HV2;
+class MainFrame;
 
 // The room standards window (table STANDARDY): the price basis and VAT rate
 // of each class of rooms, in the order of the price list; edited through the
@@ -84,7 +84,7 @@ private:
     void choose();
     void editCurrent();
 
-    TForm_1HV2 *mainWindow() const;
+    MainFrame *mainWindow() const;
 
     QPointer<QWidget> m_main;
     std::unique_ptr<fb::Dataset> m_vatRates;    // sqlStawkiVAT, the lookup list of the rate's text

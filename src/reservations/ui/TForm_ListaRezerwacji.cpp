@@ -1,7 +1,7 @@
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 
 #include "data/base/IniFile.h"
-#include "core/ui/TForm_1HV2.h"
+#include "ui/MainFrame.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
@@ -109,7 +109,7 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
     m_date2->setDate(monthEnd(today));
     m_updatingFilters = false;
 
-    if (TForm_1HV2 *mw = mainWindow())
+    if (MainFrame *mw = mainWindow())
         mw->settingsRegistry().set(SettingsSlot::ReservationList, this);
     if (!g_instance) {
         g_instance = this;
@@ -137,9 +137,9 @@ TForm_ListaRezerwacji *TForm_ListaRezerwacji::instance()
     return g_instance;
 }
 
-TForm_1HV2 *TForm_ListaRezerwacji::mainWindow() const
+MainFrame *TForm_ListaRezerwacji::mainWindow() const
 {
-    return qobject_cast<TForm_1HV2 *>(m_main.data());
+    return MainFrame::of(m_main.data());
 }
 
 // --- building ------------------------------------------------------------------

@@ -26,7 +26,7 @@ class ColumnMenu;
 class ListGrid;
 class ListShortcuts;
 class SearchBar;
-class TForm_1HV2;
+class MainFrame;
 
 // The reservation list ("Lista Rezerwacji"): one row per booking, filtered by
 // client, by a date window and by payment status; bookings are added, edited
@@ -141,7 +141,7 @@ private:
     void restartFilterTimer();
     void setDateFilterOn(bool on);
 
-    TForm_1HV2 *mainWindow() const;
+    MainFrame *mainWindow() const;
 
     QPointer<QWidget> m_main;
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlUnia; lives while the window is open

@@ -1,5 +1,5 @@
 #include "data/base/AppPaths.h"
-#include "core/ui/HvApplication.h"
+#include "app/HvApplication.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"

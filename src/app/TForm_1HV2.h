@@ -6,6 +6,7 @@
 #include "data/base/IniFile.h"
 #include "core/PropertyData.h"
 #include "core/SettingsParticipant.h"
+#include "ui/MainFrame.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -34,7 +35,7 @@ class WidgetPrompts;
 
 // The main window: menus, toolbars, the chart's navigation panel and status
 // bar, the settings file, the one database connection and the property data.
-class TForm_1HV2 : public QMainWindow
+class TForm_1HV2 : public MainFrame
 {
     Q_OBJECT
 public:
@@ -52,8 +53,8 @@ public:
     bool Connect();
     void Disconnect();
     // Reloads the chart for the range of the pickers; does nothing while not connected.
-    void ReloadChart(bool reloadSeasons, qint64 bookingToSelect);
-    void UpdateActions();
+    void ReloadChart(bool reloadSeasons, qint64 bookingToSelect) override;
+    void UpdateActions() override;
     void LoadSettings();
     // Writes the settings file; throws std::runtime_error when it cannot be written.
     void SaveSettings();
@@ -64,31 +65,34 @@ public:
     bool isConnected() const { return m_state == ConnectionState::Connected; }
 
     Session &session() { return *m_session; }
-    IniFile &settings() { return m_settings; }
-    ChartRange &chartRange() { return m_range; }
+    IniFile &settings() override { return m_settings; }
+    ChartRange &chartRange() override { return m_range; }
     // Display settings of the chart (section "Grafik"), loaded and saved with the file.
-    ChartSettings &chartSettings() { return m_chartSettings; }
+    ChartSettings &chartSettings() override { return m_chartSettings; }
+    const PropertyData &propertyData() const override { return m_property; }
     PropertyData &propertyData() { return m_property; }
     ConnectionSettings &connectionSettings() { return m_connection; }
     // Windows with settings of their own register here (order: SettingsSlot).
-    SettingsRegistry &settingsRegistry() { return m_participants; }
+    SettingsRegistry &settingsRegistry() override { return m_participants; }
     // Called after the property data is read at each connection, in the
     // order added (the clients window, then the reservation editor).
-    void addParameterReader(std::function<void()> reader);
+    void addParameterReader(std::function<void()> reader) override;
+    QAction *commandAction(Command command) const override;
 
     // The program's message boxes, parented to this window; main() installs
     // them with Prompts::setInstance.
     WidgetPrompts &widgetPrompts() { return *m_prompts; }
 
     // Where the chart view goes, and the panel with its navigation controls.
-    QFrame *chartHost() const { return m_chartHost; }
+    QFrame *chartHost() const override { return m_chartHost; }
     QToolBar *chartPanel() const { return m_chartPanel; }
 
     QString statusText(int panel) const;
-    int sortChoice() const;                  // "Sortuj wg:" item, 0..3
-    int colourChooserLayout() const { return m_kolorSelStyl; }   // "KolorSelStyl"
+    int sortChoice() const override;         // "Sortuj wg:" item, 0..3
+    void setSortChoiceEnabled(bool enabled) override;
+    int colourChooserLayout() const override { return m_kolorSelStyl; }   // "KolorSelStyl"
     // Every colour chooser opens in the layout last chosen in any of them.
-    void setColourChooserLayout(int layout) { m_kolorSelStyl = layout; }
+    void setColourChooserLayout(int layout) override { m_kolorSelStyl = layout; }
     TForm_OProgramie *aboutWindow() const { return m_about; }
     ChartLegend *legendWindow() const { return m_legend; }
 
@@ -97,28 +101,19 @@ public:
     static QString connectionFailureText(const QString &message);
 
     // Copies the chart date, first and last day into the three pickers.
-    void showRangeInPickers();
+    void showRangeInPickers() override;
 
     // The chart's rule for "Dodaj" (it knows which tab is shown); without
     // one the selection's own rule applies.
-    void setNewBookingRule(std::function<bool()> rule) { m_newBookingRule = std::move(rule); }
+    void setNewBookingRule(std::function<bool()> rule) override { m_newBookingRule = std::move(rule); }
 
     // Tests replace the browser and the connection account.
     void setUrlOpener(std::function<bool(const QUrl &)> opener);
     void setConnectionLinesProvider(std::function<QStringList()> provider);
 
-signals:
-    // The chart view reloads on this, for chartRange().start() .. end().
-    void chartReloadRequested(bool reloadSeasons, qint64 bookingToSelect);
-    // "Data grafiku:" moved the chart date inside the range: only the focus moves.
-    void chartDateChanged(const QDate &date);
-    // The connection is about to close (or the window to go): the chart lets
-    // go of its statements.
-    void chartConnectionClosing();
-
 public slots:
     // The chart view tells that its selection changed.
-    void chartSelectionChanged();
+    void chartSelectionChanged() override;
 
 private slots:
     void onDodaj();
@@ -217,6 +212,7 @@ private:
     QAction *m_aPokoje = nullptr;
     QAction *m_aPokojeNP = nullptr;
     std::array<QAction *, 4> m_rangeKinds{};
+    std::array<QAction *, static_cast<int>(Command::Count)> m_commands{};
     QActionGroup *m_rangeGroup = nullptr;
     QMenu *m_meldunekMenu = nullptr;
 

@@ -1,6 +1,6 @@
-#include "core/ui/TForm_OProgramie.h"
+#include "app/TForm_OProgramie.h"
 
-#include "core/ui/AppIcon.h"
+#include "app/AppIcon.h"
 #include "Version.h"
 
 #include <QDialogButtonBox>

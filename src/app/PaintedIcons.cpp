@@ -1,4 +1,4 @@
-#include "core/ui/PaintedIcons.h"
+#include "app/PaintedIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

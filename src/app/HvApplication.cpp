@@ -1,4 +1,4 @@
-#include "core/ui/HvApplication.h"
+#include "app/HvApplication.h"
 
 #include "data/DataServices.h"
 #include "data/DbAccess.h"

@@ -1,4 +1,4 @@
-#include "core/ui/TForm_1HV2.h"
+#include "app/TForm_1HV2.h"
 
 #include "Version.h"
 #include "chart/ui/ChartLegend.h"
@@ -8,9 +8,9 @@
 #include "core/BookingCheckIn.h"
 #include "core/Housekeeping.h"
 #include "core/schema/Schema.h"
-#include "core/ui/AppIcon.h"
-#include "core/ui/PaintedIcons.h"
-#include "core/ui/TForm_OProgramie.h"
+#include "app/AppIcon.h"
+#include "app/PaintedIcons.h"
+#include "app/TForm_OProgramie.h"
 #include "data/ConnectionAccount.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
@@ -286,6 +286,27 @@ void TForm_1HV2::createActions()
     a = makeAction("aZaznaczJakoNieposprzatane", QStringLiteral("Zaznacz jako nieposprzątane"),
                    QStringLiteral("Zaznacz jako nieposprzątane"), QIcon());
     connect(a, &QAction::triggered, this, &TForm_1HV2::onZaznaczJakoNieposprzatane);
+
+    const std::pair<Command, const char *> commands[] = {
+        {Command::AddBooking, "aDodaj"},
+        {Command::EditBooking, "aEdytuj"},
+        {Command::DeleteBooking, "aUsun"},
+        {Command::AddPayment, "aDodajWplate"},
+        {Command::CheckInNone, "aMeldunekNiezameldowany"},
+        {Command::CheckInIn, "aMeldunekZameldowany"},
+        {Command::CheckInOut, "aMeldunekWymeldowany"},
+        {Command::MarkCleaned, "aZaznaczJakoPosprzatane"},
+        {Command::MarkNotCleaned, "aZaznaczJakoNieposprzatane"},
+        {Command::RoomsNotCleaned, "aPokojeNP"},
+    };
+    for (const auto &[command, name] : commands)
+        m_commands[static_cast<int>(command)] = findChild<QAction *>(QString::fromLatin1(name));
+}
+
+QAction *TForm_1HV2::commandAction(Command command) const
+{
+    const int i = static_cast<int>(command);
+    return i >= 0 && i < static_cast<int>(m_commands.size()) ? m_commands[i] : nullptr;
 }
 
 void TForm_1HV2::createShortcuts()
@@ -529,6 +550,11 @@ QString TForm_1HV2::statusText(int panel) const
 int TForm_1HV2::sortChoice() const
 {
     return m_sortCombo->currentIndex();
+}
+
+void TForm_1HV2::setSortChoiceEnabled(bool enabled)
+{
+    m_sortCombo->setEnabled(enabled);
 }
 
 QString TForm_1HV2::captionFor(const PropertyData &data)

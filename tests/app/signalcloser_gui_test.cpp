@@ -1,4 +1,4 @@
-#include "core/ui/SignalCloser.h"
+#include "app/SignalCloser.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

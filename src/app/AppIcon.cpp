@@ -1,4 +1,4 @@
-#include "core/ui/AppIcon.h"
+#include "app/AppIcon.h"
 
 #include "data/base/AppPaths.h"
 
