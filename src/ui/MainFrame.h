@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PropertyData.h"
+
 #include <QMainWindow>
 #include <functional>
 
@@ -12,7 +14,6 @@ namespace hv {
 class ChartRange;
 struct ChartSettings;
 class IniFile;
-struct PropertyData;
 class SettingsRegistry;
 
 // The main window as feature windows see it: its commands, the chart's
