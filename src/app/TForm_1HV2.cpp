@@ -66,7 +66,7 @@ QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fal
 } // namespace
 
 TForm_1HV2::TForm_1HV2(QWidget *parent)
-    : QMainWindow(parent),
+    : MainFrame(parent),
       m_session(std::make_unique<Session>()),
       m_prompts(std::make_unique<WidgetPrompts>(this)),
       m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
