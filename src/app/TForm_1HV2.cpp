@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -125,6 +126,11 @@ TForm_1HV2::~TForm_1HV2()
     emit chartConnectionClosing();
     m_firstStartTimer.stop();
     m_databaseChoiceTimer.stop();
+    // Feature windows call back into this window (and use its session) while
+    // they go: they go first, while it is still whole.
+    const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QWidget> &child : QList<QPointer<QWidget>>(children.begin(), children.end()))
+        delete child.data();
     if (Prompts::installed() == m_prompts.get())
         Prompts::setInstance(nullptr);
     if (Session::instance() == m_session.get())
