@@ -162,6 +162,8 @@ TEST_F(ChartWindowTest, TheChartSitsInTheMainWindowWithItsTwoTabs)
     ASSERT_NE(TFunGDIPlus::instance(), nullptr);
     for (int i = 0; i < TFunGDIPlus::kPictureCount; ++i)
         EXPECT_TRUE(TFunGDIPlus::instance()->hasPicture(i)) << i;
+    if (const QByteArray dir = qgetenv("HV_GRAB_DIR"); !dir.isEmpty())
+        window->grab().save(QString::fromLocal8Bit(dir) + "/mainwindow_chart.png");
 
     // The list tab disables "Sortuj wg:" and is remembered.
     tabs->setCurrentIndex(1);
