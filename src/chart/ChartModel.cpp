@@ -142,13 +142,7 @@ ChartModel::ChartModel(ChartRange &range, const ChartSettings &settings, QObject
     m_clock = [] { return QDate::currentDate(); };
     m_transactionProvider = []() -> fb::Transaction & { return requireSession().transaction(); };
     m_bookingRoomsProvider = [](qint64 bookingId) {
-        QList<qint64> ids;
-        if (!TDM::exists())
-            return ids;
-        const QString text = TDM::instance().BookingRoomIds(bookingId);
-        for (QStringView part : QStringView(text).split(u';', Qt::SkipEmptyParts))
-            ids.append(idOf(part));
-        return ids;
+        return TDM::exists() ? TDM::instance().BookingRoomIds(bookingId) : QList<qint64>();
     };
     m_reporter = [](const QString &tag, const QString &message) {
         if (TDM::exists())

@@ -343,19 +343,19 @@ QString TDM::BookingRoomsText(qint64 bookingId, bool withIds)
     return text;
 }
 
-QString TDM::BookingRoomIds(qint64 bookingId)
+QList<qint64> TDM::BookingRoomIds(qint64 bookingId)
 {
-    QString text;
+    QList<qint64> ids;
     try {
         fb::Statement st(tr(), QStringLiteral("select distinct POKOJ_ID\nfrom REZERWACJE\nwhere UNIA_ID = :UNIA"));
         st.setInt(QStringLiteral("UNIA"), bookingId);
         st.execute();
         while (st.next())
-            text += QLatin1Char(';') + QString::number(st.toInt(0));
+            ids.append(st.toInt(0));
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("UDM.LR.775"), errorMessage(e));
     }
-    return text.mid(1);
+    return ids;
 }
 
 bool TDM::DeleteBooking(qint64 bookingId)

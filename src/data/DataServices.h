@@ -49,7 +49,8 @@ public:
 
     QString ClientName(qint64 clientId);
     QString BookingRoomsText(qint64 bookingId, bool withIds);
-    QString BookingRoomIds(qint64 bookingId);
+    // The rooms (POKOJE.ID) a booking holds, each once.
+    QList<qint64> BookingRoomIds(qint64 bookingId);
     // Sends the "UREZ" notification when active (hook below), then deletes the booking.
     // Returns whether the booking is gone.
     bool DeleteBooking(qint64 bookingId);

@@ -90,6 +90,7 @@ void ReservationEdit::close()
     m_bookingId = 0;
     m_bookingDate = QDate();
     m_storedPrepayment = Money();
+    m_shown = ReservationTotals();
     m_notes.clear();
     m_client = ReservationClient();
     m_lines.clear();
@@ -481,6 +482,32 @@ void ReservationEdit::spreadGross(Money total)
     const QList<Money> shares = spreadTotal(old, total);
     for (int i = 0; i < lineCount() && i < shares.size(); ++i)
         setGross(i, shares[i]);
+}
+
+namespace {
+
+// An amount as the totals row shows it (hundredths, halves away from zero):
+// the booking is saved with the amounts the user saw.
+Money shownAmount(Money value)
+{
+    constexpr std::int64_t step = Money::kScale / 100;
+    const std::int64_t units = value.units();
+    return Money::fromUnits((units >= 0 ? units + step / 2 : units - step / 2) / step * step);
+}
+
+} // namespace
+
+void ReservationEdit::refreshTotals(bool keepStoredPrepayment)
+{
+    const BookingTotals t = totals();
+    m_shown.netto = shownAmount(t.netto);
+    m_shown.brutto = shownAmount(t.brutto);
+    m_shown.prepayment = shownAmount(keepStoredPrepayment ? m_storedPrepayment : prepaymentFor(t.brutto));
+}
+
+void ReservationEdit::setShownPrepayment(Money prepayment)
+{
+    m_shown.prepayment = shownAmount(prepayment);
 }
 
 bool ReservationEdit::discountExceeded(int index) const

@@ -58,6 +58,14 @@ struct ReservationLine
     bool placesExceeded() const { return persons > room.places + room.extraBeds; }
 };
 
+// The editor's totals row: what it shows and what is saved.
+struct ReservationTotals
+{
+    Money netto;
+    Money brutto;
+    Money prepayment;
+};
+
 // Another stay found by the conflict check.
 struct ReservationConflict
 {
@@ -166,6 +174,15 @@ public:
     // A typed booking total spread over the lines in ID order.
     void spreadNet(Money total);
     void spreadGross(Money total);
+    // The totals row, in hundredths as it shows them (halves away from zero),
+    // which is what the booking is saved with. refreshTotals() sums the lines
+    // again and the prepayment follows the gross, or is the stored one when
+    // keepStoredPrepayment (a booking just opened); a failed sum throws and
+    // leaves the row as it was.
+    const ReservationTotals &shownTotals() const { return m_shown; }
+    void refreshTotals(bool keepStoredPrepayment = false);
+    // A prepayment typed into the row (until the next refreshTotals()).
+    void setShownPrepayment(Money prepayment);
 
     // --- checks --------------------------------------------------------------
     bool discountExceeded(int index) const;
@@ -208,6 +225,7 @@ private:
     qint64 m_bookingId = 0;
     QDate m_bookingDate;
     Money m_storedPrepayment;
+    ReservationTotals m_shown;
     QString m_notes;
     ReservationClient m_client;
     std::vector<ReservationLine> m_lines;

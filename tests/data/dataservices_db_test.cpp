@@ -281,10 +281,11 @@ TEST_F(DataServicesTest, LookupsOfClientsAndBookings)
               QStringLiteral("\n100=10-03-2025 ÷ 12-03-2025,  Pokój '102'\n101=10-03-2025 ÷ 14-03-2025,  Pokój '101'"));
     EXPECT_EQ(tdm->BookingRoomsText(52, false), QString());
 
-    const QStringList ids = tdm->BookingRoomIds(50).split(';');
-    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()), (QSet<QString>{"4", "7"}));
-    EXPECT_EQ(tdm->BookingRoomIds(51), QStringLiteral("12"));
-    EXPECT_EQ(tdm->BookingRoomIds(52), QString());
+    const QList<qint64> ids = tdm->BookingRoomIds(50);
+    EXPECT_EQ(QSet<qint64>(ids.begin(), ids.end()), (QSet<qint64>{4, 7}));
+    EXPECT_EQ(ids.size(), 2);
+    EXPECT_EQ(tdm->BookingRoomIds(51), QList<qint64>{12});
+    EXPECT_EQ(tdm->BookingRoomIds(52), QList<qint64>());
 
     const auto list = tdm->FillIdList("KLIENCI", "NAZWISKO");
     ASSERT_EQ(list.size(), 2);

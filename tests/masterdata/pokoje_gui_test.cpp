@@ -4,6 +4,7 @@
 #include "data/base/IniFile.h"
 #include "app/TForm_1HV2.h"
 #include "data/fb/Dataset.h"
+#include "masterdata/MasterListQueries.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Pokoje.h"
 #include "masterdata/ui/TForm_PokojeNPosprzatane.h"
@@ -659,10 +660,10 @@ TEST_F(PokojeNPTest, TheFilterButtonsChooseWhatIsListed)
 
 TEST_F(PokojeNPTest, TheSelectIsBuiltFromTheButtons)
 {
-    EXPECT_EQ(TForm_PokojeNPosprzatane::listSql(true, true),
+    EXPECT_EQ(masterlists::roomsToClean({true, true}),
               QStringList({"select ID, NUMER, AKTYWNY, POSPRZATANY, OPIS", "from POKOJE", "where ID > 0",
                            "  and POSPRZATANY = 'N'", "  and AKTYWNY = 'T'", "order by KOLEJ"}));
-    EXPECT_EQ(TForm_PokojeNPosprzatane::listSql(false, false),
+    EXPECT_EQ(masterlists::roomsToClean({false, false}),
               QStringList({"select ID, NUMER, AKTYWNY, POSPRZATANY, OPIS", "from POKOJE", "where ID > 0",
                            "order by KOLEJ"}));
     EXPECT_EQ(TForm_PokojeNPosprzatane::filterText(true, true),

@@ -2,6 +2,7 @@
 // add and edit through the record editor (with the 0-100 bound), the
 // reference-checked delete, and the chooser.
 #include "data/fb/Dataset.h"
+#include "masterdata/MasterListQueries.h"
 #include "masterdata/ui/TForm_StawkiVAT.h"
 #include "ui/Choosers.h"
 #include "ui/grid/ListGrid.h"
@@ -103,7 +104,7 @@ TEST_F(StawkiVATTest, TheRateTextOfTheStandardsList)
 {
     // What the standards list shows in "Stawka VAT".
     fb::Dataset rates(session.transaction());
-    rates.setSql(TForm_StawkiVAT::ratesSql());
+    rates.setSql(masterlists::vatRates());
     TForm_StawkiVAT::addRateText(rates);
     rates.open();
     QStringList texts;

@@ -373,6 +373,49 @@ TEST_F(ReservationEditTest, TypedTotalsAreSpreadOverTheLines)
     EXPECT_EQ(edit->line(1).amounts.netto, money("151"));
 }
 
+TEST_F(ReservationEditTest, TheTotalsRowHoldsTheAmountsAsShownAndThoseAreSaved)
+{
+    const qint64 id = newBooking(1, {1, 3}, kMay10, kMay13);
+    edit->refreshTotals();
+    EXPECT_EQ(edit->shownTotals().netto, money("1350"));
+    EXPECT_EQ(edit->shownTotals().brutto, money("1579.5"));
+    EXPECT_EQ(edit->shownTotals().prepayment, money("158"));
+
+    // Lines with four decimals: the row holds hundredths, halves away from zero.
+    edit->spreadGross(money("1000.01"));
+    EXPECT_EQ(edit->totals().brutto, money("1000.0098"));
+    EXPECT_EQ(edit->shownTotals().brutto, money("1579.5"));   // until summed again
+    edit->refreshTotals();
+    EXPECT_EQ(edit->shownTotals().netto, money("854.68"));    // 854,6828
+    EXPECT_EQ(edit->shownTotals().brutto, money("1000.01"));
+    EXPECT_EQ(edit->shownTotals().prepayment, money("100"));
+
+    struct Typed { const char *typed, *held; };
+    for (const Typed &t : {Typed{"0.005", "0.01"}, Typed{"0.0049", "0"}, Typed{"250.125", "250.13"}}) {
+        edit->setShownPrepayment(money(t.typed));
+        EXPECT_EQ(edit->shownTotals().prepayment, money(t.held)) << t.typed;
+    }
+    const ReservationTotals shown = edit->shownTotals();
+    ASSERT_EQ(edit->save(shown.brutto, shown.prepayment).result, ReservationEdit::SaveResult::Saved);
+    EXPECT_EQ(committed(QStringLiteral("select BRUTTO from UNIA where ID = %1").arg(id)).value<Money>(),
+              money("1000.01"));
+    EXPECT_EQ(committed(QStringLiteral("select PPLATA from UNIA where ID = %1").arg(id)).value<Money>(),
+              money("250.13"));
+    // A change of the lines computes the prepayment again.
+    edit->refreshTotals();
+    EXPECT_EQ(edit->shownTotals().prepayment, money("100"));
+
+    // Another booking starts from nothing; just opened it shows its stored prepayment.
+    ASSERT_TRUE(edit->openBooking(1));
+    EXPECT_EQ(edit->shownTotals().brutto, Money());
+    EXPECT_EQ(edit->shownTotals().prepayment, Money());
+    edit->refreshTotals(true);
+    EXPECT_EQ(edit->shownTotals().brutto, money("972"));
+    EXPECT_EQ(edit->shownTotals().prepayment, money("97"));
+    edit->refreshTotals();
+    EXPECT_EQ(edit->shownTotals().prepayment, edit->prepaymentFor(money("972")));
+}
+
 TEST_F(ReservationEditTest, ChangingTheClientResetsTheDiscountsAndKeepsThePrices)
 {
     newBooking(1, {1, 3}, kMay10, kMay13);

@@ -46,19 +46,6 @@ constexpr int kCaptionColumn = 0;
 constexpr int kValueColumn = 1;
 constexpr int kButtonColumn = 2;
 
-const QString kString = QStringLiteral("STRING");
-const QString kInteger = QStringLiteral("INTEGER");
-const QString kFloat = QStringLiteral("FLOAT");
-const QString kData = QStringLiteral("DATA");
-const QString kDataDdMm = QStringLiteral("DATADDMM");
-const QString kMemo = QStringLiteral("MEMO");
-const QString kCheckBox = QStringLiteral("CHECKBOX");
-const QString kColor = QStringLiteral("COLOR");
-const QString kStatus = QStringLiteral("STATUS");
-const QString kLookup = QStringLiteral("LOOKUP");
-const QString kRelation = QStringLiteral("RELATION");
-const QString kReadOnly = QStringLiteral("READONLY");
-
 const QString kSaveTag = QStringLiteral("UET.ZD.192");
 
 QColor skyBlue() { return QColor(166, 202, 240); }
@@ -192,7 +179,7 @@ protected:
     {
         const int row = currentIndex().row();
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        const QString kind = row > 0 && row < m_dialog->rowCount() ? m_dialog->rowKind(row) : QString();
+        const RowKind kind = row > 0 && row < m_dialog->rowCount() ? m_dialog->rowKindOf(row) : RowKind::Other;
         if (enter && (event->modifiers() & Qt::ControlModifier)) {
             if (m_dialog->hasButton(row)) {
                 m_dialog->rowButtonClicked(row);
@@ -201,7 +188,7 @@ protected:
             event->ignore();
             return;
         }
-        if (kind == kMemo) {
+        if (kind == RowKind::Memo) {
             const QString text = event->text();
             const bool typed = text.size() == 1 && text.at(0).unicode() > 32 && text.at(0).unicode() != 127
                                && text.at(0).isPrint()
@@ -210,14 +197,14 @@ protected:
                 m_dialog->openMemo(row, typed ? text : QString());
                 return;
             }
-        } else if (kind == kColor) {
+        } else if (kind == RowKind::Color) {
             const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint()
                                && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (enter || typed || event->key() == Qt::Key_F2) {
                 m_dialog->openColor(row);
                 return;
             }
-        } else if (kind == kCheckBox && event->key() == Qt::Key_Space) {
+        } else if (kind == RowKind::CheckBox && event->key() == Qt::Key_Space) {
             m_dialog->toggleCheckBox(row);
             return;
         }
@@ -232,10 +219,10 @@ protected:
         const QModelIndex index = indexAt(event->position().toPoint());
         if (!index.isValid() || index.column() != kValueColumn || index.row() <= 0)
             return;
-        const QString kind = m_dialog->rowKind(index.row());
-        if (kind == kColor) {
+        const RowKind kind = m_dialog->rowKindOf(index.row());
+        if (kind == RowKind::Color) {
             m_dialog->openColor(index.row());
-        } else if (kind == kCheckBox) {
+        } else if (kind == RowKind::CheckBox) {
             const QRect cell = visualRect(index);
             if (event->position().toPoint().x() - cell.left() < rowHeight(index.row()))
                 m_dialog->toggleCheckBox(index.row());
@@ -246,7 +233,7 @@ protected:
     {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid() && index.column() == kValueColumn && index.row() > 0
-            && m_dialog->rowKind(index.row()) == kMemo) {
+            && m_dialog->rowKindOf(index.row()) == RowKind::Memo) {
             m_dialog->openMemo(index.row(), QString());
             return;
         }
@@ -277,9 +264,9 @@ public:
         if (index.column() != kValueColumn || r <= 0 || r >= m_dialog->rowCount())
             return nullptr;
         const auto &row = m_dialog->m_rows[size_t(r)];
-        const QString &kind = row.kind;
+        const RowKind kind = row.kind;
         QWidget *editor = nullptr;
-        if (kind == kInteger) {
+        if (kind == RowKind::Integer) {
             auto *spin = new QSpinBox(parent);
             const auto [min, max] = boundsOf(row.choices);
             if (min == max)   // no bounds given
@@ -287,7 +274,7 @@ public:
             else
                 spin->setRange(min, max);
             editor = spin;
-        } else if (kind == kFloat) {
+        } else if (kind == RowKind::Float) {
             auto *spin = new QDoubleSpinBox(parent);
             spin->setLocale(polish::locale());
             spin->setDecimals(2);
@@ -295,21 +282,21 @@ public:
             // Any number may be typed; the bounds apply when the cell is left.
             spin->setRange(-1e13, 1e13);
             editor = spin;
-        } else if (kind == kData || kind == kDataDdMm) {
+        } else if (kind == RowKind::Data || kind == RowKind::DataDdMm) {
             auto *date = new QDateEdit(parent);
             date->setLocale(polish::locale());
             date->setCalendarPopup(true);
-            date->setDisplayFormat(kind == kData ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd MMMM"));
+            date->setDisplayFormat(kind == RowKind::Data ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd MMMM"));
             editor = date;
-        } else if (kind == kStatus || kind == kLookup || kind == kRelation) {
+        } else if (kind == RowKind::Status || kind == RowKind::Lookup || kind == RowKind::Relation) {
             auto *combo = new QComboBox(parent);
             combo->addItems(labelsOf(row.choices));
             editor = combo;
-        } else if (kind == kReadOnly || kind == kMemo || kind == kCheckBox || kind == kColor) {
+        } else if (kind == RowKind::ReadOnly || kind == RowKind::Memo || kind == RowKind::CheckBox || kind == RowKind::Color) {
             return nullptr;
         } else {
             auto *line = new QLineEdit(parent);
-            if (kind == kString && row.size > 0)
+            if (kind == RowKind::String && row.size > 0)
                 line->setMaxLength(row.size);
             line->setFrame(false);
             editor = line;
@@ -334,7 +321,7 @@ public:
             date->setDate(editorDate(row.value));
         } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             int at = -1;
-            if (row.kind == kRelation) {
+            if (row.kind == RowKind::Relation) {
                 for (int i = 0; i < row.choices.size(); ++i)
                     if (lineName(row.choices.at(i)) == row.key) {
                         at = i;
@@ -374,9 +361,9 @@ public:
             if (at < 0)
                 return;
             const QString label = combo->currentText();
-            if (row.kind == kLookup)
+            if (row.kind == RowKind::Lookup)
                 m_dialog->setRowText(r, label, m_dialog->lookupKeyOf(row, label), true);
-            else if (row.kind == kRelation)
+            else if (row.kind == RowKind::Relation)
                 m_dialog->setRowText(r, label, lineName(row.choices.value(at)), true);
             else
                 m_dialog->setRowText(r, label);
@@ -394,7 +381,7 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const int r = index.row();
-        if (r > 0 && r < m_dialog->rowCount() && m_dialog->m_rows[size_t(r)].kind == kMemo) {
+        if (r > 0 && r < m_dialog->rowCount() && m_dialog->m_rows[size_t(r)].kind == RowKind::Memo) {
             option->features |= QStyleOptionViewItem::WrapText;
             option->displayAlignment = Qt::AlignLeft | Qt::AlignTop;
         }
@@ -403,8 +390,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int r = index.row();
-        const QString kind = r > 0 && r < m_dialog->rowCount() ? m_dialog->m_rows[size_t(r)].kind : QString();
-        if (index.column() != kValueColumn || (kind != kCheckBox && kind != kColor)) {
+        const RowKind kind = r > 0 && r < m_dialog->rowCount() ? m_dialog->m_rows[size_t(r)].kind : RowKind::Other;
+        if (index.column() != kValueColumn || (kind != RowKind::CheckBox && kind != RowKind::Color)) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -417,7 +404,7 @@ public:
         const auto &row = m_dialog->m_rows[size_t(r)];
         painter->save();
         painter->setClipRect(o.rect);
-        if (kind == kColor) {
+        if (kind == RowKind::Color) {
             bool ok = false;
             const qlonglong value = row.value.trimmed().toLongLong(&ok);
             const QRect square = ColorSwatchPainter::swatchRect(o.rect, false);
@@ -646,26 +633,28 @@ void TForm_EdycjaTabeli::buildRows()
         const fb::DatasetField *field = fi >= 0 ? &ds.field(fi) : nullptr;
 
         if (field && field->kind == fb::FieldKind::Lookup) {
-            row.kind = kLookup;
+            row.kind = RowKind::Lookup;
         } else if (col.readOnly) {
-            row.kind = kReadOnly;
+            row.kind = RowKind::ReadOnly;
         } else if (!col.editMask.isEmpty()) {
-            row.kind = col.editMask;
+            // The column names the kind with a word: read once, here.
+            row.kind = rowKindFromWord(col.editMask);
+            row.kindWord = col.editMask;
         } else if (!field) {
-            row.kind = fieldTypeNames().at(0);
+            row.kindWord = fieldTypeNames().at(0);
         } else {
             switch (field->info.type) {
-            case fb::FieldType::String: row.kind = kString; break;
+            case fb::FieldType::String: row.kind = RowKind::String; break;
             case fb::FieldType::SmallInt:
-            case fb::FieldType::Integer: row.kind = kInteger; break;
+            case fb::FieldType::Integer: row.kind = RowKind::Integer; break;
             case fb::FieldType::Money:
-            case fb::FieldType::Numeric: row.kind = kFloat; break;
-            case fb::FieldType::Date: row.kind = kData; break;
-            case fb::FieldType::BigInt: row.kind = fieldTypeNames().at(25); break;   // ftLargeint
+            case fb::FieldType::Numeric: row.kind = RowKind::Float; break;
+            case fb::FieldType::Date: row.kind = RowKind::Data; break;
+            case fb::FieldType::BigInt: row.kindWord = fieldTypeNames().at(25); break;   // ftLargeint
             case fb::FieldType::Blob:
-                row.kind = fieldTypeNames().at(field->info.blobSubType == 1 ? 16 : 15);   // ftMemo, ftBlob
+                row.kindWord = fieldTypeNames().at(field->info.blobSubType == 1 ? 16 : 15);   // ftMemo, ftBlob
                 break;
-            case fb::FieldType::Other: row.kind = fieldTypeNames().at(0); break;
+            case fb::FieldType::Other: row.kindWord = fieldTypeNames().at(0); break;
             }
         }
         if (field) {
@@ -675,19 +664,19 @@ void TForm_EdycjaTabeli::buildRows()
         }
 
         // Choices.
-        if (row.kind == kInteger || row.kind == kFloat) {
+        if (row.kind == RowKind::Integer || row.kind == RowKind::Float) {
             row.choices = {QStringLiteral("%1-%2").arg(col.spinMin).arg(col.spinMax)};
-        } else if (row.kind == kStatus || row.kind == QLatin1String("COMBOBOX")
-                   || row.kind == QLatin1String("CHECKLIST") || row.kind == QLatin1String("FILE")) {
+        } else if (row.kind == RowKind::Status || row.kind == RowKind::ComboBox || row.kind == RowKind::CheckList
+                   || row.kind == RowKind::File) {
             for (const QString &line : col.comboItems)
                 row.choices << line.trimmed();
-        } else if (row.kind == kLookup) {
+        } else if (row.kind == RowKind::Lookup) {
             row.lookupKeyField = field->lookup.keyField;
             row.lookupList = field->lookup.list;
             row.lookupListKey = field->lookup.listKeyField;
             row.lookupListResult = field->lookup.listResultField;
             rebuildLookupChoices(row);
-        } else if (row.kind == kRelation) {
+        } else if (row.kind == RowKind::Relation) {
             QString table, column;
             for (const QString &line : col.comboItems) {
                 const QString name = lineName(line.trimmed());
@@ -706,15 +695,15 @@ void TForm_EdycjaTabeli::buildRows()
         row.value = fieldText(raw);
         if (m_rows.empty()) {
             // The heading row only shows what is there.
-        } else if (row.kind == kFloat) {
+        } else if (row.kind == RowKind::Float) {
             row.value = formatMoney(fieldMoney(raw));
-        } else if (row.kind == kStatus) {
+        } else if (row.kind == RowKind::Status) {
             row.value = labelOf(row.choices, row.value);
-        } else if (row.kind == kDataDdMm) {
+        } else if (row.kind == RowKind::DataDdMm) {
             row.value = ddmmText(row.value);
-        } else if (row.kind == kLookup) {
+        } else if (row.kind == RowKind::Lookup) {
             row.key = fieldText(ds.value(row.lookupKeyField));
-        } else if (row.kind == kRelation) {
+        } else if (row.kind == RowKind::Relation) {
             row.key = row.value;
             row.value = labelOf(row.choices, row.key);
         }
@@ -728,8 +717,8 @@ void TForm_EdycjaTabeli::buildRows()
         auto *caption = new QTableWidgetItem(row.caption);
         caption->setFlags(Qt::ItemIsEnabled);
         auto *value = new QTableWidgetItem;
-        const bool inPlace = r > 0 && row.kind != kReadOnly && row.kind != kMemo && row.kind != kCheckBox
-                             && row.kind != kColor;
+        const bool inPlace = r > 0 && row.kind != RowKind::ReadOnly && row.kind != RowKind::Memo && row.kind != RowKind::CheckBox
+                             && row.kind != RowKind::Color;
         value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (inPlace ? Qt::ItemIsEditable : Qt::NoItemFlags));
         if (r == 0) {
             caption->setBackground(headingBrush);
@@ -742,11 +731,11 @@ void TForm_EdycjaTabeli::buildRows()
         filler->setFlags(Qt::ItemIsEnabled);
         m_table->setItem(r, kButtonColumn, filler);
 
-        const bool memo = r > 0 && row.kind == kMemo;
+        const bool memo = r > 0 && row.kind == RowKind::Memo;
         m_table->setRowHeight(r, memo ? 2 * kRowHeight : kRowHeight);
         m_table->verticalHeader()->setSectionResizeMode(r, memo ? QHeaderView::Interactive : QHeaderView::Fixed);
 
-        if (r > 0 && (row.kind == kLookup || row.kind == kRelation)) {
+        if (r > 0 && (row.kind == RowKind::Lookup || row.kind == RowKind::Relation)) {
             auto *button = new QPushButton(QStringLiteral("···"));
             button->setObjectName(QStringLiteral("Btn_") + row.field);
             button->setFixedSize(kRowHeight - 5, kRowHeight - 5);
@@ -841,11 +830,11 @@ QString TForm_EdycjaTabeli::displayText(int r) const
     const Row &row = m_rows[size_t(r)];
     if (r == 0)
         return row.value;
-    if (row.kind == kCheckBox)
+    if (row.kind == RowKind::CheckBox)
         return row.value == QLatin1String("T") ? QStringLiteral(" Tak") : QStringLiteral(" Nie");
-    if (row.kind == kColor)
+    if (row.kind == RowKind::Color)
         return {};
-    if (row.kind == kDataDdMm)
+    if (row.kind == RowKind::DataDdMm)
         return row.shown;
     return row.value;
 }
@@ -853,13 +842,13 @@ QString TForm_EdycjaTabeli::displayText(int r) const
 void TForm_EdycjaTabeli::refreshRow(int r)
 {
     Row &row = m_rows[size_t(r)];
-    if (r > 0 && row.kind == kDataDdMm) {
+    if (r > 0 && row.kind == RowKind::DataDdMm) {
         const QDate date = parseValueDate(row.value);
         row.shown = date.isValid() ? polish::locale().toString(date, QStringLiteral("dd MMMM")) : QString();
     }
     if (QTableWidgetItem *item = m_table->item(r, kValueColumn)) {
         item->setText(displayText(r));
-        item->setToolTip(row.kind == kMemo ? row.value : QString());
+        item->setToolTip(row.kind == RowKind::Memo ? row.value : QString());
     }
 }
 
@@ -893,7 +882,15 @@ QString TForm_EdycjaTabeli::rowValue(const QString &field) const
 
 QString TForm_EdycjaTabeli::rowCaption(int r) const { return r >= 0 && r < rowCount() ? m_rows[size_t(r)].caption : QString(); }
 QString TForm_EdycjaTabeli::rowField(int r) const { return r >= 0 && r < rowCount() ? m_rows[size_t(r)].field : QString(); }
-QString TForm_EdycjaTabeli::rowKind(int r) const { return r >= 0 && r < rowCount() ? m_rows[size_t(r)].kind : QString(); }
+QString TForm_EdycjaTabeli::rowKind(int r) const
+{
+    if (r < 0 || r >= rowCount())
+        return QString();
+    const Row &row = m_rows[size_t(r)];
+    return row.kind == RowKind::Other ? row.kindWord : rowKindWord(row.kind);
+}
+
+RowKind TForm_EdycjaTabeli::rowKindOf(int r) const { return r >= 0 && r < rowCount() ? m_rows[size_t(r)].kind : RowKind::Other; }
 QString TForm_EdycjaTabeli::rowValue(int r) const { return r >= 0 && r < rowCount() ? m_rows[size_t(r)].value : QString(); }
 QString TForm_EdycjaTabeli::rowKey(int r) const { return r >= 0 && r < rowCount() ? m_rows[size_t(r)].key : QString(); }
 QStringList TForm_EdycjaTabeli::rowChoices(int r) const { return r >= 0 && r < rowCount() ? m_rows[size_t(r)].choices : QStringList(); }
@@ -939,7 +936,7 @@ void TForm_EdycjaTabeli::rowButtonClicked(int r)
 {
     if (!hasButton(r))
         return;
-    if (m_rows[size_t(r)].kind == kLookup)
+    if (m_rows[size_t(r)].kind == RowKind::Lookup)
         chooseLookup(r);
     else
         chooseRelation(r);
@@ -1046,9 +1043,9 @@ void TForm_EdycjaTabeli::writeRows()
     auto text = [](const QString &value) { return value.isEmpty() ? QVariant() : QVariant(value); };
     for (int r = 1; r < rowCount(); ++r) {
         const Row &row = m_rows[size_t(r)];
-        if (row.kind == kReadOnly)
+        if (row.kind == RowKind::ReadOnly)
             continue;
-        if (row.kind == kLookup) {
+        if (row.kind == RowKind::Lookup) {
             const QString key = lookupKeyOf(row, row.value);
             if (key != QLatin1String("0") && !key.isEmpty())
                 ds.setValue(row.lookupKeyField, key.toLongLong());
@@ -1057,24 +1054,24 @@ void TForm_EdycjaTabeli::writeRows()
         // Calculated fields are for display; their callers read the row itself.
         if (row.calculated || !ds.hasField(row.field))
             continue;
-        if (row.kind == kStatus) {
+        if (row.kind == RowKind::Status) {
             QString code;
             for (const QString &line : row.choices)
                 if (lineLabel(line) == row.value)
                     code = lineName(line);
             ds.setValue(row.field, text(code));
-        } else if (row.kind == kInteger) {
+        } else if (row.kind == RowKind::Integer) {
             bool ok = false;
             const qlonglong n = row.value.trimmed().toLongLong(&ok);
             if (!ok)
                 throw notNumber(row.value, true);
             ds.setValue(row.field, n);
-        } else if (row.kind == kFloat) {
+        } else if (row.kind == RowKind::Float) {
             Money m;
             if (!tryParseMoney(row.value, m))
                 throw notNumber(row.value, false);
             ds.setValue(row.field, QVariant::fromValue(m));
-        } else if (row.kind == kRelation) {
+        } else if (row.kind == RowKind::Relation) {
             if (row.key.trimmed().isEmpty()) {
                 ds.setValue(row.field, QVariant());
             } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/RecordRowKind.h"
 #include "ui/grid/ListGrid.h"
 
 #include <QDialog>
@@ -20,9 +21,8 @@ class ColorChooser;
 // over the grid's dataset and its current record (already in insert or edit
 // state). Saves with post + commitRetaining.
 //
-// Row kinds: STRING, INTEGER, FLOAT, DATA, DATADDMM, MEMO, CHECKBOX, COLOR,
-// STATUS, LOOKUP, RELATION, READONLY, COMBOBOX, CHECKLIST, FILE and the type
-// names of fields of other types (plain text).
+// Row kinds: see RowKind; fields of other types are plain text rows named
+// by their type (e.g. "ftLargeint").
 class TForm_EdycjaTabeli : public QDialog
 {
     Q_OBJECT
@@ -50,7 +50,8 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     QString rowCaption(int row) const;
     QString rowField(int row) const;
-    QString rowKind(int row) const;
+    RowKind rowKindOf(int row) const;
+    QString rowKind(int row) const;                 // the kind's word, or the type name of an Other row
     QString rowValue(int row) const;
     QString rowKey(int row) const;                  // LOOKUP and RELATION rows
     QStringList rowChoices(int row) const;          // the row's parameter lines
@@ -89,7 +90,8 @@ private:
         QString value;
         QString key;
         QString field;
-        QString kind;
+        RowKind kind = RowKind::Other;
+        QString kindWord;             // Other rows: the word or type name they came with
         int size = 0;
         QStringList choices;
         bool required = false;

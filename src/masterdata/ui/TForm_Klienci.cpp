@@ -1,6 +1,7 @@
 #include "masterdata/ui/TForm_Klienci.h"
 
 #include "data/base/IniFile.h"
+#include "core/PropertyData.h"
 #include "core/schema/Schema.h"
 #include "ui/MainFrame.h"
 #include "data/DataServices.h"
@@ -8,6 +9,7 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
+#include "masterdata/ClientList.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "ui/WindowPlacement.h"
@@ -46,8 +48,6 @@ namespace col = schema::col;
 
 using masterlist::report;
 using masterlist::themed;
-
-const QString kColumns = QStringLiteral("ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS");
 
 } // namespace
 
@@ -426,38 +426,14 @@ void TForm_Klienci::loadList(qint64 locateId)
 {
     try {
         ensureDataset();
-        // Each box gives a case-insensitive "contains" on its column; the
-        // texts are parameters, the column names come from the fixed list.
-        struct Condition { QString field; QLineEdit *edit; const char *param; };
-        const Condition conditions[] = {
-            {QStringLiteral("NAZWISKO"), m_nameEdit, "F_NAZWISKO"},
-            {QStringLiteral("ADRES"), m_addressEdit, "F_ADRES"},
-            {m_filterField, m_fieldEdit, "F_POLE"},
-        };
-        QStringList where;
-        QVariantMap params;
-        for (const Condition &c : conditions) {
-            const QString text = c.edit->text().trimmed();
-            if (text.isEmpty())
-                continue;
-            const QString param = QString::fromLatin1(c.param);
-            where << QStringLiteral("lower(%1) containing lower(:%2)").arg(c.field, param);
-            params.insert(param, text);
-        }
-        // Ticked with nothing typed: nobody, until something is typed.
-        if (m_filterCheck->isChecked() && where.isEmpty())
-            where << QStringLiteral("1 = 0");
-
-        QStringList sql{QStringLiteral("select ") + kColumns, QStringLiteral("from KLIENCI")};
-        for (int i = 0; i < where.size(); ++i)
-            sql << (i == 0 ? QStringLiteral("where ") : QStringLiteral("  and ")) + where.at(i);
-        sql << QStringLiteral("order by ") + m_orderBy;
-
+        ClientFilter filter;
+        filter.on = m_filterCheck->isChecked();
+        filter.name = m_nameEdit->text();
+        filter.address = m_addressEdit->text();
+        filter.field = m_filterField;
+        filter.fieldText = m_fieldEdit->text();
         fb::Dataset::AfterScrollBlocker guard(*m_dataset);
-        m_dataset->close();
-        m_dataset->setSql(sql);
-        m_dataset->setParams(params);
-        m_dataset->open();
+        ClientList::open(*m_dataset, filter, m_orderBy);
         if (locateId != 0)
             m_dataset->locate(locateId);
         m_grid->setSortMark(m_orderBy);

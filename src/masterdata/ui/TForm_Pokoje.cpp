@@ -10,6 +10,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
+#include "masterdata/MasterListQueries.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
@@ -40,16 +41,6 @@ const QString kStandardName = QStringLiteral("_StandardNazwa");
 using masterlist::report;
 
 } // namespace
-
-QStringList TForm_Pokoje::roomsSql()
-{
-    return {QStringLiteral("select *"), QStringLiteral("from POKOJE"), QStringLiteral("order by KOLEJ")};
-}
-
-QStringList TForm_Pokoje::standardsSql()
-{
-    return {QStringLiteral("select ID, NAZWA"), QStringLiteral("from STANDARDY"), QStringLiteral("order by KOLEJ")};
-}
 
 TForm_Pokoje::TForm_Pokoje(QWidget *parent)
     : QDialog(parent)
@@ -264,12 +255,12 @@ void TForm_Pokoje::ensureDatasets()
 
     m_standards = std::make_unique<fb::Dataset>(tr);
     m_standards->setObjectName(QStringLiteral("sqlStandardy"));
-    m_standards->setSql(standardsSql());
+    m_standards->setSql(masterlists::standardNames());
 
     m_rooms = std::make_unique<fb::Dataset>(tr);
     m_rooms->setObjectName(QStringLiteral("sqlPokoje"));
     m_rooms->setUpdateTable(schema::table::POKOJE);
-    m_rooms->setSql(roomsSql());
+    m_rooms->setSql(masterlists::rooms());
     fb::LookupDef lookup;
     lookup.keyField = schema::col::STANDARD_ID;
     lookup.list = m_standards.get();

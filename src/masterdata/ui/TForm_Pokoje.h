@@ -29,8 +29,6 @@ public:
     enum Mode { ListMode = 0, ChooseMode = 1 };
 
     static QString placementSection() { return QStringLiteral("TForm_Pokoje"); }
-    static QStringList roomsSql();
-    static QStringList standardsSql();
 
     // With the main window as parent the window takes part in its settings.
     // The window becomes the program's room chooser.

@@ -8,6 +8,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
+#include "masterdata/MasterListQueries.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/CheckBoxPainter.h"
@@ -31,18 +32,6 @@ TForm_PokojeNPosprzatane *g_instance = nullptr;
 using masterlist::report;
 
 } // namespace
-
-QStringList TForm_PokojeNPosprzatane::listSql(bool notCleanedOnly, bool activeOnly)
-{
-    QStringList sql{QStringLiteral("select ID, NUMER, AKTYWNY, POSPRZATANY, OPIS"), QStringLiteral("from POKOJE"),
-                    QStringLiteral("where ID > 0")};
-    if (notCleanedOnly)
-        sql << QStringLiteral("  and POSPRZATANY = 'N'");
-    if (activeOnly)
-        sql << QStringLiteral("  and AKTYWNY = 'T'");
-    sql << QStringLiteral("order by KOLEJ");
-    return sql;
-}
 
 QString TForm_PokojeNPosprzatane::filterText(bool notCleanedOnly, bool activeOnly)
 {
@@ -204,9 +193,10 @@ void TForm_PokojeNPosprzatane::reload()
     try {
         ensureDataset();
         const qint64 id = m_dataset->isOpen() ? m_dataset->currentId() : 0;
-        m_dataset->close();
-        m_dataset->setSql(listSql(m_notCleaned->isChecked(), m_active->isChecked()));
-        m_dataset->open();
+        masterlists::RoomCleaningFilter filter;
+        filter.notCleanedOnly = m_notCleaned->isChecked();
+        filter.activeOnly = m_active->isChecked();
+        masterlists::openRoomsToClean(*m_dataset, filter);
         if (id != 0)
             m_dataset->locate(id);
     } catch (const std::exception &e) {

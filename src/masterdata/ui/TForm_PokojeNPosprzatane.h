@@ -19,8 +19,6 @@ class TForm_PokojeNPosprzatane : public QDialog
     Q_OBJECT
 
 public:
-    // The select for the two filter buttons.
-    static QStringList listSql(bool notCleanedOnly, bool activeOnly);
     // "FILTR" of the printout: empty with both buttons released.
     static QString filterText(bool notCleanedOnly, bool activeOnly);
 

@@ -10,6 +10,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
+#include "masterdata/MasterListQueries.h"
 #include "masterdata/PriceListRows.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/SeasonCalendarView.h"
@@ -48,11 +49,6 @@ int intOf(const QVariant &v)
 }
 
 } // namespace
-
-QStringList TForm_Sezony::listSql()
-{
-    return {QStringLiteral("select *"), QStringLiteral("from SEZONY"), QStringLiteral("order by MIES1, DZIEN1, ID")};
-}
 
 TForm_Sezony::TForm_Sezony(QWidget *parent)
     : QDialog(parent)
@@ -248,7 +244,7 @@ void TForm_Sezony::ensureDataset()
     m_dataset = std::make_unique<fb::Dataset>(tr);
     m_dataset->setObjectName(QStringLiteral("sqlSezony"));
     m_dataset->setUpdateTable(schema::table::SEZONY);
-    m_dataset->setSql(listSql());
+    m_dataset->setSql(masterlists::seasons());
     m_dataset->addCalculatedField(kData1, fb::FieldType::String, 5);
     m_dataset->addCalculatedField(kData2, fb::FieldType::String, 5);
     m_dataset->setCalcHandler([](fb::Dataset::CalcRow &row) {

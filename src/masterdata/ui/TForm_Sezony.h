@@ -32,7 +32,6 @@ public:
 
     static QString settingsSection() { return QStringLiteral("Sezony"); }
     static QString placementSection() { return QStringLiteral("TForm_Sezony"); }
-    static QStringList listSql();
 
     // With the main window as parent the window takes part in its settings.
     explicit TForm_Sezony(QWidget *parent = nullptr);

@@ -10,6 +10,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
+#include "masterdata/MasterListQueries.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
@@ -40,11 +41,6 @@ TForm_Standardy *g_instance = nullptr;
 using masterlist::report;
 
 } // namespace
-
-QStringList TForm_Standardy::standardsSql()
-{
-    return {QStringLiteral("select *"), QStringLiteral("from STANDARDY"), QStringLiteral("order by KOLEJ")};
-}
 
 QString TForm_Standardy::priceBasisName(const QString &code)
 {
@@ -253,13 +249,13 @@ void TForm_Standardy::ensureDatasets()
 
     m_vatRates = std::make_unique<fb::Dataset>(tr);
     m_vatRates->setObjectName(QStringLiteral("sqlStawkiVAT"));
-    m_vatRates->setSql(TForm_StawkiVAT::ratesSql());
+    m_vatRates->setSql(masterlists::vatRates());
     TForm_StawkiVAT::addRateText(*m_vatRates);
 
     m_standards = std::make_unique<fb::Dataset>(tr);
     m_standards->setObjectName(QStringLiteral("sqlStandardy"));
     m_standards->setUpdateTable(schema::table::STANDARDY);
-    m_standards->setSql(standardsSql());
+    m_standards->setSql(masterlists::standards());
     fb::LookupDef lookup;
     lookup.keyField = schema::col::STAWKIVAT_ID;
     lookup.list = m_vatRates.get();

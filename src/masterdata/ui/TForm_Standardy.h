@@ -29,7 +29,6 @@ public:
     enum Mode { ListMode = 0, ChooseMode = 1 };
 
     static QString placementSection() { return QStringLiteral("TForm_Standardy"); }
-    static QStringList standardsSql();
     // "O" -> "Osobę", "P" -> "Pokój", anything else -> "".
     static QString priceBasisName(const QString &code);
 

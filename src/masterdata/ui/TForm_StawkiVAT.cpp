@@ -9,6 +9,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
+#include "masterdata/MasterListQueries.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "ui/Choosers.h"
@@ -30,11 +31,6 @@ TForm_StawkiVAT *g_instance = nullptr;
 using masterlist::report;
 
 } // namespace
-
-QStringList TForm_StawkiVAT::ratesSql()
-{
-    return {QStringLiteral("select *"), QStringLiteral("from STAWKIVAT"), QStringLiteral("order by STAWKA desc, ZWOL")};
-}
 
 void TForm_StawkiVAT::addRateText(fb::Dataset &rates)
 {
@@ -178,7 +174,7 @@ void TForm_StawkiVAT::ensureDataset()
     m_rates = std::make_unique<fb::Dataset>(tr);
     m_rates->setObjectName(QStringLiteral("sqlStawkiVAT"));
     m_rates->setUpdateTable(schema::table::STAWKIVAT);
-    m_rates->setSql(ratesSql());
+    m_rates->setSql(masterlists::vatRates());
     m_grid->setDataset(m_rates.get());
     connect(m_rates.get(), &fb::Dataset::currentRowChanged, this, &TForm_StawkiVAT::updateActions);
     connect(m_rates.get(), &fb::Dataset::dataChanged, this, &TForm_StawkiVAT::updateActions);

@@ -23,8 +23,6 @@ class TForm_StawkiVAT : public QDialog
 public:
     enum Mode { ListMode = 0, ChooseMode = 1 };
 
-    // "select * from STAWKIVAT order by STAWKA desc, ZWOL".
-    static QStringList ratesSql();
     // Name of the calculated field with the rate's text ("8 %", "zw").
     static QString rateTextField() { return QStringLiteral("_SVat"); }
     // Gives a closed rates dataset the rate text field (8 characters).

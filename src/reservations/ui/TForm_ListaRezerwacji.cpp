@@ -11,6 +11,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "masterdata/ui/MasterListKit.h"
+#include "reservations/BookingList.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/Choosers.h"
 #include "ui/WindowPlacement.h"
@@ -472,55 +473,17 @@ void TForm_ListaRezerwacji::loadList(qint64 locateId)
 {
     try {
         ensureDataset();
-        // Conditions are fixed text; every value is a parameter.
-        QStringList where;
-        QVariantMap params;
-        if (m_clientId != 0) {
-            where << QStringLiteral("U.KLIENT_ID = :KLIENT_ID");
-            params.insert(QStringLiteral("KLIENT_ID"), m_clientId);
-        }
-        if (m_dateCheck->isChecked()) {
-            where << QStringLiteral("exists (select 1 from REZERWACJE X where X.UNIA_ID = U.ID"
-                                    " and X.DATA2 >= :Data1 and X.DATA1 <= :Data2)");
-            params.insert(QStringLiteral("Data1"), m_date1->date());
-            params.insert(QStringLiteral("Data2"), m_date2->date());
-        }
-        QStringList statusParams;
+        BookingFilter filter;
+        filter.clientId = m_clientId;
+        filter.datesOn = m_dateCheck->isChecked();
+        filter.from = m_date1->date();
+        filter.to = m_date2->date();
         for (QToolButton *b : {m_statusR, m_statusP, m_statusZ}) {
-            if (!b->isChecked())
-                continue;
-            const QString p = QStringLiteral("STATUS_") + b->property("statusCode").toString();
-            statusParams << u':' + p;
-            params.insert(p, b->property("statusCode").toString());
+            if (b->isChecked())
+                filter.statuses << b->property("statusCode").toString();
         }
-        if (!statusParams.isEmpty())
-            where << QStringLiteral("U.STATUS in (%1)").arg(statusParams.join(QStringLiteral(", ")));
-
-        // One row per booking; the outer select lets the order name any list column.
-        QStringList sql{
-            QStringLiteral("select ID, KLIENT_ID, DATAZGLOSZ, NAZWISKO, DATA1, DATA2, OSOB, POKOI,"),
-            QStringLiteral("       BRUTTO, PPLATA, WPLAC, POZOSTALO, STATUS, OPIS"),
-            QStringLiteral("from (select U.ID, U.KLIENT_ID, U.DATAZGLOSZ, K.NAZWISKO,"),
-            QStringLiteral("             min(R.DATA1) as DATA1, max(R.DATA2) as DATA2,"),
-            QStringLiteral("             coalesce(sum(R.OSOB), 0) as OSOB, count(R.ID) as POKOI,"),
-            QStringLiteral("             U.BRUTTO, U.PPLATA, U.WPLAC,"),
-            QStringLiteral("             coalesce(U.BRUTTO, 0) - coalesce(U.WPLAC, 0) as POZOSTALO,"),
-            QStringLiteral("             U.STATUS, U.OPIS"),
-            QStringLiteral("      from UNIA U"),
-            QStringLiteral("      join KLIENCI K on K.ID = U.KLIENT_ID"),
-            QStringLiteral("      left join REZERWACJE R on R.UNIA_ID = U.ID"),
-        };
-        for (int i = 0; i < where.size(); ++i)
-            sql << (i == 0 ? QStringLiteral("      where ") : QStringLiteral("        and ")) + where.at(i);
-        sql << QStringLiteral("      group by U.ID, U.KLIENT_ID, U.DATAZGLOSZ, K.NAZWISKO, U.BRUTTO, U.PPLATA, U.WPLAC,")
-            << QStringLiteral("               U.STATUS, U.OPIS) L")
-            << QStringLiteral("order by ") + m_orderBy;
-
         fb::Dataset::AfterScrollBlocker guard(*m_dataset);
-        m_dataset->close();
-        m_dataset->setSql(sql);
-        m_dataset->setParams(params);
-        m_dataset->open();
+        BookingList::open(*m_dataset, filter, m_orderBy);
         if (locateId != 0)
             m_dataset->locate(locateId);
         m_grid->setSortMark(sortMarkFor(m_orderBy));

@@ -248,7 +248,6 @@ void TForm_Rezerwacja::createLayout()
     m_totals->setFixedHeight(m_totals->horizontalHeader()->sizeHint().height() + m_totals->rowHeight(0) + 4);
     m_totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_totalTexts = QStringList{QString(), formatMoney(Money()), formatMoney(Money()), formatMoney(Money())};
     connect(m_totals, &QTableWidget::cellChanged, this, &TForm_Rezerwacja::onTotalChanged);
     auto *totalsRow = new QHBoxLayout;
     totalsRow->addStretch(1);
@@ -480,19 +479,17 @@ void TForm_Rezerwacja::refreshTotals(bool keepPrepayment)
 {
     if (!m_edit || !m_edit->isOpen())
         return;
-    BookingTotals t;
-    guarded("UR.ST.0", [&] { t = m_edit->totals(); });
-    const Money prepayment = keepPrepayment ? m_edit->storedPrepayment() : m_edit->prepaymentFor(t.brutto);
-    setTotalCell(TotNetto, formatMoney(t.netto));
-    setTotalCell(TotBrutto, formatMoney(t.brutto));
-    setTotalCell(TotPrzedplata, formatMoney(prepayment));
+    guarded("UR.ST.0", [&] { m_edit->refreshTotals(keepPrepayment); });
+    showTotals();
 }
 
-void TForm_Rezerwacja::setTotalCell(TotalsColumn column, const QString &text)
+void TForm_Rezerwacja::showTotals()
 {
+    const ReservationTotals shown = m_edit ? m_edit->shownTotals() : ReservationTotals();
     m_updatingTotals = true;
-    m_totals->item(0, column)->setText(text);
-    m_totalTexts[column] = text;
+    m_totals->item(0, TotNetto)->setText(formatMoney(shown.netto));
+    m_totals->item(0, TotBrutto)->setText(formatMoney(shown.brutto));
+    m_totals->item(0, TotPrzedplata)->setText(formatMoney(shown.prepayment));
     m_updatingTotals = false;
 }
 
@@ -513,12 +510,13 @@ void TForm_Rezerwacja::onTotalChanged(int row, int column)
     const QString text = m_totals->item(0, column)->text();
     Money value;
     if (!tryParseMoney(text, value) || value < Money()) {
-        setTotalCell(TotalsColumn(column), m_totalTexts.at(column));
+        showTotals();
         Prompts::instance().beep(Prompts::Beep::Standard);
         return;
     }
-    setTotalCell(TotalsColumn(column), formatMoney(value));
     if (column == TotPrzedplata) {
+        m_edit->setShownPrepayment(value);
+        showTotals();
         setModified(true);
         return;
     }
@@ -772,8 +770,8 @@ bool TForm_Rezerwacja::save()
         emit m_lines->itemDelegate()->commitData(editor);
     m_lastSaveBusy = false;
     const bool notify = m_email->isEnabled() && m_email->isChecked();
-    const Money gross = parseMoney(totalText(TotBrutto));
-    const Money prepayment = parseMoney(totalText(TotPrzedplata));
+    const Money gross = m_edit->shownTotals().brutto;
+    const Money prepayment = m_edit->shownTotals().prepayment;
     ReservationEdit::SaveOutcome out;
     const bool ok = guarded("UR.ZZ.498", [&] { out = m_edit->save(gross, prepayment); });
     if (!ok) {

@@ -145,7 +145,8 @@ private:
     void closeEditor();
     bool askToSaveOnClose();
     void onTotalChanged(int row, int column);
-    void setTotalCell(TotalsColumn column, const QString &text);
+    // Writes the model's totals into the totals row.
+    void showTotals();
     int currentRow() const;
     void selectRow(int row);
     // Runs work, reporting a failure under tag; false when it failed.
@@ -168,7 +169,6 @@ private:
     QString m_notifyCode;
     QDate m_arrival;
     QDate m_departure;
-    QStringList m_totalTexts;                  // last accepted texts of the totals row
     bool m_updatingTotals = false;
     bool m_saved = false;
     bool m_lastSaveBusy = false;               // the last "OK" met a room another workstation was saving

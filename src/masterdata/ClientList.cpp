@@ -1,0 +1,62 @@
+#include "masterdata/ClientList.h"
+
+#include "data/fb/FbError.h"
+
+namespace hv {
+
+const QStringList &ClientList::columns()
+{
+    static const QStringList list{
+        QStringLiteral("ID"),    QStringLiteral("NAZWISKO"), QStringLiteral("ADRES"),    QStringLiteral("KONTAKT"),
+        QStringLiteral("EMAIL"), QStringLiteral("NIP"),      QStringLiteral("PESEL"),    QStringLiteral("NRDOWODU"),
+        QStringLiteral("RABAT"), QStringLiteral("OPIS"),
+    };
+    return list;
+}
+
+const QStringList &ClientList::filterFields()
+{
+    static const QStringList list{QStringLiteral("KONTAKT"), QStringLiteral("EMAIL"), QStringLiteral("NIP"),
+                                  QStringLiteral("PESEL"), QStringLiteral("NRDOWODU")};
+    return list;
+}
+
+ListQuery ClientList::query(const ClientFilter &filter, const QString &order)
+{
+    // The field name goes into the text: only one of the fixed list passes.
+    const qsizetype at = filterFields().indexOf(filter.field.trimmed().toUpper());
+    if (at < 0)
+        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Nieznane pole filtra klientów: %1").arg(filter.field));
+
+    struct Condition { QString field; QString text; const char *param; };
+    const Condition conditions[] = {
+        {QStringLiteral("NAZWISKO"), filter.name, "F_NAZWISKO"},
+        {QStringLiteral("ADRES"), filter.address, "F_ADRES"},
+        {filterFields().at(at), filter.fieldText, "F_POLE"},
+    };
+    ListQuery q;
+    QStringList where;
+    for (const Condition &c : conditions) {
+        const QString text = c.text.trimmed();
+        if (text.isEmpty())
+            continue;
+        const QString param = QString::fromLatin1(c.param);
+        where << QStringLiteral("lower(%1) containing lower(:%2)").arg(c.field, param);
+        q.params.insert(param, text);
+    }
+    if (filter.on && where.isEmpty())
+        where << QStringLiteral("1 = 0");
+
+    q.sql << QStringLiteral("select ") + columns().join(QStringLiteral(", ")) << QStringLiteral("from KLIENCI");
+    for (int i = 0; i < where.size(); ++i)
+        q.sql << (i == 0 ? QStringLiteral("where ") : QStringLiteral("  and ")) + where.at(i);
+    q.sql << QStringLiteral("order by ") + checkedOrder(columns(), order, defaultOrder());
+    return q;
+}
+
+void ClientList::open(fb::Dataset &dataset, const ClientFilter &filter, const QString &order)
+{
+    query(filter, order).openIn(dataset);
+}
+
+} // namespace hv

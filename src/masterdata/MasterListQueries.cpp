@@ -1,0 +1,49 @@
+#include "masterdata/MasterListQueries.h"
+
+#include "data/ListQuery.h"
+
+namespace hv::masterlists {
+
+QStringList rooms()
+{
+    return {QStringLiteral("select *"), QStringLiteral("from POKOJE"), QStringLiteral("order by KOLEJ")};
+}
+
+QStringList standardNames()
+{
+    return {QStringLiteral("select ID, NAZWA"), QStringLiteral("from STANDARDY"), QStringLiteral("order by KOLEJ")};
+}
+
+QStringList standards()
+{
+    return {QStringLiteral("select *"), QStringLiteral("from STANDARDY"), QStringLiteral("order by KOLEJ")};
+}
+
+QStringList vatRates()
+{
+    return {QStringLiteral("select *"), QStringLiteral("from STAWKIVAT"), QStringLiteral("order by STAWKA desc, ZWOL")};
+}
+
+QStringList seasons()
+{
+    return {QStringLiteral("select *"), QStringLiteral("from SEZONY"), QStringLiteral("order by MIES1, DZIEN1, ID")};
+}
+
+QStringList roomsToClean(const RoomCleaningFilter &filter)
+{
+    QStringList sql{QStringLiteral("select ID, NUMER, AKTYWNY, POSPRZATANY, OPIS"), QStringLiteral("from POKOJE"),
+                    QStringLiteral("where ID > 0")};
+    if (filter.notCleanedOnly)
+        sql << QStringLiteral("  and POSPRZATANY = 'N'");
+    if (filter.activeOnly)
+        sql << QStringLiteral("  and AKTYWNY = 'T'");
+    sql << QStringLiteral("order by KOLEJ");
+    return sql;
+}
+
+void openRoomsToClean(fb::Dataset &dataset, const RoomCleaningFilter &filter)
+{
+    ListQuery{roomsToClean(filter), {}}.openIn(dataset);
+}
+
+} // namespace hv::masterlists

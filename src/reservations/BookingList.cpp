@@ -1,0 +1,67 @@
+#include "reservations/BookingList.h"
+
+namespace hv {
+
+const QStringList &BookingList::columns()
+{
+    static const QStringList list{
+        QStringLiteral("ID"),     QStringLiteral("KLIENT_ID"), QStringLiteral("DATAZGLOSZ"), QStringLiteral("NAZWISKO"),
+        QStringLiteral("DATA1"),  QStringLiteral("DATA2"),     QStringLiteral("OSOB"),       QStringLiteral("POKOI"),
+        QStringLiteral("BRUTTO"), QStringLiteral("PPLATA"),    QStringLiteral("WPLAC"),      QStringLiteral("POZOSTALO"),
+        QStringLiteral("STATUS"), QStringLiteral("OPIS"),
+    };
+    return list;
+}
+
+ListQuery BookingList::query(const BookingFilter &filter, const QString &order)
+{
+    // Conditions are fixed text; every value is a parameter.
+    ListQuery q;
+    QStringList where;
+    if (filter.clientId != 0) {
+        where << QStringLiteral("U.KLIENT_ID = :KLIENT_ID");
+        q.params.insert(QStringLiteral("KLIENT_ID"), filter.clientId);
+    }
+    if (filter.datesOn) {
+        where << QStringLiteral("exists (select 1 from REZERWACJE X where X.UNIA_ID = U.ID"
+                                " and X.DATA2 >= :Data1 and X.DATA1 <= :Data2)");
+        q.params.insert(QStringLiteral("Data1"), filter.from);
+        q.params.insert(QStringLiteral("Data2"), filter.to);
+    }
+    QStringList statusParams;
+    for (const QString &code : filter.statuses) {
+        const QString p = QStringLiteral("STATUS_%1").arg(statusParams.size());
+        statusParams << u':' + p;
+        q.params.insert(p, code);
+    }
+    if (!statusParams.isEmpty())
+        where << QStringLiteral("U.STATUS in (%1)").arg(statusParams.join(QStringLiteral(", ")));
+
+    // The outer select lets the order name any list column.
+    q.sql = QStringList{
+        QStringLiteral("select ID, KLIENT_ID, DATAZGLOSZ, NAZWISKO, DATA1, DATA2, OSOB, POKOI,"),
+        QStringLiteral("       BRUTTO, PPLATA, WPLAC, POZOSTALO, STATUS, OPIS"),
+        QStringLiteral("from (select U.ID, U.KLIENT_ID, U.DATAZGLOSZ, K.NAZWISKO,"),
+        QStringLiteral("             min(R.DATA1) as DATA1, max(R.DATA2) as DATA2,"),
+        QStringLiteral("             coalesce(sum(R.OSOB), 0) as OSOB, count(R.ID) as POKOI,"),
+        QStringLiteral("             U.BRUTTO, U.PPLATA, U.WPLAC,"),
+        QStringLiteral("             coalesce(U.BRUTTO, 0) - coalesce(U.WPLAC, 0) as POZOSTALO,"),
+        QStringLiteral("             U.STATUS, U.OPIS"),
+        QStringLiteral("      from UNIA U"),
+        QStringLiteral("      join KLIENCI K on K.ID = U.KLIENT_ID"),
+        QStringLiteral("      left join REZERWACJE R on R.UNIA_ID = U.ID"),
+    };
+    for (int i = 0; i < where.size(); ++i)
+        q.sql << (i == 0 ? QStringLiteral("      where ") : QStringLiteral("        and ")) + where.at(i);
+    q.sql << QStringLiteral("      group by U.ID, U.KLIENT_ID, U.DATAZGLOSZ, K.NAZWISKO, U.BRUTTO, U.PPLATA, U.WPLAC,")
+          << QStringLiteral("               U.STATUS, U.OPIS) L")
+          << QStringLiteral("order by ") + checkedOrder(columns(), order, defaultOrder());
+    return q;
+}
+
+void BookingList::open(fb::Dataset &dataset, const BookingFilter &filter, const QString &order)
+{
+    query(filter, order).openIn(dataset);
+}
+
+} // namespace hv

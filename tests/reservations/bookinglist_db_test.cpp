@@ -1,0 +1,159 @@
+#include "reservations/BookingList.h"
+
+#include "data/Session.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "support/ServicesFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace hv;
+
+namespace {
+
+const char *const kFixture = R"SQL(
+insert into STAWKIVAT (ID, STAWKA, ZWOL) values (1, 8, 'N');
+insert into STANDARDY (ID, STAWKIVAT_ID, KOLEJ, NAZWA, CENAZA) values (1, 1, 1, 'Pokój', 'P');
+insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY) values (1, 1, 1, '101', 2, 0, 'T', 'T');
+insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY) values (2, 1, 2, '102', 3, 0, 'T', 'T');
+insert into POKOJE (ID, STANDARD_ID, KOLEJ, NUMER, MIEJSC, DOSTAWEK, AKTYWNY, POSPRZATANY) values (3, 1, 3, '103', 2, 0, 'T', 'T');
+insert into CENNIK (ID, SEZON_ID, STANDARD_ID, ZAMIEJSCE, ZADOSTAWKE) values (1, 1, 1, 100, 0);
+insert into KLIENCI (ID, NAZWISKO, RABAT) values (1, 'O''Brien Anna', 0);
+insert into KLIENCI (ID, NAZWISKO, RABAT) values (2, 'Kowalski Jan', 0);
+insert into KLIENCI (ID, NAZWISKO, RABAT) values (3, 'Nowak Ewa', 0);
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS, OPIS) values (1, 1, '2025-04-01', 1000, 100, 0, 'R', 'dwa pokoje');
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS, OPIS) values (2, 2, '2025-03-15', 500, 50, 50, 'P', null);
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS, OPIS) values (3, 2, '2025-02-10', 300, 30, 300, 'Z', null);
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS, OPIS) values (4, 1, '2025-05-20', 200, 0, 0, 'R', null);
+insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, MELDUNEK, WYLICZ, RABAT, NETTO, SVAT, BRUTTO, FAKTURA, PROFORMA)
+  values (1, 1, 1, 1, '2025-05-01', '2025-05-03', 2, 'N', 200, 0, 200, '8 %', 216, 0, 0);
+insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, MELDUNEK, WYLICZ, RABAT, NETTO, SVAT, BRUTTO, FAKTURA, PROFORMA)
+  values (2, 2, 1, 1, '2025-05-10', '2025-05-12', 3, 'N', 200, 0, 200, '8 %', 216, 0, 0);
+insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, MELDUNEK, WYLICZ, RABAT, NETTO, SVAT, BRUTTO, FAKTURA, PROFORMA)
+  values (3, 1, 2, 2, '2025-05-05', '2025-05-08', 2, 'N', 300, 0, 300, '8 %', 324, 0, 0);
+insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, MELDUNEK, WYLICZ, RABAT, NETTO, SVAT, BRUTTO, FAKTURA, PROFORMA)
+  values (4, 3, 2, 3, '2025-06-20', '2025-06-25', 1, 'N', 500, 0, 500, '8 %', 540, 0, 0);
+insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, MELDUNEK, WYLICZ, RABAT, NETTO, SVAT, BRUTTO, FAKTURA, PROFORMA)
+  values (5, 3, 1, 4, '2025-08-01', '2025-08-02', 2, 'N', 100, 0, 100, '8 %', 108, 0, 0);
+set generator GEN_UNIA_ID to 10;
+set generator GEN_REZERWACJE_ID to 10;
+set generator GEN_KLIENCI_ID to 10;
+)SQL";
+
+class BookingListTest : public test::ServicesFixture
+{
+protected:
+    QString fixture() const override { return QString::fromUtf8(kFixture); }
+
+    QList<qint64> listed(const BookingFilter &filter, const QString &order = BookingList::defaultOrder())
+    {
+        fb::Dataset ds(session.transaction());
+        BookingList::open(ds, filter, order);
+        QList<qint64> ids;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            ids << ds.value(r, ds.idField()).toLongLong();
+        return ids;
+    }
+};
+
+BookingFilter filterOf(qint64 clientId, const char *from, const char *to, QStringList statuses = {})
+{
+    BookingFilter f;
+    f.clientId = clientId;
+    f.datesOn = from != nullptr;
+    if (from) {
+        f.from = QDate::fromString(QString::fromLatin1(from), Qt::ISODate);
+        f.to = QDate::fromString(QString::fromLatin1(to), Qt::ISODate);
+    }
+    f.statuses = std::move(statuses);
+    return f;
+}
+
+TEST_F(BookingListTest, FiltersByClientDatesAndStatus)
+{
+    struct Case
+    {
+        const char *what;
+        BookingFilter filter;
+        QList<qint64> expected;
+    };
+    BookingFilter datesOff = filterOf(0, nullptr, nullptr);
+    datesOff.from = QDate(2025, 5, 4);
+    datesOff.to = QDate(2025, 5, 4);
+    const Case cases[] = {
+        {"nothing: all by booking date", filterOf(0, nullptr, nullptr), {3, 2, 1, 4}},
+        {"dates not ticked", datesOff, {3, 2, 1, 4}},
+        {"client 1", filterOf(1, nullptr, nullptr), {1, 4}},
+        {"client 2", filterOf(2, nullptr, nullptr), {3, 2}},
+        {"client without bookings", filterOf(3, nullptr, nullptr), {}},
+        {"May", filterOf(0, "2025-05-01", "2025-05-31"), {2, 1}},
+        {"departure day counts", filterOf(0, "2025-05-03", "2025-05-04"), {1}},
+        {"arrival day counts", filterOf(0, "2025-04-20", "2025-05-01"), {1}},
+        {"between two rooms of a booking", filterOf(0, "2025-05-04", "2025-05-04"), {}},
+        {"client and dates", filterOf(2, "2025-05-01", "2025-05-31"), {2}},
+        {"status R", filterOf(0, nullptr, nullptr, {"R"}), {1, 4}},
+        {"status R and Z", filterOf(0, nullptr, nullptr, {"R", "Z"}), {3, 1, 4}},
+        {"status P, client 1", filterOf(1, nullptr, nullptr, {"P"}), {}},
+        {"all three", filterOf(2, "2025-06-01", "2025-06-30", {"P", "Z"}), {3}},
+        {"quote as a code", filterOf(0, nullptr, nullptr, {"'"}), {}},
+        {"wildcards as codes", filterOf(0, nullptr, nullptr, {"%", "_"}), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(listed(c.filter), c.expected);
+        // Values are parameters, never part of the statement.
+        const QString sql = BookingList::query(c.filter, BookingList::defaultOrder()).sql.join(u'\n');
+        for (const QString &code : c.filter.statuses)
+            EXPECT_FALSE(sql.contains(u'\'' + code)) << qPrintable(sql);
+        EXPECT_FALSE(sql.contains(QLatin1String("2025")));
+    }
+}
+
+TEST_F(BookingListTest, AStatusLongerThanACodeIsRefused)
+{
+    fb::Dataset ds(session.transaction());
+    EXPECT_THROW(BookingList::open(ds, filterOf(0, nullptr, nullptr, {"' or 1=1 --"}), BookingList::defaultOrder()),
+                 fb::Error);
+    EXPECT_FALSE(ds.isOpen());
+}
+
+TEST_F(BookingListTest, RowsSumTheBookingsRooms)
+{
+    fb::Dataset ds(session.transaction());
+    BookingList::open(ds, filterOf(1, nullptr, nullptr), QStringLiteral("ID"));
+    ASSERT_TRUE(ds.locate(1));
+    EXPECT_EQ(ds.value(QStringLiteral("NAZWISKO")).toString(), QStringLiteral("O'Brien Anna"));
+    EXPECT_EQ(ds.value(QStringLiteral("DATA1")).toDate(), QDate(2025, 5, 1));
+    EXPECT_EQ(ds.value(QStringLiteral("DATA2")).toDate(), QDate(2025, 5, 12));
+    EXPECT_EQ(ds.value(QStringLiteral("OSOB")).toInt(), 5);
+    EXPECT_EQ(ds.value(QStringLiteral("POKOI")).toInt(), 2);
+}
+
+TEST_F(BookingListTest, OrderIsAColumnOfTheListOrTheDefault)
+{
+    struct Case
+    {
+        const char *order;
+        const char *used;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {"DATAZGLOSZ", "DATAZGLOSZ", {3, 2, 1, 4}},
+        {"id desc", "ID desc", {4, 3, 2, 1}},
+        {"DATA1", "DATA1", {1, 2, 3, 4}},
+        {"POZOSTALO desc", "POZOSTALO desc", {1, 2, 4, 3}},
+        {"U.ID", "DATAZGLOSZ", {3, 2, 1, 4}},
+        {"DATA1; delete from UNIA", "DATAZGLOSZ", {3, 2, 1, 4}},
+        {"DATA1, ID", "DATAZGLOSZ", {3, 2, 1, 4}},
+        {"_Numer", "DATAZGLOSZ", {3, 2, 1, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        const QString order = QString::fromLatin1(c.order);
+        EXPECT_EQ(BookingList::query(BookingFilter(), order).sql.last(), "order by " + QString::fromLatin1(c.used));
+        EXPECT_EQ(listed(BookingFilter(), order), c.expected);
+    }
+    EXPECT_EQ(seen("select count(*) from UNIA"), QStringList{"4"});
+}
+
+} // namespace
