@@ -86,17 +86,12 @@ const QStringList kMonthNames = {
 } // namespace
 
 TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
-    : QDialog(parent)
-    , m_main(parent)
+    : ListDialog(parent, QStringLiteral("Form_ListaRezerwacji"), QStringLiteral("Lista Rezerwacji"), QSize(1060, 540),
+                 placementSection())
 {
-    setObjectName(QStringLiteral("Form_ListaRezerwacji"));
-    setWindowTitle(QStringLiteral("Lista Rezerwacji"));
-    setModal(true);
-    resize(1060, 540);
-
     createActions();
     createLayout();
-    masterlist::placeByColumns(this, m_grid);
+    finishBuilding();
 
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(kFilterDelayMs);
@@ -109,8 +104,7 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
     m_date2->setDate(monthEnd(today));
     m_updatingFilters = false;
 
-    if (MainFrame *mw = mainWindow())
-        mw->settingsRegistry().set(SettingsSlot::ReservationList, this);
+    takeSettingsSlot(SettingsSlot::ReservationList);
     if (!g_instance) {
         g_instance = this;
         Choosers::booking() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
@@ -120,11 +114,6 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
 
 TForm_ListaRezerwacji::~TForm_ListaRezerwacji()
 {
-    // It holds plain pointers to the actions, which go before the focused
-    // widgets whose destruction moves the focus and would wake it.
-    delete m_shortcuts;
-    m_shortcuts = nullptr;
-    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::ReservationList, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::booking() = nullptr;
@@ -137,72 +126,28 @@ TForm_ListaRezerwacji *TForm_ListaRezerwacji::instance()
     return g_instance;
 }
 
-MainFrame *TForm_ListaRezerwacji::mainWindow() const
-{
-    return MainFrame::of(m_main.data());
-}
-
 // --- building ------------------------------------------------------------------
 
 void TForm_ListaRezerwacji::createActions()
 {
-    using masterlist::ListAction;
     using masterlist::makeAction;
-    using masterlist::makeListAction;
-    aDodaj = makeListAction(this, ListAction::Dodaj);
-    aEdytuj = makeListAction(this, ListAction::Edytuj);
-    aUsun = makeListAction(this, ListAction::Usun);
-    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
-    aKolumny = makeListAction(this, ListAction::Kolumny);
-    aSzukaj = makeAction(this, "aSzukaj", QString());
-    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
-    aZamknij = makeAction(this, "aZamknij", QString());
+    createListActions(Searching::Bar);
     aOk = makeAction(this, "aOk", QStringLiteral("OK"));
     aAnuluj = makeAction(this, "aAnuluj", QStringLiteral("Anuluj"));
 
-    // F3 and Esc work anywhere in the window; the list keys only while the
-    // list has the focus (ListShortcuts).
-    aSzukajNastepne->setShortcut(QKeySequence(Qt::Key_F3));
-    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {aSzukajNastepne, aZamknij}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-
-    connect(aDodaj, &QAction::triggered, this, &TForm_ListaRezerwacji::onAdd);
-    connect(aEdytuj, &QAction::triggered, this, &TForm_ListaRezerwacji::onEdit);
-    connect(aUsun, &QAction::triggered, this, &TForm_ListaRezerwacji::onDelete);
-    connect(aPrzeladuj, &QAction::triggered, this, &TForm_ListaRezerwacji::onReload);
-    connect(aZamknij, &QAction::triggered, this, &TForm_ListaRezerwacji::onClose);
     connect(aOk, &QAction::triggered, this, &TForm_ListaRezerwacji::choose);
     connect(aAnuluj, &QAction::triggered, this, &QDialog::reject);
 }
 
 void TForm_ListaRezerwacji::createLayout()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
+    QVBoxLayout *layout = createListLayout();
 
-    m_grid = new ListGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_searchBar = new SearchBar(m_grid, this);
-    m_columnMenu = masterlist::attachColumnMenu(this, m_grid, aKolumny);
-    connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
-    connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
+    createGrid(Searching::Bar);
+    createColumnMenu(ColumnMenuAt::ToolButton);
 
     // Tool bar with the filters after the actions.
-    QToolBar *toolBar = masterlist::makeToolBar(this);
-    toolBar->setObjectName(QStringLiteral("tbRezerwacje"));
-    toolBar->addAction(aDodaj);
-    toolBar->addAction(aEdytuj);
-    toolBar->addAction(aUsun);
-    toolBar->addSeparator();
-    toolBar->addAction(aPrzeladuj);
-    toolBar->addAction(aKolumny);
-    if (auto *b = qobject_cast<QToolButton *>(toolBar->widgetForAction(aKolumny)))
-        b->setPopupMode(QToolButton::InstantPopup);
-    layout->addWidget(toolBar);
+    layout->addWidget(createToolBar("tbRezerwacje", {aDodaj, aEdytuj, aUsun, nullptr, aPrzeladuj, aKolumny}));
 
     auto *filterBar = new QWidget(this);
     filterBar->setObjectName(QStringLiteral("pnFiltr"));
@@ -324,18 +269,13 @@ void TForm_ListaRezerwacji::createLayout()
             return due;
         return QColor();
     });
-    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmRezerwacje", {aDodaj, aEdytuj, aUsun, nullptr, aKolumny}, nullptr);
+    createContextMenu("pmRezerwacje", {aDodaj, aEdytuj, aUsun, nullptr, aKolumny});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_ListaRezerwacji::onSortRequested);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            onRowActivated();
-    });
     // A click ends a search.
     connect(m_grid, &QAbstractItemView::pressed, m_grid, [this] { m_grid->clearSearchText(); });
     layout->addWidget(m_grid, 1);
 
-    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, aSzukaj, aEdytuj, aOk}, this);
-    m_shortcuts->setSearchField(m_searchBar->field());
+    createShortcuts(nullptr, aOk);
 
     m_choosePanel = new QWidget(this);
     m_choosePanel->setObjectName(QStringLiteral("pnWybor"));
@@ -371,9 +311,8 @@ QToolButton *TForm_ListaRezerwacji::statusButton(const QString &code) const
 
 // --- settings ---------------------------------------------------------------------
 
-void TForm_ListaRezerwacji::loadSettings(IniFile &ini)
+void TForm_ListaRezerwacji::loadOwnSettings(IniFile &ini)
 {
-    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
     // LoadGridColumns puts the hidden ID first; the booking number is the
     // column that stays in front.
     const int number = m_grid->columnPosition(kNumberField);
@@ -384,9 +323,8 @@ void TForm_ListaRezerwacji::loadSettings(IniFile &ini)
                                  defaultOrder());
 }
 
-void TForm_ListaRezerwacji::saveSettings(IniFile &ini)
+void TForm_ListaRezerwacji::saveOwnSettings(IniFile &ini)
 {
-    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
     ini.writeString(settingsSection(), QStringLiteral("OrderBy"), m_orderBy);
 }
 
@@ -394,13 +332,10 @@ void TForm_ListaRezerwacji::saveSettings(IniFile &ini)
 
 void TForm_ListaRezerwacji::prepare(int mode, qint64 bookingId, qint64 clientId, const QString &clientName)
 {
-    m_mode = mode == ChooseMode ? ChooseMode : BrowseMode;
+    beginOpening(mode);
     m_chosen = Chosen();
     m_filterTimer.stop();
-    m_grid->clearSearchText();
-    m_searchBar->close();
     m_choosePanel->setVisible(m_mode == ChooseMode);
-    m_shortcuts->setChooseMode(m_mode == ChooseMode);
 
     m_updatingFilters = true;
     m_clientId = clientId;
@@ -425,7 +360,7 @@ void TForm_ListaRezerwacji::prepare(int mode, qint64 bookingId, qint64 clientId,
     m_filterTimer.stop();
 
     loadList(bookingId);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    endOpening();
 }
 
 qint64 TForm_ListaRezerwacji::execute(int mode, qint64 bookingId, qint64 clientId, const QString &clientName)
@@ -536,18 +471,11 @@ void TForm_ListaRezerwacji::loadList(qint64 locateId)
     updateActions();
 }
 
-void TForm_ListaRezerwacji::closeList()
-{
-    masterlist::closeReporting(m_dataset.get(), QStringLiteral("ULR.FC.76"));
-}
-
-void TForm_ListaRezerwacji::done(int result)
+void TForm_ListaRezerwacji::closeLists()
 {
     m_filterTimer.stop();
-    m_searchBar->hide();
     m_monthButton->setChecked(false);
-    closeList();
-    QDialog::done(result);
+    masterlist::closeReporting(m_dataset.get(), QStringLiteral("ULR.FC.76"));
 }
 
 // --- enabling -------------------------------------------------------------------------
@@ -690,14 +618,6 @@ bool TForm_ListaRezerwacji::eventFilter(QObject *watched, QEvent *event)
 
 // --- actions -------------------------------------------------------------------------
 
-void TForm_ListaRezerwacji::onRowActivated()
-{
-    if (m_mode == ChooseMode)
-        choose();
-    else if (aEdytuj->isEnabled())
-        aEdytuj->trigger();
-}
-
 void TForm_ListaRezerwacji::choose()
 {
     if (m_mode != ChooseMode || !m_dataset || !m_dataset->isOpen())
@@ -770,18 +690,8 @@ void TForm_ListaRezerwacji::onDelete()
 
 void TForm_ListaRezerwacji::onReload()
 {
-    m_grid->clearSearchText();
+    clearSearch();
     reloadList();
-}
-
-void TForm_ListaRezerwacji::onClose()
-{
-    if (m_searchBar->isVisible())
-        m_searchBar->close();
-    else if (!m_grid->searchText().isEmpty())
-        m_grid->clearSearchText();
-    else if (m_mode == ChooseMode)
-        reject();
 }
 
 } // namespace hv
