@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -136,6 +138,29 @@ void ListDialog::createShortcuts(QAction *print, QAction *choose)
         m_shortcuts->setSearchField(m_searchBar->field());
 }
 
+QWidget *ListDialog::createChoosePanel()
+{
+    m_choosePanel = new QWidget(this);
+    m_choosePanel->setObjectName(QStringLiteral("pnWybor"));
+    auto *cl = new QHBoxLayout(m_choosePanel);
+    cl->setContentsMargins(2, 2, 2, 2);
+    cl->addStretch(1);
+    m_okButton = new QPushButton(QStringLiteral("OK"), m_choosePanel);
+    m_okButton->setObjectName(QStringLiteral("btOK"));
+    m_cancelButton = new QPushButton(QStringLiteral("Anuluj"), m_choosePanel);
+    m_cancelButton->setObjectName(QStringLiteral("btAnuluj"));
+    // Enter belongs to the list and the filter boxes, not to a default button.
+    for (QPushButton *b : {m_okButton, m_cancelButton}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        cl->addWidget(b);
+    }
+    connect(m_okButton, &QPushButton::clicked, this, [this] { choose(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_choosePanel->hide();
+    return m_choosePanel;
+}
+
 void ListDialog::finishBuilding()
 {
     masterlist::placeByColumns(this, m_grid);
@@ -173,6 +198,8 @@ void ListDialog::beginOpening(int mode)
     m_opened = true;
     if (m_shortcuts)
         m_shortcuts->setChooseMode(m_mode == ChooseMode);
+    if (m_choosePanel)
+        m_choosePanel->setVisible(m_mode == ChooseMode);
     if (m_searchBar)
         masterlist::resetSearch(m_searchBar, m_grid);
     else

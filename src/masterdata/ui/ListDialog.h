@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class QPushButton;
 class QSize;
 class QToolBar;
 class QVBoxLayout;
@@ -51,6 +52,10 @@ public:
     SearchBar *searchBar() const { return m_searchBar; }
     QMenu *contextMenu() const { return m_contextMenu; }
     ColumnMenu *columnMenu() const { return m_columnMenu; }
+    // Null unless the window made one (createChoosePanel).
+    QWidget *choosePanel() const { return m_choosePanel; }
+    QPushButton *okButton() const { return m_okButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
 
 public slots:
     virtual void updateActions() = 0;
@@ -85,14 +90,17 @@ protected:
     void createContextMenu(const char *name, std::initializer_list<QAction *> actions);
     // The list keys (Ins, Ctrl+Del, Ctrl+P, Ctrl+F, Enter) while the list has the focus.
     void createShortcuts(QAction *print, QAction *choose);
+    // "OK" (choose) and "Anuluj" below the list, shown in choose mode only.
+    // Not placed in the layout.
+    QWidget *createChoosePanel();
     // After the layout: the first placement from the columns.
     void finishBuilding();
     // Makes the window the main window's participant in slot; released when it goes.
     void takeSettingsSlot(SettingsSlot slot);
 
     // --- opening ------------------------------------------------------------
-    // The mode (anything else than ChooseMode is ListMode), the list keys for
-    // it and no search left from the last time.
+    // The mode (anything else than ChooseMode is ListMode), the list keys and
+    // the choose panel for it, and no search left from the last time.
     void beginOpening(int mode);
     // The actions brought up to date and the focus in the list.
     void endOpening();
@@ -123,6 +131,9 @@ protected:
     ListShortcuts *m_shortcuts = nullptr;
     ColumnMenu *m_columnMenu = nullptr;
     QMenu *m_contextMenu = nullptr;
+    QWidget *m_choosePanel = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 
     QAction *aDodaj = nullptr;
     QAction *aEdytuj = nullptr;

@@ -134,8 +134,19 @@ void TForm_Klienci::createLayout()
 
     layout->addWidget(createToolBar("tbKlienci", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, nullptr, aPrzeladuj,
                                                   aEMail, aKolumny}));
+    layout->addWidget(createFilterBar());
+    layout->addWidget(m_searchBar);
+    setUpGrid();
+    layout->addWidget(m_grid, 1);
+    createShortcuts(aDrukuj, aWybierz);
+    // OK / Anuluj of choose mode.
+    layout->addWidget(createChoosePanel());
+}
 
-    // Filter bar.
+// Three boxes, each narrowing the list to the clients whose column contains
+// its text (the third box's column chosen from a menu), and "Filtruj:".
+QWidget *TForm_Klienci::createFilterBar()
+{
     auto *filterBar = new QWidget(this);
     filterBar->setObjectName(QStringLiteral("pnFiltr"));
     auto *fl = new QHBoxLayout(filterBar);
@@ -182,7 +193,6 @@ void TForm_Klienci::createLayout()
     fl->addWidget(m_addressEdit, 3);
     fl->addWidget(m_fieldEdit, 2);
     fl->addWidget(m_fieldButton);
-    layout->addWidget(filterBar);
 
     for (QLineEdit *edit : {m_nameEdit, m_addressEdit, m_fieldEdit}) {
         edit->setClearButtonEnabled(true);
@@ -193,9 +203,11 @@ void TForm_Klienci::createLayout()
         m_filterTimer.stop();
         reloadList();
     });
+    return filterBar;
+}
 
-    layout->addWidget(m_searchBar);
-
+void TForm_Klienci::setUpGrid()
+{
     // The list: ID first (it stays there), then the editor's rows in order.
     using GC = GridColumn;
     m_grid->setColumns({
@@ -219,30 +231,6 @@ void TForm_Klienci::createLayout()
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmKlienci", {aDodaj, aUsun, aEdytuj, aKolumny});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Klienci::onSortRequested);
-    layout->addWidget(m_grid, 1);
-
-    createShortcuts(aDrukuj, aWybierz);
-
-    // OK / Anuluj of choose mode.
-    m_choosePanel = new QWidget(this);
-    m_choosePanel->setObjectName(QStringLiteral("pnWybor"));
-    auto *cl = new QHBoxLayout(m_choosePanel);
-    cl->setContentsMargins(2, 2, 2, 2);
-    cl->addStretch(1);
-    m_okButton = new QPushButton(QStringLiteral("OK"), m_choosePanel);
-    m_okButton->setObjectName(QStringLiteral("btOK"));
-    m_cancelButton = new QPushButton(QStringLiteral("Anuluj"), m_choosePanel);
-    m_cancelButton->setObjectName(QStringLiteral("btAnuluj"));
-    // Enter belongs to the list and the filter boxes, not to a default button.
-    for (QPushButton *b : {m_okButton, m_cancelButton}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        cl->addWidget(b);
-    }
-    connect(m_okButton, &QPushButton::clicked, this, &TForm_Klienci::choose);
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    m_choosePanel->hide();
-    layout->addWidget(m_choosePanel);
 }
 
 bool TForm_Klienci::setFilterField(const QString &field)
@@ -315,7 +303,6 @@ qint64 TForm_Klienci::execute(int mode, qint64 clientId)
     beginOpening(mode);
     m_chosen = ChosenClient();
     m_filterTimer.stop();
-    m_choosePanel->setVisible(m_mode == ChooseMode);
 
     const QString name = clientId != 0 && TDM::exists() ? TDM::instance().ClientName(clientId) : QString();
     m_nameEdit->setText(name);

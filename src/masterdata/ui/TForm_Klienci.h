@@ -87,9 +87,6 @@ public:
     QLineEdit *fieldFilter() const { return m_fieldEdit; }
     QToolButton *fieldButton() const { return m_fieldButton; }
     QMenu *fieldMenu() const { return m_fieldMenu; }
-    QWidget *choosePanel() const { return m_choosePanel; }
-    QPushButton *okButton() const { return m_okButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
     const QTimer &filterTimer() const { return m_filterTimer; }
 
     void updateActions() override;
@@ -108,6 +105,8 @@ protected:
 private:
     void createActions();
     void createLayout();
+    QWidget *createFilterBar();
+    void setUpGrid();
     void ensureDataset();
     void loadList(qint64 locateId);
     void onSortRequested(const QString &field);
@@ -124,9 +123,6 @@ private:
     QLineEdit *m_fieldEdit = nullptr;
     QToolButton *m_fieldButton = nullptr;
     QMenu *m_fieldMenu = nullptr;
-    QWidget *m_choosePanel = nullptr;
-    QPushButton *m_okButton = nullptr;
-    QPushButton *m_cancelButton = nullptr;
 
     QAction *aDrukuj = nullptr;
     QAction *aEMail = nullptr;

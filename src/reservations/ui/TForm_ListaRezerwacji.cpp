@@ -148,35 +148,57 @@ void TForm_ListaRezerwacji::createLayout()
 
     // Tool bar with the filters after the actions.
     layout->addWidget(createToolBar("tbRezerwacje", {aDodaj, aEdytuj, aUsun, nullptr, aPrzeladuj, aKolumny}));
+    layout->addWidget(createFilterBar());
+    layout->addWidget(m_searchBar);
+    setUpGrid();
+    layout->addWidget(m_grid, 1);
+    createShortcuts(nullptr, aOk);
+    layout->addWidget(createChoosePanel());
+}
 
+QWidget *TForm_ListaRezerwacji::createFilterBar()
+{
     auto *filterBar = new QWidget(this);
     filterBar->setObjectName(QStringLiteral("pnFiltr"));
     auto *fl = new QHBoxLayout(filterBar);
     fl->setContentsMargins(2, 0, 2, 0);
     fl->setSpacing(4);
+    addClientFilter(filterBar, fl);
+    fl->addSpacing(8);
+    addDateFilter(filterBar, fl);
+    addMonthChooser(filterBar, fl);
+    fl->addSpacing(8);
+    addStatusFilter(filterBar, fl);
+    fl->addStretch(1);
+    return filterBar;
+}
 
+void TForm_ListaRezerwacji::addClientFilter(QWidget *bar, QHBoxLayout *fl)
+{
     // Client filter: shown, not typed; chosen with the button, removed with Backspace or Delete.
-    m_clientEdit = new QLineEdit(filterBar);
+    m_clientEdit = new QLineEdit(bar);
     m_clientEdit->setObjectName(QStringLiteral("edKlient"));
     m_clientEdit->setReadOnly(true);
     m_clientEdit->setPlaceholderText(QStringLiteral("Klient"));
     m_clientEdit->setMinimumWidth(180);
     m_clientEdit->installEventFilter(this);
-    m_clientButton = new QToolButton(filterBar);
+    m_clientButton = new QToolButton(bar);
     m_clientButton->setObjectName(QStringLiteral("btKlient"));
     m_clientButton->setText(QStringLiteral("···"));
     m_clientButton->setToolTip(QStringLiteral("Klient"));
     connect(m_clientButton, &QToolButton::clicked, this, &TForm_ListaRezerwacji::onClientButton);
     fl->addWidget(m_clientEdit, 2);
     fl->addWidget(m_clientButton);
-    fl->addSpacing(8);
+}
 
-    m_dateCheck = new QCheckBox(filterBar);
+void TForm_ListaRezerwacji::addDateFilter(QWidget *bar, QHBoxLayout *fl)
+{
+    m_dateCheck = new QCheckBox(bar);
     m_dateCheck->setObjectName(QStringLiteral("cbData1"));
     m_dateCheck->setToolTip(QStringLiteral("Filtr dat"));
-    m_date1 = new QDateEdit(filterBar);
+    m_date1 = new QDateEdit(bar);
     m_date1->setObjectName(QStringLiteral("dtData1"));
-    m_date2 = new QDateEdit(filterBar);
+    m_date2 = new QDateEdit(bar);
     m_date2->setObjectName(QStringLiteral("dtData2"));
     for (QDateEdit *d : {m_date1, m_date2}) {
         d->setCalendarPopup(true);
@@ -186,17 +208,21 @@ void TForm_ListaRezerwacji::createLayout()
     connect(m_dateCheck, &QCheckBox::toggled, this, &TForm_ListaRezerwacji::onDateCheckToggled);
     fl->addWidget(m_dateCheck);
     fl->addWidget(m_date1);
-    fl->addWidget(new QLabel(QStringLiteral("÷"), filterBar));
+    fl->addWidget(new QLabel(QStringLiteral("÷"), bar));
     fl->addWidget(m_date2);
+}
 
-    m_monthButton = new QToolButton(filterBar);
+// The month chooser: the button shows a month and a year; choosing them sets both dates.
+void TForm_ListaRezerwacji::addMonthChooser(QWidget *bar, QHBoxLayout *fl)
+{
+    m_monthButton = new QToolButton(bar);
     m_monthButton->setObjectName(QStringLiteral("btMiesiac"));
     m_monthButton->setCheckable(true);
     m_monthButton->setIcon(masterlist::themed(this, "x-office-calendar", QStyle::SP_FileDialogInfoView));
     m_monthButton->setToolTip(QStringLiteral("Ustaw daty dla wybranego miesiąca"));
     fl->addWidget(m_monthButton);
 
-    m_monthPanel = new QWidget(filterBar);
+    m_monthPanel = new QWidget(bar);
     m_monthPanel->setObjectName(QStringLiteral("pnMiesiac"));
     auto *ml = new QHBoxLayout(m_monthPanel);
     ml->setContentsMargins(0, 0, 0, 0);
@@ -216,10 +242,12 @@ void TForm_ListaRezerwacji::createLayout()
             [this](int index) { chooseMonth(index + 1, m_yearSpin->value()); });
     connect(m_yearSpin, &QSpinBox::valueChanged, this,
             [this](int year) { chooseMonth(m_monthCombo->currentIndex() + 1, year); });
-    fl->addSpacing(8);
+}
 
+void TForm_ListaRezerwacji::addStatusFilter(QWidget *bar, QHBoxLayout *fl)
+{
     const auto statusButton = [&](QToolButton *&b, const char *name, const QString &code) {
-        b = new QToolButton(filterBar);
+        b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(name));
         b->setCheckable(true);
         b->setText(statusName(code));
@@ -231,11 +259,10 @@ void TForm_ListaRezerwacji::createLayout()
     statusButton(m_statusR, "btStatusR", QStringLiteral("R"));
     statusButton(m_statusP, "btStatusP", QStringLiteral("P"));
     statusButton(m_statusZ, "btStatusZ", QStringLiteral("Z"));
-    fl->addStretch(1);
-    layout->addWidget(filterBar);
+}
 
-    layout->addWidget(m_searchBar);
-
+void TForm_ListaRezerwacji::setUpGrid()
+{
     using GC = GridColumn;
     const QColor paid(0xE3, 0xF9, 0xE3);
     const QColor due(0xFF, 0xF0, 0xF0);
@@ -273,29 +300,6 @@ void TForm_ListaRezerwacji::createLayout()
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_ListaRezerwacji::onSortRequested);
     // A click ends a search.
     connect(m_grid, &QAbstractItemView::pressed, m_grid, [this] { m_grid->clearSearchText(); });
-    layout->addWidget(m_grid, 1);
-
-    createShortcuts(nullptr, aOk);
-
-    m_choosePanel = new QWidget(this);
-    m_choosePanel->setObjectName(QStringLiteral("pnWybor"));
-    auto *cl = new QHBoxLayout(m_choosePanel);
-    cl->setContentsMargins(2, 2, 2, 2);
-    cl->addStretch(1);
-    m_okButton = new QPushButton(QStringLiteral("OK"), m_choosePanel);
-    m_okButton->setObjectName(QStringLiteral("btOK"));
-    m_cancelButton = new QPushButton(QStringLiteral("Anuluj"), m_choosePanel);
-    m_cancelButton->setObjectName(QStringLiteral("btAnuluj"));
-    // Enter belongs to the list, not to a default button.
-    for (QPushButton *b : {m_okButton, m_cancelButton}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        cl->addWidget(b);
-    }
-    connect(m_okButton, &QPushButton::clicked, aOk, &QAction::trigger);
-    connect(m_cancelButton, &QPushButton::clicked, aAnuluj, &QAction::trigger);
-    m_choosePanel->hide();
-    layout->addWidget(m_choosePanel);
 }
 
 QToolButton *TForm_ListaRezerwacji::statusButton(const QString &code) const
@@ -335,7 +339,6 @@ void TForm_ListaRezerwacji::prepare(int mode, qint64 bookingId, qint64 clientId,
     beginOpening(mode);
     m_chosen = Chosen();
     m_filterTimer.stop();
-    m_choosePanel->setVisible(m_mode == ChooseMode);
 
     m_updatingFilters = true;
     m_clientId = clientId;

@@ -10,6 +10,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -93,9 +94,6 @@ public:
     QSpinBox *yearSpin() const { return m_yearSpin; }
     // "R", "P" or "Z".
     QToolButton *statusButton(const QString &code) const;
-    QWidget *choosePanel() const { return m_choosePanel; }
-    QPushButton *okButton() const { return m_okButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
     const QTimer &filterTimer() const { return m_filterTimer; }
 
     void updateActions() override;
@@ -117,6 +115,12 @@ protected:
 private:
     void createActions();
     void createLayout();
+    QWidget *createFilterBar();
+    void addClientFilter(QWidget *bar, QHBoxLayout *fl);
+    void addDateFilter(QWidget *bar, QHBoxLayout *fl);
+    void addMonthChooser(QWidget *bar, QHBoxLayout *fl);
+    void addStatusFilter(QWidget *bar, QHBoxLayout *fl);
+    void setUpGrid();
     void ensureDataset();
     void loadList(qint64 locateId);
     void onSortRequested(const QString &field);
@@ -139,9 +143,6 @@ private:
     QToolButton *m_statusR = nullptr;
     QToolButton *m_statusP = nullptr;
     QToolButton *m_statusZ = nullptr;
-    QWidget *m_choosePanel = nullptr;
-    QPushButton *m_okButton = nullptr;
-    QPushButton *m_cancelButton = nullptr;
 
     QAction *aOk = nullptr;
     QAction *aAnuluj = nullptr;
