@@ -64,18 +64,13 @@ const QList<TForm_Klienci::FilterColumn> &TForm_Klienci::filterColumns()
 }
 
 TForm_Klienci::TForm_Klienci(QWidget *parent)
-    : QDialog(parent)
-    , m_main(parent)
+    : ListDialog(parent, QStringLiteral("Form_Klienci"), QStringLiteral("Klienci"), QSize(900, 520),
+                 placementSection())
     , m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
-    setObjectName(QStringLiteral("Form_Klienci"));
-    setWindowTitle(QStringLiteral("Klienci"));
-    setModal(true);
-    resize(900, 520);
-
     createActions();
     createLayout();
-    masterlist::placeByColumns(this, m_grid);
+    finishBuilding();
 
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(500);
@@ -84,8 +79,8 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
     m_buttonRelease.setInterval(50);
     connect(&m_buttonRelease, &QTimer::timeout, this, [this] { m_fieldButton->setDown(false); });
 
+    takeSettingsSlot(SettingsSlot::Clients);
     if (MainFrame *mw = mainWindow()) {
-        mw->settingsRegistry().set(SettingsSlot::Clients, this);
         QPointer<TForm_Klienci> self(this);
         mw->addParameterReader([self] {
             if (self)
@@ -102,11 +97,6 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
 
 TForm_Klienci::~TForm_Klienci()
 {
-    // It holds plain pointers to the actions, which go before the focused
-    // widgets whose destruction moves the focus and would wake it.
-    delete m_shortcuts;
-    m_shortcuts = nullptr;
-    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Clients, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::client() = nullptr;
@@ -119,45 +109,17 @@ TForm_Klienci *TForm_Klienci::instance()
     return g_instance;
 }
 
-MainFrame *TForm_Klienci::mainWindow() const
-{
-    return MainFrame::of(m_main.data());
-}
-
 // --- building ------------------------------------------------------------------
 
 void TForm_Klienci::createActions()
 {
-    using masterlist::ListAction;
     using masterlist::makeAction;
-    using masterlist::makeListAction;
-    aDodaj = makeListAction(this, ListAction::Dodaj);
-    aEdytuj = makeListAction(this, ListAction::Edytuj);
-    aUsun = makeListAction(this, ListAction::Usun);
+    createListActions(Searching::Bar);
     aDrukuj = makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."), themed(this, "document-print", QStyle::SP_FileIcon));
-    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
     aEMail = makeAction(this, "aEMail", QStringLiteral("EMail"), themed(this, "mail-message-new", QStyle::SP_DialogYesButton));
-    aKolumny = makeListAction(this, ListAction::Kolumny);
-    aSzukaj = makeAction(this, "aSzukaj", QString());
-    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
-    aZamknij = makeAction(this, "aZamknij", QString());
     aWybierz = makeAction(this, "aWybierz", QString());
 
-    // F3 and Esc work anywhere in the window; the list keys only while the
-    // list has the focus (ListShortcuts).
-    aSzukajNastepne->setShortcut(QKeySequence(Qt::Key_F3));
-    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {aSzukajNastepne, aZamknij}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-
-    connect(aDodaj, &QAction::triggered, this, &TForm_Klienci::onAdd);
-    connect(aEdytuj, &QAction::triggered, this, &TForm_Klienci::onEdit);
-    connect(aUsun, &QAction::triggered, this, &TForm_Klienci::onDelete);
-    connect(aPrzeladuj, &QAction::triggered, this, &TForm_Klienci::reloadList);
     connect(aEMail, &QAction::triggered, this, &TForm_Klienci::onEMail);
-    connect(aZamknij, &QAction::triggered, this, &TForm_Klienci::onClose);
     connect(aWybierz, &QAction::triggered, this, &TForm_Klienci::choose);
     // The list printout needs the print window, which the program does not have yet.
     aDrukuj->setEnabled(false);
@@ -165,33 +127,26 @@ void TForm_Klienci::createActions()
 
 void TForm_Klienci::createLayout()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
+    QVBoxLayout *layout = createListLayout();
 
-    m_grid = new ListGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_searchBar = new SearchBar(m_grid, this);
-    m_columnMenu = masterlist::attachColumnMenu(this, m_grid, aKolumny);
-    connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
-    connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
+    createGrid(Searching::Bar);
+    createColumnMenu(ColumnMenuAt::ToolButton);
 
-    QToolBar *toolBar = masterlist::makeToolBar(this);
-    toolBar->setObjectName(QStringLiteral("tbKlienci"));
-    toolBar->addAction(aDodaj);
-    toolBar->addAction(aEdytuj);
-    toolBar->addAction(aUsun);
-    toolBar->addSeparator();
-    toolBar->addAction(aDrukuj);
-    toolBar->addSeparator();
-    toolBar->addAction(aPrzeladuj);
-    toolBar->addAction(aEMail);
-    toolBar->addAction(aKolumny);
-    if (auto *b = qobject_cast<QToolButton *>(toolBar->widgetForAction(aKolumny)))
-        b->setPopupMode(QToolButton::InstantPopup);
-    layout->addWidget(toolBar);
+    layout->addWidget(createToolBar("tbKlienci", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, nullptr, aPrzeladuj,
+                                                  aEMail, aKolumny}));
+    layout->addWidget(createFilterBar());
+    layout->addWidget(m_searchBar);
+    setUpGrid();
+    layout->addWidget(m_grid, 1);
+    createShortcuts(aDrukuj, aWybierz);
+    // OK / Anuluj of choose mode.
+    layout->addWidget(createChoosePanel());
+}
 
-    // Filter bar.
+// Three boxes, each narrowing the list to the clients whose column contains
+// its text (the third box's column chosen from a menu), and "Filtruj:".
+QWidget *TForm_Klienci::createFilterBar()
+{
     auto *filterBar = new QWidget(this);
     filterBar->setObjectName(QStringLiteral("pnFiltr"));
     auto *fl = new QHBoxLayout(filterBar);
@@ -238,7 +193,6 @@ void TForm_Klienci::createLayout()
     fl->addWidget(m_addressEdit, 3);
     fl->addWidget(m_fieldEdit, 2);
     fl->addWidget(m_fieldButton);
-    layout->addWidget(filterBar);
 
     for (QLineEdit *edit : {m_nameEdit, m_addressEdit, m_fieldEdit}) {
         edit->setClearButtonEnabled(true);
@@ -249,9 +203,11 @@ void TForm_Klienci::createLayout()
         m_filterTimer.stop();
         reloadList();
     });
+    return filterBar;
+}
 
-    layout->addWidget(m_searchBar);
-
+void TForm_Klienci::setUpGrid()
+{
     // The list: ID first (it stays there), then the editor's rows in order.
     using GC = GridColumn;
     m_grid->setColumns({
@@ -273,37 +229,8 @@ void TForm_Klienci::createLayout()
         GC::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 200).editAs(QStringLiteral("MEMO")),
     });
     m_grid->setFirstColumnPinned(true);
-    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmKlienci", {aDodaj, aUsun, aEdytuj, aKolumny}, nullptr);
+    createContextMenu("pmKlienci", {aDodaj, aUsun, aEdytuj, aKolumny});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Klienci::onSortRequested);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            onRowActivated();
-    });
-    layout->addWidget(m_grid, 1);
-
-    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, aDrukuj, aSzukaj, aEdytuj, aWybierz}, this);
-    m_shortcuts->setSearchField(m_searchBar->field());
-
-    // OK / Anuluj of choose mode.
-    m_choosePanel = new QWidget(this);
-    m_choosePanel->setObjectName(QStringLiteral("pnWybor"));
-    auto *cl = new QHBoxLayout(m_choosePanel);
-    cl->setContentsMargins(2, 2, 2, 2);
-    cl->addStretch(1);
-    m_okButton = new QPushButton(QStringLiteral("OK"), m_choosePanel);
-    m_okButton->setObjectName(QStringLiteral("btOK"));
-    m_cancelButton = new QPushButton(QStringLiteral("Anuluj"), m_choosePanel);
-    m_cancelButton->setObjectName(QStringLiteral("btAnuluj"));
-    // Enter belongs to the list and the filter boxes, not to a default button.
-    for (QPushButton *b : {m_okButton, m_cancelButton}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        cl->addWidget(b);
-    }
-    connect(m_okButton, &QPushButton::clicked, this, &TForm_Klienci::choose);
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    m_choosePanel->hide();
-    layout->addWidget(m_choosePanel);
 }
 
 bool TForm_Klienci::setFilterField(const QString &field)
@@ -324,9 +251,8 @@ bool TForm_Klienci::setFilterField(const QString &field)
 
 // --- settings and parameters --------------------------------------------------
 
-void TForm_Klienci::loadSettings(IniFile &ini)
+void TForm_Klienci::loadOwnSettings(IniFile &ini)
 {
-    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
     const QString sec = settingsSection();
     // The order goes into the statement: only a column of the list passes.
     m_orderBy = CheckedGridOrder(*m_grid, ini.readString(sec, QStringLiteral("OrderBy"), defaultOrder()),
@@ -345,9 +271,8 @@ void TForm_Klienci::loadSettings(IniFile &ini)
     }
 }
 
-void TForm_Klienci::saveSettings(IniFile &ini)
+void TForm_Klienci::saveOwnSettings(IniFile &ini)
 {
-    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
     const QString sec = settingsSection();
     ini.writeString(sec, QStringLiteral("OrderBy"), m_orderBy);
     ini.writeBool(sec, QStringLiteral("Filtruj"), m_filterCheck->isChecked());
@@ -375,13 +300,9 @@ void TForm_Klienci::writeParameters()
 
 qint64 TForm_Klienci::execute(int mode, qint64 clientId)
 {
-    m_mode = mode == ChooseMode ? ChooseMode : ListMode;
+    beginOpening(mode);
     m_chosen = ChosenClient();
     m_filterTimer.stop();
-    m_grid->clearSearchText();
-    m_searchBar->close();
-    m_choosePanel->setVisible(m_mode == ChooseMode);
-    m_shortcuts->setChooseMode(m_mode == ChooseMode);
 
     const QString name = clientId != 0 && TDM::exists() ? TDM::instance().ClientName(clientId) : QString();
     m_nameEdit->setText(name);
@@ -389,7 +310,7 @@ qint64 TForm_Klienci::execute(int mode, qint64 clientId)
     m_fieldEdit->clear();
 
     loadList(clientId);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    endOpening();
     exec();
     return m_chosen.id;
 }
@@ -443,8 +364,9 @@ void TForm_Klienci::loadList(qint64 locateId)
     updateActions();
 }
 
-void TForm_Klienci::closeList()
+void TForm_Klienci::closeLists()
 {
+    m_filterTimer.stop();
     try {
         if (m_dataset) {
             m_dataset->close();
@@ -454,14 +376,6 @@ void TForm_Klienci::closeList()
     } catch (const std::exception &e) {
         report("UK.FC.72", e);
     }
-}
-
-void TForm_Klienci::done(int result)
-{
-    m_filterTimer.stop();
-    m_searchBar->hide();
-    closeList();
-    QDialog::done(result);
 }
 
 // --- enabling -------------------------------------------------------------------
@@ -514,14 +428,6 @@ void TForm_Klienci::onFieldButton()
 }
 
 // --- actions ----------------------------------------------------------------------
-
-void TForm_Klienci::onRowActivated()
-{
-    if (m_mode == ChooseMode)
-        choose();
-    else if (aEdytuj->isEnabled())
-        aEdytuj->trigger();
-}
 
 void TForm_Klienci::choose()
 {
@@ -604,17 +510,6 @@ void TForm_Klienci::onEMail()
     url.setPath(address, QUrl::DecodedMode);
     if (m_urlOpener)
         m_urlOpener(url);
-}
-
-void TForm_Klienci::onClose()
-{
-    if (m_searchBar->isVisible()) {
-        m_searchBar->close();
-    } else if (!m_grid->searchText().isEmpty()) {
-        m_grid->clearSearchText();
-    } else {
-        reject();
-    }
 }
 
 // --- printing -----------------------------------------------------------------------

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/SettingsParticipant.h"
+#include "masterdata/ui/ListDialog.h"
 #include "ui/Choosers.h"
 
-#include <QDialog>
 #include <QList>
-#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -22,22 +20,15 @@ class QWidget;
 namespace hv {
 
 namespace fb { class Dataset; }
-class ColumnMenu;
-class ListGrid;
-class ListShortcuts;
-class SearchBar;
-class MainFrame;
 
 // The clients register and the client chooser of the whole program (table
 // KLIENCI): a list narrowed by three filter boxes, sorted from its header,
 // edited through the generic record editor.
-class TForm_Klienci : public QDialog, public SettingsParticipant
+class TForm_Klienci : public ListDialog
 {
     Q_OBJECT
 
 public:
-    enum Mode { ListMode = 0, ChooseMode = 1 };
-
     // The column the third filter box may search, with its caption.
     struct FilterColumn
     {
@@ -66,7 +57,6 @@ public:
     qint64 chosenId() const { return m_chosen.id; }
     QString chosenName() const { return m_chosen.name; }
     QString chosenEmail() const { return m_chosen.email; }
-    int mode() const { return m_mode; }
 
     // Largest client discount (Klienci/MaxRabat), read at every connection;
     // the upper bound of "Rabat" in the editor.
@@ -74,10 +64,6 @@ public:
     void setMaxRabat(int percent) { m_maxRabat = percent; }
     void readParameters();
     void writeParameters();
-
-    // SettingsParticipant: section "Klienci", the placement and the list layout.
-    void loadSettings(IniFile &ini) override;
-    void saveSettings(IniFile &ini) override;
 
     // Reads the list with the filters and the order (keeps the current client when it is still listed).
     void reloadList();
@@ -94,75 +80,52 @@ public:
     // Tests replace the desktop's "open this address".
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
 
-    ListGrid *grid() const { return m_grid; }
     fb::Dataset *dataset() const { return m_dataset.get(); }
-    SearchBar *searchBar() const { return m_searchBar; }
     QCheckBox *filterCheck() const { return m_filterCheck; }
     QLineEdit *nameFilter() const { return m_nameEdit; }
     QLineEdit *addressFilter() const { return m_addressEdit; }
     QLineEdit *fieldFilter() const { return m_fieldEdit; }
     QToolButton *fieldButton() const { return m_fieldButton; }
     QMenu *fieldMenu() const { return m_fieldMenu; }
-    QWidget *choosePanel() const { return m_choosePanel; }
-    QPushButton *okButton() const { return m_okButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-    QMenu *contextMenu() const { return m_contextMenu; }
     const QTimer &filterTimer() const { return m_filterTimer; }
 
-public slots:
-    void updateActions();
+    void updateActions() override;
 
 protected:
-    void done(int result) override;
+    // Section "Klienci" after the placement and the list layout.
+    void loadOwnSettings(IniFile &ini) override;
+    void saveOwnSettings(IniFile &ini) override;
+    void closeLists() override;
+    void onAdd() override;
+    void onEdit() override;
+    void onDelete() override;
+    void onReload() override { reloadList(); }
+    void choose() override;
 
 private:
     void createActions();
     void createLayout();
+    QWidget *createFilterBar();
+    void setUpGrid();
     void ensureDataset();
-    void closeList();
     void loadList(qint64 locateId);
     void onSortRequested(const QString &field);
     void onFilterEdited();
     void onFilterReturn();
     void onFieldButton();
-    void onRowActivated();
-    void onAdd();
-    void onEdit();
-    void onDelete();
     void onEMail();
-    void onClose();
-    void choose();
     void editCurrent(bool adding);
 
-    MainFrame *mainWindow() const;
-
-    QPointer<QWidget> m_main;
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlKlienci; lives while the window is open
-    ListGrid *m_grid = nullptr;
-    SearchBar *m_searchBar = nullptr;
-    ListShortcuts *m_shortcuts = nullptr;
-    ColumnMenu *m_columnMenu = nullptr;
-    QMenu *m_contextMenu = nullptr;
     QCheckBox *m_filterCheck = nullptr;
     QLineEdit *m_nameEdit = nullptr;
     QLineEdit *m_addressEdit = nullptr;
     QLineEdit *m_fieldEdit = nullptr;
     QToolButton *m_fieldButton = nullptr;
     QMenu *m_fieldMenu = nullptr;
-    QWidget *m_choosePanel = nullptr;
-    QPushButton *m_okButton = nullptr;
-    QPushButton *m_cancelButton = nullptr;
 
-    QAction *aDodaj = nullptr;
-    QAction *aEdytuj = nullptr;
-    QAction *aUsun = nullptr;
     QAction *aDrukuj = nullptr;
-    QAction *aPrzeladuj = nullptr;
     QAction *aEMail = nullptr;
-    QAction *aKolumny = nullptr;
-    QAction *aSzukaj = nullptr;
-    QAction *aSzukajNastepne = nullptr;
-    QAction *aZamknij = nullptr;
     QAction *aWybierz = nullptr;
 
     QTimer m_filterTimer;
@@ -171,7 +134,6 @@ private:
     QString m_filterField = QStringLiteral("KONTAKT");
     QString m_filterCaption = QStringLiteral("Kontakt");
     int m_maxRabat = 50;
-    int m_mode = ListMode;
     ChosenClient m_chosen;
     std::function<bool(const QUrl &)> m_urlOpener;
 };

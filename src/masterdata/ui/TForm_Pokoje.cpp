@@ -43,18 +43,13 @@ using masterlist::report;
 } // namespace
 
 TForm_Pokoje::TForm_Pokoje(QWidget *parent)
-    : QDialog(parent)
-    , m_main(parent)
+    : ListDialog(parent, QStringLiteral("Form_Pokoje"), QStringLiteral("Pokoje"), QSize(900, 420),
+                 placementSection())
 {
-    setObjectName(QStringLiteral("Form_Pokoje"));
-    setWindowTitle(QStringLiteral("Pokoje"));
-    setModal(true);
-    resize(900, 420);
     createActions();
     createLayout();
-    masterlist::placeByColumns(this, m_grid);
-    if (MainFrame *mw = mainWindow())
-        mw->settingsRegistry().set(SettingsSlot::Rooms, this);
+    finishBuilding();
+    takeSettingsSlot(SettingsSlot::Rooms);
     if (!g_instance)
         g_instance = this;
     Choosers::room() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
@@ -63,7 +58,6 @@ TForm_Pokoje::TForm_Pokoje(QWidget *parent)
 
 TForm_Pokoje::~TForm_Pokoje()
 {
-    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Rooms, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::room() = nullptr;
@@ -76,84 +70,47 @@ TForm_Pokoje *TForm_Pokoje::instance()
     return g_instance;
 }
 
-MainFrame *TForm_Pokoje::mainWindow() const
-{
-    return MainFrame::of(m_main.data());
-}
-
 // --- building ------------------------------------------------------------------
 
 void TForm_Pokoje::createActions()
 {
+    createListActions(Searching::Bar);
+
     using masterlist::ListAction;
     using masterlist::makeAction;
     using masterlist::makeListAction;
     using masterlist::themed;
-    aDodaj = makeListAction(this, ListAction::Dodaj);
-    aEdytuj = makeListAction(this, ListAction::Edytuj);
-    aUsun = makeListAction(this, ListAction::Usun);
     aWGore = makeListAction(this, ListAction::WGore);
     aWDol = makeListAction(this, ListAction::WDol);
     aDrukuj = makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."),
                          themed(this, "document-print", QStyle::SP_DialogSaveButton));
-    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
-    aKolumny = makeListAction(this, ListAction::Kolumny);
     aCennik = makeListAction(this, ListAction::Cennik);
-    aSzukaj = makeAction(this, "aSzukaj", QString());
-    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
-    aZamknij = makeAction(this, "aZamknij", QString());
     aWybierz = makeAction(this, "aWybierz", QString());
 
-    // Keys of the window itself; the list keys (Ins, Enter, Ctrl+Del, Ctrl+F,
-    // Ctrl+P) follow the list's focus (ListShortcuts).
+    // Keys of the window itself (as F3 and Esc); the list keys (Ins, Enter,
+    // Ctrl+Del, Ctrl+F, Ctrl+P) follow the list's focus (ListShortcuts).
     aWGore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     aWDol->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
-    aSzukajNastepne->setShortcut(QKeySequence(Qt::Key_F3));
-    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {aWGore, aWDol, aSzukajNastepne, aZamknij}) {
+    for (QAction *a : {aWGore, aWDol}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
     // Printing needs the print window, which this program does not have yet.
     aDrukuj->setEnabled(false);
 
-    connect(aDodaj, &QAction::triggered, this, &TForm_Pokoje::onAdd);
-    connect(aEdytuj, &QAction::triggered, this, &TForm_Pokoje::onEdit);
-    connect(aUsun, &QAction::triggered, this, &TForm_Pokoje::onDelete);
     connect(aWGore, &QAction::triggered, this, [this] { onMove(-1); });
     connect(aWDol, &QAction::triggered, this, [this] { onMove(+1); });
-    connect(aPrzeladuj, &QAction::triggered, this, &TForm_Pokoje::reload);
     connect(aCennik, &QAction::triggered, this, &TForm_Pokoje::onPriceList);
-    connect(aZamknij, &QAction::triggered, this, &TForm_Pokoje::onClose);
     connect(aWybierz, &QAction::triggered, this, &TForm_Pokoje::choose);
 }
 
 void TForm_Pokoje::createLayout()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
+    QVBoxLayout *layout = createListLayout();
+    layout->addWidget(createToolBar("tbPokoje", {aDodaj, aEdytuj, aUsun, nullptr, aWGore, aWDol, nullptr, aDrukuj,
+                                                 aPrzeladuj, aKolumny, nullptr, aCennik}));
 
-    QToolBar *toolBar = masterlist::makeToolBar(this);
-    toolBar->setObjectName(QStringLiteral("tbPokoje"));
-    toolBar->addAction(aDodaj);
-    toolBar->addAction(aEdytuj);
-    toolBar->addAction(aUsun);
-    toolBar->addSeparator();
-    toolBar->addAction(aWGore);
-    toolBar->addAction(aWDol);
-    toolBar->addSeparator();
-    toolBar->addAction(aDrukuj);
-    toolBar->addAction(aPrzeladuj);
-    toolBar->addAction(aKolumny);
-    toolBar->addSeparator();
-    toolBar->addAction(aCennik);
-    layout->addWidget(toolBar);
-
-    m_grid = new ListGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_searchBar = new SearchBar(m_grid, this);
-    m_searchBar->setObjectName(QStringLiteral("SearchBar"));
+    createGrid(Searching::Bar);
     layout->addWidget(m_searchBar);
     layout->addWidget(m_grid, 1);
 
@@ -178,28 +135,9 @@ void TForm_Pokoje::createLayout()
             .paintedBy(grey()),
     });
 
-    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, aDrukuj, aSzukaj, aEdytuj, aWybierz}, this);
-    m_shortcuts->setSearchField(m_searchBar->field());
-    m_columnMenu = masterlist::wireColumnMenu(this, m_grid, aKolumny);
-
-    connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
-    connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
-
-    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmPokoje", {aDodaj, aEdytuj, aWGore, aWDol, aKolumny},
-                                                [this] { updateActions(); });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_Pokoje::onRowActivated);
-}
-
-// --- settings ------------------------------------------------------------------
-
-void TForm_Pokoje::loadSettings(IniFile &ini)
-{
-    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
-}
-
-void TForm_Pokoje::saveSettings(IniFile &ini)
-{
-    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
+    createShortcuts(aDrukuj, aWybierz);
+    createColumnMenu(ColumnMenuAt::Cursor);
+    createContextMenu("pmPokoje", {aDodaj, aEdytuj, aWGore, aWDol, aKolumny});
 }
 
 // --- opening and closing -------------------------------------------------------
@@ -214,33 +152,19 @@ qint64 TForm_Pokoje::execute(int mode, qint64 roomId)
 
 void TForm_Pokoje::openWindow(int mode, qint64 roomId)
 {
-    m_mode = mode == ChooseMode ? ChooseMode : ListMode;
+    beginOpening(mode);
     m_chosenId = 0;
-    m_opened = true;
-    m_shortcuts->setChooseMode(m_mode == ChooseMode);
-    masterlist::resetSearch(m_searchBar, m_grid);
     masterlist::openReporting("UP.OTP.314", [&] {
         ensureDatasets();
         openLists(roomId);
     });
-    updateActions();
-    m_grid->setFocus(Qt::OtherFocusReason);
+    endOpening();
 }
 
-void TForm_Pokoje::closeWindow()
+void TForm_Pokoje::closeLists()
 {
-    if (!m_opened)
-        return;
-    m_opened = false;
     masterlist::closeReporting(m_rooms.get(), QStringLiteral("UP.FC.69"));
     masterlist::closeReporting(m_standards.get(), QStringLiteral("UP.FC.69"));
-    updateActions();
-}
-
-void TForm_Pokoje::done(int result)
-{
-    QDialog::done(result);
-    closeWindow();
 }
 
 void TForm_Pokoje::ensureDatasets()
@@ -283,10 +207,9 @@ void TForm_Pokoje::openLists(qint64 locateId)
         m_rooms->locate(locateId);
 }
 
-void TForm_Pokoje::reload()
+void TForm_Pokoje::onReload()
 {
-    m_searchBar->field()->clear();
-    m_grid->clearSearchText();
+    clearSearch();
     masterlist::openReporting("UP.aPE.224", [this] {
         ensureDatasets();
         const qint64 id = m_rooms->isOpen() ? m_rooms->currentId() : 0;
@@ -318,17 +241,6 @@ bool TForm_Pokoje::currentIsActive() const
 }
 
 // --- actions -------------------------------------------------------------------
-
-void TForm_Pokoje::onRowActivated()
-{
-    if (m_mode == ChooseMode) {
-        choose();
-        return;
-    }
-    updateActions();
-    if (aEdytuj->isEnabled())
-        onEdit();
-}
 
 void TForm_Pokoje::choose()
 {
@@ -427,18 +339,6 @@ void TForm_Pokoje::onMove(int step)
         return;
     TDM::instance().MoveRecord(*m_rooms, step);
     updateActions();
-}
-
-void TForm_Pokoje::onClose()
-{
-    if (m_searchBar->isVisible() && m_searchBar->isAncestorOf(focusWidget())) {
-        m_searchBar->close();
-    } else if (!m_grid->searchText().isEmpty() || !m_searchBar->field()->text().isEmpty()) {
-        m_searchBar->field()->clear();
-        m_grid->clearSearchText();
-    } else {
-        reject();
-    }
 }
 
 void TForm_Pokoje::onPriceList()

@@ -53,18 +53,13 @@ QString TForm_Standardy::priceBasisName(const QString &code)
 }
 
 TForm_Standardy::TForm_Standardy(QWidget *parent)
-    : QDialog(parent)
-    , m_main(parent)
+    : ListDialog(parent, QStringLiteral("Form_Standardy"), QStringLiteral("Standardy"), QSize(820, 360),
+                 placementSection())
 {
-    setObjectName(QStringLiteral("Form_Standardy"));
-    setWindowTitle(QStringLiteral("Standardy"));
-    setModal(true);
-    resize(820, 360);
     createActions();
     createLayout();
-    masterlist::placeByColumns(this, m_grid);
-    if (MainFrame *mw = mainWindow())
-        mw->settingsRegistry().set(SettingsSlot::Standards, this);
+    finishBuilding();
+    takeSettingsSlot(SettingsSlot::Standards);
     if (!g_instance)
         g_instance = this;
     Choosers::standard() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
@@ -73,7 +68,6 @@ TForm_Standardy::TForm_Standardy(QWidget *parent)
 
 TForm_Standardy::~TForm_Standardy()
 {
-    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Standards, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::standard() = nullptr;
@@ -86,78 +80,42 @@ TForm_Standardy *TForm_Standardy::instance()
     return g_instance;
 }
 
-MainFrame *TForm_Standardy::mainWindow() const
-{
-    return MainFrame::of(m_main.data());
-}
-
 // --- building ------------------------------------------------------------------
 
 void TForm_Standardy::createActions()
 {
+    createListActions(Searching::Bar);
+
     using masterlist::ListAction;
     using masterlist::makeAction;
     using masterlist::makeListAction;
-    aDodaj = makeListAction(this, ListAction::Dodaj);
-    aEdytuj = makeListAction(this, ListAction::Edytuj);
-    aUsun = makeListAction(this, ListAction::Usun);
     aWGore = makeListAction(this, ListAction::WGore);
     aWDol = makeListAction(this, ListAction::WDol);
-    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
-    aKolumny = makeListAction(this, ListAction::Kolumny);
     aCennik = makeListAction(this, ListAction::Cennik);
-    aSzukaj = makeAction(this, "aSzukaj", QString());
-    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
-    aZamknij = makeAction(this, "aZamknij", QString());
     aWybierz = makeAction(this, "aWybierz", QString());
 
-    // Keys of the window itself; the list keys (Ins, Enter, Ctrl+Del, Ctrl+F,
-    // Ctrl+P) follow the list's focus (ListShortcuts).
+    // Keys of the window itself (as F3 and Esc); the list keys (Ins, Enter,
+    // Ctrl+Del, Ctrl+F, Ctrl+P) follow the list's focus (ListShortcuts).
     aWGore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     aWDol->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
-    aSzukajNastepne->setShortcut(QKeySequence(Qt::Key_F3));
-    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {aWGore, aWDol, aSzukajNastepne, aZamknij}) {
+    for (QAction *a : {aWGore, aWDol}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
 
-    connect(aDodaj, &QAction::triggered, this, &TForm_Standardy::onAdd);
-    connect(aEdytuj, &QAction::triggered, this, &TForm_Standardy::onEdit);
-    connect(aUsun, &QAction::triggered, this, &TForm_Standardy::onDelete);
     connect(aWGore, &QAction::triggered, this, [this] { onMove(-1); });
     connect(aWDol, &QAction::triggered, this, [this] { onMove(+1); });
-    connect(aPrzeladuj, &QAction::triggered, this, &TForm_Standardy::reload);
     connect(aCennik, &QAction::triggered, this, &TForm_Standardy::onPriceList);
-    connect(aZamknij, &QAction::triggered, this, &TForm_Standardy::onClose);
     connect(aWybierz, &QAction::triggered, this, &TForm_Standardy::choose);
 }
 
 void TForm_Standardy::createLayout()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
+    QVBoxLayout *layout = createListLayout();
+    layout->addWidget(createToolBar("tbStandardy", {aDodaj, aEdytuj, aUsun, nullptr, aWGore, aWDol, nullptr,
+                                                    aPrzeladuj, aKolumny, nullptr, aCennik}));
 
-    QToolBar *toolBar = masterlist::makeToolBar(this);
-    toolBar->setObjectName(QStringLiteral("tbStandardy"));
-    toolBar->addAction(aDodaj);
-    toolBar->addAction(aEdytuj);
-    toolBar->addAction(aUsun);
-    toolBar->addSeparator();
-    toolBar->addAction(aWGore);
-    toolBar->addAction(aWDol);
-    toolBar->addSeparator();
-    toolBar->addAction(aPrzeladuj);
-    toolBar->addAction(aKolumny);
-    toolBar->addSeparator();
-    toolBar->addAction(aCennik);
-    layout->addWidget(toolBar);
-
-    m_grid = new ListGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_searchBar = new SearchBar(m_grid, this);
-    m_searchBar->setObjectName(QStringLiteral("SearchBar"));
+    createGrid(Searching::Bar);
     layout->addWidget(m_searchBar);
     layout->addWidget(m_grid, 1);
 
@@ -172,28 +130,9 @@ void TForm_Standardy::createLayout()
         GridColumn::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 260),
     });
 
-    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, aSzukaj, aEdytuj, aWybierz}, this);
-    m_shortcuts->setSearchField(m_searchBar->field());
-    m_columnMenu = masterlist::wireColumnMenu(this, m_grid, aKolumny);
-
-    connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
-    connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
-
-    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmStandardy", {aDodaj, aEdytuj, aKolumny},
-                                                [this] { updateActions(); });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_Standardy::onRowActivated);
-}
-
-// --- settings ------------------------------------------------------------------
-
-void TForm_Standardy::loadSettings(IniFile &ini)
-{
-    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
-}
-
-void TForm_Standardy::saveSettings(IniFile &ini)
-{
-    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
+    createShortcuts(nullptr, aWybierz);
+    createColumnMenu(ColumnMenuAt::Cursor);
+    createContextMenu("pmStandardy", {aDodaj, aEdytuj, aKolumny});
 }
 
 // --- opening and closing -------------------------------------------------------
@@ -208,33 +147,19 @@ qint64 TForm_Standardy::execute(int mode, qint64 standardId)
 
 void TForm_Standardy::openWindow(int mode, qint64 standardId)
 {
-    m_mode = mode == ChooseMode ? ChooseMode : ListMode;
+    beginOpening(mode);
     m_chosenId = 0;
-    m_opened = true;
-    m_shortcuts->setChooseMode(m_mode == ChooseMode);
-    masterlist::resetSearch(m_searchBar, m_grid);
     masterlist::openReporting("UStd.FS.45", [&] {
         ensureDatasets();
         openLists(standardId);
     });
-    updateActions();
-    m_grid->setFocus(Qt::OtherFocusReason);
+    endOpening();
 }
 
-void TForm_Standardy::closeWindow()
+void TForm_Standardy::closeLists()
 {
-    if (!m_opened)
-        return;
-    m_opened = false;
     masterlist::closeReporting(m_standards.get(), QStringLiteral("UStd.FC.64"));
     masterlist::closeReporting(m_vatRates.get(), QStringLiteral("UStd.FC.64"));
-    updateActions();
-}
-
-void TForm_Standardy::done(int result)
-{
-    QDialog::done(result);
-    closeWindow();
 }
 
 void TForm_Standardy::ensureDatasets()
@@ -278,10 +203,9 @@ void TForm_Standardy::openLists(qint64 locateId)
         m_standards->locate(locateId);
 }
 
-void TForm_Standardy::reload()
+void TForm_Standardy::onReload()
 {
-    m_searchBar->field()->clear();
-    m_grid->clearSearchText();
+    clearSearch();
     masterlist::openReporting("UStd.aPE.150", [this] {
         ensureDatasets();
         const qint64 id = m_standards->isOpen() ? m_standards->currentId() : 0;
@@ -308,17 +232,6 @@ void TForm_Standardy::updateActions()
 }
 
 // --- actions -------------------------------------------------------------------
-
-void TForm_Standardy::onRowActivated()
-{
-    if (m_mode == ChooseMode) {
-        choose();
-        return;
-    }
-    updateActions();
-    if (aEdytuj->isEnabled())
-        onEdit();
-}
 
 void TForm_Standardy::choose()
 {
@@ -417,18 +330,6 @@ void TForm_Standardy::onMove(int step)
         return;
     TDM::instance().MoveRecord(*m_standards, step);
     updateActions();
-}
-
-void TForm_Standardy::onClose()
-{
-    if (m_searchBar->isVisible() && m_searchBar->isAncestorOf(focusWidget())) {
-        m_searchBar->close();
-    } else if (!m_grid->searchText().isEmpty() || !m_searchBar->field()->text().isEmpty()) {
-        m_searchBar->field()->clear();
-        m_grid->clearSearchText();
-    } else {
-        reject();
-    }
 }
 
 void TForm_Standardy::onPriceList()

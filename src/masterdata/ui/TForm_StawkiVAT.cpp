@@ -15,10 +15,8 @@
 #include "ui/Choosers.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/ListGrid.h"
-#include "ui/grid/ListShortcuts.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -43,37 +41,17 @@ void TForm_StawkiVAT::addRateText(fb::Dataset &rates)
 }
 
 TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
-    : QDialog(parent)
+    : ListDialog(parent, QStringLiteral("Form_StawkiVAT"), QStringLiteral("Stawki VAT"), QSize(300, 340),
+                 placementSection())
 {
-    setObjectName(QStringLiteral("Form_StawkiVAT"));
-    setWindowTitle(QStringLiteral("Stawki VAT"));
-    setModal(true);
-    resize(300, 340);
+    createListActions(Searching::None);
+    aWybierz = masterlist::makeAction(this, "aWybierz", QString());
+    connect(aWybierz, &QAction::triggered, this, &TForm_StawkiVAT::choose);
 
-    using masterlist::ListAction;
-    using masterlist::makeAction;
-    using masterlist::makeListAction;
-    aDodaj = makeListAction(this, ListAction::Dodaj);
-    aEdytuj = makeListAction(this, ListAction::Edytuj);
-    aUsun = makeListAction(this, ListAction::Usun);
-    aZamknij = makeAction(this, "aZamknij", QString());
-    aWybierz = makeAction(this, "aWybierz", QString());
-    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
-    aZamknij->setShortcutContext(Qt::WindowShortcut);
-    addAction(aZamknij);
+    QVBoxLayout *layout = createListLayout();
+    layout->addWidget(createToolBar("tbStawkiVAT", {aDodaj, aEdytuj, aUsun}));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
-    QToolBar *toolBar = masterlist::makeToolBar(this);
-    toolBar->setObjectName(QStringLiteral("tbStawkiVAT"));
-    toolBar->addAction(aDodaj);
-    toolBar->addAction(aEdytuj);
-    toolBar->addAction(aUsun);
-    layout->addWidget(toolBar);
-
-    m_grid = new ListGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    createGrid(Searching::None);
     m_grid->setColumns({
         GridColumn::text(QStringLiteral("ID"), QString(), 40).alignRight().unsortable(),
         GridColumn::text(QStringLiteral("STAWKA"), QStringLiteral("Stawka"), 90)
@@ -88,19 +66,10 @@ TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
             .unsortable(),
     });
     layout->addWidget(m_grid, 1);
-    masterlist::placeByColumns(this, m_grid);
+    finishBuilding();
 
-    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, nullptr, aEdytuj, aWybierz}, this);
-
-    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmStawkiVAT", {aDodaj, aUsun, aEdytuj},
-                                                [this] { updateActions(); });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TForm_StawkiVAT::onRowActivated);
-
-    connect(aDodaj, &QAction::triggered, this, &TForm_StawkiVAT::onAdd);
-    connect(aEdytuj, &QAction::triggered, this, &TForm_StawkiVAT::onEdit);
-    connect(aUsun, &QAction::triggered, this, &TForm_StawkiVAT::onDelete);
-    connect(aZamknij, &QAction::triggered, this, &QDialog::reject);
-    connect(aWybierz, &QAction::triggered, this, &TForm_StawkiVAT::choose);
+    createShortcuts(nullptr, aWybierz);
+    createContextMenu("pmStawkiVAT", {aDodaj, aUsun, aEdytuj});
 
     if (!g_instance)
         g_instance = this;
@@ -134,10 +103,8 @@ qint64 TForm_StawkiVAT::execute(int mode, qint64 rateId)
 
 void TForm_StawkiVAT::openWindow(int mode, qint64 rateId)
 {
-    m_mode = mode == ChooseMode ? ChooseMode : ListMode;
+    beginOpening(mode);
     m_chosenId = 0;
-    m_opened = true;
-    m_shortcuts->setChooseMode(m_mode == ChooseMode);
     masterlist::openReporting("USVAT.FS.40", [&] {
         ensureDataset();
         m_rates->close();
@@ -145,23 +112,12 @@ void TForm_StawkiVAT::openWindow(int mode, qint64 rateId)
         if (rateId != 0)
             m_rates->locate(rateId);
     });
-    updateActions();
-    m_grid->setFocus(Qt::OtherFocusReason);
+    endOpening();
 }
 
-void TForm_StawkiVAT::closeWindow()
+void TForm_StawkiVAT::closeLists()
 {
-    if (!m_opened)
-        return;
-    m_opened = false;
     masterlist::closeReporting(m_rates.get(), QStringLiteral("USVAT.FC.53"));
-    updateActions();
-}
-
-void TForm_StawkiVAT::done(int result)
-{
-    QDialog::done(result);
-    closeWindow();
 }
 
 void TForm_StawkiVAT::ensureDataset()
@@ -191,17 +147,6 @@ void TForm_StawkiVAT::updateActions()
 }
 
 // --- actions -------------------------------------------------------------------
-
-void TForm_StawkiVAT::onRowActivated()
-{
-    if (m_mode == ChooseMode) {
-        choose();
-        return;
-    }
-    updateActions();
-    if (aEdytuj->isEnabled())
-        onEdit();
-}
 
 void TForm_StawkiVAT::choose()
 {

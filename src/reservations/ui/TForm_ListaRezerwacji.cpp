@@ -87,17 +87,12 @@ const QStringList kMonthNames = {
 } // namespace
 
 TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
-    : QDialog(parent)
-    , m_main(parent)
+    : ListDialog(parent, QStringLiteral("Form_ListaRezerwacji"), QStringLiteral("Lista Rezerwacji"), QSize(1060, 540),
+                 placementSection())
 {
-    setObjectName(QStringLiteral("Form_ListaRezerwacji"));
-    setWindowTitle(QStringLiteral("Lista Rezerwacji"));
-    setModal(true);
-    resize(1060, 540);
-
     createActions();
     createLayout();
-    masterlist::placeByColumns(this, m_grid);
+    finishBuilding();
 
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(kFilterDelayMs);
@@ -110,8 +105,7 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
     m_date2->setDate(monthEnd(today));
     m_updatingFilters = false;
 
-    if (MainFrame *mw = mainWindow())
-        mw->settingsRegistry().set(SettingsSlot::ReservationList, this);
+    takeSettingsSlot(SettingsSlot::ReservationList);
     if (!g_instance) {
         g_instance = this;
         Choosers::booking() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
@@ -121,11 +115,6 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
 
 TForm_ListaRezerwacji::~TForm_ListaRezerwacji()
 {
-    // It holds plain pointers to the actions, which go before the focused
-    // widgets whose destruction moves the focus and would wake it.
-    delete m_shortcuts;
-    m_shortcuts = nullptr;
-    masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::ReservationList, this);
     if (g_instance == this) {
         g_instance = nullptr;
         Choosers::booking() = nullptr;
@@ -138,101 +127,79 @@ TForm_ListaRezerwacji *TForm_ListaRezerwacji::instance()
     return g_instance;
 }
 
-MainFrame *TForm_ListaRezerwacji::mainWindow() const
-{
-    return MainFrame::of(m_main.data());
-}
-
 // --- building ------------------------------------------------------------------
 
 void TForm_ListaRezerwacji::createActions()
 {
-    using masterlist::ListAction;
     using masterlist::makeAction;
-    using masterlist::makeListAction;
-    aDodaj = makeListAction(this, ListAction::Dodaj);
-    aEdytuj = makeListAction(this, ListAction::Edytuj);
-    aUsun = makeListAction(this, ListAction::Usun);
-    aPrzeladuj = makeListAction(this, ListAction::Przeladuj);
-    aKolumny = makeListAction(this, ListAction::Kolumny);
-    aSzukaj = makeAction(this, "aSzukaj", QString());
-    aSzukajNastepne = makeAction(this, "aSzukajNastepne", QString());
-    aZamknij = makeAction(this, "aZamknij", QString());
+    createListActions(Searching::Bar);
     aOk = makeAction(this, "aOk", QStringLiteral("OK"));
     aAnuluj = makeAction(this, "aAnuluj", QStringLiteral("Anuluj"));
 
-    // F3 and Esc work anywhere in the window; the list keys only while the
-    // list has the focus (ListShortcuts).
-    aSzukajNastepne->setShortcut(QKeySequence(Qt::Key_F3));
-    aZamknij->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {aSzukajNastepne, aZamknij}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-
-    connect(aDodaj, &QAction::triggered, this, &TForm_ListaRezerwacji::onAdd);
-    connect(aEdytuj, &QAction::triggered, this, &TForm_ListaRezerwacji::onEdit);
-    connect(aUsun, &QAction::triggered, this, &TForm_ListaRezerwacji::onDelete);
-    connect(aPrzeladuj, &QAction::triggered, this, &TForm_ListaRezerwacji::onReload);
-    connect(aZamknij, &QAction::triggered, this, &TForm_ListaRezerwacji::onClose);
     connect(aOk, &QAction::triggered, this, &TForm_ListaRezerwacji::choose);
     connect(aAnuluj, &QAction::triggered, this, &QDialog::reject);
 }
 
 void TForm_ListaRezerwacji::createLayout()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
+    QVBoxLayout *layout = createListLayout();
 
-    m_grid = new ListGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_searchBar = new SearchBar(m_grid, this);
-    m_columnMenu = masterlist::attachColumnMenu(this, m_grid, aKolumny);
-    connect(aSzukaj, &QAction::triggered, m_searchBar, &SearchBar::open);
-    connect(aSzukajNastepne, &QAction::triggered, m_grid, [this] { m_grid->findNext(); });
+    createGrid(Searching::Bar);
+    createColumnMenu(ColumnMenuAt::ToolButton);
 
     // Tool bar with the filters after the actions.
-    QToolBar *toolBar = masterlist::makeToolBar(this);
-    toolBar->setObjectName(QStringLiteral("tbRezerwacje"));
-    toolBar->addAction(aDodaj);
-    toolBar->addAction(aEdytuj);
-    toolBar->addAction(aUsun);
-    toolBar->addSeparator();
-    toolBar->addAction(aPrzeladuj);
-    toolBar->addAction(aKolumny);
-    if (auto *b = qobject_cast<QToolButton *>(toolBar->widgetForAction(aKolumny)))
-        b->setPopupMode(QToolButton::InstantPopup);
-    layout->addWidget(toolBar);
+    layout->addWidget(createToolBar("tbRezerwacje", {aDodaj, aEdytuj, aUsun, nullptr, aPrzeladuj, aKolumny}));
+    layout->addWidget(createFilterBar());
+    layout->addWidget(m_searchBar);
+    setUpGrid();
+    layout->addWidget(m_grid, 1);
+    createShortcuts(nullptr, aOk);
+    layout->addWidget(createChoosePanel());
+}
 
+QWidget *TForm_ListaRezerwacji::createFilterBar()
+{
     auto *filterBar = new QWidget(this);
     filterBar->setObjectName(QStringLiteral("pnFiltr"));
     auto *fl = new QHBoxLayout(filterBar);
     fl->setContentsMargins(2, 0, 2, 0);
     fl->setSpacing(4);
+    addClientFilter(filterBar, fl);
+    fl->addSpacing(8);
+    addDateFilter(filterBar, fl);
+    addMonthChooser(filterBar, fl);
+    fl->addSpacing(8);
+    addStatusFilter(filterBar, fl);
+    fl->addStretch(1);
+    return filterBar;
+}
 
+void TForm_ListaRezerwacji::addClientFilter(QWidget *bar, QHBoxLayout *fl)
+{
     // Client filter: shown, not typed; chosen with the button, removed with Backspace or Delete.
-    m_clientEdit = new QLineEdit(filterBar);
+    m_clientEdit = new QLineEdit(bar);
     m_clientEdit->setObjectName(QStringLiteral("edKlient"));
     m_clientEdit->setReadOnly(true);
     m_clientEdit->setPlaceholderText(QStringLiteral("Klient"));
     m_clientEdit->setMinimumWidth(180);
     m_clientEdit->installEventFilter(this);
-    m_clientButton = new QToolButton(filterBar);
+    m_clientButton = new QToolButton(bar);
     m_clientButton->setObjectName(QStringLiteral("btKlient"));
     m_clientButton->setText(QStringLiteral("···"));
     m_clientButton->setToolTip(QStringLiteral("Klient"));
     connect(m_clientButton, &QToolButton::clicked, this, &TForm_ListaRezerwacji::onClientButton);
     fl->addWidget(m_clientEdit, 2);
     fl->addWidget(m_clientButton);
-    fl->addSpacing(8);
+}
 
-    m_dateCheck = new QCheckBox(filterBar);
+void TForm_ListaRezerwacji::addDateFilter(QWidget *bar, QHBoxLayout *fl)
+{
+    m_dateCheck = new QCheckBox(bar);
     m_dateCheck->setObjectName(QStringLiteral("cbData1"));
     m_dateCheck->setToolTip(QStringLiteral("Filtr dat"));
-    m_date1 = new QDateEdit(filterBar);
+    m_date1 = new QDateEdit(bar);
     m_date1->setObjectName(QStringLiteral("dtData1"));
-    m_date2 = new QDateEdit(filterBar);
+    m_date2 = new QDateEdit(bar);
     m_date2->setObjectName(QStringLiteral("dtData2"));
     for (QDateEdit *d : {m_date1, m_date2}) {
         d->setCalendarPopup(true);
@@ -242,17 +209,21 @@ void TForm_ListaRezerwacji::createLayout()
     connect(m_dateCheck, &QCheckBox::toggled, this, &TForm_ListaRezerwacji::onDateCheckToggled);
     fl->addWidget(m_dateCheck);
     fl->addWidget(m_date1);
-    fl->addWidget(new QLabel(QStringLiteral("÷"), filterBar));
+    fl->addWidget(new QLabel(QStringLiteral("÷"), bar));
     fl->addWidget(m_date2);
+}
 
-    m_monthButton = new QToolButton(filterBar);
+// The month chooser: the button shows a month and a year; choosing them sets both dates.
+void TForm_ListaRezerwacji::addMonthChooser(QWidget *bar, QHBoxLayout *fl)
+{
+    m_monthButton = new QToolButton(bar);
     m_monthButton->setObjectName(QStringLiteral("btMiesiac"));
     m_monthButton->setCheckable(true);
     m_monthButton->setIcon(masterlist::themed(this, "x-office-calendar", QStyle::SP_FileDialogInfoView));
     m_monthButton->setToolTip(QStringLiteral("Ustaw daty dla wybranego miesiąca"));
     fl->addWidget(m_monthButton);
 
-    m_monthPanel = new QWidget(filterBar);
+    m_monthPanel = new QWidget(bar);
     m_monthPanel->setObjectName(QStringLiteral("pnMiesiac"));
     auto *ml = new QHBoxLayout(m_monthPanel);
     ml->setContentsMargins(0, 0, 0, 0);
@@ -272,10 +243,12 @@ void TForm_ListaRezerwacji::createLayout()
             [this](int index) { chooseMonth(index + 1, m_yearSpin->value()); });
     connect(m_yearSpin, &QSpinBox::valueChanged, this,
             [this](int year) { chooseMonth(m_monthCombo->currentIndex() + 1, year); });
-    fl->addSpacing(8);
+}
 
+void TForm_ListaRezerwacji::addStatusFilter(QWidget *bar, QHBoxLayout *fl)
+{
     const auto statusButton = [&](QToolButton *&b, const char *name, const QString &code) {
-        b = new QToolButton(filterBar);
+        b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(name));
         b->setCheckable(true);
         b->setText(statusName(code));
@@ -287,11 +260,10 @@ void TForm_ListaRezerwacji::createLayout()
     statusButton(m_statusR, "btStatusR", QStringLiteral("R"));
     statusButton(m_statusP, "btStatusP", QStringLiteral("P"));
     statusButton(m_statusZ, "btStatusZ", QStringLiteral("Z"));
-    fl->addStretch(1);
-    layout->addWidget(filterBar);
+}
 
-    layout->addWidget(m_searchBar);
-
+void TForm_ListaRezerwacji::setUpGrid()
+{
     using GC = GridColumn;
     const QColor paid(0xE3, 0xF9, 0xE3);
     const QColor due(0xFF, 0xF0, 0xF0);
@@ -325,38 +297,10 @@ void TForm_ListaRezerwacji::createLayout()
             return due;
         return QColor();
     });
-    m_contextMenu = masterlist::wireContextMenu(this, m_grid, "pmRezerwacje", {aDodaj, aEdytuj, aUsun, nullptr, aKolumny}, nullptr);
+    createContextMenu("pmRezerwacje", {aDodaj, aEdytuj, aUsun, nullptr, aKolumny});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_ListaRezerwacji::onSortRequested);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            onRowActivated();
-    });
     // A click ends a search.
     connect(m_grid, &QAbstractItemView::pressed, m_grid, [this] { m_grid->clearSearchText(); });
-    layout->addWidget(m_grid, 1);
-
-    m_shortcuts = new ListShortcuts(m_grid, {aDodaj, aUsun, nullptr, aSzukaj, aEdytuj, aOk}, this);
-    m_shortcuts->setSearchField(m_searchBar->field());
-
-    m_choosePanel = new QWidget(this);
-    m_choosePanel->setObjectName(QStringLiteral("pnWybor"));
-    auto *cl = new QHBoxLayout(m_choosePanel);
-    cl->setContentsMargins(2, 2, 2, 2);
-    cl->addStretch(1);
-    m_okButton = new QPushButton(QStringLiteral("OK"), m_choosePanel);
-    m_okButton->setObjectName(QStringLiteral("btOK"));
-    m_cancelButton = new QPushButton(QStringLiteral("Anuluj"), m_choosePanel);
-    m_cancelButton->setObjectName(QStringLiteral("btAnuluj"));
-    // Enter belongs to the list, not to a default button.
-    for (QPushButton *b : {m_okButton, m_cancelButton}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        cl->addWidget(b);
-    }
-    connect(m_okButton, &QPushButton::clicked, aOk, &QAction::trigger);
-    connect(m_cancelButton, &QPushButton::clicked, aAnuluj, &QAction::trigger);
-    m_choosePanel->hide();
-    layout->addWidget(m_choosePanel);
 }
 
 QToolButton *TForm_ListaRezerwacji::statusButton(const QString &code) const
@@ -372,9 +316,8 @@ QToolButton *TForm_ListaRezerwacji::statusButton(const QString &code) const
 
 // --- settings ---------------------------------------------------------------------
 
-void TForm_ListaRezerwacji::loadSettings(IniFile &ini)
+void TForm_ListaRezerwacji::loadOwnSettings(IniFile &ini)
 {
-    masterlist::loadListSettings(this, *m_grid, ini, placementSection());
     // LoadGridColumns puts the hidden ID first; the booking number is the
     // column that stays in front.
     const int number = m_grid->columnPosition(kNumberField);
@@ -385,9 +328,8 @@ void TForm_ListaRezerwacji::loadSettings(IniFile &ini)
                                  defaultOrder());
 }
 
-void TForm_ListaRezerwacji::saveSettings(IniFile &ini)
+void TForm_ListaRezerwacji::saveOwnSettings(IniFile &ini)
 {
-    masterlist::saveListSettings(this, *m_grid, ini, placementSection());
     ini.writeString(settingsSection(), QStringLiteral("OrderBy"), m_orderBy);
 }
 
@@ -395,13 +337,9 @@ void TForm_ListaRezerwacji::saveSettings(IniFile &ini)
 
 void TForm_ListaRezerwacji::prepare(int mode, qint64 bookingId, qint64 clientId, const QString &clientName)
 {
-    m_mode = mode == ChooseMode ? ChooseMode : BrowseMode;
+    beginOpening(mode);
     m_chosen = Chosen();
     m_filterTimer.stop();
-    m_grid->clearSearchText();
-    m_searchBar->close();
-    m_choosePanel->setVisible(m_mode == ChooseMode);
-    m_shortcuts->setChooseMode(m_mode == ChooseMode);
 
     m_updatingFilters = true;
     m_clientId = clientId;
@@ -426,7 +364,7 @@ void TForm_ListaRezerwacji::prepare(int mode, qint64 bookingId, qint64 clientId,
     m_filterTimer.stop();
 
     loadList(bookingId);
-    m_grid->setFocus(Qt::OtherFocusReason);
+    endOpening();
 }
 
 qint64 TForm_ListaRezerwacji::execute(int mode, qint64 bookingId, qint64 clientId, const QString &clientName)
@@ -499,18 +437,11 @@ void TForm_ListaRezerwacji::loadList(qint64 locateId)
     updateActions();
 }
 
-void TForm_ListaRezerwacji::closeList()
-{
-    masterlist::closeReporting(m_dataset.get(), QStringLiteral("ULR.FC.76"));
-}
-
-void TForm_ListaRezerwacji::done(int result)
+void TForm_ListaRezerwacji::closeLists()
 {
     m_filterTimer.stop();
-    m_searchBar->hide();
     m_monthButton->setChecked(false);
-    closeList();
-    QDialog::done(result);
+    masterlist::closeReporting(m_dataset.get(), QStringLiteral("ULR.FC.76"));
 }
 
 // --- enabling -------------------------------------------------------------------------
@@ -653,14 +584,6 @@ bool TForm_ListaRezerwacji::eventFilter(QObject *watched, QEvent *event)
 
 // --- actions -------------------------------------------------------------------------
 
-void TForm_ListaRezerwacji::onRowActivated()
-{
-    if (m_mode == ChooseMode)
-        choose();
-    else if (aEdytuj->isEnabled())
-        aEdytuj->trigger();
-}
-
 void TForm_ListaRezerwacji::choose()
 {
     if (m_mode != ChooseMode || !m_dataset || !m_dataset->isOpen())
@@ -733,18 +656,8 @@ void TForm_ListaRezerwacji::onDelete()
 
 void TForm_ListaRezerwacji::onReload()
 {
-    m_grid->clearSearchText();
+    clearSearch();
     reloadList();
-}
-
-void TForm_ListaRezerwacji::onClose()
-{
-    if (m_searchBar->isVisible())
-        m_searchBar->close();
-    else if (!m_grid->searchText().isEmpty())
-        m_grid->clearSearchText();
-    else if (m_mode == ChooseMode)
-        reject();
 }
 
 } // namespace hv

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/SettingsParticipant.h"
+#include "masterdata/ui/ListDialog.h"
 
 #include <QDate>
-#include <QDialog>
-#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -12,6 +10,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -22,11 +21,6 @@ class QWidget;
 namespace hv {
 
 namespace fb { class Dataset; }
-class ColumnMenu;
-class ListGrid;
-class ListShortcuts;
-class SearchBar;
-class MainFrame;
 
 // The reservation list ("Lista Rezerwacji"): one row per booking, filtered by
 // client, by a date window and by payment status; bookings are added, edited
@@ -40,12 +34,12 @@ class MainFrame;
 //   // Choosing a booking (also Choosers::booking()): the chosen ID, 0 when none;
 //   // chosen() holds its number and client.
 //   qint64 id = TForm_ListaRezerwacji::instance()->execute(TForm_ListaRezerwacji::ChooseMode, preselectId);
-class TForm_ListaRezerwacji : public QDialog, public SettingsParticipant
+class TForm_ListaRezerwacji : public ListDialog
 {
     Q_OBJECT
 
 public:
-    enum Mode { BrowseMode = 0, ChooseMode = 1 };
+    enum Mode { BrowseMode = ListMode, ChooseMode = ListDialog::ChooseMode };
 
     // What choose mode returns.
     struct Chosen
@@ -74,11 +68,6 @@ public:
     // The opening steps of execute without the modal loop (tests).
     void prepare(int mode, qint64 bookingId, qint64 clientId, const QString &clientName);
     const Chosen &chosen() const { return m_chosen; }
-    int mode() const { return m_mode; }
-
-    // SettingsParticipant: section "ListaRezerwacji" (OrderBy), the placement and the list layout.
-    void loadSettings(IniFile &ini) override;
-    void saveSettings(IniFile &ini) override;
 
     // Reads the list with the filters, staying on the current booking when it is still listed.
     void reloadList();
@@ -93,9 +82,7 @@ public:
     // The month chooser's choice: both dates to that month, the date filter on.
     void chooseMonth(int month, int year);
 
-    ListGrid *grid() const { return m_grid; }
     fb::Dataset *dataset() const { return m_dataset.get(); }
-    SearchBar *searchBar() const { return m_searchBar; }
     QLineEdit *clientEdit() const { return m_clientEdit; }
     QToolButton *clientButton() const { return m_clientButton; }
     QCheckBox *dateCheck() const { return m_dateCheck; }
@@ -107,49 +94,43 @@ public:
     QSpinBox *yearSpin() const { return m_yearSpin; }
     // "R", "P" or "Z".
     QToolButton *statusButton(const QString &code) const;
-    QWidget *choosePanel() const { return m_choosePanel; }
-    QPushButton *okButton() const { return m_okButton; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-    QMenu *contextMenu() const { return m_contextMenu; }
-    ColumnMenu *columnMenu() const { return m_columnMenu; }
     const QTimer &filterTimer() const { return m_filterTimer; }
 
-public slots:
-    void updateActions();
+    void updateActions() override;
 
 protected:
-    void done(int result) override;
+    // Section "ListaRezerwacji" (OrderBy) after the placement and the list layout.
+    void loadOwnSettings(IniFile &ini) override;
+    void saveOwnSettings(IniFile &ini) override;
+    void closeLists() override;
+    void onAdd() override;
+    void onEdit() override;
+    void onDelete() override;
+    void onReload() override;
+    void choose() override;
+    // Browsing, the window stays open on Esc (it closes with the window's own button).
+    bool closesOnEscape() const override { return m_mode == ChooseMode; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
     void createLayout();
+    QWidget *createFilterBar();
+    void addClientFilter(QWidget *bar, QHBoxLayout *fl);
+    void addDateFilter(QWidget *bar, QHBoxLayout *fl);
+    void addMonthChooser(QWidget *bar, QHBoxLayout *fl);
+    void addStatusFilter(QWidget *bar, QHBoxLayout *fl);
+    void setUpGrid();
     void ensureDataset();
     void loadList(qint64 locateId);
-    void closeList();
     void onSortRequested(const QString &field);
     void onDateChanged();
     void onDateCheckToggled(bool checked);
     void onClientButton();
-    void onRowActivated();
-    void onAdd();
-    void onEdit();
-    void onDelete();
-    void onReload();
-    void onClose();
-    void choose();
     void restartFilterTimer();
     void setDateFilterOn(bool on);
 
-    MainFrame *mainWindow() const;
-
-    QPointer<QWidget> m_main;
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlUnia; lives while the window is open
-    ListGrid *m_grid = nullptr;
-    SearchBar *m_searchBar = nullptr;
-    ListShortcuts *m_shortcuts = nullptr;
-    ColumnMenu *m_columnMenu = nullptr;
-    QMenu *m_contextMenu = nullptr;
     QLineEdit *m_clientEdit = nullptr;
     QToolButton *m_clientButton = nullptr;
     QCheckBox *m_dateCheck = nullptr;
@@ -162,24 +143,12 @@ private:
     QToolButton *m_statusR = nullptr;
     QToolButton *m_statusP = nullptr;
     QToolButton *m_statusZ = nullptr;
-    QWidget *m_choosePanel = nullptr;
-    QPushButton *m_okButton = nullptr;
-    QPushButton *m_cancelButton = nullptr;
 
-    QAction *aDodaj = nullptr;
-    QAction *aEdytuj = nullptr;
-    QAction *aUsun = nullptr;
-    QAction *aPrzeladuj = nullptr;
-    QAction *aKolumny = nullptr;
-    QAction *aSzukaj = nullptr;
-    QAction *aSzukajNastepne = nullptr;
-    QAction *aZamknij = nullptr;
     QAction *aOk = nullptr;
     QAction *aAnuluj = nullptr;
 
     QTimer m_filterTimer;
     QString m_orderBy = defaultOrder();
-    int m_mode = BrowseMode;
     qint64 m_clientId = 0;
     Chosen m_chosen;
     bool m_updatingFilters = false;

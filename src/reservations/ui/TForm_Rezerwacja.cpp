@@ -150,7 +150,21 @@ void TForm_Rezerwacja::createActions()
 void TForm_Rezerwacja::createLayout()
 {
     auto *root = new QVBoxLayout(this);
+    root->addWidget(createToolBar());
+    root->addLayout(createNotesRow());
 
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl"));
+    m_tabs->addTab(createRoomsPage(m_tabs), QStringLiteral("Pokoje"));
+    m_tabs->addTab(createClientPage(m_tabs), QStringLiteral("Klient"));
+    root->addWidget(m_tabs, 1);
+
+    root->addLayout(createButtonsRow());
+    createCheckInMenu();
+}
+
+QToolBar *TForm_Rezerwacja::createToolBar()
+{
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -166,8 +180,11 @@ void TForm_Rezerwacja::createLayout()
         tb->setMenu(discounts);
         tb->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    root->addWidget(bar);
+    return bar;
+}
 
+QLayout *TForm_Rezerwacja::createNotesRow()
+{
     // Booking header: the notes on the booking, saved with it on "OK".
     auto *header = new QHBoxLayout;
     auto *notesLabel = new QLabel(QStringLiteral("&Uwagi:"), this);
@@ -184,13 +201,13 @@ void TForm_Rezerwacja::createLayout()
     });
     header->addWidget(notesLabel);
     header->addWidget(m_notesEdit, 1);
-    root->addLayout(header);
+    return header;
+}
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl"));
-
+QWidget *TForm_Rezerwacja::createRoomsPage(QWidget *parent)
+{
     // Rooms page: the lines and the totals row below them.
-    auto *roomsPage = new QWidget(m_tabs);
+    auto *roomsPage = new QWidget(parent);
     auto *roomsLayout = new QVBoxLayout(roomsPage);
     m_model = new ReservationLinesModel(this);
     m_model->setEditHandler([this](int row, int column, const QVariant &v) { return applyEdit(row, column, v); });
@@ -222,42 +239,52 @@ void TForm_Rezerwacja::createLayout()
     connect(m_lines->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateActions(); });
     roomsLayout->addWidget(m_lines, 1);
 
-    m_totals = new QTableWidget(1, TotColumnCount, roomsPage);
-    m_totals->setObjectName(QStringLiteral("GridRazem"));
-    m_totals->setHorizontalHeaderLabels(
+    m_totals = createTotals(roomsPage);
+    auto *totalsRow = new QHBoxLayout;
+    totalsRow->addStretch(1);
+    totalsRow->addWidget(m_totals);
+    roomsLayout->addLayout(totalsRow);
+    return roomsPage;
+}
+
+// The totals row below the lines; its amounts can be typed over.
+QTableWidget *TForm_Rezerwacja::createTotals(QWidget *parent)
+{
+    auto *totals = new QTableWidget(1, TotColumnCount, parent);
+    totals->setObjectName(QStringLiteral("GridRazem"));
+    totals->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Netto"), QStringLiteral("Brutto"), QStringLiteral("Przedpłata")});
-    m_totals->verticalHeader()->setVisible(false);
-    m_totals->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_totals->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                              | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    totals->verticalHeader()->setVisible(false);
+    totals->setSelectionMode(QAbstractItemView::SingleSelection);
+    totals->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     auto *label = new QTableWidgetItem(QStringLiteral("Razem koszt rezerwacji:"));
     label->setFlags(Qt::ItemIsEnabled);
     label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
-    m_totals->setItem(0, TotLabel, label);
+    totals->setItem(0, TotLabel, label);
     for (int c = TotNetto; c < TotColumnCount; ++c) {
         auto *item = new QTableWidgetItem(formatMoney(Money()));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         item->setFont(bold);
-        m_totals->setItem(0, c, item);
-        m_totals->setColumnWidth(c, 120);
+        totals->setItem(0, c, item);
+        totals->setColumnWidth(c, 120);
     }
-    m_totals->setColumnWidth(TotLabel, 220);
-    m_totals->setFixedHeight(m_totals->horizontalHeader()->sizeHint().height() + m_totals->rowHeight(0) + 4);
-    m_totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_totals, &QTableWidget::cellChanged, this, &TForm_Rezerwacja::onTotalChanged);
-    auto *totalsRow = new QHBoxLayout;
-    totalsRow->addStretch(1);
-    totalsRow->addWidget(m_totals);
-    m_totals->setFixedWidth(220 + 3 * 120 + 4);
-    roomsLayout->addLayout(totalsRow);
-    m_tabs->addTab(roomsPage, QStringLiteral("Pokoje"));
+    totals->setColumnWidth(TotLabel, 220);
+    totals->setFixedHeight(totals->horizontalHeader()->sizeHint().height() + totals->rowHeight(0) + 4);
+    totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(totals, &QTableWidget::cellChanged, this, &TForm_Rezerwacja::onTotalChanged);
+    totals->setFixedWidth(220 + 3 * 120 + 4);
+    return totals;
+}
 
+QWidget *TForm_Rezerwacja::createClientPage(QWidget *parent)
+{
     // Client page (read only) with "Zmień".
-    auto *clientPage = new QWidget(m_tabs);
+    auto *clientPage = new QWidget(parent);
     auto *form = new QFormLayout(clientPage);
     const auto addLabel = [&](const QString &key, const QString &caption) {
         auto *l = new QLabel(clientPage);
@@ -282,9 +309,11 @@ void TForm_Rezerwacja::createLayout()
     changeRow->addWidget(m_changeClient);
     changeRow->addStretch(1);
     form->addRow(QString(), changeRow);
-    m_tabs->addTab(clientPage, QStringLiteral("Klient"));
-    root->addWidget(m_tabs, 1);
+    return clientPage;
+}
 
+QLayout *TForm_Rezerwacja::createButtonsRow()
+{
     auto *bottom = new QHBoxLayout;
     m_email = new QCheckBox(QStringLiteral("Wyślij powiadomienie email"), this);
     m_email->setObjectName(QStringLiteral("CheckEmail"));
@@ -303,8 +332,11 @@ void TForm_Rezerwacja::createLayout()
     };
     button("aOk", "ButtonOk");
     button("aAnuluj", "ButtonAnuluj");
-    root->addLayout(bottom);
+    return bottom;
+}
 
+void TForm_Rezerwacja::createCheckInMenu()
+{
     m_checkInMenu = new QMenu(this);
     m_checkInMenu->setObjectName(QStringLiteral("MenuMeldunek"));
     for (const auto &code : {schema::code::Niezameldowany, schema::code::Zameldowany, schema::code::Wymeldowany}) {

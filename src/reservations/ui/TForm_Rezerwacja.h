@@ -14,12 +14,14 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QToolBar;
 class QToolButton;
 
 namespace hv {
@@ -133,6 +135,14 @@ private:
     bool openEditor(qint64 bookingId, qint64 clientId, const QList<qint64> &roomIds);
     void createActions();
     void createLayout();
+    // The parts of the layout, top to bottom.
+    QToolBar *createToolBar();
+    QLayout *createNotesRow();
+    QWidget *createRoomsPage(QWidget *parent);
+    QTableWidget *createTotals(QWidget *parent);
+    QWidget *createClientPage(QWidget *parent);
+    QLayout *createButtonsRow();
+    void createCheckInMenu();
     void showClient();
     void refreshAll();
     void refreshTotals(bool keepPrepayment = false);
