@@ -34,7 +34,7 @@ Session &requireSession()
 {
     Session *session = Session::instance();
     if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw fb::noConnectionError();
     return *session;
 }
 

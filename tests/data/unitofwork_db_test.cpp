@@ -9,6 +9,7 @@
 #include "data/fb/Transaction.h"
 #include "support/TempDatabase.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -231,6 +232,16 @@ TEST_F(UnitOfWorkTest, WithoutASessionThereIsNoUnit)
         EXPECT_EQ(e.message(), QStringLiteral("Brak połączenia z bazą danych."));
     }
     EXPECT_THROW(requireSession(), fb::Error);
+    Session notConnected;
+    for (const auto &work : {std::function<void()>([&] { notConnected.transaction(); }),
+                             std::function<void()>([&] { notConnected.connection(); })}) {
+        try {
+            work();
+            ADD_FAILURE() << "a session that never connected gave its connection or transaction";
+        } catch (const fb::Error &e) {
+            EXPECT_EQ(e.message(), fb::noConnectionError().message());
+        }
+    }
     Session::setInstance(&session);
     EXPECT_EQ(&requireSession(), &session);
 }

@@ -150,7 +150,7 @@ void Connection::close()
 void Connection::executeImmediate(const QString &sql)
 {
     if (!m_attachment)
-        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw noConnectionError();
     Transaction tr(*this);
     const QByteArray text = sql.toUtf8();
     guarded([&] {
@@ -223,7 +223,7 @@ QStringList Connection::splitScript(const QString &script)
 void Connection::executeScript(const QString &script)
 {
     if (!m_attachment)
-        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw noConnectionError();
     const QStringList statements = splitScript(script);
     Transaction tr(*this);
     int number = 0;

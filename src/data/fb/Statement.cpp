@@ -297,7 +297,7 @@ void Statement::Impl::doPrepare()
 {
     Connection &conn = tr.connection();
     if (!conn.isOpen())
-        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw noConnectionError();
     Firebird::ITransaction *tra = tr.handle();
     try {
         Status st;

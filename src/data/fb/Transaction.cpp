@@ -50,7 +50,7 @@ void Transaction::start()
     if (m_tra)
         return;
     if (m_orphaned || !m_connection.isOpen())
-        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw noConnectionError();
 
     guarded([&] {
         Status st;
