@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Generator.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
@@ -973,13 +974,8 @@ void Dataset::post()
     QString sql;
     if (m_state == State::Insert) {
         if (m_idField >= 0 && m_fields[size_t(m_idField)].writable && !row[size_t(m_idField)].isValid()) {
-            const QString generator = generatorName();
-            Statement gen(*m_transaction,
-                          QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(quoted(generator)));
-            gen.execute();
-            if (!gen.next())
-                throw usage(QStringLiteral("Generator %1 nie dał wartości.").arg(generator));
-            row[size_t(m_idField)] = convert(m_fields[size_t(m_idField)], QVariant(qlonglong(gen.toInt(0))));
+            const qint64 id = nextGeneratorValue(*m_transaction, generatorName());
+            row[size_t(m_idField)] = convert(m_fields[size_t(m_idField)], QVariant(qlonglong(id)));
             m_modified[size_t(m_idField)] = true;
         }
         // Columns never given a value are left to their database defaults.
