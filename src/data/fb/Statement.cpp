@@ -165,6 +165,9 @@ struct Statement::Impl
     void doPrepare();
     static std::vector<Column> describeOutput(Firebird::IMessageMetadata *outMeta);
     void buildInput(Status &st);
+    std::vector<InSlot> wantedSlots(Status &st) const;
+    void buildInputMessage(Status &st, const std::vector<InSlot> &wanted);
+    void writeInputValues(Status &st);
     InValue &valueFor(const QString &name);
     const Column &column(int i) const;
     const unsigned char *cell(int i) const;   // nullptr when null
@@ -417,71 +420,80 @@ QByteArray Statement::Impl::readBlob(const ISC_QUAD &id) const
     return result;
 }
 
-void Statement::Impl::buildInput(Status &st)
+namespace {
+
+// How one value is sent: as the engine described the parameter (null, blob),
+// or in a type of its own that the engine converts (numbers, dates, text).
+InSlot slotFor(const InValue &v, const InSlot &described)
+{
+    const bool describedText = described.type == SQL_TEXT || described.type == SQL_VARYING;
+    switch (v.kind) {
+    case ValueKind::Unset:
+    case ValueKind::Null:
+        return described;
+    case ValueKind::Int:
+        return {SQL_INT64, 8, 0, 0, 0};
+    case ValueKind::Money:
+        return {SQL_INT64, 8, -4, 0, 0};
+    case ValueKind::Date:
+        return {SQL_TYPE_DATE, 4, 0, 0, 0};
+    case ValueKind::String:
+    case ValueKind::Bytes:
+        if (described.type == SQL_BLOB)
+            return described;
+        {
+            // Room for the whole value: an over-long text is refused by the
+            // engine with its own truncation error, not cut here.
+            const unsigned need = unsigned(std::max<qsizetype>(v.bytes.size(), 1));
+            const unsigned charSet = describedText ? described.charSet : (v.kind == ValueKind::Bytes ? 1u : 0u);
+            return {SQL_VARYING, std::max(need, describedText ? described.length : 0u), 0, 0, charSet};
+        }
+    }
+    return described;
+}
+
+} // namespace
+
+std::vector<InSlot> Statement::Impl::wantedSlots(Status &st) const
 {
     const unsigned count = unsigned(positionName.size());
-    if (count == 0)
-        return;
-
     std::vector<InSlot> wanted(count);
     for (unsigned p = 0; p < count; ++p) {
-        const InValue &v = values[size_t(positionName[p])];
-        InSlot orig{inMeta->getType(st.get(), p) & ~1u, inMeta->getLength(st.get(), p),
-                    inMeta->getScale(st.get(), p), inMeta->getSubType(st.get(), p),
-                    inMeta->getCharSet(st.get(), p)};
-        const bool origText = orig.type == SQL_TEXT || orig.type == SQL_VARYING;
-        switch (v.kind) {
-        case ValueKind::Unset:
-        case ValueKind::Null:
-            wanted[p] = orig;
-            break;
-        case ValueKind::Int:
-            wanted[p] = {SQL_INT64, 8, 0, 0, 0};
-            break;
-        case ValueKind::Money:
-            wanted[p] = {SQL_INT64, 8, -4, 0, 0};
-            break;
-        case ValueKind::Date:
-            wanted[p] = {SQL_TYPE_DATE, 4, 0, 0, 0};
-            break;
-        case ValueKind::String:
-        case ValueKind::Bytes:
-            if (orig.type == SQL_BLOB) {
-                wanted[p] = orig;
-            } else {
-                // Room for the whole value: an over-long text is refused by the
-                // engine with its own truncation error, not cut here.
-                const unsigned need = unsigned(std::max<qsizetype>(v.bytes.size(), 1));
-                const unsigned charSet = origText ? orig.charSet : (v.kind == ValueKind::Bytes ? 1u : 0u);
-                wanted[p] = {SQL_VARYING, std::max(need, origText ? orig.length : 0u), 0, 0, charSet};
-            }
-            break;
-        }
+        const InSlot described{inMeta->getType(st.get(), p) & ~1u, inMeta->getLength(st.get(), p),
+                               inMeta->getScale(st.get(), p), inMeta->getSubType(st.get(), p),
+                               inMeta->getCharSet(st.get(), p)};
+        wanted[p] = slotFor(values[size_t(positionName[p])], described);
     }
+    return wanted;
+}
 
-    if (!inMsgMeta || wanted != inSlots) {
-        const Ref<Firebird::IMetadataBuilder> builder(inMeta->getBuilder(st.get()));
-        for (unsigned p = 0; p < count; ++p) {
-            const InSlot &s = wanted[p];
-            builder->setType(st.get(), p, s.type);
-            builder->setSubType(st.get(), p, s.subType);
-            builder->setLength(st.get(), p, s.length);
-            builder->setScale(st.get(), p, s.scale);
-            builder->setCharSet(st.get(), p, s.charSet);
-        }
-        inMsgMeta.reset(builder->getMetadata(st.get()));
-        inSlots = wanted;
-        inOffsets.resize(count);
-        inNullOffsets.resize(count);
-        for (unsigned p = 0; p < count; ++p) {
-            inOffsets[p] = inMsgMeta->getOffset(st.get(), p);
-            inNullOffsets[p] = inMsgMeta->getNullOffset(st.get(), p);
-        }
-        inBuf.assign(inMsgMeta->getMessageLength(st.get()), 0);
-    }
-
-    unsigned char *buf = inBuf.data();
+void Statement::Impl::buildInputMessage(Status &st, const std::vector<InSlot> &wanted)
+{
+    const unsigned count = unsigned(wanted.size());
+    const Ref<Firebird::IMetadataBuilder> builder(inMeta->getBuilder(st.get()));
     for (unsigned p = 0; p < count; ++p) {
+        const InSlot &s = wanted[p];
+        builder->setType(st.get(), p, s.type);
+        builder->setSubType(st.get(), p, s.subType);
+        builder->setLength(st.get(), p, s.length);
+        builder->setScale(st.get(), p, s.scale);
+        builder->setCharSet(st.get(), p, s.charSet);
+    }
+    inMsgMeta.reset(builder->getMetadata(st.get()));
+    inSlots = wanted;
+    inOffsets.resize(count);
+    inNullOffsets.resize(count);
+    for (unsigned p = 0; p < count; ++p) {
+        inOffsets[p] = inMsgMeta->getOffset(st.get(), p);
+        inNullOffsets[p] = inMsgMeta->getNullOffset(st.get(), p);
+    }
+    inBuf.assign(inMsgMeta->getMessageLength(st.get()), 0);
+}
+
+void Statement::Impl::writeInputValues(Status &st)
+{
+    unsigned char *buf = inBuf.data();
+    for (unsigned p = 0; p < unsigned(positionName.size()); ++p) {
         const InValue &v = values[size_t(positionName[p])];
         auto *nullFlag = reinterpret_cast<ISC_SHORT *>(buf + inNullOffsets[p]);
         unsigned char *data = buf + inOffsets[p];
@@ -515,6 +527,17 @@ void Statement::Impl::buildInput(Status &st)
             break;
         }
     }
+}
+
+void Statement::Impl::buildInput(Status &st)
+{
+    if (positionName.empty())
+        return;
+    // The input message is made again only when a value's type changed.
+    const std::vector<InSlot> wanted = wantedSlots(st);
+    if (!inMsgMeta || wanted != inSlots)
+        buildInputMessage(st, wanted);
+    writeInputValues(st);
 }
 
 const Column &Statement::Impl::column(int i) const
