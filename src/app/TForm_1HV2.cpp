@@ -768,10 +768,8 @@ bool TForm_1HV2::Connect()
     QString failure;
     try {
         m_session->connect(m_connection.databaseName(), connectParamsFromLines(m_connectionLines()));
-    } catch (const fb::Error &e) {
-        failure = e.message();
     } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = errorMessage(e);
     }
 
     if (failure.isEmpty() && m_session->isConnected()) {

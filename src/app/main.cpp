@@ -7,6 +7,7 @@
 #include "app/SignalCloser.h"
 #include "app/TForm_1HV2.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/fb/ClientShutdown.h"
 #include "documents/ui/TForm_EdytorTXT.h"
 #include "masterdata/ui/TForm_Cennik.h"
@@ -85,7 +86,7 @@ int runDesktop(int argc, char **argv)
         rc = app.exec();
         hv::Prompts::setInstance(nullptr);
     } catch (const std::exception &e) {
-        QMessageBox::critical(nullptr, hv::appTitle(), QString::fromLocal8Bit(e.what()));
+        QMessageBox::critical(nullptr, hv::appTitle(), hv::errorMessage(e));
         rc = 1;
     }
     // The windows are gone and with them the last attachment.

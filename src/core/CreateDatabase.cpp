@@ -1,7 +1,7 @@
 #include "core/CreateDatabase.h"
 
 #include "core/DemoHotel.h"
-#include "data/fb/FbError.h"
+#include "data/DbAccess.h"
 
 #include <QDate>
 #include <QFile>
@@ -42,10 +42,8 @@ bool createDatabase(const QString &path, bool demo, const QString &schemaSqlPath
             fillDemoHotel(connection, QDate::currentDate());
         connection.close();
         return true;
-    } catch (const fb::Error &e) {
-        message = e.message();
     } catch (const std::exception &e) {
-        message = QString::fromLocal8Bit(e.what());
+        message = errorMessage(e);
     }
     // The connection is closed by now; a half-made file would block the next attempt.
     if (created && local)

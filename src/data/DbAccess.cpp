@@ -2,8 +2,7 @@
 
 #include "data/Session.h"
 #include "data/fb/FbError.h"
-#include "data/fb/Statement.h"
-#include "data/fb/Transaction.h"
+#include "data/fb/Generator.h"
 
 #include <QLatin1StringView>
 #include <algorithm>
@@ -34,7 +33,7 @@ Session &requireSession()
 {
     Session *session = Session::instance();
     if (!session)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw fb::noConnectionError();
     return *session;
 }
 
@@ -43,14 +42,7 @@ qint64 nextId(fb::Transaction &transaction, QAnyStringView generator)
     if (std::none_of(kGenerators.begin(), kGenerators.end(),
                      [&](QLatin1StringView known) { return QAnyStringView::equal(known, generator); }))
         throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Nieznany generator: %1").arg(generator.toString()));
-    fb::Statement st(transaction,
-                     QStringLiteral("select gen_id(%1, 1) from RDB$DATABASE").arg(generator.toString()));
-    st.execute();
-    if (!st.next())
-        throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Generator %1 nie zwrócił wartości.").arg(generator.toString()));
-    const qint64 id = st.toInt(0);
-    st.close();
-    return id;
+    return fb::nextGeneratorValue(transaction, generator.toString());
 }
 
 qint64 nextId(Session &session, QAnyStringView generator)

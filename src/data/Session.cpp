@@ -60,14 +60,14 @@ bool Session::isConnected() const
 fb::Connection &Session::connection()
 {
     if (!m_connection)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw fb::noConnectionError();
     return *m_connection;
 }
 
 fb::Transaction &Session::transaction()
 {
     if (!m_transaction)
-        throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw fb::noConnectionError();
     return *m_transaction;
 }
 

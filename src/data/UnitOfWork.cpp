@@ -3,6 +3,7 @@
 #include "data/DbAccess.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
 #include <QString>
@@ -24,8 +25,17 @@ UnitOfWork::UnitOfWork() : UnitOfWork(requireSession()) {}
 
 UnitOfWork::UnitOfWork(Session &session) : UnitOfWork(session.transaction()) {}
 
-UnitOfWork::UnitOfWork(fb::Transaction &transaction) : m_transaction(transaction)
+UnitOfWork::UnitOfWork(fb::Transaction &transaction, Undo undo) : m_transaction(transaction)
 {
+    if (undo == Undo::ToSavepoint) {
+        // Named by depth, so a unit inside another one keeps the outer savepoint.
+        const auto &units = openUnits();
+        const auto depth = std::count_if(units.begin(), units.end(),
+                                         [&](const UnitOfWork *u) { return &u->m_transaction == &transaction; });
+        m_savepoint = QStringLiteral("HV_UNIT_%1").arg(depth + 1);
+        fb::Statement st(transaction, QStringLiteral("SAVEPOINT ") + m_savepoint);
+        st.execute();
+    }
     openUnits().push_back(this);
 }
 
@@ -78,7 +88,14 @@ void UnitOfWork::rollback() noexcept
 {
     if (!m_open)
         return;
-    if (UnitOfWork *o = outer()) {
+    if (!m_savepoint.isEmpty()) {
+        try {
+            fb::Statement st(m_transaction, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+            st.execute();
+        } catch (...) {
+            // The transaction went with the failure; whoever owns it rolls back the rest.
+        }
+    } else if (UnitOfWork *o = outer()) {
         o->m_doomed = true;
     } else {
         try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace hv {
 
 class Session;
@@ -19,13 +21,23 @@ namespace fb { class Transaction; }
 // A modal window whose work stays pending over several steps may hold a unit
 // (e.g. in a std::optional member): it commits when the window is accepted and
 // rolls back when the window goes without.
+//
+// Over a transaction that holds earlier work not yet committed which a failed
+// unit must not take with it (an editor's own transaction), the unit is opened
+// with Undo::ToSavepoint: it sets a savepoint when it begins, and leaving it
+// without commit() rolls back to that savepoint only (never throwing). Its work
+// undone exactly, it does not doom an outer unit. commit() is the same.
 class UnitOfWork
 {
 public:
+    enum class Undo { Retaining, ToSavepoint };
+
     // Over the shared transaction; throws fb::Error when there is no connection.
     UnitOfWork();
     explicit UnitOfWork(Session &session);
-    explicit UnitOfWork(fb::Transaction &transaction);
+    // Undo::ToSavepoint starts the transaction and sets the savepoint, which
+    // throws fb::Error when the database refuses.
+    explicit UnitOfWork(fb::Transaction &transaction, Undo undo = Undo::Retaining);
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork &) = delete;
     UnitOfWork &operator=(const UnitOfWork &) = delete;
@@ -45,6 +57,7 @@ private:
     void close() noexcept;
 
     fb::Transaction &m_transaction;
+    QString m_savepoint;     // Undo::ToSavepoint: its name; empty otherwise
     bool m_open = true;
     bool m_doomed = false;   // a nested unit ended without commit
 };

@@ -5,6 +5,7 @@
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/PolishFormat.h"
+#include "data/UnitOfWork.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
@@ -18,10 +19,6 @@ namespace hv {
 namespace {
 
 const Money kHundred = Money::fromInt(100);
-
-// The save's own work is undone to here, so a refused or failed save gives
-// back the room locks and leaves the edit as it was.
-const QString kSavepoint = QStringLiteral("SAVEPOINT HV_ZAPIS");
 
 // The line's own values, the same for its insert and its update.
 void bindLineValues(fb::Statement &st, const ReservationLine &line)
@@ -101,12 +98,6 @@ void ReservationEdit::close()
         if (tr->isActive())
             tr->rollback();
     }
-}
-
-void ReservationEdit::execute(const QString &sql)
-{
-    fb::Statement st(*m_transaction, sql);
-    st.execute();
 }
 
 qint64 ReservationEdit::createBooking(qint64 clientId, const QDate &bookingDate)
@@ -584,15 +575,10 @@ QString ReservationEdit::roomBusyMessage(const QString &roomNumber)
 ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment)
 {
     SaveOutcome out;
-    execute(kSavepoint);
-    const auto undo = [this] {
-        try {
-            execute(QStringLiteral("ROLLBACK TO SAVEPOINT HV_ZAPIS"));
-        } catch (const std::exception &) {
-            // the transaction went with the failure; close() rolls back the rest
-        }
-    };
-    try {
+    {
+        // Leaving without commit undoes the save only: the edit's own changes stay
+        // pending, and close() rolls back what is left.
+        UnitOfWork unit(*m_transaction, UnitOfWork::Undo::ToSavepoint);
         // Two workstations saving stays of one room one after the other: the
         // second waits for nothing, it is refused until the first committed,
         // and then its conflict check sees the first one's stays.
@@ -611,8 +597,6 @@ ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment
             } catch (const fb::Error &e) {
                 if (!e.isLockConflict())
                     throw;
-                lock.close();
-                undo();
                 out.result = SaveResult::RoomBusy;
                 const int i = std::find_if(m_lines.begin(), m_lines.end(),
                                            [room](const ReservationLine &l) { return l.roomId == room; })
@@ -625,7 +609,6 @@ ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment
 
         out.conflicts = findConflicts();
         if (!out.conflicts.isEmpty()) {
-            undo();
             out.result = SaveResult::Conflicts;
             out.message = conflictMessage(out.conflicts);
             return out;
@@ -659,10 +642,7 @@ ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment
             mark.execute();
         }
 
-        m_transaction->commitRetaining();
-    } catch (...) {
-        undo();
-        throw;
+        unit.commit();
     }
     m_notCleaned.clear();
     m_storedPrepayment = prepayment;

@@ -217,7 +217,6 @@ private:
     // as it was when the post fails.
     template <typename F>
     void changeLine(int index, F change);
-    void execute(const QString &sql);
 
     fb::Connection &m_connection;
     std::unique_ptr<fb::Transaction> m_transaction;

@@ -9,6 +9,7 @@
 #include "data/fb/Transaction.h"
 #include "support/TempDatabase.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -202,6 +203,61 @@ TEST_F(UnitOfWorkTest, AUnitHeldOverSeveralStepsCommitsWhenToldAndRollsBackOther
     EXPECT_EQ(visibleClients(), 2);
 }
 
+TEST_F(UnitOfWorkTest, ASavepointUnitUndoesOnlyItsOwnWork)
+{
+    // An editor's own transaction: earlier changes pending, not to be lost.
+    fb::Transaction own(db->connection());
+    const auto run = [&](const QString &sql) {
+        fb::Statement st(own, sql);
+        st.execute();
+    };
+    const auto ownClients = [&] {
+        fb::Statement st(own, QStringLiteral("select count(*) from KLIENCI"));
+        st.execute();
+        EXPECT_TRUE(st.next());
+        return st.toInt(0);
+    };
+    run(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (1, 'Nowak')"));
+    {
+        UnitOfWork unit(own, UnitOfWork::Undo::ToSavepoint);
+        run(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (2, 'Kowalska')"));
+    }
+    EXPECT_TRUE(own.isActive());
+    EXPECT_EQ(ownClients(), 1);            // the earlier change is still pending
+    EXPECT_EQ(committedClients(), 0);
+
+    EXPECT_THROW(
+        {
+            UnitOfWork unit(own, UnitOfWork::Undo::ToSavepoint);
+            run(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (3, 'Zając')"));
+            {
+                // A unit inside keeps the outer savepoint.
+                UnitOfWork inner(own, UnitOfWork::Undo::ToSavepoint);
+                run(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (4, 'Wróbel')"));
+            }
+            EXPECT_EQ(ownClients(), 2);
+            run(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (1, 'Dubel')"));   // key taken
+        },
+        fb::Error);
+    EXPECT_EQ(ownClients(), 1);
+
+    {
+        UnitOfWork unit(own, UnitOfWork::Undo::ToSavepoint);
+        run(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (5, 'Lis')"));
+        unit.commit();
+    }
+    EXPECT_EQ(committedClients(), 2);     // the commit keeps the earlier change too
+    EXPECT_TRUE(own.isActive());
+
+    // A savepoint unit whose connection went away ends quietly.
+    auto unit = std::make_unique<UnitOfWork>(own, UnitOfWork::Undo::ToSavepoint);
+    run(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (6, 'Sowa')"));
+    db->connection().close();
+    EXPECT_NO_THROW(unit.reset());
+    db->reopen();
+    EXPECT_EQ(committedClients(), 2);
+}
+
 TEST_F(UnitOfWorkTest, RollbackNeverThrowsWhenTheConnectionIsGone)
 {
     auto unit = std::make_unique<UnitOfWork>();
@@ -231,6 +287,16 @@ TEST_F(UnitOfWorkTest, WithoutASessionThereIsNoUnit)
         EXPECT_EQ(e.message(), QStringLiteral("Brak połączenia z bazą danych."));
     }
     EXPECT_THROW(requireSession(), fb::Error);
+    Session notConnected;
+    for (const auto &work : {std::function<void()>([&] { notConnected.transaction(); }),
+                             std::function<void()>([&] { notConnected.connection(); })}) {
+        try {
+            work();
+            ADD_FAILURE() << "a session that never connected gave its connection or transaction";
+        } catch (const fb::Error &e) {
+            EXPECT_EQ(e.message(), fb::noConnectionError().message());
+        }
+    }
     Session::setInstance(&session);
     EXPECT_EQ(&requireSession(), &session);
 }

@@ -6,19 +6,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <ibase.h>
-#include <memory>
 
 namespace hv::fb {
 
 using namespace detail;
 
 namespace {
-
-struct XpbDeleter
-{
-    void operator()(Firebird::IXpbBuilder *b) const { b->dispose(); }
-};
-using XpbPtr = std::unique_ptr<Firebird::IXpbBuilder, XpbDeleter>;
 
 void insertString(Status &st, Firebird::IXpbBuilder *b, unsigned char tag, const QString &value)
 {
@@ -69,7 +62,7 @@ bool Connection::isRemoteName(const QString &databaseName)
 
 bool Connection::isOpen() const
 {
-    return m_attachment != nullptr;
+    return bool(m_attachment);
 }
 
 void Connection::open(const QString &databaseName, const ConnectParams &params)
@@ -97,7 +90,7 @@ void Connection::attach(const QString &databaseName, const ConnectParams &params
     const bool remote = isRemoteName(databaseName);
     guarded([&] {
         Status st;
-        XpbPtr dpb(util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
+        XpbBuilder dpb(util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
         // Strings in this DPB (the file name included) are UTF-8.
         dpb->insertTag(st.get(), isc_dpb_utf8_filename);
         insertString(st, dpb.get(), isc_dpb_user_name, params.userName);
@@ -116,18 +109,13 @@ void Connection::attach(const QString &databaseName, const ConnectParams &params
             dpb->insertInt(st.get(), isc_dpb_force_write, options.forcedWrites ? 1 : 0);
         }
         const QByteArray name = databaseName.toUtf8();
-        Firebird::IProvider *provider = master()->getDispatcher();
-        struct ProviderRelease
-        {
-            Firebird::IProvider *p;
-            ~ProviderRelease() { p->release(); }
-        } providerRelease{provider};
+        const Ref<Firebird::IProvider> provider(master()->getDispatcher());
         if (create)
-            m_attachment = provider->createDatabase(st.get(), name.constData(),
-                                                    dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+            m_attachment.reset(provider->createDatabase(st.get(), name.constData(),
+                                                        dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
         else
-            m_attachment = provider->attachDatabase(st.get(), name.constData(),
-                                                    dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+            m_attachment.reset(provider->attachDatabase(st.get(), name.constData(),
+                                                        dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
     });
     m_databaseName = databaseName;
     ++m_epoch;
@@ -139,18 +127,14 @@ void Connection::close()
         return;
     for (Transaction *t : m_transactions)
         t->endByConnection(false);
-    QuietStatus st;
-    m_attachment->detach(st.get());   // releases on success
-    if (st.failed())
-        m_attachment->release();
-    m_attachment = nullptr;
+    m_attachment.reset();   // detaches; a failed detach only lets go of the handle
     ++m_epoch;
 }
 
 void Connection::executeImmediate(const QString &sql)
 {
     if (!m_attachment)
-        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw noConnectionError();
     Transaction tr(*this);
     const QByteArray text = sql.toUtf8();
     guarded([&] {
@@ -223,7 +207,7 @@ QStringList Connection::splitScript(const QString &script)
 void Connection::executeScript(const QString &script)
 {
     if (!m_attachment)
-        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw noConnectionError();
     const QStringList statements = splitScript(script);
     Transaction tr(*this);
     int number = 0;

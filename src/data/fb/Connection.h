@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/fb/FbHandles.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -58,7 +60,7 @@ public:
     // notice that their handles belong to an earlier attachment.
     quint64 epoch() const { return m_epoch; }
 
-    Firebird::IAttachment *attachment() const { return m_attachment; }
+    Firebird::IAttachment *attachment() const { return m_attachment.get(); }
 
     static Firebird::IMaster *master();
     // "host:path" → true (server); "C:/x", "/x", "x.fdb" → false.
@@ -68,7 +70,7 @@ private:
     friend class Transaction;
     void attach(const QString &databaseName, const ConnectParams &params, bool create, const CreateOptions &options);
 
-    Firebird::IAttachment *m_attachment = nullptr;
+    detail::AttachmentHandle m_attachment;
     QString m_databaseName;
     quint64 m_epoch = 0;
     std::vector<Transaction *> m_transactions;   // registered by Transaction itself

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Generator.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
@@ -722,106 +723,140 @@ QVariant *Dataset::currentRowRef()
     return m_rows[size_t(m_current)];
 }
 
-QVariant Dataset::convert(const DatasetField &f, const QVariant &value) const
+namespace {
+
+// The conversions of Dataset::convert, one per family of field types; the
+// value is never null here. Each throws badValue for what it cannot take.
+
+Error badValue(const DatasetField &f, const QVariant &value)
 {
-    if (!value.isValid())
-        return QVariant();
-    const QString name = f.info.name;
-    auto bad = [&]() {
-        return usage(QStringLiteral("Błędna wartość pola %1: '%2'.").arg(name, value.toString()));
-    };
+    return usage(QStringLiteral("Błędna wartość pola %1: '%2'.").arg(f.info.name, value.toString()));
+}
+
+QVariant toIntegerField(const DatasetField &f, const QVariant &value)
+{
     const int type = value.metaType().id();
-    switch (f.info.type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::BigInt: {
-        qint64 n = 0;
-        if (isIntegerVariant(value)) {
-            if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
-                if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-                    throw bad();
-            }
-            n = value.toLongLong();
-        } else if (isMoneyVariant(value)) {
-            const Money m = value.value<Money>();
-            if (m.units() % Money::kScale != 0)
-                throw bad();
-            n = m.units() / Money::kScale;
-        } else if (type == QMetaType::QString) {
-            const QString t = value.toString().trimmed();
-            if (t.isEmpty())
-                return QVariant();
-            bool ok = false;
-            n = t.toLongLong(&ok);
-            if (!ok)
-                throw bad();
-        } else {
-            throw bad();
+    qint64 n = 0;
+    if (isIntegerVariant(value)) {
+        if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
+            if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                throw badValue(f, value);
         }
-        if (f.info.type == FieldType::SmallInt && (n < -32768 || n > 32767))
-            throw bad();
-        if (f.info.type == FieldType::Integer
-            && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()))
-            throw bad();
-        if (f.info.type == FieldType::BigInt)
-            return QVariant(qlonglong(n));
-        return QVariant(int(n));
+        n = value.toLongLong();
+    } else if (isMoneyVariant(value)) {
+        const Money m = value.value<Money>();
+        if (m.units() % Money::kScale != 0)
+            throw badValue(f, value);
+        n = m.units() / Money::kScale;
+    } else if (type == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        if (t.isEmpty())
+            return QVariant();
+        bool ok = false;
+        n = t.toLongLong(&ok);
+        if (!ok)
+            throw badValue(f, value);
+    } else {
+        throw badValue(f, value);
     }
-    case FieldType::Money:
-    case FieldType::Numeric: {
-        if (isMoneyVariant(value))
-            return value;
-        if (isIntegerVariant(value))
-            return QVariant::fromValue(Money::fromInt(value.toLongLong()));
-        if (type == QMetaType::QString) {
-            const QString t = value.toString().trimmed();
-            if (t.isEmpty())
-                return QVariant();
-            Money m;
-            if (!Money::fromDecimalText(t, m))
-                throw bad();
-            return QVariant::fromValue(m);
+    if (f.info.type == FieldType::SmallInt && (n < -32768 || n > 32767))
+        throw badValue(f, value);
+    if (f.info.type == FieldType::Integer
+        && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()))
+        throw badValue(f, value);
+    if (f.info.type == FieldType::BigInt)
+        return QVariant(qlonglong(n));
+    return QVariant(int(n));
+}
+
+QVariant toExactField(const DatasetField &f, const QVariant &value)
+{
+    if (isMoneyVariant(value))
+        return value;
+    if (isIntegerVariant(value))
+        return QVariant::fromValue(Money::fromInt(value.toLongLong()));
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        if (t.isEmpty())
+            return QVariant();
+        Money m;
+        if (!Money::fromDecimalText(t, m))
+            throw badValue(f, value);
+        return QVariant::fromValue(m);
+    }
+    throw badValue(f, value);
+}
+
+QVariant toDateField(const DatasetField &f, const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::QDate)
+        return value.toDate().isValid() ? value : QVariant();
+    if (type == QMetaType::QDateTime)
+        return QVariant(value.toDateTime().date());
+    if (type == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        if (t.isEmpty())
+            return QVariant();
+        for (const char *format : {"yyyy-MM-dd", "dd-MM-yyyy", "dd.MM.yyyy"}) {
+            const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+            if (d.isValid())
+                return QVariant(d);
         }
-        throw bad();
     }
-    case FieldType::Date: {
-        if (type == QMetaType::QDate)
-            return value.toDate().isValid() ? value : QVariant();
-        if (type == QMetaType::QDateTime)
-            return QVariant(value.toDateTime().date());
-        if (type == QMetaType::QString) {
-            const QString t = value.toString().trimmed();
-            if (t.isEmpty())
-                return QVariant();
-            for (const char *format : {"yyyy-MM-dd", "dd-MM-yyyy", "dd.MM.yyyy"}) {
-                const QDate d = QDate::fromString(t, QString::fromLatin1(format));
-                if (d.isValid())
-                    return QVariant(d);
-            }
-        }
-        throw bad();
-    }
-    case FieldType::String:
+    throw badValue(f, value);
+}
+
+QVariant toStringField(const DatasetField &f, const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::QString)
+        return value;
+    if (type == QMetaType::QByteArray)
+        return QVariant(QString::fromUtf8(value.toByteArray()));
+    if (isIntegerVariant(value))
+        return QVariant(value.toString());
+    throw badValue(f, value);
+}
+
+// Text blobs hold QString, binary ones QByteArray.
+QVariant toBlobField(const DatasetField &f, const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (f.info.blobSubType == 1) {
         if (type == QMetaType::QString)
             return value;
         if (type == QMetaType::QByteArray)
             return QVariant(QString::fromUtf8(value.toByteArray()));
-        if (isIntegerVariant(value))
-            return QVariant(value.toString());
-        throw bad();
+    } else {
+        if (type == QMetaType::QByteArray)
+            return value;
+        if (type == QMetaType::QString)
+            return QVariant(value.toString().toUtf8());
+    }
+    throw badValue(f, value);
+}
+
+} // namespace
+
+QVariant Dataset::convert(const DatasetField &f, const QVariant &value) const
+{
+    if (!value.isValid())
+        return QVariant();
+    switch (f.info.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+        return toIntegerField(f, value);
+    case FieldType::Money:
+    case FieldType::Numeric:
+        return toExactField(f, value);
+    case FieldType::Date:
+        return toDateField(f, value);
+    case FieldType::String:
+        return toStringField(f, value);
     case FieldType::Blob:
-        if (f.info.blobSubType == 1) {
-            if (type == QMetaType::QString)
-                return value;
-            if (type == QMetaType::QByteArray)
-                return QVariant(QString::fromUtf8(value.toByteArray()));
-        } else {
-            if (type == QMetaType::QByteArray)
-                return value;
-            if (type == QMetaType::QString)
-                return QVariant(value.toString().toUtf8());
-        }
-        throw bad();
+        return toBlobField(f, value);
     case FieldType::Other:
         return value;
     }
@@ -951,77 +986,64 @@ Statement &Dataset::cachedStatement(const QString &sql)
     return *st;
 }
 
-void Dataset::post()
+std::vector<int> Dataset::writableFields() const
 {
-    checkOpen();
-    if (!isEditing())
-        return;
-    const QString table = checkedUpdateTable();
-    if (m_beforePostHandler)
-        m_beforePostHandler(*this);
-
-    QVariant *row = currentRowRef();
     std::vector<int> writable;
     for (int i = 0; i < m_dataFieldCount; ++i)
         if (m_fields[size_t(i)].writable)
             writable.push_back(i);
-    QStringList returning;
-    for (int i : writable)
-        returning.append(quoted(m_fields[size_t(i)].origin));
+    return writable;
+}
 
-    std::vector<int> written;
-    QString sql;
-    if (m_state == State::Insert) {
-        if (m_idField >= 0 && m_fields[size_t(m_idField)].writable && !row[size_t(m_idField)].isValid()) {
-            const QString generator = generatorName();
-            Statement gen(*m_transaction,
-                          QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(quoted(generator)));
-            gen.execute();
-            if (!gen.next())
-                throw usage(QStringLiteral("Generator %1 nie dał wartości.").arg(generator));
-            row[size_t(m_idField)] = convert(m_fields[size_t(m_idField)], QVariant(qlonglong(gen.toInt(0))));
-            m_modified[size_t(m_idField)] = true;
+void Dataset::drawMissingId(QVariant *row)
+{
+    if (m_idField < 0 || !m_fields[size_t(m_idField)].writable || row[size_t(m_idField)].isValid())
+        return;
+    const qint64 id = nextGeneratorValue(*m_transaction, generatorName());
+    row[size_t(m_idField)] = convert(m_fields[size_t(m_idField)], QVariant(qlonglong(id)));
+    m_modified[size_t(m_idField)] = true;
+}
+
+QString Dataset::insertSql(const QString &table, const QVariant *row, const std::vector<int> &writable,
+                           std::vector<int> &written) const
+{
+    // Columns never given a value are left to their database defaults.
+    QStringList columns, params;
+    for (int i : writable) {
+        if (row[size_t(i)].isValid() || m_modified[size_t(i)]) {
+            columns.append(quoted(m_fields[size_t(i)].origin));
+            params.append(QStringLiteral(":P%1").arg(written.size()));
+            written.push_back(i);
         }
-        // Columns never given a value are left to their database defaults.
-        QStringList columns, params;
-        for (int i : writable) {
-            if (row[size_t(i)].isValid() || m_modified[size_t(i)]) {
-                columns.append(quoted(m_fields[size_t(i)].origin));
-                params.append(QStringLiteral(":P%1").arg(written.size()));
-                written.push_back(i);
-            }
-        }
-        if (written.empty())
-            sql = QStringLiteral("insert into %1 default values").arg(quoted(table));
-        else
-            sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(quoted(table), columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
-    } else {
-        if (m_idField < 0 || !m_fields[size_t(m_idField)].writable)
-            throw usage(QStringLiteral("Zbiór danych nie ma pola ID tabeli %1.").arg(table));
-        if (!m_savedRow[size_t(m_idField)].isValid())
-            throw usage(QStringLiteral("Edytowany wiersz nie ma wartości ID."));
-        QStringList sets;
-        for (int i : writable) {
-            if (m_modified[size_t(i)]) {
-                sets.append(QStringLiteral("%1 = :P%2").arg(quoted(m_fields[size_t(i)].origin)).arg(written.size()));
-                written.push_back(i);
-            }
-        }
-        if (written.empty()) {
-            // Nothing changed: nothing to write.
-            m_savedRow.clear();
-            m_modified.assign(m_fields.size(), false);
-            setState(State::Browse);
-            return;
-        }
-        sql = QStringLiteral("update %1 set %2 where %3 = :OLD_ID")
-                  .arg(quoted(table), sets.join(QStringLiteral(", ")),
-                       quoted(m_fields[size_t(m_idField)].origin));
     }
-    if (!returning.isEmpty())
-        sql += QStringLiteral(" returning ") + returning.join(QStringLiteral(", "));
+    if (written.empty())
+        return QStringLiteral("insert into %1 default values").arg(quoted(table));
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(quoted(table), columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+}
 
+QString Dataset::updateSql(const QString &table, const std::vector<int> &writable, std::vector<int> &written) const
+{
+    if (m_idField < 0 || !m_fields[size_t(m_idField)].writable)
+        throw usage(QStringLiteral("Zbiór danych nie ma pola ID tabeli %1.").arg(table));
+    if (!m_savedRow[size_t(m_idField)].isValid())
+        throw usage(QStringLiteral("Edytowany wiersz nie ma wartości ID."));
+    QStringList sets;
+    for (int i : writable) {
+        if (m_modified[size_t(i)]) {
+            sets.append(QStringLiteral("%1 = :P%2").arg(quoted(m_fields[size_t(i)].origin)).arg(written.size()));
+            written.push_back(i);
+        }
+    }
+    if (written.empty())
+        return QString();
+    return QStringLiteral("update %1 set %2 where %3 = :OLD_ID")
+        .arg(quoted(table), sets.join(QStringLiteral(", ")), quoted(m_fields[size_t(m_idField)].origin));
+}
+
+void Dataset::writeRow(const QString &sql, const QString &table, QVariant *row, const std::vector<int> &writable,
+                       const std::vector<int> &written)
+{
     Statement &st = cachedStatement(sql);
     for (size_t k = 0; k < written.size(); ++k)
         st.setValue(QStringLiteral("P%1").arg(k), row[size_t(written[k])]);
@@ -1036,6 +1058,41 @@ void Dataset::post()
     for (size_t k = 0; k < writable.size(); ++k)
         row[size_t(writable[k])] = st.value(int(k));
     st.close();
+}
+
+void Dataset::post()
+{
+    checkOpen();
+    if (!isEditing())
+        return;
+    const QString table = checkedUpdateTable();
+    if (m_beforePostHandler)
+        m_beforePostHandler(*this);
+
+    QVariant *row = currentRowRef();
+    const std::vector<int> writable = writableFields();
+    std::vector<int> written;
+    QString sql;
+    if (m_state == State::Insert) {
+        drawMissingId(row);
+        sql = insertSql(table, row, writable, written);
+    } else {
+        sql = updateSql(table, writable, written);
+        if (sql.isEmpty()) {
+            // Nothing changed: nothing to write.
+            m_savedRow.clear();
+            m_modified.assign(m_fields.size(), false);
+            setState(State::Browse);
+            return;
+        }
+    }
+    if (!writable.empty()) {
+        QStringList returning;
+        for (int i : writable)
+            returning.append(quoted(m_fields[size_t(i)].origin));
+        sql += QStringLiteral(" returning ") + returning.join(QStringLiteral(", "));
+    }
+    writeRow(sql, table, row, writable, written);
 
     m_savedRow.clear();
     m_modified.assign(m_fields.size(), false);

@@ -292,6 +292,15 @@ private:
     void recomputeLookupsFromList();
     void markWritable();
     QVariant convert(const DatasetField &field, const QVariant &value) const;
+    // The steps of post().
+    std::vector<int> writableFields() const;
+    void drawMissingId(QVariant *row);
+    // Append the fields they bind (:P0, :P1...) to written; an empty update: nothing changed.
+    QString insertSql(const QString &table, const QVariant *row, const std::vector<int> &writable,
+                      std::vector<int> &written) const;
+    QString updateSql(const QString &table, const std::vector<int> &writable, std::vector<int> &written) const;
+    void writeRow(const QString &sql, const QString &table, QVariant *row, const std::vector<int> &writable,
+                  const std::vector<int> &written);
     Statement &cachedStatement(const QString &sql);
     QString checkedUpdateTable() const;
     QVariant *currentRowRef();

@@ -10,4 +10,9 @@ Error::Error(ErrorKind kind, const QString &message, long gdsCode)
 {
 }
 
+Error noConnectionError()
+{
+    return Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+}
+
 } // namespace hv::fb

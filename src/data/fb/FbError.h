@@ -36,4 +36,8 @@ private:
     long m_gdsCode;
 };
 
+// "Brak połączenia z bazą danych." (ErrorKind::Usage): work asked of a
+// connection that is closed or gone.
+Error noConnectionError();
+
 } // namespace hv::fb

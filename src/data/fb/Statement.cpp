@@ -1,6 +1,7 @@
 #include "data/fb/Statement.h"
 
 #include "data/fb/Connection.h"
+#include "data/fb/FbHandles.h"
 #include "data/fb/FbStatus.h"
 #include "data/fb/Transaction.h"
 
@@ -136,20 +137,21 @@ struct Statement::Impl
     std::vector<int> positionName;     // '?' position -> name index
     std::vector<InValue> values;
 
-    Firebird::IStatement *stmt = nullptr;
+    // Declared before the cursor and the metadata, so it is freed after them.
+    StatementHandle stmt;
     quint64 epoch = 0;
     unsigned stmtType = 0;
-    Firebird::IMessageMetadata *inMeta = nullptr;
-    Firebird::IMessageMetadata *outMeta = nullptr;
+    Ref<Firebird::IMessageMetadata> inMeta;
+    Ref<Firebird::IMessageMetadata> outMeta;
 
-    Firebird::IMessageMetadata *inMsgMeta = nullptr;
+    Ref<Firebird::IMessageMetadata> inMsgMeta;   // the input as the values are sent
     std::vector<InSlot> inSlots;
     std::vector<unsigned> inOffsets, inNullOffsets;
     std::vector<unsigned char> inBuf;
 
     std::vector<Column> columns;
     std::vector<unsigned char> outBuf;
-    Firebird::IResultSet *cursor = nullptr;
+    CursorHandle cursor;
     bool hasRow = false;
     bool pendingSingleton = false;
     qint64 affected = 0;
@@ -161,8 +163,11 @@ struct Statement::Impl
     void closeCursor();
     void ensurePrepared();
     void doPrepare();
-    void describeOutput();
+    static std::vector<Column> describeOutput(Firebird::IMessageMetadata *outMeta);
     void buildInput(Status &st);
+    std::vector<InSlot> wantedSlots(Status &st) const;
+    void buildInputMessage(Status &st, const std::vector<InSlot> &wanted);
+    void writeInputValues(Status &st);
     InValue &valueFor(const QString &name);
     const Column &column(int i) const;
     const unsigned char *cell(int i) const;   // nullptr when null
@@ -242,43 +247,21 @@ void Statement::Impl::closeCursor()
 {
     hasRow = false;
     pendingSingleton = false;
-    if (!cursor)
-        return;
-    QuietStatus st;
-    cursor->close(st.get());   // releases on success
-    if (st.failed())
-        cursor->release();      // e.g. the transaction already ended
-    cursor = nullptr;
+    cursor.reset();   // closes; when the transaction already ended, only lets go of it
 }
 
 void Statement::Impl::releaseAll(bool freeStatement)
 {
     closeCursor();
-    if (inMsgMeta) {
-        inMsgMeta->release();
-        inMsgMeta = nullptr;
-    }
+    inMsgMeta.reset();
     inSlots.clear();
-    if (inMeta) {
-        inMeta->release();
-        inMeta = nullptr;
-    }
-    if (outMeta) {
-        outMeta->release();
-        outMeta = nullptr;
-    }
+    inMeta.reset();
+    outMeta.reset();
     columns.clear();
-    if (stmt) {
-        bool released = false;
-        if (freeStatement) {
-            QuietStatus st;
-            stmt->free(st.get());   // releases on success
-            released = !st.failed();
-        }
-        if (!released)
-            stmt->release();
-        stmt = nullptr;
-    }
+    if (freeStatement)
+        stmt.reset();
+    else
+        stmt.drop();
 }
 
 void Statement::Impl::ensurePrepared()
@@ -297,34 +280,38 @@ void Statement::Impl::doPrepare()
 {
     Connection &conn = tr.connection();
     if (!conn.isOpen())
-        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw noConnectionError();
     Firebird::ITransaction *tra = tr.handle();
-    try {
-        Status st;
-        stmt = conn.attachment()->prepare(st.get(), tra, unsigned(rewritten.size()), rewritten.constData(), 3,
-                                          Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        epoch = conn.epoch();
-        stmtType = stmt->getType(st.get());
-        inMeta = stmt->getInputMetadata(st.get());
-        outMeta = stmt->getOutputMetadata(st.get());
-        if (inMeta->getCount(st.get()) != positionName.size())
-            throw Error(ErrorKind::Usage, QStringLiteral("Niezgodna liczba parametrów zapytania."));
-        describeOutput();
-    } catch (const Firebird::FbException &e) {
-        releaseAll(true);
-        throw toError(e.getStatus(), QStringLiteral("Błąd przygotowania zapytania:\n%1").arg(sql));
-    } catch (...) {
-        releaseAll(true);
-        throw;
-    }
+    // Kept only when all of it succeeds; a failure frees what was made so far.
+    guarded(
+        [&] {
+            Status st;
+            StatementHandle prepared(conn.attachment()->prepare(st.get(), tra, unsigned(rewritten.size()),
+                                                                rewritten.constData(), 3,
+                                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+            const unsigned type = prepared->getType(st.get());
+            Ref<Firebird::IMessageMetadata> in(prepared->getInputMetadata(st.get()));
+            Ref<Firebird::IMessageMetadata> out(prepared->getOutputMetadata(st.get()));
+            if (in->getCount(st.get()) != positionName.size())
+                throw Error(ErrorKind::Usage, QStringLiteral("Niezgodna liczba parametrów zapytania."));
+            std::vector<Column> described = describeOutput(out.get());
+            outBuf.assign(out->getMessageLength(st.get()), 0);
+
+            stmt = std::move(prepared);
+            epoch = conn.epoch();
+            stmtType = type;
+            inMeta = std::move(in);
+            outMeta = std::move(out);
+            columns = std::move(described);
+        },
+        QStringLiteral("Błąd przygotowania zapytania:\n%1").arg(sql));
 }
 
-void Statement::Impl::describeOutput()
+std::vector<Column> Statement::Impl::describeOutput(Firebird::IMessageMetadata *outMeta)
 {
     Status st;
-    columns.clear();
     const unsigned count = outMeta->getCount(st.get());
-    columns.resize(count);
+    std::vector<Column> columns(count);
     for (unsigned i = 0; i < count; ++i) {
         Column &c = columns[i];
         c.name = QString::fromUtf8(outMeta->getAlias(st.get(), i));
@@ -383,7 +370,7 @@ void Statement::Impl::describeOutput()
         default: c.conv = Conv::Unknown; break;
         }
     }
-    outBuf.assign(outMeta->getMessageLength(st.get()), 0);
+    return columns;
 }
 
 InValue &Statement::Impl::valueFor(const QString &name)
@@ -397,24 +384,18 @@ InValue &Statement::Impl::valueFor(const QString &name)
 ISC_QUAD Statement::Impl::writeBlob(Status &st, const QByteArray &data)
 {
     ISC_QUAD id{};
-    Firebird::IBlob *blob = tr.connection().attachment()->createBlob(st.get(), tr.handle(), &id, 0, nullptr);
-    try {
-        const char *p = data.constData();
-        qsizetype left = data.size();
-        while (left > 0) {
-            const unsigned chunk = unsigned(std::min<qsizetype>(left, 32768));
-            blob->putSegment(st.get(), chunk, p);
-            p += chunk;
-            left -= chunk;
-        }
-        blob->close(st.get());   // releases on success
-    } catch (...) {
-        QuietStatus q;
-        blob->cancel(q.get());
-        if (q.failed())
-            blob->release();
-        throw;
+    // Cancelled when a failure leaves before the close.
+    BlobHandle blob(tr.connection().attachment()->createBlob(st.get(), tr.handle(), &id, 0, nullptr));
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const unsigned chunk = unsigned(std::min<qsizetype>(left, 32768));
+        blob->putSegment(st.get(), chunk, p);
+        p += chunk;
+        left -= chunk;
     }
+    blob->close(st.get());
+    blob.ended();   // the close released it
     return id;
 }
 
@@ -424,101 +405,95 @@ QByteArray Statement::Impl::readBlob(const ISC_QUAD &id) const
     guarded([&] {
         Status st;
         ISC_QUAD blobId = id;
-        Firebird::IBlob *blob = tr.connection().attachment()->openBlob(st.get(), tr.handle(), &blobId, 0, nullptr);
-        try {
-            char buffer[32768];
-            for (;;) {
-                unsigned got = 0;
-                const int r = blob->getSegment(st.get(), sizeof buffer, buffer, &got);
-                if (r == Firebird::IStatus::RESULT_NO_DATA)
-                    break;
-                result.append(buffer, got);
-            }
-            blob->close(st.get());
-        } catch (...) {
-            blob->release();
-            throw;
+        BlobHandle blob(tr.connection().attachment()->openBlob(st.get(), tr.handle(), &blobId, 0, nullptr));
+        char buffer[32768];
+        for (;;) {
+            unsigned got = 0;
+            const int r = blob->getSegment(st.get(), sizeof buffer, buffer, &got);
+            if (r == Firebird::IStatus::RESULT_NO_DATA)
+                break;
+            result.append(buffer, got);
         }
+        blob->close(st.get());
+        blob.ended();   // the close released it
     });
     return result;
 }
 
-void Statement::Impl::buildInput(Status &st)
+namespace {
+
+// How one value is sent: as the engine described the parameter (null, blob),
+// or in a type of its own that the engine converts (numbers, dates, text).
+InSlot slotFor(const InValue &v, const InSlot &described)
+{
+    const bool describedText = described.type == SQL_TEXT || described.type == SQL_VARYING;
+    switch (v.kind) {
+    case ValueKind::Unset:
+    case ValueKind::Null:
+        return described;
+    case ValueKind::Int:
+        return {SQL_INT64, 8, 0, 0, 0};
+    case ValueKind::Money:
+        return {SQL_INT64, 8, -4, 0, 0};
+    case ValueKind::Date:
+        return {SQL_TYPE_DATE, 4, 0, 0, 0};
+    case ValueKind::String:
+    case ValueKind::Bytes:
+        if (described.type == SQL_BLOB)
+            return described;
+        {
+            // Room for the whole value: an over-long text is refused by the
+            // engine with its own truncation error, not cut here.
+            const unsigned need = unsigned(std::max<qsizetype>(v.bytes.size(), 1));
+            const unsigned charSet = describedText ? described.charSet : (v.kind == ValueKind::Bytes ? 1u : 0u);
+            return {SQL_VARYING, std::max(need, describedText ? described.length : 0u), 0, 0, charSet};
+        }
+    }
+    return described;
+}
+
+} // namespace
+
+std::vector<InSlot> Statement::Impl::wantedSlots(Status &st) const
 {
     const unsigned count = unsigned(positionName.size());
-    if (count == 0)
-        return;
-
     std::vector<InSlot> wanted(count);
     for (unsigned p = 0; p < count; ++p) {
-        const InValue &v = values[size_t(positionName[p])];
-        InSlot orig{inMeta->getType(st.get(), p) & ~1u, inMeta->getLength(st.get(), p),
-                    inMeta->getScale(st.get(), p), inMeta->getSubType(st.get(), p),
-                    inMeta->getCharSet(st.get(), p)};
-        const bool origText = orig.type == SQL_TEXT || orig.type == SQL_VARYING;
-        switch (v.kind) {
-        case ValueKind::Unset:
-        case ValueKind::Null:
-            wanted[p] = orig;
-            break;
-        case ValueKind::Int:
-            wanted[p] = {SQL_INT64, 8, 0, 0, 0};
-            break;
-        case ValueKind::Money:
-            wanted[p] = {SQL_INT64, 8, -4, 0, 0};
-            break;
-        case ValueKind::Date:
-            wanted[p] = {SQL_TYPE_DATE, 4, 0, 0, 0};
-            break;
-        case ValueKind::String:
-        case ValueKind::Bytes:
-            if (orig.type == SQL_BLOB) {
-                wanted[p] = orig;
-            } else {
-                // Room for the whole value: an over-long text is refused by the
-                // engine with its own truncation error, not cut here.
-                const unsigned need = unsigned(std::max<qsizetype>(v.bytes.size(), 1));
-                const unsigned charSet = origText ? orig.charSet : (v.kind == ValueKind::Bytes ? 1u : 0u);
-                wanted[p] = {SQL_VARYING, std::max(need, origText ? orig.length : 0u), 0, 0, charSet};
-            }
-            break;
-        }
+        const InSlot described{inMeta->getType(st.get(), p) & ~1u, inMeta->getLength(st.get(), p),
+                               inMeta->getScale(st.get(), p), inMeta->getSubType(st.get(), p),
+                               inMeta->getCharSet(st.get(), p)};
+        wanted[p] = slotFor(values[size_t(positionName[p])], described);
     }
+    return wanted;
+}
 
-    if (!inMsgMeta || wanted != inSlots) {
-        Firebird::IMetadataBuilder *builder = inMeta->getBuilder(st.get());
-        try {
-            for (unsigned p = 0; p < count; ++p) {
-                const InSlot &s = wanted[p];
-                builder->setType(st.get(), p, s.type);
-                builder->setSubType(st.get(), p, s.subType);
-                builder->setLength(st.get(), p, s.length);
-                builder->setScale(st.get(), p, s.scale);
-                builder->setCharSet(st.get(), p, s.charSet);
-            }
-            Firebird::IMessageMetadata *meta = builder->getMetadata(st.get());
-            builder->release();
-            builder = nullptr;
-            if (inMsgMeta)
-                inMsgMeta->release();
-            inMsgMeta = meta;
-        } catch (...) {
-            if (builder)
-                builder->release();
-            throw;
-        }
-        inSlots = wanted;
-        inOffsets.resize(count);
-        inNullOffsets.resize(count);
-        for (unsigned p = 0; p < count; ++p) {
-            inOffsets[p] = inMsgMeta->getOffset(st.get(), p);
-            inNullOffsets[p] = inMsgMeta->getNullOffset(st.get(), p);
-        }
-        inBuf.assign(inMsgMeta->getMessageLength(st.get()), 0);
-    }
-
-    unsigned char *buf = inBuf.data();
+void Statement::Impl::buildInputMessage(Status &st, const std::vector<InSlot> &wanted)
+{
+    const unsigned count = unsigned(wanted.size());
+    const Ref<Firebird::IMetadataBuilder> builder(inMeta->getBuilder(st.get()));
     for (unsigned p = 0; p < count; ++p) {
+        const InSlot &s = wanted[p];
+        builder->setType(st.get(), p, s.type);
+        builder->setSubType(st.get(), p, s.subType);
+        builder->setLength(st.get(), p, s.length);
+        builder->setScale(st.get(), p, s.scale);
+        builder->setCharSet(st.get(), p, s.charSet);
+    }
+    inMsgMeta.reset(builder->getMetadata(st.get()));
+    inSlots = wanted;
+    inOffsets.resize(count);
+    inNullOffsets.resize(count);
+    for (unsigned p = 0; p < count; ++p) {
+        inOffsets[p] = inMsgMeta->getOffset(st.get(), p);
+        inNullOffsets[p] = inMsgMeta->getNullOffset(st.get(), p);
+    }
+    inBuf.assign(inMsgMeta->getMessageLength(st.get()), 0);
+}
+
+void Statement::Impl::writeInputValues(Status &st)
+{
+    unsigned char *buf = inBuf.data();
+    for (unsigned p = 0; p < unsigned(positionName.size()); ++p) {
         const InValue &v = values[size_t(positionName[p])];
         auto *nullFlag = reinterpret_cast<ISC_SHORT *>(buf + inNullOffsets[p]);
         unsigned char *data = buf + inOffsets[p];
@@ -552,6 +527,17 @@ void Statement::Impl::buildInput(Status &st)
             break;
         }
     }
+}
+
+void Statement::Impl::buildInput(Status &st)
+{
+    if (positionName.empty())
+        return;
+    // The input message is made again only when a value's type changed.
+    const std::vector<InSlot> wanted = wantedSlots(st);
+    if (!inMsgMeta || wanted != inSlots)
+        buildInputMessage(st, wanted);
+    writeInputValues(st);
 }
 
 const Column &Statement::Impl::column(int i) const
@@ -722,14 +708,14 @@ void Statement::execute()
         Status st;
         Firebird::ITransaction *tra = d->tr.handle();
         d->buildInput(st);
-        Firebird::IMessageMetadata *inMeta = d->inMsgMeta ? d->inMsgMeta : d->inMeta;
+        Firebird::IMessageMetadata *inMeta = d->inMsgMeta ? d->inMsgMeta.get() : d->inMeta.get();
         void *inBuf = d->inBuf.empty() ? nullptr : d->inBuf.data();
         if (isSelect()) {
-            d->cursor = d->stmt->openCursor(st.get(), tra, inMeta, inBuf, d->outMeta, 0);
+            d->cursor.reset(d->stmt->openCursor(st.get(), tra, inMeta, inBuf, d->outMeta.get(), 0));
             d->affected = 0;
         } else {
             const bool hasOutput = !d->columns.empty();
-            d->stmt->execute(st.get(), tra, inMeta, inBuf, hasOutput ? d->outMeta : nullptr,
+            d->stmt->execute(st.get(), tra, inMeta, inBuf, hasOutput ? d->outMeta.get() : nullptr,
                              hasOutput ? d->outBuf.data() : nullptr);
             d->affected = qint64(d->stmt->getAffectedRecords(st.get()));
             d->hasRow = hasOutput;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <ibase.h>
-#include <memory>
 
 namespace hv::fb {
 
@@ -34,13 +33,7 @@ Transaction::~Transaction()
 
 void Transaction::endByConnection(bool connectionGone)
 {
-    if (m_tra) {
-        QuietStatus st;
-        m_tra->rollback(st.get());
-        if (st.failed())
-            m_tra->release();
-        m_tra = nullptr;
-    }
+    m_tra.reset();   // rolls back; a failed rollback only lets go of the handle
     if (connectionGone)
         m_orphaned = true;
 }
@@ -50,13 +43,11 @@ void Transaction::start()
     if (m_tra)
         return;
     if (m_orphaned || !m_connection.isOpen())
-        throw Error(ErrorKind::Usage, QStringLiteral("Brak połączenia z bazą danych."));
+        throw noConnectionError();
 
     guarded([&] {
         Status st;
-        auto builderDeleter = [](Firebird::IXpbBuilder *b) { b->dispose(); };
-        std::unique_ptr<Firebird::IXpbBuilder, decltype(builderDeleter)> tpb(
-            util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::TPB, nullptr, 0), builderDeleter);
+        XpbBuilder tpb(util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
         if (m_options.readCommitted) {
             tpb->insertTag(st.get(), isc_tpb_read_committed);
             tpb->insertTag(st.get(), m_options.recVersion ? isc_tpb_rec_version : isc_tpb_no_rec_version);
@@ -65,15 +56,15 @@ void Transaction::start()
         }
         tpb->insertTag(st.get(), m_options.wait ? isc_tpb_wait : isc_tpb_nowait);
         tpb->insertTag(st.get(), m_options.readOnly ? isc_tpb_read : isc_tpb_write);
-        m_tra = m_connection.attachment()->startTransaction(st.get(), tpb->getBufferLength(st.get()),
-                                                             tpb->getBuffer(st.get()));
+        m_tra.reset(m_connection.attachment()->startTransaction(st.get(), tpb->getBufferLength(st.get()),
+                                                                 tpb->getBuffer(st.get())));
     });
 }
 
 Firebird::ITransaction *Transaction::handle()
 {
     start();
-    return m_tra;
+    return m_tra.get();
 }
 
 void Transaction::commit()
@@ -82,9 +73,9 @@ void Transaction::commit()
         return;
     guarded([&] {
         Status st;
-        m_tra->commit(st.get());   // releases the interface on success
+        m_tra->commit(st.get());
     });
-    m_tra = nullptr;
+    m_tra.ended();   // the commit released the interface
 }
 
 void Transaction::commitRetaining()
@@ -101,16 +92,14 @@ void Transaction::rollback()
 {
     if (!m_tra)
         return;
-    try {
+    // A transaction that cannot even be rolled back (connection lost) is gone
+    // all the same: the owner lets go of it when the failure leaves.
+    TransactionHandle tra = std::move(m_tra);
+    guarded([&] {
         Status st;
-        m_tra->rollback(st.get());
-        m_tra = nullptr;
-    } catch (const Firebird::FbException &e) {
-        // A transaction that cannot even be rolled back (connection lost) is gone.
-        m_tra->release();
-        m_tra = nullptr;
-        throw toError(e.getStatus());
-    }
+        tra->rollback(st.get());
+        tra.ended();
+    });
 }
 
 void Transaction::rollbackRetaining()

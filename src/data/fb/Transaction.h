@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/fb/FbHandles.h"
+
 namespace Firebird { class ITransaction; }
 
 namespace hv::fb {
@@ -29,7 +31,7 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     void start();                 // no-op when already active
-    bool isActive() const { return m_tra != nullptr; }
+    bool isActive() const { return bool(m_tra); }
     void commit();
     void commitRetaining();
     void rollback();
@@ -46,7 +48,7 @@ private:
 
     Connection &m_connection;
     Options m_options;
-    Firebird::ITransaction *m_tra = nullptr;
+    detail::TransactionHandle m_tra;
     bool m_orphaned = false;
 };
 

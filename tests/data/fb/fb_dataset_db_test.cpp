@@ -1,6 +1,7 @@
 #include "data/Money.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Generator.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "support/TempDatabase.h"
@@ -195,6 +196,42 @@ TEST_F(DatasetDb, AppendPostDrawsIdFromGeneratorAndWritesOwnColumnsOnly)
     rooms.setValue(QStringLiteral("STANDARD_ID"), 1);
     rooms.post();
     EXPECT_EQ(rooms.currentId(), 102);
+}
+
+TEST_F(DatasetDb, GeneratorValuesAreDrawnOnlyThroughPlainNames)
+{
+    EXPECT_EQ(nextGeneratorValue(tr, QStringLiteral("GEN_FBT_POKOJ_ID")), 101);
+    rooms.open();
+    rooms.append();
+    rooms.setValue(QStringLiteral("STANDARD_ID"), 1);
+    rooms.post();
+    EXPECT_EQ(rooms.currentId(), 102);   // the same sequence as the direct call
+
+    for (const char *bad : {"", "gen_fbt_pokoj_id", "1GEN", "GEN_FBT_POKOJ_ID\", 1) from RDB$DATABASE --",
+                            "GEN_FBT_POKOJ_ID, 1) from RDB$DATABASE --"}) {
+        try {
+            nextGeneratorValue(tr, QString::fromUtf8(bad));
+            ADD_FAILURE() << "took the name " << bad;
+        } catch (const Error &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Usage) << bad;
+        }
+    }
+    // A plain name the database does not know is the engine's refusal.
+    try {
+        nextGeneratorValue(tr, QStringLiteral("GEN_NIE_MA"));
+        ADD_FAILURE() << "a missing generator gave a value";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Other) << e.message().toStdString();
+    }
+    // A failed draw leaves the new record in place for another try.
+    rooms.setGeneratorName(QStringLiteral("GEN_NIE_MA"));
+    rooms.append();
+    rooms.setValue(QStringLiteral("STANDARD_ID"), 2);
+    EXPECT_THROW(rooms.post(), Error);
+    EXPECT_EQ(rooms.state(), Dataset::State::Insert);
+    rooms.setGeneratorName(QStringLiteral("GEN_FBT_POKOJ_ID"));
+    rooms.post();
+    EXPECT_EQ(rooms.currentId(), 103);
 }
 
 TEST_F(DatasetDb, EditPostWritesOnlyChangedColumns)

@@ -3,6 +3,10 @@
 #include "data/fb/Transaction.h"
 #include "support/TempDatabase.h"
 
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -31,6 +35,91 @@ protected:
     StatementDb() : db(test::TempDatabase::Options{true, QString::fromUtf8(kTables)}) {}
     test::TempDatabase db;
 };
+
+// What the engine holds for this attachment: its statements and transactions,
+// the monitoring query and its own transaction included.
+struct Held
+{
+    qint64 statements = 0;
+    qint64 transactions = 0;
+    bool operator==(const Held &) const = default;
+};
+
+void PrintTo(const Held &held, std::ostream *os)
+{
+    *os << held.statements << " statements, " << held.transactions << " transactions";
+}
+
+Held held(Connection &connection)
+{
+    Transaction mon(connection);   // a fresh monitoring snapshot each time
+    Statement st(mon, QStringLiteral(
+        "select (select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = current_connection),"
+        " (select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection)"
+        " from RDB$DATABASE"));
+    st.execute();
+    EXPECT_TRUE(st.next());
+    return {st.toInt(0), st.toInt(1)};
+}
+
+TEST_F(StatementDb, HandlesAreReleasedWhenAnExceptionLeavesTheirScope)
+{
+    {
+        Transaction tr(db.connection());
+        Statement ins(tr, QStringLiteral("insert into FBT_VALUES (ID) values (:ID)"));
+        for (int id = 1; id <= 3; ++id) {
+            ins.setInt(QStringLiteral("ID"), id);
+            ins.execute();
+        }
+        tr.commit();
+    }
+    const Held before = held(db.connection());
+
+    const std::pair<const char *, std::function<void(Transaction &)>> cases[] = {
+        {"a prepared statement", [&](Transaction &tr) {
+             Statement st(tr, QStringLiteral("update FBT_VALUES set ILE = 1 where ID = :ID"));
+             st.setInt(QStringLiteral("ID"), 1);
+             st.execute();
+             EXPECT_GT(held(db.connection()).statements, before.statements);   // the probe sees it
+             throw std::runtime_error("przerwano");
+         }},
+        {"an open cursor", [&](Transaction &tr) {
+             Statement st(tr, QStringLiteral("select ID from FBT_VALUES order by ID"));
+             st.execute();
+             EXPECT_TRUE(st.next());
+             EXPECT_GT(held(db.connection()).statements, before.statements);
+             throw std::runtime_error("przerwano");
+         }},
+        {"a statement the engine refused", [](Transaction &tr) {
+             Statement st(tr, QStringLiteral("insert into FBT_VALUES (ID) values (:ID)"));
+             st.setInt(QStringLiteral("ID"), 2);   // taken
+             st.execute();
+         }},
+        {"a text blob written before the refusal", [](Transaction &tr) {
+             Statement st(tr, QStringLiteral("insert into FBT_VALUES (ID, TRESC) values (:ID, :TRESC)"));
+             st.setInt(QStringLiteral("ID"), 3);   // taken
+             st.setString(QStringLiteral("TRESC"), QString(40000, QLatin1Char('x')));
+             st.execute();
+         }},
+    };
+    for (const auto &[what, work] : cases) {
+        try {
+            Transaction tr(db.connection());
+            tr.start();
+            EXPECT_GT(held(db.connection()).transactions, before.transactions) << what;   // the probe sees it
+            work(tr);
+            ADD_FAILURE() << what << ": no exception";
+        } catch (const std::exception &) {
+        }
+        EXPECT_EQ(held(db.connection()), before) << what;
+    }
+    // The work of the transactions that went was not kept.
+    Transaction tr(db.connection());
+    Statement st(tr, QStringLiteral("select count(*) from FBT_VALUES where ILE is not null or TRESC is not null"));
+    st.execute();
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.toInt(0), 0);
+}
 
 TEST_F(StatementDb, ValuesRoundTripThroughEveryColumnType)
 {

@@ -120,6 +120,29 @@ TEST_F(TransactionDb, TransactionOutlivingItsConnectionRefusesWork)
     EXPECT_EQ(committedCount(), 2);
 }
 
+TEST_F(TransactionDb, WorkWithoutAConnectionIsRefusedWithOneMessage)
+{
+    Connection closed;
+    Transaction idle(closed);
+    Statement unprepared(idle);
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"executeImmediate", [&] { closed.executeImmediate(QStringLiteral("commit")); }},
+        {"executeScript", [&] { closed.executeScript(QStringLiteral("commit;")); }},
+        {"Transaction::start", [&] { idle.start(); }},
+        {"Statement::prepare", [&] { unprepared.prepare(QStringLiteral("select 1 from RDB$DATABASE")); }},
+    };
+    for (const auto &[what, work] : cases) {
+        try {
+            work();
+            ADD_FAILURE() << what << " worked without a connection";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Usage) << what;
+            EXPECT_EQ(e.message(), noConnectionError().message()) << what;
+        }
+    }
+    EXPECT_EQ(noConnectionError().message(), QStringLiteral("Brak połączenia z bazą danych."));
+}
+
 TEST_F(TransactionDb, NowaitLockConflictIsReportedAsSuch)
 {
     Transaction first(db.connection());
