@@ -631,85 +631,99 @@ void TForm_EdycjaTabeli::buildRows()
         row.spinMax = col.spinMax;
         const int fi = ds.fieldIndex(col.field);
         const fb::DatasetField *field = fi >= 0 ? &ds.field(fi) : nullptr;
-
-        if (field && field->kind == fb::FieldKind::Lookup) {
-            row.kind = RowKind::Lookup;
-        } else if (col.readOnly) {
-            row.kind = RowKind::ReadOnly;
-        } else if (!col.editMask.isEmpty()) {
-            // The column names the kind with a word: read once, here.
-            row.kind = rowKindFromWord(col.editMask);
-            row.kindWord = col.editMask;
-        } else if (!field) {
-            row.kindWord = fieldTypeNames().at(0);
-        } else {
-            switch (field->info.type) {
-            case fb::FieldType::String: row.kind = RowKind::String; break;
-            case fb::FieldType::SmallInt:
-            case fb::FieldType::Integer: row.kind = RowKind::Integer; break;
-            case fb::FieldType::Money:
-            case fb::FieldType::Numeric: row.kind = RowKind::Float; break;
-            case fb::FieldType::Date: row.kind = RowKind::Data; break;
-            case fb::FieldType::BigInt: row.kindWord = fieldTypeNames().at(25); break;   // ftLargeint
-            case fb::FieldType::Blob:
-                row.kindWord = fieldTypeNames().at(field->info.blobSubType == 1 ? 16 : 15);   // ftMemo, ftBlob
-                break;
-            case fb::FieldType::Other: row.kindWord = fieldTypeNames().at(0); break;
-            }
-        }
-        if (field) {
-            row.size = field->info.type == fb::FieldType::String ? field->info.size : 0;
-            row.required = field->info.required;
-            row.calculated = field->kind == fb::FieldKind::Calculated;
-        }
-
-        // Choices.
-        if (row.kind == RowKind::Integer || row.kind == RowKind::Float) {
-            row.choices = {QStringLiteral("%1-%2").arg(col.spinMin).arg(col.spinMax)};
-        } else if (row.kind == RowKind::Status || row.kind == RowKind::ComboBox || row.kind == RowKind::CheckList
-                   || row.kind == RowKind::File) {
-            for (const QString &line : col.comboItems)
-                row.choices << line.trimmed();
-        } else if (row.kind == RowKind::Lookup) {
-            row.lookupKeyField = field->lookup.keyField;
-            row.lookupList = field->lookup.list;
-            row.lookupListKey = field->lookup.listKeyField;
-            row.lookupListResult = field->lookup.listResultField;
-            rebuildLookupChoices(row);
-        } else if (row.kind == RowKind::Relation) {
-            QString table, column;
-            for (const QString &line : col.comboItems) {
-                const QString name = lineName(line.trimmed());
-                if (name.compare(QLatin1String("Table"), Qt::CaseInsensitive) == 0)
-                    table = lineLabel(line.trimmed()).trimmed();
-                else if (name.compare(QLatin1String("FieldName"), Qt::CaseInsensitive) == 0)
-                    column = lineLabel(line.trimmed()).trimmed();
-            }
-            if (TDM::exists() && !table.isEmpty() && !column.isEmpty())
-                for (const auto &[id, text] : TDM::instance().FillIdList(table, column))
-                    row.choices << (id + u'=' + text).trimmed();
-        }
-
-        // Value.
-        const QVariant raw = fi >= 0 ? ds.value(fi) : QVariant();
-        row.value = fieldText(raw);
-        if (m_rows.empty()) {
-            // The heading row only shows what is there.
-        } else if (row.kind == RowKind::Float) {
-            row.value = formatMoney(fieldMoney(raw));
-        } else if (row.kind == RowKind::Status) {
-            row.value = labelOf(row.choices, row.value);
-        } else if (row.kind == RowKind::DataDdMm) {
-            row.value = ddmmText(row.value);
-        } else if (row.kind == RowKind::Lookup) {
-            row.key = fieldText(ds.value(row.lookupKeyField));
-        } else if (row.kind == RowKind::Relation) {
-            row.key = row.value;
-            row.value = labelOf(row.choices, row.key);
-        }
+        setRowKind(row, col, field);
+        setRowChoices(row, col, field);
+        setRowValue(row, fi >= 0 ? ds.value(fi) : QVariant(), m_rows.empty());
         m_rows.push_back(row);
     }
+    showRows();
+}
 
+void TForm_EdycjaTabeli::setRowKind(Row &row, const GridColumn &col, const fb::DatasetField *field)
+{
+    if (field && field->kind == fb::FieldKind::Lookup) {
+        row.kind = RowKind::Lookup;
+    } else if (col.readOnly) {
+        row.kind = RowKind::ReadOnly;
+    } else if (!col.editMask.isEmpty()) {
+        // The column names the kind with a word: read once, here.
+        row.kind = rowKindFromWord(col.editMask);
+        row.kindWord = col.editMask;
+    } else if (!field) {
+        row.kindWord = fieldTypeNames().at(0);
+    } else {
+        switch (field->info.type) {
+        case fb::FieldType::String: row.kind = RowKind::String; break;
+        case fb::FieldType::SmallInt:
+        case fb::FieldType::Integer: row.kind = RowKind::Integer; break;
+        case fb::FieldType::Money:
+        case fb::FieldType::Numeric: row.kind = RowKind::Float; break;
+        case fb::FieldType::Date: row.kind = RowKind::Data; break;
+        case fb::FieldType::BigInt: row.kindWord = fieldTypeNames().at(25); break;   // ftLargeint
+        case fb::FieldType::Blob:
+            row.kindWord = fieldTypeNames().at(field->info.blobSubType == 1 ? 16 : 15);   // ftMemo, ftBlob
+            break;
+        case fb::FieldType::Other: row.kindWord = fieldTypeNames().at(0); break;
+        }
+    }
+    if (field) {
+        row.size = field->info.type == fb::FieldType::String ? field->info.size : 0;
+        row.required = field->info.required;
+        row.calculated = field->kind == fb::FieldKind::Calculated;
+    }
+}
+
+void TForm_EdycjaTabeli::setRowChoices(Row &row, const GridColumn &col, const fb::DatasetField *field)
+{
+    if (row.kind == RowKind::Integer || row.kind == RowKind::Float) {
+        row.choices = {QStringLiteral("%1-%2").arg(col.spinMin).arg(col.spinMax)};
+    } else if (row.kind == RowKind::Status || row.kind == RowKind::ComboBox || row.kind == RowKind::CheckList
+               || row.kind == RowKind::File) {
+        for (const QString &line : col.comboItems)
+            row.choices << line.trimmed();
+    } else if (row.kind == RowKind::Lookup) {
+        row.lookupKeyField = field->lookup.keyField;
+        row.lookupList = field->lookup.list;
+        row.lookupListKey = field->lookup.listKeyField;
+        row.lookupListResult = field->lookup.listResultField;
+        rebuildLookupChoices(row);
+    } else if (row.kind == RowKind::Relation) {
+        QString table, column;
+        for (const QString &line : col.comboItems) {
+            const QString name = lineName(line.trimmed());
+            if (name.compare(QLatin1String("Table"), Qt::CaseInsensitive) == 0)
+                table = lineLabel(line.trimmed()).trimmed();
+            else if (name.compare(QLatin1String("FieldName"), Qt::CaseInsensitive) == 0)
+                column = lineLabel(line.trimmed()).trimmed();
+        }
+        if (TDM::exists() && !table.isEmpty() && !column.isEmpty())
+            for (const auto &[id, text] : TDM::instance().FillIdList(table, column))
+                row.choices << (id + u'=' + text).trimmed();
+    }
+}
+
+void TForm_EdycjaTabeli::setRowValue(Row &row, const QVariant &raw, bool heading)
+{
+    row.value = fieldText(raw);
+    if (heading) {
+        // The heading row only shows what is there.
+    } else if (row.kind == RowKind::Float) {
+        row.value = formatMoney(fieldMoney(raw));
+    } else if (row.kind == RowKind::Status) {
+        row.value = labelOf(row.choices, row.value);
+    } else if (row.kind == RowKind::DataDdMm) {
+        row.value = ddmmText(row.value);
+    } else if (row.kind == RowKind::Lookup) {
+        row.key = fieldText(m_dataset->value(row.lookupKeyField));
+    } else if (row.kind == RowKind::Relation) {
+        row.key = row.value;
+        row.value = labelOf(row.choices, row.key);
+    }
+}
+
+// The table's items, heights and buttons for the rows built.
+void TForm_EdycjaTabeli::showRows()
+{
     m_table->setRowCount(int(m_rows.size()));
     const QBrush headingBrush = palette().button();
     for (int r = 0; r < rowCount(); ++r) {

@@ -108,6 +108,12 @@ private:
     };
 
     void buildRows();
+    // The parts of a row: its kind (from the column's word or the field's
+    // type), the choices of its kind, the text shown.
+    void setRowKind(Row &row, const GridColumn &col, const fb::DatasetField *field);
+    void setRowChoices(Row &row, const GridColumn &col, const fb::DatasetField *field);
+    void setRowValue(Row &row, const QVariant &raw, bool heading);
+    void showRows();
     void clearRows();
     void layoutWindow();
     void refreshRow(int row);
