@@ -1,0 +1,188 @@
+#include "documents/report/TextExpander.h"
+
+#include "data/Money.h"
+#include "data/PolishFormat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace hv::report {
+
+namespace {
+
+bool toMoney(const QVariant &value, Money &out)
+{
+    if (value.metaType() == QMetaType::fromType<Money>()) {
+        out = value.value<Money>();
+        return true;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UInt: case QMetaType::ULongLong:
+        out = Money::fromInt(value.toLongLong());
+        return true;
+    case QMetaType::Double: case QMetaType::Float:
+        out = Money::fromUnits(std::llround(value.toDouble() * Money::kScale));
+        return true;
+    case QMetaType::QString:
+        return tryParseMoney(value.toString(), out) && !value.toString().trimmed().isEmpty();
+    default:
+        return false;
+    }
+}
+
+// Grouped by three with U+00A0, decimal comma, halves away from zero.
+QString groupedNumber(Money value, int decimals)
+{
+    std::int64_t scale = 1;
+    for (int i = decimals; i < 4; ++i)
+        scale *= 10;
+    const bool negative = value.units() < 0;
+    const std::uint64_t magnitude = negative ? std::uint64_t(-(value.units() + 1)) + 1 : std::uint64_t(value.units());
+    const std::uint64_t rounded = (magnitude + std::uint64_t(scale) / 2) / std::uint64_t(scale);
+    std::uint64_t frac = 1;
+    for (int i = 0; i < decimals; ++i)
+        frac *= 10;
+    QString whole = QString::number(rounded / frac);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, polish::kThousandsSeparator);
+    QString text = (negative && rounded != 0 ? QStringLiteral("-") : QString()) + whole;
+    if (decimals > 0)
+        text += polish::kDecimalSeparator + QStringLiteral("%1").arg(rounded % frac, decimals, 10, QChar(u'0'));
+    return text;
+}
+
+QString byType(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    Money m;
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return formatMoney(value.value<Money>());
+    if (value.metaType().id() == QMetaType::QDate)
+        return formatDate(value.toDate());
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return formatDate(value.toDateTime().date());
+    if ((value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+        && toMoney(value, m))
+        return formatDecimal(m);
+    return value.toString();
+}
+
+} // namespace
+
+bool formatValue(const QVariant &value, const QString &format, QString &out)
+{
+    const QString kind = format.section(u':', 0, 0).trimmed().toLower();
+    const QString arg = format.section(u':', 1);
+    if (kind.isEmpty()) {
+        out = byType(value);
+        return true;
+    }
+    if (!value.isValid() || value.isNull()) {
+        out.clear();
+        return kind == u"money" || kind == u"number" || kind == u"date";
+    }
+    Money m;
+    if (kind == u"money" || kind == u"number") {
+        int decimals = kind == u"money" ? 2 : 0;
+        if (kind == u"number" && !arg.isEmpty()) {
+            bool ok = false;
+            decimals = arg.toInt(&ok);
+            if (!ok || decimals < 0 || decimals > 4) {
+                out = byType(value);
+                return false;
+            }
+        }
+        out = toMoney(value, m) ? groupedNumber(m, decimals) : byType(value);
+        return true;
+    }
+    if (kind == u"date") {
+        QDate d = value.metaType().id() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        if (!d.isValid())
+            out = byType(value);
+        else
+            out = arg.isEmpty() ? formatDate(d) : polish::locale().toString(d, arg);
+        return true;
+    }
+    out = byType(value);
+    return false;
+}
+
+TextExpander::TextExpander(const ReportSources &sources, const QString &templateName)
+    : m_sources(sources), m_templateName(templateName)
+{
+}
+
+ReportDataset *TextExpander::dataset(const QString &name) const
+{
+    const auto it = m_sources.datasets.constFind(name);
+    if (it != m_sources.datasets.constEnd())
+        return it.value();
+    for (auto i = m_sources.datasets.constBegin(); i != m_sources.datasets.constEnd(); ++i) {
+        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+            return i.value();
+    }
+    return nullptr;
+}
+
+void TextExpander::logOnce(const QString &key, const QString &line)
+{
+    if (m_logged.contains(key))
+        return;
+    m_logged.insert(key);
+    if (m_sources.log)
+        m_sources.log(line);
+}
+
+QString TextExpander::field(const QString &datasetName, const QString &fieldName, const QString &format)
+{
+    ReportDataset *ds = dataset(datasetName);
+    if (!ds) {
+        logOnce(datasetName.toUpper(),
+                QStringLiteral("Szablon %1: brak zbioru danych \"%2\"").arg(m_templateName, datasetName));
+        return QString();
+    }
+    if (!ds->hasField(fieldName)) {
+        logOnce(datasetName.toUpper() + u'.' + fieldName.toUpper(),
+                QStringLiteral("Szablon %1: brak pola \"%2\" w zbiorze \"%3\"").arg(m_templateName, fieldName, datasetName));
+        return QString();
+    }
+    QString out;
+    if (!formatValue(ds->value(fieldName), format, out))
+        logOnce(u'\x01' + format, QStringLiteral("Szablon %1: nieznany format \"%2\"").arg(m_templateName, format));
+    return out;
+}
+
+QString TextExpander::expand(const QString &text, const QString &format, const PrintPosition &at)
+{
+    static const QRegularExpression token(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+    static const QRegularExpression fieldRef(QStringLiteral("^\\s*([^.\"\\s]+)\\s*\\.\\s*\"([^\"]*)\"\\s*$"));
+    QString out;
+    qsizetype last = 0;
+    auto it = token.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const QString inner = m.captured(1);
+        const QString name = inner.trimmed();
+        if (name == u"Line#") {
+            out += at.line > 0 ? QString::number(at.line) : QString();
+        } else if (name == u"Page#") {
+            out += QString::number(at.page);
+        } else if (name == u"TotalPages#") {
+            out += QString::number(at.totalPages);
+        } else if (const auto f = fieldRef.match(inner); f.hasMatch()) {
+            out += field(f.captured(1), f.captured(2), format);
+        } else if (m_sources.variable) {
+            out += m_sources.variable(name);
+        }
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+} // namespace hv::report

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "documents/report/ReportData.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace hv::report {
+
+// What a report reads: datasets by name, the variables' answers and where
+// faults of the template go (one log line each).
+struct ReportSources
+{
+    QHash<QString, ReportDataset *> datasets;              // by name as the template writes it
+    std::function<QString(const QString &name)> variable;  // [NAME]; none: empty text
+    std::function<void(const QString &line)> log;
+};
+
+// Where the printing stands when a text is expanded.
+struct PrintPosition
+{
+    int line = 0;        // [Line#]: running row of the data band, 0 outside
+    int page = 0;        // [Page#]
+    int totalPages = 0;  // [TotalPages#]
+};
+
+// A field value as the template's format wants it: "money", "number[:N]",
+// "date[:pattern]"; empty = by the value's type. Returns false for a format
+// it does not know (the value is then shown by its type).
+bool formatValue(const QVariant &value, const QString &format, QString &out);
+
+// Replaces [VARIABLE], [ds."FIELD"], [Line#], [Page#] and [TotalPages#] in
+// plain text. A dataset or field nobody supplies gives the empty text and one
+// log line per name and report.
+class TextExpander
+{
+public:
+    TextExpander(const ReportSources &sources, const QString &templateName);
+    QString expand(const QString &text, const QString &format, const PrintPosition &at);
+    ReportDataset *dataset(const QString &name) const;   // nullptr when not handed
+
+private:
+    QString field(const QString &dataset, const QString &field, const QString &format);
+    void logOnce(const QString &key, const QString &line);
+
+    const ReportSources &m_sources;
+    QString m_templateName;
+    QSet<QString> m_logged;
+};
+
+} // namespace hv::report

@@ -1,0 +1,124 @@
+#include "documents/report/TextExpander.h"
+
+#include "data/Money.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace hv;
+using namespace hv::report;
+
+namespace {
+
+// '_' stands for the U+00A0 between thousands.
+QString grouped(const char *text)
+{
+    return QString::fromUtf8(text).replace(u'_', QChar(0x00A0));
+}
+
+class TextExpanderTest : public ::testing::Test
+{
+protected:
+    TextExpanderTest()
+        : lines({QStringLiteral("NAZWA"), QStringLiteral("NETTO"), QStringLiteral("DATAW"),
+                 QStringLiteral("ILOSC"), QStringLiteral("PUSTE")},
+                {{QStringLiteral("Nocleg"), QVariant::fromValue(Money::fromUnits(12345678905)),
+                  QDate(2025, 3, 14), 1234567, QVariant()},
+                 {QStringLiteral("Śniadanie"), QVariant::fromValue(Money::fromUnits(-5)),
+                  QDate(2025, 12, 1), 7, QVariant()}})
+    {
+        sources.datasets.insert(QStringLiteral("frxFakturyDetal"), &lines);
+        sources.variable = [this](const QString &name) {
+            asked << name;
+            return name == u"MIEJSCOWOSC" ? QStringLiteral("Kraków") : QStringLiteral("<%1>").arg(name);
+        };
+        sources.log = [this](const QString &line) { logged << line; };
+    }
+
+    MemoryDataset lines;
+    ReportSources sources;
+    QStringList asked;
+    QStringList logged;
+};
+
+} // namespace
+
+TEST_F(TextExpanderTest, ExpandsTheTable)
+{
+    TextExpander ex(sources, QStringLiteral("Faktura.hvr"));
+    const PrintPosition at{3, 2, 5};
+    const struct { QString text, format, expected; } cases[] = {
+        {QStringLiteral("[MIEJSCOWOSC], dnia"), QString(), QStringLiteral("Kraków, dnia")},
+        {QStringLiteral("[SUMA.BRUTTO] [WALUTA]"), QString(), QStringLiteral("<SUMA.BRUTTO> <WALUTA>")},
+        {QStringLiteral("[frxFakturyDetal.\"NAZWA\"]"), QString(), QStringLiteral("Nocleg")},
+        {QStringLiteral("[frxfakturydetal.\"nazwa\"]"), QString(), QStringLiteral("Nocleg")},
+        {QStringLiteral("[Line#]. [Page#]/[TotalPages#]"), QString(), QStringLiteral("3. 2/5")},
+        {QStringLiteral("[frxFakturyDetal.\"NETTO\"]"), QStringLiteral("money"),
+         grouped("1_234_567,89")},
+        {QStringLiteral("[frxFakturyDetal.\"NETTO\"]"), QString(), grouped("1_234_567,89")},
+        {QStringLiteral("[frxFakturyDetal.\"NETTO\"]"), QStringLiteral("number:1"),
+         grouped("1_234_567,9")},
+        {QStringLiteral("[frxFakturyDetal.\"ILOSC\"]"), QStringLiteral("number"), grouped("1_234_567")},
+        {QStringLiteral("[frxFakturyDetal.\"ILOSC\"]"), QStringLiteral("money"),
+         grouped("1_234_567,00")},
+        {QStringLiteral("[frxFakturyDetal.\"DATAW\"]"), QString(), QStringLiteral("14-03-2025")},
+        {QStringLiteral("[frxFakturyDetal.\"DATAW\"]"), QStringLiteral("date:dd.MM.yyyy"), QStringLiteral("14.03.2025")},
+        {QStringLiteral("[frxFakturyDetal.\"DATAW\"]"), QStringLiteral("date:d MMMM yyyy"), QStringLiteral("14 marca 2025")},
+        {QStringLiteral("[frxFakturyDetal.\"PUSTE\"]"), QStringLiteral("money"), QString()},
+        {QStringLiteral("a [ b ] [unclosed"), QString(), QStringLiteral("a <b> [unclosed")},
+        {QStringLiteral("[frxFakturyDetal.\"BRAK\"]|[frxNic.\"X\"]|"), QString(), QStringLiteral("||")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ex.expand(c.text, c.format, at), c.expected) << c.text.toStdString() << " " << c.format.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("MIEJSCOWOSC")));
+    EXPECT_FALSE(asked.contains(QStringLiteral("frxFakturyDetal.\"NAZWA\""))) << "fields are not variables";
+}
+
+TEST_F(TextExpanderTest, ReadsTheCurrentRowAndRoundsMoneyAwayFromZero)
+{
+    TextExpander ex(sources, QStringLiteral("Faktura.hvr"));
+    lines.next();
+    EXPECT_EQ(ex.expand(QStringLiteral("[frxFakturyDetal.\"NAZWA\"]"), QString(), {}), QStringLiteral("Śniadanie"));
+    // -0,0005 rounds to -0,00 without a minus sign before zero.
+    EXPECT_EQ(ex.expand(QStringLiteral("[frxFakturyDetal.\"NETTO\"]"), QStringLiteral("money"), {}),
+              QStringLiteral("0,00"));
+    EXPECT_EQ(ex.expand(QStringLiteral("[Line#]"), QString(), {}), QString()) << "no line number outside data bands";
+}
+
+TEST_F(TextExpanderTest, MissingNamesPrintEmptyAndLogOnce)
+{
+    TextExpander ex(sources, QStringLiteral("Klienci.hvr"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ex.expand(QStringLiteral("[frxKlienci.\"NAZWISKO\"]"), QString(), {}), QString());
+        EXPECT_EQ(ex.expand(QStringLiteral("[frxFakturyDetal.\"BRAK\"]"), QString(), {}), QString());
+        EXPECT_EQ(ex.expand(QStringLiteral("[frxFakturyDetal.\"NAZWA\"]"), QStringLiteral("kolor"), {}),
+                  QStringLiteral("Nocleg"));
+    }
+    ASSERT_EQ(logged.size(), 3) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("Klienci.hvr")) && logged[0].contains(QStringLiteral("frxKlienci")));
+    EXPECT_TRUE(logged[1].contains(QStringLiteral("BRAK")));
+    EXPECT_TRUE(logged[2].contains(QStringLiteral("kolor")));
+
+    ReportSources bare;   // no variable function, no log: still no crash
+    TextExpander quiet(bare, QStringLiteral("X.hvr"));
+    EXPECT_EQ(quiet.expand(QStringLiteral("<[A]>[ds.\"F\"]"), QString(), {}), QStringLiteral("<>"));
+}
+
+TEST(MemoryDataset, WalksRowsAndRestoresTheCallersRow)
+{
+    MemoryDataset ds({QStringLiteral("A")}, {{1}, {2}, {3}});
+    ds.setPosition(1);
+    {
+        RowRestorer keep(ds);
+        ASSERT_TRUE(ds.first());
+        int sum = ds.value(QStringLiteral("a")).toInt();
+        while (ds.next())
+            sum += ds.value(QStringLiteral("A")).toInt();
+        EXPECT_EQ(sum, 6);
+        EXPECT_EQ(ds.position(), 2);
+    }
+    EXPECT_EQ(ds.position(), 1);
+    MemoryDataset empty({QStringLiteral("A")}, {});
+    EXPECT_FALSE(empty.first());
+    EXPECT_FALSE(empty.value(QStringLiteral("A")).isValid());
+}
