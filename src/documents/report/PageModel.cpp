@@ -1,0 +1,105 @@
+#include "documents/report/PageModel.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace hv::report {
+
+QString Page::plainText() const
+{
+    QStringList out;
+    for (const PageItem &item : items) {
+        if (item.kind == ObjectKind::Text)
+            out << item.text.plainText();
+    }
+    return out.join(u'\n');
+}
+
+namespace {
+
+QRectF px(const QRectF &mm, double s)
+{
+    return QRectF(mm.x() * s, mm.y() * s, mm.width() * s, mm.height() * s);
+}
+
+void paintFrame(QPainter &p, const PageItem &item, double s)
+{
+    if (!item.frame.any())
+        return;
+    QPen pen(item.frame.color, qMax(item.frame.widthMm * s, 1.0));
+    pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    const QRectF r = px(item.rectMm, s);
+    if (item.frame.left)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (item.frame.top)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (item.frame.right)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (item.frame.bottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void paintText(QPainter &p, const PageItem &item, double s)
+{
+    const QRectF inner = item.rectMm.adjusted(kTextPaddingMm, kTextPaddingMm, -kTextPaddingMm, -kTextPaddingMm);
+    double y = inner.top();
+    if (item.align & Qt::AlignBottom)
+        y = inner.bottom() - item.text.heightMm;
+    else if (item.align & Qt::AlignVCenter)
+        y = inner.top() + (inner.height() - item.text.heightMm) / 2;
+    // Point sizes are resolved by the device's resolution; the layout is in mm
+    // at pxPerMm, so the font is scaled to match it.
+    const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
+    const double fontScale = 25.4 * s / dpi;
+    p.save();
+    p.setClipRect(px(item.rectMm, s));
+    p.setPen(item.color);
+    for (const LaidLine &line : item.text.lines) {
+        double x = inner.left();
+        if (item.align & Qt::AlignRight)
+            x = inner.right() - line.widthMm;
+        else if (item.align & Qt::AlignHCenter)
+            x = inner.left() + (inner.width() - line.widthMm) / 2;
+        for (const LaidRun &run : line.runs) {
+            QFont f = styledFont(item.font, run.style);
+            f.setPointSizeF(item.font.pointSizeF() * fontScale);
+            p.setFont(f);
+            p.drawText(QPointF((x + run.xMm) * s, (y + line.ascentMm) * s), run.style.text);
+        }
+        y += line.heightMm;
+    }
+    p.restore();
+}
+
+} // namespace
+
+void paintPage(QPainter &p, const Page &page, double s)
+{
+    for (const PageItem &item : page.items) {
+        switch (item.kind) {
+        case ObjectKind::Text:
+            if (item.fill.isValid())
+                p.fillRect(px(item.rectMm, s), item.fill);
+            paintText(p, item, s);
+            paintFrame(p, item, s);
+            break;
+        case ObjectKind::Line:
+            p.setPen(QPen(item.color, qMax(item.penMm * s, 1.0)));
+            p.drawLine(QLineF(item.lineMm.p1() * s, item.lineMm.p2() * s));
+            break;
+        case ObjectKind::Picture:
+            if (!item.image.isNull()) {
+                const QRectF r = px(item.rectMm, s);
+                QSizeF size = item.image.size().scaled(r.size().toSize(), Qt::KeepAspectRatio);
+                const QRectF target(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2,
+                                    size.width(), size.height());
+                p.drawImage(target, item.image);
+            }
+            paintFrame(p, item, s);
+            break;
+        }
+    }
+}
+
+} // namespace hv::report

@@ -1,0 +1,254 @@
+#include "documents/report/ReportBuilder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <optional>
+
+namespace hv::report {
+
+struct ReportBuilder::Pass
+{
+    Pass(const ReportSources &sources, const QString &name) : expander(sources, name) {}
+    TextExpander expander;
+    int totalPages = 0;
+    QVector<Page> pages;
+    double y = 0;                   // mm from the page's top
+    double bodyTop = 0;             // below the page and group headers
+    const Band *groupHeader = nullptr;
+    int line = 0;
+    bool logs = true;
+    QSet<QString> missingPictures;
+};
+
+namespace {
+
+double footerHeight(const ReportTemplate &tpl)
+{
+    double h = 0;
+    for (const Band &b : tpl.bands) {
+        if (b.kind == BandKind::PageFooter)
+            h += b.heightMm;
+    }
+    return h;
+}
+
+} // namespace
+
+ReportBuilder::ReportBuilder(const ReportTemplate &tpl, const ReportSources &sources, QString pictureFolder,
+                             QHash<QString, QImage> pictures)
+    : m_tpl(tpl), m_sources(sources), m_pictureFolder(std::move(pictureFolder)), m_pictures(std::move(pictures))
+{
+}
+
+PreparedReport ReportBuilder::build()
+{
+    const QString name = QFileInfo(m_tpl.fileName).fileName();
+    // The first pass only counts the pages; its log lines are not repeated.
+    ReportSources quiet = m_sources;
+    quiet.log = nullptr;
+    Pass count(quiet, name);
+    count.logs = false;
+    runPass(count);
+    Pass final(m_sources, name);
+    final.totalPages = int(count.pages.size());
+    runPass(final);
+    return PreparedReport{m_tpl.pageMm, final.pages};
+}
+
+void ReportBuilder::runPass(Pass &pass)
+{
+    const double left = m_tpl.marginsMm.left();
+    const double top = m_tpl.marginsMm.top();
+    const double footerTop = m_tpl.pageMm.height() - m_tpl.marginsMm.bottom() - footerHeight(m_tpl);
+    QFont baseFont(m_tpl.fontFamily);
+    baseFont.setPointSizeF(m_tpl.fontSize);
+
+    // Items of a band at the current height; returns the band's height.
+    auto instantiate = [&](const Band &band, QVector<PageItem> &items) {
+        const PrintPosition at{pass.line, int(pass.pages.size()), pass.totalPages};
+        double height = band.heightMm;
+        for (const ReportObject &o : band.objects) {
+            PageItem item;
+            item.kind = o.kind;
+            item.rectMm = o.rectMm;
+            item.color = o.color;
+            item.frame = o.frame;
+            if (o.kind == ObjectKind::Line) {
+                item.lineMm = o.lineMm;
+                item.penMm = o.penMm;
+            } else if (o.kind == ObjectKind::Picture) {
+                if (!o.pictureName.isEmpty()) {
+                    item.image = m_pictures.value(o.pictureName);
+                } else {
+                    const QString path = QDir(m_pictureFolder).filePath(o.pictureFile);
+                    item.image = QImage(path);
+                }
+                const QString which = o.pictureName.isEmpty() ? o.pictureFile : o.pictureName;
+                if (item.image.isNull() && pass.logs && m_sources.log && !pass.missingPictures.contains(which)) {
+                    pass.missingPictures.insert(which);
+                    m_sources.log(QStringLiteral("Szablon %1: brak obrazu \"%2\"")
+                                      .arg(QFileInfo(m_tpl.fileName).fileName(), which));
+                }
+            } else {
+                QFont f = baseFont;
+                if (!o.fontFamily.isEmpty())
+                    f.setFamily(o.fontFamily);
+                if (o.fontSize > 0)
+                    f.setPointSizeF(o.fontSize);
+                f.setBold(o.bold);
+                f.setItalic(o.italic);
+                item.font = f;
+                item.fill = o.fill;
+                item.align = o.align;
+                QVector<StyledRun> runs = parseMarkup(o.markup);
+                for (StyledRun &r : runs)
+                    r.text = pass.expander.expand(r.text, o.format, at);
+                item.text = layoutText(runs, f, o.rectMm.width() - 2 * kTextPaddingMm, o.wordWrap);
+                if (o.grows) {
+                    item.rectMm.setHeight(qMax(o.rectMm.height(), item.text.heightMm + 2 * kTextPaddingMm));
+                    if (band.grows)
+                        height = qMax(height, item.rectMm.bottom());
+                }
+            }
+            items.append(item);
+        }
+        // Objects reaching the band's bottom follow it down (even frames in a row).
+        for (int i = 0; i < items.size(); ++i) {
+            const ReportObject &o = band.objects[i];
+            if (o.kind != ObjectKind::Line && qAbs(o.rectMm.bottom() - band.heightMm) < 0.01)
+                items[i].rectMm.setBottom(qMax(items[i].rectMm.bottom(), height));
+        }
+        return height;
+    };
+    auto put = [&](QVector<PageItem> items, double atY) {
+        for (PageItem &item : items) {
+            item.rectMm.translate(left, atY);
+            item.lineMm.translate(left, atY);
+            pass.pages.last().items.append(item);
+        }
+    };
+    auto placeFixed = [&](const Band &band, double atY) {
+        QVector<PageItem> items;
+        const double h = instantiate(band, items);
+        put(items, atY);
+        return h;
+    };
+
+    auto startPage = [&] {
+        pass.pages.append(Page());
+        pass.y = top;
+        for (const Band &b : m_tpl.bands) {
+            if (b.kind == BandKind::PageHeader)
+                pass.y += placeFixed(b, pass.y);
+        }
+        double fy = footerTop;
+        for (const Band &b : m_tpl.bands) {
+            if (b.kind == BandKind::PageFooter)
+                fy += placeFixed(b, fy);
+        }
+        if (pass.groupHeader)
+            pass.y += placeFixed(*pass.groupHeader, pass.y);
+        pass.bodyTop = pass.y;
+    };
+    // A body band at the current height, on a new page when it does not fit
+    // (a band taller than an empty page is placed anyway and cut).
+    auto place = [&](const Band &band) {
+        QVector<PageItem> items;
+        double h = instantiate(band, items);
+        if (pass.y + h > footerTop + 0.001 && pass.y > pass.bodyTop + 0.001) {
+            startPage();
+            items.clear();
+            h = instantiate(band, items);
+        }
+        put(items, pass.y);
+        pass.y += h;
+    };
+
+    startPage();
+    const auto &bands = m_tpl.bands;
+    for (int i = 0; i < bands.size(); ++i) {
+        const Band &band = bands[i];
+        switch (band.kind) {
+        case BandKind::PageHeader:
+        case BandKind::PageFooter:
+            break;
+        case BandKind::Title:
+        case BandKind::Summary:
+            pass.line = 0;
+            place(band);
+            break;
+        case BandKind::GroupHeader: {
+            // Placed with the rows of the data band after it, if any.
+            const bool dataFollows = i + 1 < bands.size() && bands[i + 1].kind == BandKind::Data;
+            pass.line = 0;
+            if (!dataFollows)
+                place(band);
+            pass.groupHeader = &band;
+            break;
+        }
+        case BandKind::GroupFooter:
+            pass.line = 0;
+            place(band);
+            pass.groupHeader = nullptr;
+            break;
+        case BandKind::Data: {
+            const Band *header = i > 0 && bands[i - 1].kind == BandKind::GroupHeader ? &bands[i - 1] : nullptr;
+            const Band *footer = nullptr;
+            for (int j = i + 1; j < bands.size() && bands[j].kind != BandKind::GroupHeader; ++j) {
+                if (bands[j].kind == BandKind::GroupFooter) {
+                    footer = &bands[j];
+                    break;
+                }
+            }
+            ReportDataset *ds = pass.expander.dataset(band.dataset);
+            if (!ds) {
+                // Logs the missing dataset once, like a field of it would.
+                pass.expander.expand(QStringLiteral("[%1.\"\"]").arg(band.dataset), QString(), {});
+            }
+            if (header)
+                pass.groupHeader = nullptr;   // placed below, then repeated on new pages
+            std::optional<RowRestorer> restore;
+            if (ds)
+                restore.emplace(*ds);
+            if (!ds || !ds->first()) {
+                if (header) {
+                    place(*header);
+                    pass.groupHeader = header;
+                }
+                break;
+            }
+            QString group;
+            bool firstRow = true;
+            pass.line = 0;
+            do {
+                if (header) {
+                    const QString now = header->condition.isEmpty()
+                                            ? QString()
+                                            : pass.expander.expand(header->condition, QString(), {});
+                    if (firstRow || now != group) {
+                        if (!firstRow) {
+                            if (footer)
+                                place(*footer);
+                            pass.groupHeader = nullptr;
+                            if (header->newPage)
+                                startPage();
+                            pass.line = 0;
+                        }
+                        place(*header);
+                        pass.groupHeader = header;
+                        group = now;
+                    }
+                }
+                firstRow = false;
+                ++pass.line;
+                place(band);
+            } while (ds->next());
+            pass.line = 0;
+            break;
+        }
+        }
+    }
+}
+
+} // namespace hv::report

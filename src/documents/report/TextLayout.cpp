@@ -1,0 +1,165 @@
+#include "documents/report/TextLayout.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace hv::report {
+
+namespace {
+
+// Text is measured at 1200 dpi and kept in mm, whatever device it is shown on.
+constexpr double kMeasureDpi = 1200;
+constexpr double kPxPerMm = kMeasureDpi / 25.4;
+
+const QPaintDevice *measureDevice()
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.setDotsPerMeterX(qRound(kMeasureDpi / 0.0254));
+        img.setDotsPerMeterY(qRound(kMeasureDpi / 0.0254));
+        return img;
+    }();
+    return &device;
+}
+
+QString decodeEntities(QString text)
+{
+    return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+} // namespace
+
+QVector<StyledRun> parseMarkup(const QString &markup)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)(b|i|u|br)>"));
+    QVector<StyledRun> runs;
+    StyledRun cur;
+    int bold = 0, italic = 0, underline = 0;
+    auto flush = [&] {
+        if (!cur.text.isEmpty())
+            runs.append(cur);
+        cur.text.clear();
+        cur.bold = bold > 0;
+        cur.italic = italic > 0;
+        cur.underline = underline > 0;
+    };
+    qsizetype last = 0;
+    auto it = tag.globalMatch(markup);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        cur.text += decodeEntities(markup.mid(last, m.capturedStart() - last));
+        last = m.capturedEnd();
+        const bool close = !m.captured(1).isEmpty();
+        const QString name = m.captured(2);
+        if (name == u"br") {
+            cur.text += u'\n';
+            continue;
+        }
+        int &depth = name == u"b" ? bold : name == u"i" ? italic : underline;
+        depth = qMax(0, depth + (close ? -1 : 1));
+        flush();
+    }
+    cur.text += decodeEntities(markup.mid(last));
+    flush();
+    return runs;
+}
+
+QString TextBlock::plainText() const
+{
+    QStringList out;
+    for (const LaidLine &line : lines) {
+        QString t;
+        for (const LaidRun &r : line.runs)
+            t += r.style.text;
+        out << t;
+    }
+    return out.join(u'\n');
+}
+
+QFont styledFont(const QFont &base, const StyledRun &run)
+{
+    QFont f = base;
+    if (run.bold)
+        f.setBold(true);
+    if (run.italic)
+        f.setItalic(true);
+    f.setUnderline(run.underline);
+    return f;
+}
+
+TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double widthMm, bool wrap)
+{
+    TextBlock block;
+    const QFontMetricsF baseMetrics(base, measureDevice());
+    LaidLine line;
+    auto finishLine = [&] {
+        // Spaces at the end of a wrapped line take no room.
+        while (!line.runs.isEmpty()) {
+            LaidRun &r = line.runs.last();
+            QString t = r.style.text;
+            while (!t.isEmpty() && t.back().isSpace())
+                t.chop(1);
+            if (t == r.style.text)
+                break;
+            if (t.isEmpty()) {
+                line.runs.removeLast();
+                continue;
+            }
+            r.style.text = t;
+            r.widthMm = QFontMetricsF(styledFont(base, r.style), measureDevice()).horizontalAdvance(t) / kPxPerMm;
+            break;
+        }
+        line.widthMm = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
+        if (line.heightMm == 0) {
+            line.heightMm = baseMetrics.lineSpacing() / kPxPerMm;
+            line.ascentMm = baseMetrics.ascent() / kPxPerMm;
+        }
+        block.heightMm += line.heightMm;
+        block.lines.append(line);
+        line = LaidLine();
+    };
+    auto place = [&](const StyledRun &style, const QString &piece, double w, const QFontMetricsF &fm) {
+        const double x = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
+        if (!line.runs.isEmpty() && line.runs.last().style.bold == style.bold
+            && line.runs.last().style.italic == style.italic && line.runs.last().style.underline == style.underline) {
+            line.runs.last().style.text += piece;
+            line.runs.last().widthMm = fm.horizontalAdvance(line.runs.last().style.text) / kPxPerMm;
+        } else {
+            LaidRun r{style, x, w};
+            r.style.text = piece;
+            line.runs.append(r);
+        }
+        line.heightMm = qMax(line.heightMm, fm.lineSpacing() / kPxPerMm);
+        line.ascentMm = qMax(line.ascentMm, fm.ascent() / kPxPerMm);
+    };
+
+    static const QRegularExpression pieces(QStringLiteral("\\n|\\s+|[^\\s]+"));
+    for (const StyledRun &run : runs) {
+        const QFont f = styledFont(base, run);
+        const QFontMetricsF fm(f, measureDevice());
+        auto it = pieces.globalMatch(run.text);
+        while (it.hasNext()) {
+            const QString piece = it.next().captured();
+            if (piece == u"\n") {
+                finishLine();
+                continue;
+            }
+            const double w = fm.horizontalAdvance(piece) / kPxPerMm;
+            const double x = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
+            const bool space = piece.front().isSpace();
+            if (wrap && !line.runs.isEmpty() && x + w > widthMm && !space) {
+                finishLine();
+            } else if (wrap && space && line.runs.isEmpty() && !block.lines.isEmpty()) {
+                continue;   // no spaces at the start of a wrapped line
+            }
+            place(run, piece, w, fm);
+        }
+    }
+    finishLine();
+    return block;
+}
+
+} // namespace hv::report
