@@ -252,8 +252,6 @@ private:
             h = Qt::AlignHCenter;
         else if (align == u"right")
             h = Qt::AlignRight;
-        else if (align == u"justify")
-            h = Qt::AlignJustify;
         else if (align != u"left")
             fail(QStringLiteral("nieznane wyrównanie „%1”").arg(align));
         const QString valign = text(u"valign", QStringLiteral("top"));
