@@ -26,6 +26,8 @@ public:
     void inform(const QString &, const QString &) override {}
     std::optional<QString> inputPassword(const QString &, const QString &) override { return std::nullopt; }
     void beep(Beep) override {}
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
 };
 
 Prompts *g_installed = nullptr;

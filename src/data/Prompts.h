@@ -24,6 +24,12 @@ public:
     // Masked text input; nullopt when cancelled.
     virtual std::optional<QString> inputPassword(const QString &caption, const QString &prompt) = 0;
     virtual void beep(Beep kind) = 0;
+    // File dialogs; the filter is in Qt's form ("Pliki PDF (*.pdf);;Wszystkie pliki (*)").
+    // The chosen path, or empty when cancelled. Saving proposes `name` in `folder`,
+    // adds the first filter's extension to a bare name and asks before overwriting.
+    virtual QString saveFile(const QString &caption, const QString &folder, const QString &name,
+                             const QString &filter) = 0;
+    virtual QString openFile(const QString &caption, const QString &folder, const QString &filter) = 0;
 
     // The program's instance (set at start-up, or by a test). Never null: a
     // silent default answers Cancel/No and shows nothing until one is set.

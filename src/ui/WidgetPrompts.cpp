@@ -1,10 +1,12 @@
 #include "ui/WidgetPrompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace hv {
 
@@ -55,6 +57,30 @@ Prompts::Answer escapeAnswer(Prompts::Buttons buttons)
     case Prompts::Buttons::YesNoCancel: break;
     }
     return Prompts::Answer::Cancel;
+}
+
+// "pdf" from "Pliki PDF (*.pdf);;Wszystkie pliki (*)": the extension a bare
+// file name gets when saving.
+QString firstSuffix(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^(]*\\(\\s*\\*\\.([^\\s*?;)]+)"));
+    return pattern.match(filter.section(QStringLiteral(";;"), 0, 0)).captured(1);
+}
+
+void setPolishLabels(QFileDialog &dialog, const QString &accept)
+{
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Szukaj w:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Pliki typu:"));
+    dialog.setLabelText(QFileDialog::Accept, accept);
+    dialog.setLabelText(QFileDialog::Reject, WidgetPrompts::buttonText(Prompts::Answer::Cancel));
+}
+
+QString chosenFile(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace
@@ -131,6 +157,30 @@ std::optional<QString> WidgetPrompts::inputPassword(const QString &caption, cons
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+QString WidgetPrompts::saveFile(const QString &caption, const QString &folder, const QString &name,
+                                const QString &filter)
+{
+    QFileDialog dialog(parentForBox(), caption, folder, filter);
+    dialog.setObjectName(QStringLiteral("HvSaveFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(firstSuffix(filter));
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+    setPolishLabels(dialog, QStringLiteral("Zapisz"));
+    return chosenFile(dialog);
+}
+
+QString WidgetPrompts::openFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(parentForBox(), caption, folder, filter);
+    dialog.setObjectName(QStringLiteral("HvOpenFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    setPolishLabels(dialog, QStringLiteral("Otwórz"));
+    return chosenFile(dialog);
 }
 
 void WidgetPrompts::beep(Beep)

@@ -9,8 +9,8 @@ class QMessageBox;
 
 namespace hv {
 
-// The program's message boxes: QMessageBox and QInputDialog with Polish
-// button texts. Boxes are owned by the window that is modal at the moment,
+// The program's message boxes: QMessageBox, QInputDialog and QFileDialog with
+// Polish button texts. Boxes are owned by the window that is modal at the moment,
 // else by the owner given here (the main window).
 class WidgetPrompts : public Prompts
 {
@@ -23,6 +23,9 @@ public:
     void inform(const QString &caption, const QString &text) override;
     std::optional<QString> inputPassword(const QString &caption, const QString &prompt) override;
     void beep(Beep kind) override;
+    QString saveFile(const QString &caption, const QString &folder, const QString &name,
+                     const QString &filter) override;
+    QString openFile(const QString &caption, const QString &folder, const QString &filter) override;
 
     QWidget *owner() const { return m_owner; }
     void setOwner(QWidget *owner) { m_owner = owner; }

@@ -56,6 +56,8 @@ const char *ScriptedPrompts::kindName(Kind kind)
     case Kind::Inform: return "inform";
     case Kind::InputPassword: return "inputPassword";
     case Kind::Beep: return "beep";
+    case Kind::SaveFile: return "saveFile";
+    case Kind::OpenFile: return "openFile";
     }
     return "?";
 }
@@ -99,6 +101,28 @@ ScriptedPrompts &ScriptedPrompts::expectPassword(std::optional<QString> input, s
     e.input = std::move(input);
     e.caption = std::move(caption);
     e.text = std::move(prompt);
+    m_script.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::expectSaveFile(QString path, std::optional<QString> caption,
+                                                 std::optional<QString> proposedName)
+{
+    Expectation e;
+    e.kind = Kind::SaveFile;
+    e.input = std::move(path);
+    e.caption = std::move(caption);
+    e.text = std::move(proposedName);
+    m_script.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::expectOpenFile(QString path, std::optional<QString> caption)
+{
+    Expectation e;
+    e.kind = Kind::OpenFile;
+    e.input = std::move(path);
+    e.caption = std::move(caption);
     m_script.push_back(std::move(e));
     return *this;
 }
@@ -200,6 +224,32 @@ std::optional<QString> ScriptedPrompts::inputPassword(const QString &caption, co
     m_calls.push_back(call);
     const auto e = take(call);
     return e ? e->input : std::nullopt;
+}
+
+QString ScriptedPrompts::saveFile(const QString &caption, const QString &folder, const QString &name,
+                                 const QString &filter)
+{
+    Call call;
+    call.kind = Kind::SaveFile;
+    call.caption = caption;
+    call.text = name;
+    call.folder = folder;
+    call.filter = filter;
+    m_calls.push_back(call);
+    const auto e = take(call);
+    return e ? e->input.value_or(QString()) : QString();
+}
+
+QString ScriptedPrompts::openFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    Call call;
+    call.kind = Kind::OpenFile;
+    call.caption = caption;
+    call.folder = folder;
+    call.filter = filter;
+    m_calls.push_back(call);
+    const auto e = take(call);
+    return e ? e->input.value_or(QString()) : QString();
 }
 
 void ScriptedPrompts::beep(Beep kind)

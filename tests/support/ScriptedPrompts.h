@@ -10,22 +10,24 @@
 namespace hv::test {
 
 // A Prompts double that answers from a script. Every call is recorded. Asks,
-// warnings, information boxes and password inputs must be expected, in order;
-// an unexpected one fails the running test (ADD_FAILURE) and gets the cautious
-// answer (Cancel / No / no input). Beeps are recorded only, unless strict beeps
+// warnings, information boxes, password inputs and file dialogs must be
+// expected, in order; an unexpected one fails the running test (ADD_FAILURE)
+// and gets the cautious answer (Cancel / No / no input / no file). Beeps are recorded only, unless strict beeps
 // are switched on. The object installs itself with Prompts::setInstance while
 // it lives and puts the previous instance back when destroyed; expectations
 // left unused then fail the test too (switch off with setRequireAllUsed(false)).
 class ScriptedPrompts : public hv::Prompts
 {
 public:
-    enum class Kind { Ask, Warn, Inform, InputPassword, Beep };
+    enum class Kind { Ask, Warn, Inform, InputPassword, Beep, SaveFile, OpenFile };
 
     struct Call
     {
         Kind kind = Kind::Ask;
         QString caption;
-        QString text;                        // the prompt for InputPassword
+        QString text;                        // the prompt for InputPassword, the proposed name for SaveFile
+        QString folder;                      // SaveFile, OpenFile
+        QString filter;                      // SaveFile, OpenFile
         Buttons buttons = Buttons::Ok;       // Ask only
         Icon icon = Icon::None;              // Ask only
         Answer defaultAnswer = Answer::Ok;   // Ask only
@@ -45,6 +47,10 @@ public:
     // input = nullopt answers as a cancelled box.
     ScriptedPrompts &expectPassword(std::optional<QString> input, std::optional<QString> caption = std::nullopt,
                                     std::optional<QString> prompt = std::nullopt);
+    // path = the file chosen; empty answers as a cancelled dialog.
+    ScriptedPrompts &expectSaveFile(QString path, std::optional<QString> caption = std::nullopt,
+                                    std::optional<QString> proposedName = std::nullopt);
+    ScriptedPrompts &expectOpenFile(QString path, std::optional<QString> caption = std::nullopt);
     // Only consulted with strict beeps.
     ScriptedPrompts &expectBeep(std::optional<Beep> kind = std::nullopt);
 
@@ -69,6 +75,9 @@ public:
     void inform(const QString &caption, const QString &text) override;
     std::optional<QString> inputPassword(const QString &caption, const QString &prompt) override;
     void beep(Beep kind) override;
+    QString saveFile(const QString &caption, const QString &folder, const QString &name,
+                     const QString &filter) override;
+    QString openFile(const QString &caption, const QString &folder, const QString &filter) override;
 
 private:
     struct Expectation
@@ -77,7 +86,7 @@ private:
         std::optional<QString> caption;
         std::optional<QString> text;
         Answer answer = Answer::Ok;
-        std::optional<QString> input;
+        std::optional<QString> input;        // the typed password or the chosen file
         std::optional<Beep> beep;
     };
 

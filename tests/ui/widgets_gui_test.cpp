@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -174,7 +177,7 @@ TEST(WidgetPrompts, PasswordInputIsMaskedAndCancelGivesNothing)
             buttons << b->text();
         buttons.sort();
         dialog->setTextValue("tajne hasło");
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept();   // QFileDialog::accept is protected
     });
     const std::optional<QString> typed = prompts.inputPassword("Hasło", "Podaj hasło:");
     ASSERT_TRUE(typing.seen());
@@ -187,6 +190,135 @@ TEST(WidgetPrompts, PasswordInputIsMaskedAndCancelGivesNothing)
 
     NextModal cancelling([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(prompts.inputPassword("Hasło", "Podaj hasło:"), std::nullopt);
+    EXPECT_TRUE(cancelling.seen());
+}
+
+// ---------------------------------------------------------------- file dialogs
+
+// Runs `handle` on the file dialog once it is shown, found among the top-level
+// widgets by a timer while the dialog blocks in exec(). Gives up after about
+// three seconds, so a dialog that never comes fails instead of hanging.
+class NextFileDialog
+{
+public:
+    explicit NextFileDialog(std::function<void(QFileDialog *)> handle)
+        : m_handle(std::move(handle))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                if (dialog && dialog->isVisible()) {
+                    m_timer.stop();
+                    m_seen = true;
+                    m_handle(dialog);
+                    return;
+                }
+            }
+            if (++m_ticks > 300)
+                m_timer.stop();
+        });
+        m_timer.start();
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    std::function<void(QFileDialog *)> m_handle;
+    QTimer m_timer;
+    int m_ticks = 0;
+    bool m_seen = false;
+};
+
+TEST(WidgetPrompts, SaveFileShowsCaptionFolderNameAndFilterAndCancelGivesNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QMainWindow owner;
+    WidgetPrompts prompts(&owner);
+    const QString filter = "Pliki PDF (*.pdf);;Wszystkie pliki (*)";
+
+    QString caption, directory, proposed, suffix, acceptText, rejectText;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    bool confirmsOverwrite = false;
+    QWidget *parent = nullptr;
+    NextFileDialog cancelling([&](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
+        proposed = dialog->selectedFiles().value(0);
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        mode = dialog->acceptMode();
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        acceptText = dialog->labelText(QFileDialog::Accept);
+        rejectText = dialog->labelText(QFileDialog::Reject);
+        parent = dialog->parentWidget();
+        dialog->reject();
+    });
+    const QString chosen = prompts.saveFile("Eksport do PDF", folder.path(), "Faktura.pdf", filter);
+    ASSERT_TRUE(cancelling.seen());
+    EXPECT_EQ(chosen, QString());
+    EXPECT_EQ(caption, "Eksport do PDF");
+    EXPECT_EQ(directory, QDir(folder.path()).absolutePath());
+    EXPECT_EQ(proposed, QDir(folder.path()).absoluteFilePath("Faktura.pdf"));
+    EXPECT_EQ(filters, (QStringList{"Pliki PDF (*.pdf)", "Wszystkie pliki (*)"}));
+    EXPECT_EQ(suffix, "pdf");
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    EXPECT_TRUE(confirmsOverwrite);
+    EXPECT_EQ(acceptText, "Zapisz");
+    EXPECT_EQ(rejectText, "Anuluj");
+    EXPECT_EQ(parent, &owner);
+}
+
+TEST(WidgetPrompts, SaveFileGivesTheChosenPathWithTheFilterExtension)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    WidgetPrompts prompts;
+    NextFileDialog typing([&](QFileDialog *dialog) {
+        dialog->selectFile("Klienci");   // a bare name gets the first filter's extension
+        static_cast<QDialog *>(dialog)->accept();   // QFileDialog::accept is protected
+    });
+    const QString chosen =
+        prompts.saveFile("Eksport do PDF", folder.path(), "Faktura.pdf", "Pliki PDF (*.pdf);;Wszystkie pliki (*)");
+    ASSERT_TRUE(typing.seen());
+    EXPECT_EQ(chosen, QDir(folder.path()).absoluteFilePath("Klienci.pdf"));
+}
+
+TEST(WidgetPrompts, OpenFileAsksForAnExistingFileAndGivesItsPath)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString backup = QDir(folder.path()).absoluteFilePath("hotel.fbk");
+    {
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    WidgetPrompts prompts;
+    QString caption, acceptText;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptSave;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    NextFileDialog choosing([&](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        mode = dialog->acceptMode();
+        fileMode = dialog->fileMode();
+        acceptText = dialog->labelText(QFileDialog::Accept);
+        dialog->selectFile(backup);
+        static_cast<QDialog *>(dialog)->accept();   // QFileDialog::accept is protected
+    });
+    const QString chosen = prompts.openFile("Odtwórz bazę danych", folder.path(), "Kopie bazy (*.fbk);;Wszystkie pliki (*)");
+    ASSERT_TRUE(choosing.seen());
+    EXPECT_EQ(chosen, backup);
+    EXPECT_EQ(caption, "Odtwórz bazę danych");
+    EXPECT_EQ(filters, (QStringList{"Kopie bazy (*.fbk)", "Wszystkie pliki (*)"}));
+    EXPECT_EQ(mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(fileMode, QFileDialog::ExistingFile);
+    EXPECT_EQ(acceptText, "Otwórz");
+
+    NextFileDialog cancelling([](QFileDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(prompts.openFile("Odtwórz bazę danych", folder.path(), "Kopie bazy (*.fbk)"), QString());
     EXPECT_TRUE(cancelling.seen());
 }
 
