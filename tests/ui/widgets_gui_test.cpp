@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -177,7 +178,7 @@ TEST(WidgetPrompts, PasswordInputIsMaskedAndCancelGivesNothing)
             buttons << b->text();
         buttons.sort();
         dialog->setTextValue("tajne hasło");
-        static_cast<QDialog *>(dialog)->accept();   // QFileDialog::accept is protected
+        dialog->accept();
     });
     const std::optional<QString> typed = prompts.inputPassword("Hasło", "Podaj hasło:");
     ASSERT_TRUE(typing.seen());
@@ -229,6 +230,38 @@ private:
     bool m_seen = false;
 };
 
+// Picks `file` and presses the accept button. The dialog lists its folder in
+// the background and a choice made meanwhile can be lost (accepting then only
+// opens the folder); a dialog that still refuses is closed so the test cannot hang.
+void chooseAndAccept(QFileDialog *dialog, const QString &file)
+{
+    if (auto *model = dialog->findChild<QFileSystemModel *>()) {
+        const QString folder = dialog->directory().absolutePath();
+        (void)QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) > 0; }, 3000);
+    }
+    // The listing can still reset the choice; choose again a few times.
+    for (int attempt = 0; attempt < 20 && dialog->isVisible(); ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(50);
+        // Typed as a user does: selectFile() leaves a focused name field alone.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(file);
+        else
+            dialog->selectFile(file);
+        static_cast<QDialog *>(dialog)->accept();   // QFileDialog::accept is protected
+    }
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "the file dialog did not take " << file.toStdString();
+        dialog->reject();
+    }
+}
+
+void makeFile(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
 TEST(WidgetPrompts, SaveFileShowsCaptionFolderNameAndFilterAndCancelGivesNothing)
 {
     QTemporaryDir folder;
@@ -274,10 +307,10 @@ TEST(WidgetPrompts, SaveFileGivesTheChosenPathWithTheFilterExtension)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    makeFile(QDir(folder.path()).absoluteFilePath("Faktura 1.pdf"));
     WidgetPrompts prompts;
     NextFileDialog typing([&](QFileDialog *dialog) {
-        dialog->selectFile("Klienci");   // a bare name gets the first filter's extension
-        static_cast<QDialog *>(dialog)->accept();   // QFileDialog::accept is protected
+        chooseAndAccept(dialog, "Klienci");   // a bare name gets the first filter's extension
     });
     const QString chosen =
         prompts.saveFile("Eksport do PDF", folder.path(), "Faktura.pdf", "Pliki PDF (*.pdf);;Wszystkie pliki (*)");
@@ -290,10 +323,7 @@ TEST(WidgetPrompts, OpenFileAsksForAnExistingFileAndGivesItsPath)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString backup = QDir(folder.path()).absoluteFilePath("hotel.fbk");
-    {
-        QFile f(backup);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+    makeFile(backup);
     WidgetPrompts prompts;
     QString caption, acceptText;
     QStringList filters;
@@ -305,8 +335,7 @@ TEST(WidgetPrompts, OpenFileAsksForAnExistingFileAndGivesItsPath)
         mode = dialog->acceptMode();
         fileMode = dialog->fileMode();
         acceptText = dialog->labelText(QFileDialog::Accept);
-        dialog->selectFile(backup);
-        static_cast<QDialog *>(dialog)->accept();   // QFileDialog::accept is protected
+        chooseAndAccept(dialog, backup);
     });
     const QString chosen = prompts.openFile("Odtwórz bazę danych", folder.path(), "Kopie bazy (*.fbk);;Wszystkie pliki (*)");
     ASSERT_TRUE(choosing.seen());
