@@ -1,5 +1,6 @@
 #include "data/PolishFormat.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace hv {
@@ -21,25 +22,31 @@ QDate nullDate()
 
 namespace {
 
-// Magnitude in hundredths, rounded half away from zero, and the sign.
-std::uint64_t hundredths(Money value, bool &negative)
+// Magnitude in units of the last decimal kept (0 to 4 decimals), rounded
+// half away from zero, and the sign.
+std::uint64_t scaled(Money value, int decimals, bool &negative)
 {
+    std::uint64_t scale = 1;
+    for (int i = decimals; i < 4; ++i)
+        scale *= 10;
     const std::int64_t u = value.units();
     negative = u < 0;
     const std::uint64_t mag = negative ? std::uint64_t(0) - std::uint64_t(u) : std::uint64_t(u);
-    std::uint64_t h = mag / 100;
-    if (mag % 100 >= 50)
-        ++h;
-    if (h == 0)
+    const std::uint64_t n = mag / scale + (mag % scale >= (scale + 1) / 2 && scale > 1 ? 1 : 0);
+    if (n == 0)
         negative = false;   // no "-0,00"
-    return h;
+    return n;
 }
 
-QString formatHundredths(Money value, bool grouped)
+QString formatScaled(Money value, int decimals, bool grouped)
 {
+    decimals = std::clamp(decimals, 0, 4);
+    std::uint64_t unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
     bool negative = false;
-    const std::uint64_t h = hundredths(value, negative);
-    const QString digits = QString::number(h / 100);
+    const std::uint64_t h = scaled(value, decimals, negative);
+    const QString digits = QString::number(h / unit);
     QString whole;
     if (grouped) {
         const qsizetype n = digits.size();
@@ -55,8 +62,10 @@ QString formatHundredths(Money value, bool grouped)
     if (negative)
         text += u'-';
     text += whole;
-    text += polish::kDecimalSeparator;
-    text += QStringLiteral("%1").arg(h % 100, 2, 10, QLatin1Char('0'));
+    if (decimals > 0) {
+        text += polish::kDecimalSeparator;
+        text += QStringLiteral("%1").arg(h % unit, decimals, 10, QLatin1Char('0'));
+    }
     return text;
 }
 
@@ -75,12 +84,17 @@ bool readPart(const QString &part, int &value)
 
 QString formatMoney(Money value)
 {
-    return formatHundredths(value, true);
+    return formatScaled(value, 2, true);
+}
+
+QString formatGrouped(Money value, int decimals)
+{
+    return formatScaled(value, decimals, true);
 }
 
 QString formatMoneyEdit(Money value)
 {
-    return formatHundredths(value, false);
+    return formatScaled(value, 2, false);
 }
 
 bool tryParseMoney(const QString &text, Money &out)

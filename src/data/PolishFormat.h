@@ -27,6 +27,8 @@ QDate nullDate();
 // The four stored decimals are rounded to two with halves away from zero,
 // the usual rule for amounts on screen and paper.
 QString formatMoney(Money value);
+// As formatMoney with 0 to 4 decimals ("# ##0", "# ##0.000").
+QString formatGrouped(Money value, int decimals);
 // Edit pattern "0.00": no grouping, two decimals, decimal comma ("1234,50").
 QString formatMoneyEdit(Money value);
 // Removes every space and U+00A0, then reads a decimal number with ',' or '.'

@@ -33,27 +33,6 @@ bool toMoney(const QVariant &value, Money &out)
     }
 }
 
-// Grouped by three with U+00A0, decimal comma, halves away from zero.
-QString groupedNumber(Money value, int decimals)
-{
-    std::int64_t scale = 1;
-    for (int i = decimals; i < 4; ++i)
-        scale *= 10;
-    const bool negative = value.units() < 0;
-    const std::uint64_t magnitude = negative ? std::uint64_t(-(value.units() + 1)) + 1 : std::uint64_t(value.units());
-    const std::uint64_t rounded = (magnitude + std::uint64_t(scale) / 2) / std::uint64_t(scale);
-    std::uint64_t frac = 1;
-    for (int i = 0; i < decimals; ++i)
-        frac *= 10;
-    QString whole = QString::number(rounded / frac);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, polish::kThousandsSeparator);
-    QString text = (negative && rounded != 0 ? QStringLiteral("-") : QString()) + whole;
-    if (decimals > 0)
-        text += polish::kDecimalSeparator + QStringLiteral("%1").arg(rounded % frac, decimals, 10, QChar(u'0'));
-    return text;
-}
-
 QString byType(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -96,7 +75,7 @@ bool formatValue(const QVariant &value, const QString &format, QString &out)
                 return false;
             }
         }
-        out = toMoney(value, m) ? groupedNumber(m, decimals) : byType(value);
+        out = toMoney(value, m) ? formatGrouped(m, decimals) : byType(value);
         return true;
     }
     if (kind == u"date") {
