@@ -37,6 +37,7 @@ struct PreparedReport
 {
     QSizeF pageMm;
     QVector<Page> pages;
+    bool cancelled = false;      // the caller's progress function stopped the build; no pages
 };
 
 // Inner space between a text object's frame and its text.

@@ -18,6 +18,9 @@ struct ReportBuilder::Pass
     const Band *groupHeader = nullptr;
     int line = 0;
     bool logs = true;
+    int passNumber = 1;
+    int rows = 0;
+    bool cancelled = false;
     QSet<QString> missingPictures;
 };
 
@@ -50,9 +53,14 @@ PreparedReport ReportBuilder::build()
     Pass count(quiet, name);
     count.logs = false;
     runPass(count);
+    if (count.cancelled)
+        return PreparedReport{m_tpl.pageMm, {}, true};
     Pass final(m_sources, name);
+    final.passNumber = 2;
     final.totalPages = int(count.pages.size());
     runPass(final);
+    if (final.cancelled)
+        return PreparedReport{m_tpl.pageMm, {}, true};
     return PreparedReport{m_tpl.pageMm, final.pages};
 }
 
@@ -243,6 +251,12 @@ void ReportBuilder::runPass(Pass &pass)
                 firstRow = false;
                 ++pass.line;
                 place(band);
+                ++pass.rows;
+                if (m_sources.progress
+                    && !m_sources.progress(BuildProgress{pass.passNumber, pass.rows, int(pass.pages.size())})) {
+                    pass.cancelled = true;
+                    return;
+                }
             } while (ds->next());
             pass.line = 0;
             break;

@@ -10,6 +10,14 @@
 
 namespace hv::report {
 
+// How far a build has come, for a progress display.
+struct BuildProgress
+{
+    int pass = 1;        // 1 counts the pages, 2 lays them out for good
+    int rows = 0;        // data rows laid out in this pass
+    int pages = 0;       // pages so far in this pass
+};
+
 // What a report reads: datasets by name, the variables' answers and where
 // faults of the template go (one log line each).
 struct ReportSources
@@ -17,6 +25,8 @@ struct ReportSources
     QHash<QString, ReportDataset *> datasets;              // by name as the template writes it
     std::function<QString(const QString &name)> variable;  // [NAME]; none: empty text
     std::function<void(const QString &line)> log;
+    // Called after every data row laid out (both passes); false cancels the build.
+    std::function<bool(const BuildProgress &)> progress;
 };
 
 // Where the printing stands when a text is expanded.
