@@ -791,14 +791,15 @@ TEST_F(KlienciTest, WithTheMainWindowItTakesPartInSettingsAndReadsMaxRabatAtEach
     clients->writeParameters();
     EXPECT_EQ(tdm->GetParamInt("Klienci", "MaxRabat", 0), 44);
 
-    // The list's print variables: the property's name on lines, the filter when one is typed.
-    mainWindow.propertyData().name = QString::fromUtf8("Pensjonat Pod Lipą¦Sp. z o.o.");
-    EXPECT_EQ(clients->printVariable("OBIEKT.NAZWA"), "Pensjonat Pod Lipą\r\nSp. z o.o.");
+    // The list's print variables are markup: the property's name on lines, the
+    // filter when one is typed; typed and stored text cannot become a tag.
+    mainWindow.propertyData().name = QString::fromUtf8("Pensjonat <Pod> Lipą & Syn¦Sp. z o.o.");
+    EXPECT_EQ(clients->printVariable("OBIEKT.NAZWA"), "Pensjonat &lt;Pod&gt; Lipą &amp; Syn<br/>Sp. z o.o.");
     EXPECT_EQ(clients->printVariable("FILTR"), "");
-    clients->nameFilter()->setText("  kow ");
+    clients->nameFilter()->setText("  kow<i> ");
     clients->fieldFilter()->setText("600");
     EXPECT_EQ(clients->printVariable("FILTR"),
-              "<b>Filtr</b>: \r\n    Nazwisko: 'kow' \r\n    Kontakt: '600' \r\n");
+              "<b>Filtr</b>: \r\n    Nazwisko: 'kow&lt;i&gt;' \r\n    Kontakt: '600' \r\n");
     EXPECT_EQ(clients->printVariable("INNA"), "");
 
     // "Klienci" of the main window: the list, on the selected booking's client.

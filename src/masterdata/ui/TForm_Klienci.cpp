@@ -10,6 +10,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "masterdata/ClientList.h"
+#include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "ui/WindowPlacement.h"
@@ -121,8 +122,7 @@ void TForm_Klienci::createActions()
 
     connect(aEMail, &QAction::triggered, this, &TForm_Klienci::onEMail);
     connect(aWybierz, &QAction::triggered, this, &TForm_Klienci::choose);
-    // The list printout needs the print window, which the program does not have yet.
-    aDrukuj->setEnabled(false);
+    connect(aDrukuj, &QAction::triggered, this, &TForm_Klienci::onPrint);
 }
 
 void TForm_Klienci::createLayout()
@@ -394,7 +394,7 @@ void TForm_Klienci::updateActions()
     aWybierz->setEnabled(browsing && id != 0 && m_mode == ChooseMode);
     m_okButton->setEnabled(browsing && id != 0);
     aEMail->setEnabled(!email.isEmpty());
-    aDrukuj->setEnabled(false);
+    aDrukuj->setEnabled(browsing);
 }
 
 // --- sorting and filtering ------------------------------------------------------
@@ -514,20 +514,26 @@ void TForm_Klienci::onEMail()
 
 // --- printing -----------------------------------------------------------------------
 
+void TForm_Klienci::onPrint()
+{
+    if (!aDrukuj->isEnabled())
+        return;
+    masterlist::printList(this, m_grid, m_dataset.get(), QStringLiteral("Klienci.fr3"), QStringLiteral("frxKlienci"),
+                          [this](const QString &name) { return printVariable(name); }, "UK.aDrukuj");
+}
+
+// Variables are markup: what was typed into a filter box is escaped.
 QString TForm_Klienci::printVariable(const QString &name) const
 {
-    if (name == QLatin1String("OBIEKT.NAZWA")) {
-        const MainFrame *mw = mainWindow();
-        QString text = mw ? mw->propertyData().name : QString();
-        text.replace(schema::param::LineSeparator, QStringLiteral("\r\n"));
-        return text;
-    }
+    if (name == QLatin1String("OBIEKT.NAZWA"))
+        return masterlist::propertyNameVariable(mainWindow());
     if (name == QLatin1String("FILTR")) {
         QString text;
         for (const QLineEdit *edit : {m_nameEdit, m_addressEdit, m_fieldEdit}) {
             const QString typed = edit->text().trimmed();
             if (!typed.isEmpty())
-                text += QStringLiteral("    %1: '%2' \r\n").arg(edit->placeholderText(), typed);
+                text += QStringLiteral("    %1: '%2' \r\n")
+                            .arg(edit->placeholderText(), typed.toHtmlEscaped());
         }
         return text.isEmpty() ? text : QStringLiteral("<b>Filtr</b>: \r\n") + text;
     }

@@ -114,6 +114,7 @@ private:
     void onFilterReturn();
     void onFieldButton();
     void onEMail();
+    void onPrint();
     void editCurrent(bool adding);
 
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlKlienci; lives while the window is open

@@ -11,6 +11,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
+#include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
@@ -95,8 +96,7 @@ void TForm_Pokoje::createActions()
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
-    // Printing needs the print window, which this program does not have yet.
-    aDrukuj->setEnabled(false);
+    connect(aDrukuj, &QAction::triggered, this, &TForm_Pokoje::onPrint);
 
     connect(aWGore, &QAction::triggered, this, [this] { onMove(-1); });
     connect(aWDol, &QAction::triggered, this, [this] { onMove(+1); });
@@ -233,11 +233,32 @@ void TForm_Pokoje::updateActions()
     aWDol->setEnabled(open && row >= 0 && row < rows - 1);
     aPrzeladuj->setEnabled(Session::instance() != nullptr);
     aWybierz->setEnabled(open && m_mode == ChooseMode);
+    aDrukuj->setEnabled(open && !m_rooms->isEditing());
 }
 
 bool TForm_Pokoje::currentIsActive() const
 {
     return m_rooms && m_rooms->isOpen() && masterlist::rowFlagSet(m_rooms.get(), m_rooms->recNo(), QStringLiteral("AKTYWNY"));
+}
+
+// --- printing ------------------------------------------------------------------
+
+void TForm_Pokoje::onPrint()
+{
+    if (!aDrukuj->isEnabled())
+        return;
+    masterlist::printList(this, m_grid, m_rooms.get(), QStringLiteral("Pokoje.fr3"), QStringLiteral("frxPokoje"),
+                          [this](const QString &name) { return printVariable(name); }, "UP.aDrukuj");
+}
+
+// "AKTYWNY" is asked per printed row: the printout moves the list's row.
+QString TForm_Pokoje::printVariable(const QString &name) const
+{
+    if (name == QLatin1String("OBIEKT.NAZWA"))
+        return masterlist::propertyNameVariable(mainWindow());
+    if (name == QLatin1String("AKTYWNY"))
+        return currentIsActive() ? QStringLiteral("Tak") : QString();
+    return QString();
 }
 
 // --- actions -------------------------------------------------------------------

@@ -42,6 +42,9 @@ public:
     fb::Dataset *standards() const { return m_standards.get(); }
 
     void updateActions() override;
+    // Report variables of the list printout ("OBIEKT.NAZWA", "AKTYWNY" of the
+    // row being printed; others empty).
+    QString printVariable(const QString &name) const;
 
 protected:
     void closeLists() override;
@@ -60,6 +63,7 @@ private:
     void onPriceList();
     void editCurrent();
     bool currentIsActive() const;
+    void onPrint();
 
     std::unique_ptr<fb::Dataset> m_standards;   // sqlStandardy, the lookup list of the standard's name
     std::unique_ptr<fb::Dataset> m_rooms;       // sqlPokoje

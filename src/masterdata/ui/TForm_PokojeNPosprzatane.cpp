@@ -9,7 +9,9 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
+#include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
+#include "ui/MainFrame.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/CheckBoxPainter.h"
 #include "ui/grid/ListGrid.h"
@@ -83,8 +85,7 @@ TForm_PokojeNPosprzatane::TForm_PokojeNPosprzatane(QWidget *parent)
     toolBar->addSeparator();
     aDrukuj = masterlist::makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."),
                                      masterlist::themed(this, "document-print", QStyle::SP_DialogSaveButton));
-    // Printing needs the print window, which this program does not have yet.
-    aDrukuj->setEnabled(false);
+    connect(aDrukuj, &QAction::triggered, this, &TForm_PokojeNPosprzatane::print);
     toolBar->addAction(aDrukuj);
     layout->addWidget(toolBar);
 
@@ -241,6 +242,21 @@ bool TForm_PokojeNPosprzatane::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TForm_PokojeNPosprzatane::print()
+{
+    masterlist::printList(this, m_grid, m_dataset.get(), QStringLiteral("PokojeNP.fr3"), QStringLiteral("frxPokojeNP"),
+                          [this](const QString &name) { return printVariable(name); }, "PNP.aDrukuj");
+}
+
+QString TForm_PokojeNPosprzatane::printVariable(const QString &name) const
+{
+    if (name == QLatin1String("OBIEKT.NAZWA"))
+        return masterlist::propertyNameVariable(MainFrame::of(parent()));
+    if (name == QLatin1String("FILTR"))
+        return filterText(m_notCleaned->isChecked(), m_active->isChecked());
+    return QString();
 }
 
 } // namespace hv

@@ -39,6 +39,10 @@ public:
     // Turns the current room's POSPRZATANY over ("T" <-> "N") and commits at
     // once; the row stays listed until the next load.
     void toggleCurrent();
+    // "Drukuj...": the listed rooms through the print window.
+    void print();
+    // Report variables of the printout ("OBIEKT.NAZWA", "FILTR"; others empty).
+    QString printVariable(const QString &name) const;
 
     ListGrid *grid() const { return m_grid; }
     fb::Dataset *dataset() const { return m_dataset.get(); }

@@ -386,8 +386,22 @@ void ListGrid::syncCurrentIndex()
 
 void ListGrid::onDatasetRowChanged()
 {
-    if (!m_syncing)
+    if (!m_syncing && !m_frozen)
         syncCurrentIndex();
+}
+
+void ListGrid::freeze()
+{
+    if (m_frozen++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void ListGrid::thaw()
+{
+    if (m_frozen == 0 || --m_frozen > 0)
+        return;
+    syncCurrentIndex();
+    setUpdatesEnabled(true);
 }
 
 void ListGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

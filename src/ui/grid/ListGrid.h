@@ -40,6 +40,11 @@ public:
     void setDataset(fb::Dataset *dataset);
     fb::Dataset *dataset() const { return m_dataset; }
     fb::DatasetModel *datasetModel() const { return m_model; }
+    // While frozen the grid neither follows the dataset's current row nor
+    // repaints (a printout walks every row); thawing shows the row it ends on.
+    void freeze();
+    void thaw();
+    bool isFrozen() const { return m_frozen > 0; }
 
     // --- columns, in grid order -------------------------------------------
     void setColumns(const QList<GridColumn> &columns);
@@ -154,6 +159,7 @@ private:
     bool m_firstPinned = true;
     bool m_applying = false;
     bool m_syncing = false;
+    int m_frozen = 0;
     QColor m_activeRowColor;
     BackgroundFunction m_background;
 };

@@ -1,0 +1,47 @@
+#include "masterdata/ui/ListPrinting.h"
+
+#include "core/PropertyData.h"
+#include "core/schema/Schema.h"
+#include "data/fb/Dataset.h"
+#include "documents/report/FbReportDataset.h"
+#include "documents/report/TextLayout.h"
+#include "documents/report/TemplateReader.h"
+#include "documents/ui/TForm_Drukuj.h"
+#include "masterdata/ui/MasterListKit.h"
+#include "ui/MainFrame.h"
+#include "ui/grid/ListGrid.h"
+
+namespace hv::masterlist {
+
+void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, const QString &templateName,
+               const QString &datasetName, const std::function<QString(const QString &)> &variables,
+               const char *tag)
+{
+    if (!dataset || !dataset->isOpen())
+        return;
+    const int row = dataset->recNo();
+    grid->freeze();
+    dataset->suspendAfterScroll();
+    try {
+        report::FbReportDataset rows(*dataset);
+        report::ReportSources sources;
+        sources.datasets.insert(datasetName, &rows);
+        sources.variable = variables;
+        TForm_Drukuj::instance(window).Open(templateName, sources);
+    } catch (const std::exception &e) {
+        report(tag, e);
+    }
+    if (dataset->isOpen() && dataset->first() && row >= 0)
+        dataset->setRecNo(row);
+    dataset->resumeAfterScroll();
+    grid->thaw();
+}
+
+QString propertyNameVariable(const MainFrame *mainWindow)
+{
+    QString name = mainWindow ? mainWindow->propertyData().name : QString();
+    name.replace(schema::param::LineSeparator, QLatin1Char('\n'));
+    return report::markupFromText(name);
+}
+
+} // namespace hv::masterlist
