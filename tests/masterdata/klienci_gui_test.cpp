@@ -794,7 +794,7 @@ TEST_F(KlienciTest, WithTheMainWindowItTakesPartInSettingsAndReadsMaxRabatAtEach
     // The list's print variables are markup: the property's name on lines, the
     // filter when one is typed; typed and stored text cannot become a tag.
     mainWindow.propertyData().name = QString::fromUtf8("Pensjonat <Pod> Lipą & Syn¦Sp. z o.o.");
-    EXPECT_EQ(clients->printVariable("OBIEKT.NAZWA"), "Pensjonat &lt;Pod&gt; Lipą &amp; Syn<br/>Sp. z o.o.");
+    EXPECT_EQ(clients->printVariable("OBIEKT.NAZWA"), "Pensjonat &lt;Pod&gt; Lipą &amp; Syn<br>Sp. z o.o.");
     EXPECT_EQ(clients->printVariable("FILTR"), "");
     clients->nameFilter()->setText("  kow<i> ");
     clients->fieldFilter()->setText("600");

@@ -9,6 +9,7 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
+#include "documents/report/TextLayout.h"
 #include "masterdata/ClientList.h"
 #include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
@@ -533,7 +534,7 @@ QString TForm_Klienci::printVariable(const QString &name) const
             const QString typed = edit->text().trimmed();
             if (!typed.isEmpty())
                 text += QStringLiteral("    %1: '%2' \r\n")
-                            .arg(edit->placeholderText(), typed.toHtmlEscaped());
+                            .arg(edit->placeholderText(), report::markupFromText(typed));
         }
         return text.isEmpty() ? text : QStringLiteral("<b>Filtr</b>: \r\n") + text;
     }
