@@ -187,6 +187,35 @@ TEST_F(DrukujTest, OpensWithTheInitialChoicesAndRemembersSortAndOpenAfterExport)
     EXPECT_TRUE(shown);
 }
 
+TEST_F(DrukujTest, PreselectsThePrinterOfTheLastPrintoutUnlessItWasTheFirst)
+{
+    // Printers that are not there: each printout fails, after choosing.
+    window->setPrinterSource([] { return QStringList{"Pierwsza", "Systemowa", "Inna"}; },
+                             [] { return QStringLiteral("Systemowa"); });
+    const auto printOn = [&](const QString &printer) {
+        open(2, [&] {
+            window->printerBox()->setCurrentText(printer);
+            prompts.expectWarn(QStringLiteral("Błąd drukowania:\nDrukarka „%1” nie jest dostępna. "
+                                              "Wybierz inną drukarkę.").arg(printer));
+            window->printButton()->click();
+            EXPECT_TRUE(window->isVisible());
+        });
+    };
+    const auto preselected = [&] {
+        QString name;
+        open(1, [&] { name = window->printerBox()->currentText(); });
+        return name;
+    };
+    EXPECT_EQ(preselected(), QStringLiteral("Systemowa"));
+    printOn(QStringLiteral("Inna"));
+    EXPECT_EQ(preselected(), QStringLiteral("Inna"));
+    // Only a printout remembers the choice.
+    open(1, [&] { window->printerBox()->setCurrentText(QStringLiteral("Systemowa")); });
+    EXPECT_EQ(preselected(), QStringLiteral("Inna"));
+    printOn(QStringLiteral("Pierwsza"));
+    EXPECT_EQ(preselected(), QStringLiteral("Systemowa"));
+}
+
 TEST_F(DrukujTest, OnePageDisablesThePageSliderAndAMissingTemplateShowsNoPages)
 {
     open(1, [&] {
@@ -247,7 +276,7 @@ class WatchedRows : public report::MemoryDataset
 {
 public:
     WatchedRows(int rows, std::function<void(int)> onRow)
-        : MemoryDataset({QStringLiteral("N")}, test::NumberedSource::numbers(rows)), m_onRow(std::move(onRow))
+        : MemoryDataset({QStringLiteral("N"), QStringLiteral("BLOCKS")}, test::NumberedSource::numbers(rows)), m_onRow(std::move(onRow))
     {
     }
     bool next() override

@@ -110,6 +110,8 @@ TForm_Drukuj::TForm_Drukuj(QWidget *parent)
     setMinimumSize(1000, 500);
     resize(1150, 760);
     m_openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_printerNames = &printerNames;
+    m_currentPrinter = &defaultPrinterName;
     createLayout();
     resetChoices();
     showPageState();
@@ -375,13 +377,13 @@ void TForm_Drukuj::resetChoices()
 
 void TForm_Drukuj::fillPrinters()
 {
-    const QStringList names = printerNames();
+    const QStringList names = m_printerNames();
     m_printer->clear();
     m_printer->addItems(names);
     // The first printer of the list stands for "the system's current one".
     int index = m_lastPrinter.isEmpty() ? -1 : int(names.indexOf(m_lastPrinter));
     if (index < 0)
-        index = int(names.indexOf(defaultPrinterName()));
+        index = int(names.indexOf(m_currentPrinter()));
     m_printer->setCurrentIndex(names.isEmpty() ? -1 : std::max(0, index));
 }
 

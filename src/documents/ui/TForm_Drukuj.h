@@ -58,6 +58,13 @@ public:
 
     // The name print jobs get; empty: the report's name. Tests tell their jobs apart by it.
     void setJobTitle(const QString &title) { m_jobTitle = title; }
+    // Where the drop-down's printers and the system's current one come from;
+    // the system's unless replaced (tests).
+    void setPrinterSource(std::function<QStringList()> names, std::function<QString()> current)
+    {
+        m_printerNames = std::move(names);
+        m_currentPrinter = std::move(current);
+    }
     // Opens an exported file; the desktop's viewer unless replaced (tests).
     void setFileOpener(std::function<void(const QString &path)> opener) { m_openFile = std::move(opener); }
 
@@ -132,6 +139,8 @@ private:
     QString m_pdfName;
     QString m_jobTitle;
     std::function<void(const QString &)> m_openFile;
+    std::function<QStringList()> m_printerNames;
+    std::function<QString()> m_currentPrinter;
 
     QPointer<QWidget> m_main;
     ReportPreview *m_preview = nullptr;
