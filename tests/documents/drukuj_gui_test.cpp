@@ -12,7 +12,6 @@
 #include "documents/ui/ReportPreview.h"
 #include "documents/ui/ReportPrinter.h"
 
-#include "support/NextModal.h"
 #include "support/NumberedReport.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
@@ -34,6 +33,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -42,7 +42,6 @@
 #include <memory>
 
 using namespace hv;
-using hv::test::NextModal;
 using hv::test::ScriptedPrompts;
 using Kind = ScriptedPrompts::Kind;
 
@@ -86,13 +85,20 @@ protected:
                  const QString &templateName = QStringLiteral("Lista.fr3"))
     {
         shown = false;
-        NextModal modal([&](QWidget *w) {
+        // The window itself, not the progress display a long build shows first.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != window)
+                return;
+            poll.stop();
+            (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 5000);
             shown = true;
-            EXPECT_EQ(w, window);
             inside();
             if (window->isVisible())
                 window->cancelButton()->click();
         });
+        poll.start();
         return window->Open(templateName, sources);
     }
 
@@ -434,6 +440,26 @@ TEST_F(DrukujTest, TurningPagesMovesTheSliderAndTheSliderTurnsPages)
         // Scrolling by the scroll bar turns pages too.
         p->verticalScrollBar()->setValue(p->verticalScrollBar()->maximum());
         EXPECT_EQ(window->pageSlider()->value(), 5);
+    });
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(DrukujTest, ALongReportTurnsToItsLastPage)
+{
+    open(2500, [&] {
+        ReportPreview *p = window->preview();
+        EXPECT_EQ(window->pageLabel()->text(), QStringLiteral("Strona 1/2500"));
+        window->zoomSlider()->setValue(200);
+        p->setFocus();
+        QTest::keyClick(p, Qt::Key_End);
+        EXPECT_EQ(window->pageSlider()->value(), 2500);
+        EXPECT_GT(p->verticalScrollBar()->value(), p->verticalScrollBar()->maximum() - p->viewport()->height() * 3);
+        window->pageSlider()->setValue(1234);
+        EXPECT_EQ(p->currentPage(), 1234);
+        EXPECT_EQ(window->pageLabel()->text(), QStringLiteral("Strona 1234/2500"));
+        // At 200 % the page is wider than the view.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p->horizontalScrollBar()->isVisible(); }, 2000));
+        grab(window, "drukuj_long");
     });
     EXPECT_TRUE(shown);
 }

@@ -15,6 +15,7 @@ namespace hv::test {
 // loses the text, from the picture of the page.
 inline constexpr double kMarkTopMm = 100;     // the row of blocks, from the page's top
 inline constexpr double kMarkBottomMm = 114;
+inline constexpr int kMaxBlocks = 12;         // what fits the row; later pages have none
 
 inline QByteArray numberedTemplate(const QByteArray &extraText = {})
 {
@@ -47,7 +48,8 @@ struct NumberedSource
     {
         QVector<QVariantList> out;
         for (int i = 1; i <= pages; ++i)
-            out.append(QVariantList{i, QStringList(i, QStringLiteral("\u2588")).join(QStringLiteral("  "))});
+            out.append(QVariantList{i, i <= kMaxBlocks ? QStringList(i, QStringLiteral("\u2588")).join(QStringLiteral("  "))
+                                                       : QString()});
         return out;
     }
     report::MemoryDataset rows;
