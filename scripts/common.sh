@@ -9,7 +9,8 @@ HV_RUN_PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libsodium-dev xdg-utils fonts-dejavu-core
 )
-HV_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev firebird3.0-server xvfb xauth)
+HV_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev firebird3.0-server xvfb xauth
+                  cups printer-driver-cups-pdf poppler-utils)
 
 hv_as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -47,4 +48,32 @@ hv_data_dir() {
   else
     echo "${XDG_DATA_HOME:-$HOME/.local/share}/Quelvo/HV2C"
   fi
+}
+
+# The print tests' CUPS scheduler with its queue "PDF" (cups-pdf writes each
+# job as a PDF file). A scheduler that already runs is used; otherwise one is
+# started in the foreground as our child, its pid in HV_CUPSD_PID for
+# hv_stop_cups. The queue is added when missing.
+HV_CUPSD_PID=""
+hv_cups_up() { lpstat -r 2>/dev/null | grep -q "scheduler is running"; }
+hv_start_cups() {
+  if ! hv_cups_up; then
+    if [ "$(id -u)" = 0 ]; then
+      /usr/sbin/cupsd -f >/dev/null 2>&1 &
+    else
+      sudo /usr/sbin/cupsd -f >/dev/null 2>&1 &
+    fi
+    HV_CUPSD_PID=$!
+    for _ in $(seq 100); do hv_cups_up && break; sleep 0.1; done
+  fi
+  if hv_cups_up && ! lpstat -p PDF >/dev/null 2>&1; then
+    hv_as_root lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null \
+      || echo "Nie można dodać kolejki wydruku PDF." >&2
+  fi
+}
+hv_stop_cups() {
+  [ -n "$HV_CUPSD_PID" ] || return 0
+  hv_as_root kill -TERM "$HV_CUPSD_PID" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$HV_CUPSD_PID" 2>/dev/null || break; sleep 0.1; done
+  HV_CUPSD_PID=""
 }

@@ -9,6 +9,7 @@
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/fb/ClientShutdown.h"
+#include "documents/ui/TForm_Drukuj.h"
 #include "documents/ui/TForm_EdytorTXT.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
@@ -80,6 +81,7 @@ int runDesktop(int argc, char **argv)
         new hv::TForm_PokojeNPosprzatane(&mainWindow);
         new hv::TForm_EdycjaTabeli(&mainWindow);
         new hv::TForm_Opcje(&mainWindow);
+        new hv::TForm_Drukuj(&mainWindow);
         hv::SignalCloser closer(&mainWindow);
 
         mainWindow.show();
