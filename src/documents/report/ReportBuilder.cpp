@@ -109,9 +109,7 @@ void ReportBuilder::runPass(Pass &pass)
                 item.font = f;
                 item.fill = o.fill;
                 item.align = o.align;
-                QVector<StyledRun> runs = parseMarkup(o.markup);
-                for (StyledRun &r : runs)
-                    r.text = pass.expander.expand(r.text, o.format, at);
+                const QVector<StyledRun> runs = pass.expander.expandRuns(parseMarkup(o.markup), o.format, at);
                 item.text = layoutText(runs, f, o.rectMm.width() - 2 * kTextPaddingMm, o.wordWrap);
                 if (o.grows) {
                     item.rectMm.setHeight(qMax(o.rectMm.height(), item.text.heightMm + 2 * kTextPaddingMm));

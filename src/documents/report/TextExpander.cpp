@@ -135,32 +135,78 @@ QString TextExpander::field(const QString &datasetName, const QString &fieldName
     return out;
 }
 
-QString TextExpander::expand(const QString &text, const QString &format, const PrintPosition &at)
+template <typename Emit>
+void TextExpander::walk(const QString &text, const QString &format, const PrintPosition &at, Emit &&sink)
 {
     static const QRegularExpression token(QStringLiteral("\\[([^\\[\\]]+)\\]"));
     static const QRegularExpression fieldRef(QStringLiteral("^\\s*([^.\"\\s]+)\\s*\\.\\s*\"([^\"]*)\"\\s*$"));
-    QString out;
+    if (!text.contains(u'[')) {
+        sink(text, false);
+        return;
+    }
     qsizetype last = 0;
     auto it = token.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
+        sink(text.mid(last, m.capturedStart() - last), false);
         last = m.capturedEnd();
         const QString inner = m.captured(1);
         const QString name = inner.trimmed();
         if (name == u"Line#") {
-            out += at.line > 0 ? QString::number(at.line) : QString();
+            sink(at.line > 0 ? QString::number(at.line) : QString(), false);
         } else if (name == u"Page#") {
-            out += QString::number(at.page);
+            sink(QString::number(at.page), false);
         } else if (name == u"TotalPages#") {
-            out += QString::number(at.totalPages);
+            sink(QString::number(at.totalPages), false);
         } else if (const auto f = fieldRef.match(inner); f.hasMatch()) {
-            out += field(f.captured(1), f.captured(2), format);
+            sink(field(f.captured(1), f.captured(2), format), false);
         } else if (m_sources.variable) {
-            out += m_sources.variable(name);
+            sink(m_sources.variable(name), true);
         }
     }
-    out += QStringView(text).mid(last);
+    sink(text.mid(last), false);
+}
+
+QString TextExpander::expand(const QString &text, const QString &format, const PrintPosition &at)
+{
+    QString out;
+    walk(text, format, at, [&](const QString &piece, bool) { out += piece; });
+    return out;
+}
+
+QVector<StyledRun> TextExpander::expandRuns(const QVector<StyledRun> &runs, const QString &format,
+                                            const PrintPosition &at)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    QVector<StyledRun> out;
+    auto append = [&](StyledRun run) {
+        if (run.text.isEmpty())
+            return;
+        StyledRun *last = out.isEmpty() ? nullptr : &out.last();
+        if (last && last->bold == run.bold && last->italic == run.italic && last->underline == run.underline)
+            last->text += run.text;
+        else
+            out.append(std::move(run));
+    };
+    for (const StyledRun &run : runs) {
+        walk(run.text, format, at, [&](const QString &piece, bool markup) {
+            if (!markup) {
+                StyledRun r = run;
+                r.text = piece;
+                append(std::move(r));
+                return;
+            }
+            // The value's own tags end with it; the text around it keeps its style.
+            QString value = piece;
+            value.replace(lineBreak, QStringLiteral("<br>"));
+            for (StyledRun r : parseMarkup(value)) {
+                r.bold = r.bold || run.bold;
+                r.italic = r.italic || run.italic;
+                r.underline = r.underline || run.underline;
+                append(std::move(r));
+            }
+        });
+    }
     return out;
 }
 

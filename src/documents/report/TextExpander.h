@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/report/ReportData.h"
+#include "documents/report/TextLayout.h"
 
 #include <QHash>
 #include <QSet>
@@ -42,17 +43,24 @@ struct PrintPosition
 // it does not know (the value is then shown by its type).
 bool formatValue(const QVariant &value, const QString &format, QString &out);
 
-// Replaces [VARIABLE], [ds."FIELD"], [Line#], [Page#] and [TotalPages#] in
-// plain text. A dataset or field nobody supplies gives the empty text and one
-// log line per name and report.
+// Replaces [VARIABLE], [ds."FIELD"], [Line#], [Page#] and [TotalPages#].
+// A variable's value is markup (our tags; "\r\n", "\n" and "\r" break the
+// line), a field's value is literal text. A dataset or field nobody supplies
+// gives the empty text and one log line per name and report.
 class TextExpander
 {
 public:
     TextExpander(const ReportSources &sources, const QString &templateName);
+    // As plain text (values as they are); for group conditions and tests.
     QString expand(const QString &text, const QString &format, const PrintPosition &at);
+    // The runs of a text object with every value in place, styled.
+    QVector<StyledRun> expandRuns(const QVector<StyledRun> &runs, const QString &format, const PrintPosition &at);
     ReportDataset *dataset(const QString &name) const;   // nullptr when not handed
 
 private:
+    // Calls sink for each literal piece (markup = false) and variable value (markup = true).
+    template <typename Emit>
+    void walk(const QString &text, const QString &format, const PrintPosition &at, Emit &&sink);
     QString field(const QString &dataset, const QString &field, const QString &format);
     void logOnce(const QString &key, const QString &line);
 

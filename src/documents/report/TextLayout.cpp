@@ -34,7 +34,7 @@ QString decodeEntities(QString text)
 
 QVector<StyledRun> parseMarkup(const QString &markup)
 {
-    static const QRegularExpression tag(QStringLiteral("<(/?)(b|i|u|br)>"));
+    static const QRegularExpression tag(QStringLiteral("<(/?)(b|i|u)>|<(br)\\s*/?>"));
     QVector<StyledRun> runs;
     StyledRun cur;
     int bold = 0, italic = 0, underline = 0;
@@ -52,12 +52,12 @@ QVector<StyledRun> parseMarkup(const QString &markup)
         const auto m = it.next();
         cur.text += decodeEntities(markup.mid(last, m.capturedStart() - last));
         last = m.capturedEnd();
-        const bool close = !m.captured(1).isEmpty();
-        const QString name = m.captured(2);
-        if (name == u"br") {
+        if (m.capturedLength(3) > 0) {
             cur.text += u'\n';
             continue;
         }
+        const bool close = !m.captured(1).isEmpty();
+        const QString name = m.captured(2);
         int &depth = name == u"b" ? bold : name == u"i" ? italic : underline;
         depth = qMax(0, depth + (close ? -1 : 1));
         flush();
@@ -65,6 +65,14 @@ QVector<StyledRun> parseMarkup(const QString &markup)
     cur.text += decodeEntities(markup.mid(last));
     flush();
     return runs;
+}
+
+QString markupFromText(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    return out.replace(lineBreak, QStringLiteral("<br>"));
 }
 
 QString TextBlock::plainText() const
@@ -95,6 +103,7 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
     TextBlock block;
     const QFontMetricsF baseMetrics(base, measureDevice());
     LaidLine line;
+    bool wrapped = false;   // the current line began where the previous one was wrapped
     auto finishLine = [&] {
         // Spaces at the end of a wrapped line take no room.
         while (!line.runs.isEmpty()) {
@@ -136,15 +145,17 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
         line.ascentMm = qMax(line.ascentMm, fm.ascent() / kPxPerMm);
     };
 
-    static const QRegularExpression pieces(QStringLiteral("\\n|\\s+|[^\\s]+"));
+    // A line break is a piece of its own, also right after a space.
+    static const QRegularExpression pieces(QStringLiteral("\\r\\n|\\n|\\r|[^\\S\\r\\n]+|\\S+"));
     for (const StyledRun &run : runs) {
         const QFont f = styledFont(base, run);
         const QFontMetricsF fm(f, measureDevice());
         auto it = pieces.globalMatch(run.text);
         while (it.hasNext()) {
             const QString piece = it.next().captured();
-            if (piece == u"\n") {
+            if (piece == u"\n" || piece == u"\r" || piece == u"\r\n") {
                 finishLine();
+                wrapped = false;
                 continue;
             }
             const double w = fm.horizontalAdvance(piece) / kPxPerMm;
@@ -152,8 +163,9 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
             const bool space = piece.front().isSpace();
             if (wrap && !line.runs.isEmpty() && x + w > widthMm && !space) {
                 finishLine();
-            } else if (wrap && space && line.runs.isEmpty() && !block.lines.isEmpty()) {
-                continue;   // no spaces at the start of a wrapped line
+                wrapped = true;
+            } else if (wrap && space && line.runs.isEmpty() && wrapped) {
+                continue;   // no spaces at the start of a wrapped line; an indent after a break stays
             }
             place(run, piece, w, fm);
         }

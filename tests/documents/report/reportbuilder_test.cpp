@@ -96,6 +96,32 @@ TEST(ReportBuilder, OnePageInBandOrder)
     EXPECT_TRUE(f.log.isEmpty()) << f.log.join(u'\n').toStdString();
 }
 
+TEST(ReportBuilder, VariableMarkupPrintsBoldAndOnSeparateLines)
+{
+    Fixture f(1, listTemplate("[rows.\"NAME\"]"));
+    f.rows = MemoryDataset({QStringLiteral("NAME")}, {{QStringLiteral("<b>Kowal & Syn")}});
+    f.sources.variable = [](const QString &n) {
+        return n == u"MIEJSCOWOSC" ? QStringLiteral("<b>Filtr</b>: \r\n    Klient: 'Kowal' \r\n") : QString();
+    };
+    const Page p = f.build().pages.value(0);
+    const PageItem *title = nullptr;
+    for (const PageItem &item : p.items) {
+        if (item.text.plainText().startsWith(QStringLiteral("Tytuł")))
+            title = &item;
+    }
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->text.lines.size(), 3) << title->text.plainText().toStdString();
+    const LaidLine &first = title->text.lines[0];
+    ASSERT_EQ(first.runs.size(), 3);
+    EXPECT_FALSE(first.runs[0].style.bold);
+    EXPECT_EQ(first.runs[1].style.text, QStringLiteral("Filtr"));
+    EXPECT_TRUE(first.runs[1].style.bold);
+    EXPECT_FALSE(first.runs[2].style.bold);
+    // The indent after a line break stays; only wrapped lines lose their leading spaces.
+    EXPECT_EQ(title->text.plainText(), QStringLiteral("Tytuł Filtr:\n    Klient: 'Kowal'\n"));
+    EXPECT_NE(findText(p, QStringLiteral("<b>Kowal & Syn")), nullptr) << "a field prints literally";
+}
+
 TEST(ReportBuilder, DataBandGrowsWithWrappedText)
 {
     const QString longName = QStringLiteral("Nocleg w pokoju dwuosobowym z widokiem na morze i śniadaniem dla dwóch osób");
