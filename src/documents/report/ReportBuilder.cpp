@@ -1,5 +1,6 @@
 #include "documents/report/ReportBuilder.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -47,15 +48,19 @@ ReportBuilder::ReportBuilder(const ReportTemplate &tpl, const ReportSources &sou
 PreparedReport ReportBuilder::build()
 {
     const QString name = QFileInfo(m_tpl.fileName).fileName();
+    // Both passes print the same date, even over midnight.
+    ReportSources dated = m_sources;
+    if (!dated.printDate.isValid())
+        dated.printDate = QDate::currentDate();
     // The first pass only counts the pages; its log lines are not repeated.
-    ReportSources quiet = m_sources;
+    ReportSources quiet = dated;
     quiet.log = nullptr;
     Pass count(quiet, name);
     count.logs = false;
     runPass(count);
     if (count.cancelled)
         return PreparedReport{m_tpl.pageMm, {}, true};
-    Pass final(m_sources, name);
+    Pass final(dated, name);
     final.passNumber = 2;
     final.totalPages = int(count.pages.size());
     runPass(final);

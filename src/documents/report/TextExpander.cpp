@@ -62,7 +62,7 @@ bool formatValue(const QVariant &value, const QString &format, QString &out)
     }
     if (!value.isValid() || value.isNull()) {
         out.clear();
-        return kind == u"money" || kind == u"number" || kind == u"date";
+        return kind == u"money" || kind == u"number" || kind == u"date" || kind == u"tak";
     }
     Money m;
     if (kind == u"money" || kind == u"number") {
@@ -78,7 +78,11 @@ bool formatValue(const QVariant &value, const QString &format, QString &out)
         out = toMoney(value, m) ? formatGrouped(m, decimals) : byType(value);
         return true;
     }
-    if (kind == u"date") {
+    if (kind == u"tak") {
+        out = value.toString().trimmed().compare(u"T", Qt::CaseInsensitive) == 0 ? QStringLiteral("Tak") : QString();
+        return true;
+    }
+        if (kind == u"date") {
         QDate d = value.metaType().id() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         if (!d.isValid())
             out = byType(value);
@@ -91,7 +95,8 @@ bool formatValue(const QVariant &value, const QString &format, QString &out)
 }
 
 TextExpander::TextExpander(const ReportSources &sources, const QString &templateName)
-    : m_sources(sources), m_templateName(templateName)
+    : m_sources(sources), m_templateName(templateName),
+      m_date(formatDate(sources.printDate.isValid() ? sources.printDate : QDate::currentDate()))
 {
 }
 
@@ -158,6 +163,8 @@ void TextExpander::walk(const QString &text, const QString &format, const PrintP
             sink(QString::number(at.page), false);
         } else if (name == u"TotalPages#") {
             sink(QString::number(at.totalPages), false);
+        } else if (name == u"Date#") {
+            sink(m_date, false);
         } else if (const auto f = fieldRef.match(inner); f.hasMatch()) {
             sink(field(f.captured(1), f.captured(2), format), false);
         } else if (m_sources.variable) {

@@ -3,6 +3,7 @@
 #include "documents/report/ReportData.h"
 #include "documents/report/TextLayout.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -28,6 +29,7 @@ struct ReportSources
     std::function<void(const QString &line)> log;
     // Called after every data row laid out (both passes); false cancels the build.
     std::function<bool(const BuildProgress &)> progress;
+    QDate printDate;                                       // [Date#]; invalid: today
 };
 
 // Where the printing stands when a text is expanded.
@@ -39,11 +41,11 @@ struct PrintPosition
 };
 
 // A field value as the template's format wants it: "money", "number[:N]",
-// "date[:pattern]"; empty = by the value's type. Returns false for a format
+// "date[:pattern]", "tak" ("Tak" for "T", else empty); empty = by the value's type. Returns false for a format
 // it does not know (the value is then shown by its type).
 bool formatValue(const QVariant &value, const QString &format, QString &out);
 
-// Replaces [VARIABLE], [ds."FIELD"], [Line#], [Page#] and [TotalPages#].
+// Replaces [VARIABLE], [ds."FIELD"], [Line#], [Page#], [TotalPages#] and [Date#].
 // A variable's value is markup (our tags; "\r\n", "\n" and "\r" break the
 // line), a field's value is literal text. A dataset or field nobody supplies
 // gives the empty text and one log line per name and report.
@@ -66,6 +68,7 @@ private:
 
     const ReportSources &m_sources;
     QString m_templateName;
+    QString m_date;
     QSet<QString> m_logged;
 };
 

@@ -45,6 +45,7 @@ protected:
 
 TEST_F(TextExpanderTest, ExpandsTheTable)
 {
+    sources.printDate = QDate(2026, 1, 2);
     TextExpander ex(sources, QStringLiteral("Faktura.hvr"));
     const PrintPosition at{3, 2, 5};
     const struct { QString text, format, expected; } cases[] = {
@@ -65,6 +66,8 @@ TEST_F(TextExpanderTest, ExpandsTheTable)
         {QStringLiteral("[frxFakturyDetal.\"DATAW\"]"), QStringLiteral("date:dd.MM.yyyy"), QStringLiteral("14.03.2025")},
         {QStringLiteral("[frxFakturyDetal.\"DATAW\"]"), QStringLiteral("date:d MMMM yyyy"), QStringLiteral("14 marca 2025")},
         {QStringLiteral("[frxFakturyDetal.\"PUSTE\"]"), QStringLiteral("money"), QString()},
+        {QStringLiteral("[frxFakturyDetal.\"PUSTE\"]"), QStringLiteral("tak"), QString()},
+        {QStringLiteral("[Date#]"), QString(), QStringLiteral("02-01-2026")},
         {QStringLiteral("a [ b ] [unclosed"), QString(), QStringLiteral("a <b> [unclosed")},
         {QStringLiteral("[frxFakturyDetal.\"BRAK\"]|[frxNic.\"X\"]|"), QString(), QStringLiteral("||")},
     };
@@ -72,6 +75,27 @@ TEST_F(TextExpanderTest, ExpandsTheTable)
         EXPECT_EQ(ex.expand(c.text, c.format, at), c.expected) << c.text.toStdString() << " " << c.format.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("MIEJSCOWOSC")));
     EXPECT_FALSE(asked.contains(QStringLiteral("frxFakturyDetal.\"NAZWA\""))) << "fields are not variables";
+}
+
+TEST(FormatValue, TakForTheYesCode)
+{
+    const struct { QVariant value; QString expected; } cases[] = {
+        {QStringLiteral("T"), QStringLiteral("Tak")}, {QStringLiteral("t "), QStringLiteral("Tak")},
+        {QStringLiteral("N"), QString()},            {QString(), QString()},
+        {QVariant(), QString()},                     {QStringLiteral("Tak"), QString()},
+    };
+    for (const auto &c : cases) {
+        QString out = QStringLiteral("?");
+        EXPECT_TRUE(formatValue(c.value, QStringLiteral("tak"), out));
+        EXPECT_EQ(out, c.expected) << c.value.toString().toStdString();
+    }
+}
+
+TEST_F(TextExpanderTest, DateIsTodayUnlessTheCallerSetsIt)
+{
+    TextExpander today(sources, QStringLiteral("Klienci.hvr"));
+    EXPECT_EQ(today.expand(QStringLiteral("[Date#]"), QString(), {}), QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+    EXPECT_TRUE(asked.isEmpty()) << "a built-in value, not a variable";
 }
 
 TEST_F(TextExpanderTest, ReadsTheCurrentRowAndRoundsMoneyAwayFromZero)
