@@ -162,7 +162,8 @@ void TextExpander::walk(const QString &text, const QString &format, const PrintP
         } else if (name == u"Page#") {
             sink(QString::number(at.page), false);
         } else if (name == u"TotalPages#") {
-            sink(QString::number(at.totalPages), false);
+            sink(at.totalPages == kPagesUnknown ? QString::fromUtf16(kPageCountMarker) : QString::number(at.totalPages),
+                 false);
         } else if (name == u"Date#") {
             sink(m_date, false);
         } else if (const auto f = fieldRef.match(inner); f.hasMatch()) {

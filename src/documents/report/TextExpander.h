@@ -37,8 +37,12 @@ struct PrintPosition
 {
     int line = 0;        // [Line#]: running row of the data band, 0 outside
     int page = 0;        // [Page#]
-    int totalPages = 0;  // [TotalPages#]
+    int totalPages = 0;  // [TotalPages#]; kPagesUnknown: kPageCountMarker stands in
 };
+
+inline constexpr int kPagesUnknown = -1;
+// Stands for the page count while it is not known yet (a private-use character).
+inline constexpr char16_t kPageCountMarker[] = u"\uE000";
 
 // A field value as the template's format wants it: "money", "number[:N]",
 // "date[:pattern]", "tak" ("Tak" for "T", else empty); empty = by the value's type. Returns false for a format

@@ -114,8 +114,9 @@ void expectRect(const PageItem *item, double x, double y, double w, const char *
 {
     ASSERT_NE(item, nullptr) << what;
     EXPECT_NEAR(item->rectMm.x(), x, 0.01) << what;
-    if (y >= 0)
+    if (y >= 0) {
         EXPECT_NEAR(item->rectMm.y(), y, 0.01) << what;
+    }
     EXPECT_NEAR(item->rectMm.width(), w, 0.01) << what;
 }
 
@@ -250,10 +251,12 @@ TEST(InvoiceTemplate, LaysOutEveryBandOfTheInvoice)
             ASSERT_NE(cell, nullptr) << row.cells[1] << " column " << c;
             EXPECT_TRUE(framed(cell));
             EXPECT_NEAR(cell->rectMm.height(), name->rectMm.height(), 0.01) << "the row's cells grow together";
-            if (c == 0)
+            if (c == 0) {
                 EXPECT_TRUE(cell->align & Qt::AlignHCenter);
-            if (c >= 3)
+            }
+            if (c >= 3) {
                 EXPECT_TRUE(right(cell)) << row.cells[c];
+            }
         }
         y = name->rectMm.bottom();
     }
@@ -455,8 +458,9 @@ TEST(PdfExport, FailuresGiveAReasonAndKeepTheOldFile)
     for (const auto &c : cases) {
         const QString reason = writePdf(r, c.path, c.pages, QStringLiteral("x"), c.progress);
         EXPECT_TRUE(reason.startsWith(c.reason)) << c.what << ": " << reason.toStdString();
-        if (c.path != existing)
+        if (c.path != existing) {
             EXPECT_FALSE(QFileInfo(c.path).isFile()) << c.what;
+        }
         QFile f(existing);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("stara zawartość")) << c.what;

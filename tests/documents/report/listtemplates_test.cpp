@@ -121,8 +121,9 @@ QVector<const PageItem *> columnTitles(const Page &page, const ListCase &c)
     for (int i = 0; i < cells.size(); ++i) {
         EXPECT_TRUE(cells[i]->frame.any() && cells[i]->font.bold()) << c.file;
         EXPECT_EQ(cells[i]->rectMm.y(), cells[0]->rectMm.y()) << c.file;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(cells[i]->rectMm.x(), cells[i - 1]->rectMm.right(), 0.01) << c.file;
+        }
     }
     EXPECT_NEAR(cells.first()->rectMm.x(), 15, 0.01) << c.file;
     EXPECT_NEAR(cells.last()->rectMm.right(), 195, 0.01) << c.file;
@@ -197,8 +198,9 @@ TEST(ListTemplates, ManyRowsRunOverPagesWithTitlesOnEach)
             const Page &p = r.pages[i];
             const auto titles = columnTitles(p, c);
             ASSERT_FALSE(titles.isEmpty()) << "page " << i + 1;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_NEAR(titles[0]->rectMm.top(), 15, 0.01) << "titles at the top of page " << i + 1;
+            }
             EXPECT_EQ(textsOn(p, QStringLiteral("Wydruk: 02-01-2026")).size(), i == 0 ? 1 : 0);
             EXPECT_NE(textOn(p, QStringLiteral("Strona %1/%2").arg(i + 1).arg(r.pages.size())), nullptr);
             for (const PageItem &item : p.items) {

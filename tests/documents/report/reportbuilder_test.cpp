@@ -176,6 +176,36 @@ TEST(ReportBuilder, PageBreaksRepeatHeadersAndCountPages)
     EXPECT_EQ(findText(r.pages[1], QStringLiteral("Kolumny"))->rectMm.top(), 15);
 }
 
+TEST(ReportBuilder, PageCountIsFilledInWithoutASecondLayout)
+{
+    // The count also inside growing rows and centred, where it moves the text.
+    Fixture f(70, listTemplate("[Line#] z [TotalPages#]"));
+    f.tpl.bands[3].objects[0].align = Qt::AlignHCenter | Qt::AlignTop;
+    QList<int> passes;
+    int rows = 0;
+    f.sources.progress = [&](const BuildProgress &p) {
+        if (!passes.contains(p.pass))
+            passes << p.pass;
+        rows = p.rows;
+        return true;
+    };
+    const PreparedReport r = f.build();
+    ASSERT_EQ(r.pages.size(), 3);
+    EXPECT_EQ(passes, QList<int>{1});
+    EXPECT_EQ(rows, 70 + 2) << "each row laid out once (and the two VAT rows)";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(findText(r.pages[i], QStringLiteral("Strona %1/3").arg(i + 1)), nullptr) << i;
+    const PageItem *row = findText(r.pages[2], QStringLiteral("70 z 3"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->text.lines.size(), 1);
+    const double inner = 60 - 2 * kTextPaddingMm;
+    EXPECT_NEAR(row->text.lines[0].widthMm,
+                layoutText({StyledRun{QStringLiteral("70 z 3")}}, row->font, inner, true).lines[0].widthMm, 1e-9)
+        << "measured with the count, not its stand-in";
+    for (const Page &p : r.pages)
+        EXPECT_FALSE(p.plainText().contains(QString::fromUtf16(kPageCountMarker)));
+}
+
 TEST(ReportBuilder, MissingDatasetsAndFieldsPrintEmptyAndLogOnce)
 {
     Fixture f(4, listTemplate("[Line#]:[rows.\"NOPE\"]:[gone.\"X\"]"));
