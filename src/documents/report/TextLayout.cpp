@@ -1,6 +1,7 @@
 #include "documents/report/TextLayout.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -21,6 +22,21 @@ const QPaintDevice *measureDevice()
         return img;
     }();
     return &device;
+}
+
+// Metrics by font, kept for the thread: a report measures the same few
+// fonts for every cell.
+const QFontMetricsF &metrics(const QFont &font)
+{
+    thread_local QHash<QString, QFontMetricsF> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(key, QFontMetricsF(font, measureDevice()));
+    }
+    return it.value();
 }
 
 QString decodeEntities(QString text)
@@ -101,7 +117,7 @@ QFont styledFont(const QFont &base, const StyledRun &run)
 TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double widthMm, bool wrap)
 {
     TextBlock block;
-    const QFontMetricsF baseMetrics(base, measureDevice());
+    const QFontMetricsF &baseMetrics = metrics(base);
     LaidLine line;
     bool wrapped = false;   // the current line began where the previous one was wrapped
     auto finishLine = [&] {
@@ -118,7 +134,7 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
                 continue;
             }
             r.style.text = t;
-            r.widthMm = QFontMetricsF(styledFont(base, r.style), measureDevice()).horizontalAdvance(t) / kPxPerMm;
+            r.widthMm = metrics(styledFont(base, r.style)).horizontalAdvance(t) / kPxPerMm;
             break;
         }
         line.widthMm = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
@@ -135,7 +151,7 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
         if (!line.runs.isEmpty() && line.runs.last().style.bold == style.bold
             && line.runs.last().style.italic == style.italic && line.runs.last().style.underline == style.underline) {
             line.runs.last().style.text += piece;
-            line.runs.last().widthMm = fm.horizontalAdvance(line.runs.last().style.text) / kPxPerMm;
+            line.runs.last().widthMm += w;
         } else {
             LaidRun r{style, x, w};
             r.style.text = piece;
@@ -149,7 +165,7 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
     static const QRegularExpression pieces(QStringLiteral("\\r\\n|\\n|\\r|[^\\S\\r\\n]+|\\S+"));
     for (const StyledRun &run : runs) {
         const QFont f = styledFont(base, run);
-        const QFontMetricsF fm(f, measureDevice());
+        const QFontMetricsF &fm = metrics(f);
         auto it = pieces.globalMatch(run.text);
         while (it.hasNext()) {
             const QString piece = it.next().captured();
