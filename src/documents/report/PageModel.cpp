@@ -1,6 +1,7 @@
 #include "documents/report/PageModel.h"
 
 #include <QPaintDevice>
+#include <QHash>
 #include <QPainter>
 
 namespace hv::report {
@@ -30,6 +31,11 @@ void paintFrame(QPainter &p, const PageItem &item, double s)
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
     const QRectF r = px(item.rectMm, s);
+    if (item.frame.left && item.frame.top && item.frame.right && item.frame.bottom) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        return;
+    }
     if (item.frame.left)
         p.drawLine(r.topLeft(), r.bottomLeft());
     if (item.frame.top)
@@ -40,7 +46,16 @@ void paintFrame(QPainter &p, const PageItem &item, double s)
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-void paintText(QPainter &p, const PageItem &item, double s)
+// The page's fonts scaled for the device; consecutive cells mostly share one,
+// and handing the painter the same font object saves its font lookup.
+struct ScaledFonts
+{
+    QFont source, plain;
+    QHash<int, QFont> styled;   // by style bits
+    bool valid = false;
+};
+
+void paintText(QPainter &p, const PageItem &item, double s, ScaledFonts &fonts)
 {
     const QRectF inner = item.rectMm.adjusted(kTextPaddingMm, kTextPaddingMm, -kTextPaddingMm, -kTextPaddingMm);
     double y = inner.top();
@@ -52,9 +67,25 @@ void paintText(QPainter &p, const PageItem &item, double s)
     // at pxPerMm, so the font is scaled to match it.
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
     const double fontScale = 25.4 * s / dpi;
-    p.save();
-    p.setClipRect(px(item.rectMm, s));
-    p.setPen(item.color);
+    // Clipped only when the text runs over its box: a clip per cell makes a
+    // long list's PDF much larger and slower to write.
+    bool overflows = item.text.heightMm > inner.height() + 1e-6;
+    for (const LaidLine &line : item.text.lines)
+        overflows = overflows || line.widthMm > inner.width() + 1e-6;
+    if (overflows) {
+        p.save();
+        p.setClipRect(px(item.rectMm, s));
+    }
+    // Text takes only the pen's colour; an unchanged pen adds nothing to the PDF.
+    if (p.pen().color() != item.color)
+        p.setPen(item.color);
+    if (!fonts.valid || !(fonts.source == item.font)) {
+        fonts.source = item.font;
+        fonts.plain = item.font;
+        fonts.plain.setPointSizeF(item.font.pointSizeF() * fontScale);
+        fonts.styled.clear();
+        fonts.valid = true;
+    }
     for (const LaidLine &line : item.text.lines) {
         double x = inner.left();
         if (item.align & Qt::AlignRight)
@@ -62,26 +93,34 @@ void paintText(QPainter &p, const PageItem &item, double s)
         else if (item.align & Qt::AlignHCenter)
             x = inner.left() + (inner.width() - line.widthMm) / 2;
         for (const LaidRun &run : line.runs) {
-            QFont f = styledFont(item.font, run.style);
-            f.setPointSizeF(item.font.pointSizeF() * fontScale);
-            p.setFont(f);
+            const int style = (run.style.bold ? 1 : 0) | (run.style.italic ? 2 : 0) | (run.style.underline ? 4 : 0);
+            if (style == 0) {
+                p.setFont(fonts.plain);
+            } else {
+                auto it = fonts.styled.find(style);
+                if (it == fonts.styled.end())
+                    it = fonts.styled.insert(style, styledFont(fonts.plain, run.style));
+                p.setFont(it.value());
+            }
             p.drawText(QPointF((x + run.xMm) * s, (y + line.ascentMm) * s), run.style.text);
         }
         y += line.heightMm;
     }
-    p.restore();
+    if (overflows)
+        p.restore();
 }
 
 } // namespace
 
 void paintPage(QPainter &p, const Page &page, double s)
 {
+    ScaledFonts fonts;
     for (const PageItem &item : page.items) {
         switch (item.kind) {
         case ObjectKind::Text:
             if (item.fill.isValid())
                 p.fillRect(px(item.rectMm, s), item.fill);
-            paintText(p, item, s);
+            paintText(p, item, s, fonts);
             paintFrame(p, item, s);
             break;
         case ObjectKind::Line:

@@ -1,5 +1,6 @@
 #include "documents/report/ReportBuilder.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -11,7 +12,7 @@ struct ReportBuilder::Pass
 {
     Pass(const ReportSources &sources, const QString &name) : expander(sources, name) {}
     TextExpander expander;
-    int totalPages = 0;
+    int totalPages = 0;             // kPagesUnknown: [TotalPages#] is filled in afterwards
     QVector<Page> pages;
     double y = 0;                   // mm from the page's top
     double bodyTop = 0;             // below the page and group headers
@@ -22,6 +23,15 @@ struct ReportBuilder::Pass
     int rows = 0;
     bool cancelled = false;
     QSet<QString> missingPictures;
+    // Texts placed with the page count still open, to lay out again once it is known.
+    struct Pending
+    {
+        int page = 0, item = 0;
+        QVector<StyledRun> runs;
+        double widthMm = 0;
+        bool wrap = true, grows = false;
+    };
+    QVector<Pending> pending;
 };
 
 namespace {
@@ -47,21 +57,55 @@ ReportBuilder::ReportBuilder(const ReportTemplate &tpl, const ReportSources &sou
 PreparedReport ReportBuilder::build()
 {
     const QString name = QFileInfo(m_tpl.fileName).fileName();
-    // The first pass only counts the pages; its log lines are not repeated.
-    ReportSources quiet = m_sources;
-    quiet.log = nullptr;
-    Pass count(quiet, name);
-    count.logs = false;
-    runPass(count);
-    if (count.cancelled)
+    // Both passes print the same date, even over midnight.
+    ReportSources dated = m_sources;
+    if (!dated.printDate.isValid())
+        dated.printDate = QDate::currentDate();
+    // One layout with [TotalPages#] open; the texts that show it are laid out
+    // again with the count. Only when that changes a growing text's height
+    // (so the page flow may change) is everything laid out a second time.
+    Pass first(dated, name);
+    first.totalPages = kPagesUnknown;
+    runPass(first);
+    if (first.cancelled)
         return PreparedReport{m_tpl.pageMm, {}, true};
-    Pass final(m_sources, name);
+    if (fillInPageCount(first))
+        return PreparedReport{m_tpl.pageMm, first.pages};
+
+    ReportSources quiet = dated;   // its log lines were written by the first pass
+    quiet.log = nullptr;
+    Pass final(quiet, name);
+    final.logs = false;
     final.passNumber = 2;
-    final.totalPages = int(count.pages.size());
+    final.totalPages = int(first.pages.size());
     runPass(final);
     if (final.cancelled)
         return PreparedReport{m_tpl.pageMm, {}, true};
     return PreparedReport{m_tpl.pageMm, final.pages};
+}
+
+const QVector<StyledRun> &ReportBuilder::parsed(const ReportObject &object)
+{
+    auto it = m_parsed.find(&object);
+    if (it == m_parsed.end())
+        it = m_parsed.insert(&object, parseMarkup(object.markup));
+    return it.value();
+}
+
+bool ReportBuilder::fillInPageCount(Pass &pass)
+{
+    const QString count = QString::number(pass.pages.size());
+    const QString marker = QString::fromUtf16(kPageCountMarker);
+    for (Pass::Pending &p : pass.pending) {
+        PageItem &item = pass.pages[p.page].items[p.item];
+        for (StyledRun &r : p.runs)
+            r.text.replace(marker, count);
+        const TextBlock block = layoutText(p.runs, item.font, p.widthMm, p.wrap);
+        if (p.grows && qAbs(block.heightMm - item.text.heightMm) > 1e-6)
+            return false;
+        item.text = block;
+    }
+    return true;
 }
 
 void ReportBuilder::runPass(Pass &pass)
@@ -73,7 +117,8 @@ void ReportBuilder::runPass(Pass &pass)
     baseFont.setPointSizeF(m_tpl.fontSize);
 
     // Items of a band at the current height; returns the band's height.
-    auto instantiate = [&](const Band &band, QVector<PageItem> &items) {
+    // Items of a band and, for texts showing the open page count, their runs.
+    auto instantiate = [&](const Band &band, QVector<PageItem> &items, QVector<Pass::Pending> &pending) {
         const PrintPosition at{pass.line, int(pass.pages.size()), pass.totalPages};
         double height = band.heightMm;
         for (const ReportObject &o : band.objects) {
@@ -109,10 +154,17 @@ void ReportBuilder::runPass(Pass &pass)
                 item.font = f;
                 item.fill = o.fill;
                 item.align = o.align;
-                QVector<StyledRun> runs = parseMarkup(o.markup);
-                for (StyledRun &r : runs)
-                    r.text = pass.expander.expand(r.text, o.format, at);
+                const QVector<StyledRun> runs = pass.expander.expandRuns(parsed(o), o.format, at);
                 item.text = layoutText(runs, f, o.rectMm.width() - 2 * kTextPaddingMm, o.wordWrap);
+                if (at.totalPages == kPagesUnknown && o.markup.contains(u"TotalPages#")) {
+                    for (const StyledRun &r : runs) {
+                        if (r.text.contains(QStringView(kPageCountMarker))) {
+                            pending.append({0, int(items.size()), runs, o.rectMm.width() - 2 * kTextPaddingMm,
+                                            o.wordWrap, o.grows});
+                            break;
+                        }
+                    }
+                }
                 if (o.grows) {
                     item.rectMm.setHeight(qMax(o.rectMm.height(), item.text.heightMm + 2 * kTextPaddingMm));
                     if (band.grows)
@@ -129,17 +181,24 @@ void ReportBuilder::runPass(Pass &pass)
         }
         return height;
     };
-    auto put = [&](QVector<PageItem> items, double atY) {
+    auto put = [&](QVector<PageItem> items, QVector<Pass::Pending> pending, double atY) {
+        const int first = int(pass.pages.last().items.size());
+        for (Pass::Pending &p : pending) {
+            p.page = int(pass.pages.size()) - 1;
+            p.item += first;
+            pass.pending.append(std::move(p));
+        }
         for (PageItem &item : items) {
             item.rectMm.translate(left, atY);
             item.lineMm.translate(left, atY);
-            pass.pages.last().items.append(item);
+            pass.pages.last().items.append(std::move(item));
         }
     };
     auto placeFixed = [&](const Band &band, double atY) {
         QVector<PageItem> items;
-        const double h = instantiate(band, items);
-        put(items, atY);
+        QVector<Pass::Pending> pending;
+        const double h = instantiate(band, items, pending);
+        put(std::move(items), std::move(pending), atY);
         return h;
     };
 
@@ -163,13 +222,15 @@ void ReportBuilder::runPass(Pass &pass)
     // (a band taller than an empty page is placed anyway and cut).
     auto place = [&](const Band &band) {
         QVector<PageItem> items;
-        double h = instantiate(band, items);
+        QVector<Pass::Pending> pending;
+        double h = instantiate(band, items, pending);
         if (pass.y + h > footerTop + 0.001 && pass.y > pass.bodyTop + 0.001) {
             startPage();
             items.clear();
-            h = instantiate(band, items);
+            pending.clear();
+            h = instantiate(band, items, pending);
         }
-        put(items, pass.y);
+        put(std::move(items), std::move(pending), pass.y);
         pass.y += h;
     };
 

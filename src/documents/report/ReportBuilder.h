@@ -9,8 +9,8 @@
 
 namespace hv::report {
 
-// Lays a template out into pages from the sources, in two passes so that
-// [TotalPages#] is known. Pictures named by file are read from pictureFolder;
+// Lays a template out into pages from the sources; [TotalPages#] is filled
+// in when the pages are counted. Pictures named by file are read from pictureFolder;
 // pictures handed by the caller (charts) come by name.
 class ReportBuilder
 {
@@ -22,11 +22,14 @@ public:
 private:
     struct Pass;
     void runPass(Pass &pass);
+    bool fillInPageCount(Pass &pass);   // false: a growing text changed height
+    const QVector<StyledRun> &parsed(const ReportObject &object);   // its markup, parsed once
 
     const ReportTemplate &m_tpl;
     const ReportSources &m_sources;
     QString m_pictureFolder;
     QHash<QString, QImage> m_pictures;
+    QHash<const ReportObject *, QVector<StyledRun>> m_parsed;
 };
 
 } // namespace hv::report

@@ -62,7 +62,7 @@ bool formatValue(const QVariant &value, const QString &format, QString &out)
     }
     if (!value.isValid() || value.isNull()) {
         out.clear();
-        return kind == u"money" || kind == u"number" || kind == u"date";
+        return kind == u"money" || kind == u"number" || kind == u"date" || kind == u"tak";
     }
     Money m;
     if (kind == u"money" || kind == u"number") {
@@ -78,7 +78,11 @@ bool formatValue(const QVariant &value, const QString &format, QString &out)
         out = toMoney(value, m) ? formatGrouped(m, decimals) : byType(value);
         return true;
     }
-    if (kind == u"date") {
+    if (kind == u"tak") {
+        out = value.toString().trimmed().compare(u"T", Qt::CaseInsensitive) == 0 ? QStringLiteral("Tak") : QString();
+        return true;
+    }
+        if (kind == u"date") {
         QDate d = value.metaType().id() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         if (!d.isValid())
             out = byType(value);
@@ -91,7 +95,8 @@ bool formatValue(const QVariant &value, const QString &format, QString &out)
 }
 
 TextExpander::TextExpander(const ReportSources &sources, const QString &templateName)
-    : m_sources(sources), m_templateName(templateName)
+    : m_sources(sources), m_templateName(templateName),
+      m_date(formatDate(sources.printDate.isValid() ? sources.printDate : QDate::currentDate()))
 {
 }
 
@@ -135,32 +140,81 @@ QString TextExpander::field(const QString &datasetName, const QString &fieldName
     return out;
 }
 
-QString TextExpander::expand(const QString &text, const QString &format, const PrintPosition &at)
+template <typename Emit>
+void TextExpander::walk(const QString &text, const QString &format, const PrintPosition &at, Emit &&sink)
 {
     static const QRegularExpression token(QStringLiteral("\\[([^\\[\\]]+)\\]"));
     static const QRegularExpression fieldRef(QStringLiteral("^\\s*([^.\"\\s]+)\\s*\\.\\s*\"([^\"]*)\"\\s*$"));
-    QString out;
+    if (!text.contains(u'[')) {
+        sink(text, false);
+        return;
+    }
     qsizetype last = 0;
     auto it = token.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
+        sink(text.mid(last, m.capturedStart() - last), false);
         last = m.capturedEnd();
         const QString inner = m.captured(1);
         const QString name = inner.trimmed();
         if (name == u"Line#") {
-            out += at.line > 0 ? QString::number(at.line) : QString();
+            sink(at.line > 0 ? QString::number(at.line) : QString(), false);
         } else if (name == u"Page#") {
-            out += QString::number(at.page);
+            sink(QString::number(at.page), false);
         } else if (name == u"TotalPages#") {
-            out += QString::number(at.totalPages);
+            sink(at.totalPages == kPagesUnknown ? QString::fromUtf16(kPageCountMarker) : QString::number(at.totalPages),
+                 false);
+        } else if (name == u"Date#") {
+            sink(m_date, false);
         } else if (const auto f = fieldRef.match(inner); f.hasMatch()) {
-            out += field(f.captured(1), f.captured(2), format);
+            sink(field(f.captured(1), f.captured(2), format), false);
         } else if (m_sources.variable) {
-            out += m_sources.variable(name);
+            sink(m_sources.variable(name), true);
         }
     }
-    out += QStringView(text).mid(last);
+    sink(text.mid(last), false);
+}
+
+QString TextExpander::expand(const QString &text, const QString &format, const PrintPosition &at)
+{
+    QString out;
+    walk(text, format, at, [&](const QString &piece, bool) { out += piece; });
+    return out;
+}
+
+QVector<StyledRun> TextExpander::expandRuns(const QVector<StyledRun> &runs, const QString &format,
+                                            const PrintPosition &at)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    QVector<StyledRun> out;
+    auto append = [&](StyledRun run) {
+        if (run.text.isEmpty())
+            return;
+        StyledRun *last = out.isEmpty() ? nullptr : &out.last();
+        if (last && last->bold == run.bold && last->italic == run.italic && last->underline == run.underline)
+            last->text += run.text;
+        else
+            out.append(std::move(run));
+    };
+    for (const StyledRun &run : runs) {
+        walk(run.text, format, at, [&](const QString &piece, bool markup) {
+            if (!markup) {
+                StyledRun r = run;
+                r.text = piece;
+                append(std::move(r));
+                return;
+            }
+            // The value's own tags end with it; the text around it keeps its style.
+            QString value = piece;
+            value.replace(lineBreak, QStringLiteral("<br>"));
+            for (StyledRun r : parseMarkup(value)) {
+                r.bold = r.bold || run.bold;
+                r.italic = r.italic || run.italic;
+                r.underline = r.underline || run.underline;
+                append(std::move(r));
+            }
+        });
+    }
     return out;
 }
 

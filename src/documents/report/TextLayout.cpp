@@ -1,6 +1,7 @@
 #include "documents/report/TextLayout.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -23,6 +24,21 @@ const QPaintDevice *measureDevice()
     return &device;
 }
 
+// Metrics by font, kept for the thread: a report measures the same few
+// fonts for every cell.
+const QFontMetricsF &metrics(const QFont &font)
+{
+    thread_local QHash<QString, QFontMetricsF> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(key, QFontMetricsF(font, measureDevice()));
+    }
+    return it.value();
+}
+
 QString decodeEntities(QString text)
 {
     return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
@@ -34,7 +50,7 @@ QString decodeEntities(QString text)
 
 QVector<StyledRun> parseMarkup(const QString &markup)
 {
-    static const QRegularExpression tag(QStringLiteral("<(/?)(b|i|u|br)>"));
+    static const QRegularExpression tag(QStringLiteral("<(/?)(b|i|u)>|<(br)\\s*/?>"));
     QVector<StyledRun> runs;
     StyledRun cur;
     int bold = 0, italic = 0, underline = 0;
@@ -52,12 +68,12 @@ QVector<StyledRun> parseMarkup(const QString &markup)
         const auto m = it.next();
         cur.text += decodeEntities(markup.mid(last, m.capturedStart() - last));
         last = m.capturedEnd();
-        const bool close = !m.captured(1).isEmpty();
-        const QString name = m.captured(2);
-        if (name == u"br") {
+        if (m.capturedLength(3) > 0) {
             cur.text += u'\n';
             continue;
         }
+        const bool close = !m.captured(1).isEmpty();
+        const QString name = m.captured(2);
         int &depth = name == u"b" ? bold : name == u"i" ? italic : underline;
         depth = qMax(0, depth + (close ? -1 : 1));
         flush();
@@ -65,6 +81,14 @@ QVector<StyledRun> parseMarkup(const QString &markup)
     cur.text += decodeEntities(markup.mid(last));
     flush();
     return runs;
+}
+
+QString markupFromText(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    return out.replace(lineBreak, QStringLiteral("<br>"));
 }
 
 QString TextBlock::plainText() const
@@ -93,8 +117,9 @@ QFont styledFont(const QFont &base, const StyledRun &run)
 TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double widthMm, bool wrap)
 {
     TextBlock block;
-    const QFontMetricsF baseMetrics(base, measureDevice());
+    const QFontMetricsF &baseMetrics = metrics(base);
     LaidLine line;
+    bool wrapped = false;   // the current line began where the previous one was wrapped
     auto finishLine = [&] {
         // Spaces at the end of a wrapped line take no room.
         while (!line.runs.isEmpty()) {
@@ -109,7 +134,7 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
                 continue;
             }
             r.style.text = t;
-            r.widthMm = QFontMetricsF(styledFont(base, r.style), measureDevice()).horizontalAdvance(t) / kPxPerMm;
+            r.widthMm = metrics(styledFont(base, r.style)).horizontalAdvance(t) / kPxPerMm;
             break;
         }
         line.widthMm = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
@@ -126,7 +151,7 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
         if (!line.runs.isEmpty() && line.runs.last().style.bold == style.bold
             && line.runs.last().style.italic == style.italic && line.runs.last().style.underline == style.underline) {
             line.runs.last().style.text += piece;
-            line.runs.last().widthMm = fm.horizontalAdvance(line.runs.last().style.text) / kPxPerMm;
+            line.runs.last().widthMm += w;
         } else {
             LaidRun r{style, x, w};
             r.style.text = piece;
@@ -136,15 +161,17 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
         line.ascentMm = qMax(line.ascentMm, fm.ascent() / kPxPerMm);
     };
 
-    static const QRegularExpression pieces(QStringLiteral("\\n|\\s+|[^\\s]+"));
+    // A line break is a piece of its own, also right after a space.
+    static const QRegularExpression pieces(QStringLiteral("\\r\\n|\\n|\\r|[^\\S\\r\\n]+|\\S+"));
     for (const StyledRun &run : runs) {
         const QFont f = styledFont(base, run);
-        const QFontMetricsF fm(f, measureDevice());
+        const QFontMetricsF &fm = metrics(f);
         auto it = pieces.globalMatch(run.text);
         while (it.hasNext()) {
             const QString piece = it.next().captured();
-            if (piece == u"\n") {
+            if (piece == u"\n" || piece == u"\r" || piece == u"\r\n") {
                 finishLine();
+                wrapped = false;
                 continue;
             }
             const double w = fm.horizontalAdvance(piece) / kPxPerMm;
@@ -152,8 +179,9 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
             const bool space = piece.front().isSpace();
             if (wrap && !line.runs.isEmpty() && x + w > widthMm && !space) {
                 finishLine();
-            } else if (wrap && space && line.runs.isEmpty() && !block.lines.isEmpty()) {
-                continue;   // no spaces at the start of a wrapped line
+                wrapped = true;
+            } else if (wrap && space && line.runs.isEmpty() && wrapped) {
+                continue;   // no spaces at the start of a wrapped line; an indent after a break stays
             }
             place(run, piece, w, fm);
         }

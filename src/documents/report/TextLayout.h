@@ -17,6 +17,11 @@ struct StyledRun
 // are decoded here, after the tags are known, so no value can become a tag.
 QVector<StyledRun> parseMarkup(const QString &markup);
 
+// Plain text as markup that prints exactly that text: &, < and > escaped,
+// line breaks ("\r\n", "\n", "\r") kept as <br>. For callers that answer a
+// report variable with text that is not meant as markup (a client's name).
+QString markupFromText(const QString &text);
+
 struct LaidRun
 {
     StyledRun style;

@@ -96,6 +96,32 @@ TEST(ReportBuilder, OnePageInBandOrder)
     EXPECT_TRUE(f.log.isEmpty()) << f.log.join(u'\n').toStdString();
 }
 
+TEST(ReportBuilder, VariableMarkupPrintsBoldAndOnSeparateLines)
+{
+    Fixture f(1, listTemplate("[rows.\"NAME\"]"));
+    f.rows = MemoryDataset({QStringLiteral("NAME")}, {{QStringLiteral("<b>Kowal & Syn")}});
+    f.sources.variable = [](const QString &n) {
+        return n == u"MIEJSCOWOSC" ? QStringLiteral("<b>Filtr</b>: \r\n    Klient: 'Kowal' \r\n") : QString();
+    };
+    const Page p = f.build().pages.value(0);
+    const PageItem *title = nullptr;
+    for (const PageItem &item : p.items) {
+        if (item.text.plainText().startsWith(QStringLiteral("Tytuł")))
+            title = &item;
+    }
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->text.lines.size(), 3) << title->text.plainText().toStdString();
+    const LaidLine &first = title->text.lines[0];
+    ASSERT_EQ(first.runs.size(), 3);
+    EXPECT_FALSE(first.runs[0].style.bold);
+    EXPECT_EQ(first.runs[1].style.text, QStringLiteral("Filtr"));
+    EXPECT_TRUE(first.runs[1].style.bold);
+    EXPECT_FALSE(first.runs[2].style.bold);
+    // The indent after a line break stays; only wrapped lines lose their leading spaces.
+    EXPECT_EQ(title->text.plainText(), QStringLiteral("Tytuł Filtr:\n    Klient: 'Kowal'\n"));
+    EXPECT_NE(findText(p, QStringLiteral("<b>Kowal & Syn")), nullptr) << "a field prints literally";
+}
+
 TEST(ReportBuilder, DataBandGrowsWithWrappedText)
 {
     const QString longName = QStringLiteral("Nocleg w pokoju dwuosobowym z widokiem na morze i śniadaniem dla dwóch osób");
@@ -148,6 +174,36 @@ TEST(ReportBuilder, PageBreaksRepeatHeadersAndCountPages)
     EXPECT_TRUE(r.pages[2].plainText().contains(QStringLiteral("70. Pozycja 70\nx\nRazem\nVAT 23\nVAT 8\nKoniec")));
     // After the footer the group header is no longer repeated.
     EXPECT_EQ(findText(r.pages[1], QStringLiteral("Kolumny"))->rectMm.top(), 15);
+}
+
+TEST(ReportBuilder, PageCountIsFilledInWithoutASecondLayout)
+{
+    // The count also inside growing rows and centred, where it moves the text.
+    Fixture f(70, listTemplate("[Line#] z [TotalPages#]"));
+    f.tpl.bands[3].objects[0].align = Qt::AlignHCenter | Qt::AlignTop;
+    QList<int> passes;
+    int rows = 0;
+    f.sources.progress = [&](const BuildProgress &p) {
+        if (!passes.contains(p.pass))
+            passes << p.pass;
+        rows = p.rows;
+        return true;
+    };
+    const PreparedReport r = f.build();
+    ASSERT_EQ(r.pages.size(), 3);
+    EXPECT_EQ(passes, QList<int>{1});
+    EXPECT_EQ(rows, 70 + 2) << "each row laid out once (and the two VAT rows)";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(findText(r.pages[i], QStringLiteral("Strona %1/3").arg(i + 1)), nullptr) << i;
+    const PageItem *row = findText(r.pages[2], QStringLiteral("70 z 3"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->text.lines.size(), 1);
+    const double inner = 60 - 2 * kTextPaddingMm;
+    EXPECT_NEAR(row->text.lines[0].widthMm,
+                layoutText({StyledRun{QStringLiteral("70 z 3")}}, row->font, inner, true).lines[0].widthMm, 1e-9)
+        << "measured with the count, not its stand-in";
+    for (const Page &p : r.pages)
+        EXPECT_FALSE(p.plainText().contains(QString::fromUtf16(kPageCountMarker)));
 }
 
 TEST(ReportBuilder, MissingDatasetsAndFieldsPrintEmptyAndLogOnce)

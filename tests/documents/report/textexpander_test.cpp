@@ -45,6 +45,7 @@ protected:
 
 TEST_F(TextExpanderTest, ExpandsTheTable)
 {
+    sources.printDate = QDate(2026, 1, 2);
     TextExpander ex(sources, QStringLiteral("Faktura.hvr"));
     const PrintPosition at{3, 2, 5};
     const struct { QString text, format, expected; } cases[] = {
@@ -65,6 +66,8 @@ TEST_F(TextExpanderTest, ExpandsTheTable)
         {QStringLiteral("[frxFakturyDetal.\"DATAW\"]"), QStringLiteral("date:dd.MM.yyyy"), QStringLiteral("14.03.2025")},
         {QStringLiteral("[frxFakturyDetal.\"DATAW\"]"), QStringLiteral("date:d MMMM yyyy"), QStringLiteral("14 marca 2025")},
         {QStringLiteral("[frxFakturyDetal.\"PUSTE\"]"), QStringLiteral("money"), QString()},
+        {QStringLiteral("[frxFakturyDetal.\"PUSTE\"]"), QStringLiteral("tak"), QString()},
+        {QStringLiteral("[Date#]"), QString(), QStringLiteral("02-01-2026")},
         {QStringLiteral("a [ b ] [unclosed"), QString(), QStringLiteral("a <b> [unclosed")},
         {QStringLiteral("[frxFakturyDetal.\"BRAK\"]|[frxNic.\"X\"]|"), QString(), QStringLiteral("||")},
     };
@@ -72,6 +75,27 @@ TEST_F(TextExpanderTest, ExpandsTheTable)
         EXPECT_EQ(ex.expand(c.text, c.format, at), c.expected) << c.text.toStdString() << " " << c.format.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("MIEJSCOWOSC")));
     EXPECT_FALSE(asked.contains(QStringLiteral("frxFakturyDetal.\"NAZWA\""))) << "fields are not variables";
+}
+
+TEST(FormatValue, TakForTheYesCode)
+{
+    const struct { QVariant value; QString expected; } cases[] = {
+        {QStringLiteral("T"), QStringLiteral("Tak")}, {QStringLiteral("t "), QStringLiteral("Tak")},
+        {QStringLiteral("N"), QString()},            {QString(), QString()},
+        {QVariant(), QString()},                     {QStringLiteral("Tak"), QString()},
+    };
+    for (const auto &c : cases) {
+        QString out = QStringLiteral("?");
+        EXPECT_TRUE(formatValue(c.value, QStringLiteral("tak"), out));
+        EXPECT_EQ(out, c.expected) << c.value.toString().toStdString();
+    }
+}
+
+TEST_F(TextExpanderTest, DateIsTodayUnlessTheCallerSetsIt)
+{
+    TextExpander today(sources, QStringLiteral("Klienci.hvr"));
+    EXPECT_EQ(today.expand(QStringLiteral("[Date#]"), QString(), {}), QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+    EXPECT_TRUE(asked.isEmpty()) << "a built-in value, not a variable";
 }
 
 TEST_F(TextExpanderTest, ReadsTheCurrentRowAndRoundsMoneyAwayFromZero)
@@ -102,6 +126,79 @@ TEST_F(TextExpanderTest, MissingNamesPrintEmptyAndLogOnce)
     ReportSources bare;   // no variable function, no log: still no crash
     TextExpander quiet(bare, QStringLiteral("X.hvr"));
     EXPECT_EQ(quiet.expand(QStringLiteral("<[A]>[ds.\"F\"]"), QString(), {}), QStringLiteral("<>"));
+}
+
+namespace {
+
+// Runs written back as markup-like text: "{b}" marks bold runs, "{i}" italic, "{u}" underlined.
+QString describe(const QVector<StyledRun> &runs)
+{
+    QString out;
+    for (const StyledRun &r : runs) {
+        QString style;
+        if (r.bold)
+            style += u'b';
+        if (r.italic)
+            style += u'i';
+        if (r.underline)
+            style += u'u';
+        out += style.isEmpty() ? r.text : QStringLiteral("{%1}%2{/}").arg(style, r.text);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(TextExpanderTest, VariablesAreMarkupFieldsArePlainText)
+{
+    MemoryDataset clients({QStringLiteral("NAZWISKO")}, {{QStringLiteral("<b>Kowal & Syn</b>\nx")}});
+    clients.first();
+    sources.datasets.insert(QStringLiteral("frxKlienci"), &clients);
+    const QHash<QString, QString> values{
+        {QStringLiteral("FILTR"), QStringLiteral("<b>Filtr</b>: \r\n    Klient: 'Kowal' \r\n")},
+        {QStringLiteral("OBIEKT.NAZWA"), QStringLiteral("Hotel Pod Lipą\nul. Długa 1\rKraków")},
+        {QStringLiteral("OTWARTE"), QStringLiteral("<b>tylko początek")},
+        {QStringLiteral("ZNAKI"), QStringLiteral("a &lt; b &amp; c > d & e<br/>f")},
+        {QStringLiteral("TEKST"), markupFromText(QStringLiteral("<i>Kowal & Syn</i>\r\nWarszawa\r"))},
+    };
+    sources.variable = [&](const QString &name) { return values.value(name); };
+    TextExpander ex(sources, QStringLiteral("Klienci.hvr"));
+    const struct { QString markup, expected; } cases[] = {
+        {QStringLiteral("[FILTR]"), QStringLiteral("{b}Filtr{/}: \n    Klient: 'Kowal' \n")},
+        {QStringLiteral("<i>Lista: [FILTR]</i>"), QStringLiteral("{i}Lista: {/}{bi}Filtr{/}{i}: \n    Klient: 'Kowal' \n{/}")},
+        {QStringLiteral("[OBIEKT.NAZWA]"), QStringLiteral("Hotel Pod Lipą\nul. Długa 1\nKraków")},
+        {QStringLiteral("[OTWARTE] i dalej"), QStringLiteral("{b}tylko początek{/} i dalej")},
+        {QStringLiteral("[ZNAKI]"), QStringLiteral("a < b & c > d & e\nf")},
+        {QStringLiteral("[TEKST]"), QStringLiteral("<i>Kowal & Syn</i>\nWarszawa\n")},
+        {QStringLiteral("Klient: <b>[frxKlienci.\"NAZWISKO\"]</b>"), QStringLiteral("Klient: {b}<b>Kowal & Syn</b>\nx{/}")},
+        {QStringLiteral("[frxKlienci.\"NAZWISKO\"] &amp; [Line#]"), QStringLiteral("<b>Kowal & Syn</b>\nx & 3")},
+        {QStringLiteral("[BRAK]."), QStringLiteral(".")},
+    };
+    for (const auto &c : cases) {
+        const auto runs = ex.expandRuns(parseMarkup(c.markup), QString(), PrintPosition{3, 1, 1});
+        EXPECT_EQ(describe(runs), c.expected) << c.markup.toStdString();
+    }
+}
+
+TEST(MarkupFromText, EscapesAndKeepsLineBreaks)
+{
+    const struct { QString text, markup; } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("Kowal & Syn"), QStringLiteral("Kowal &amp; Syn")},
+        {QStringLiteral("<b>x</b>"), QStringLiteral("&lt;b&gt;x&lt;/b&gt;")},
+        {QStringLiteral("&amp;"), QStringLiteral("&amp;amp;")},
+        {QStringLiteral("a\r\nb\nc\rd"), QStringLiteral("a<br>b<br>c<br>d")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(markupFromText(c.text), c.markup) << c.text.toStdString();
+        // Read back as markup it prints the text itself (breaks as '\n').
+        QString back;
+        for (const StyledRun &r : parseMarkup(c.markup)) {
+            EXPECT_FALSE(r.bold || r.italic || r.underline);
+            back += r.text;
+        }
+        EXPECT_EQ(back, QString(c.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+    }
 }
 
 TEST(MemoryDataset, WalksRowsAndRestoresTheCallersRow)
