@@ -48,7 +48,6 @@ TForm_Klienci *g_instance = nullptr;
 
 namespace col = schema::col;
 
-using masterlist::report;
 using masterlist::themed;
 
 } // namespace
@@ -360,7 +359,7 @@ void TForm_Klienci::loadList(qint64 locateId)
             m_dataset->locate(locateId);
         m_grid->setSortMark(m_orderBy);
     } catch (const std::exception &e) {
-        report("UK.OTK.405", e);
+        masterlist::report("UK.OTK.405", e);
     }
     updateActions();
 }
@@ -375,7 +374,7 @@ void TForm_Klienci::closeLists()
             m_dataset->setTransaction(m_dataset->transaction());
         }
     } catch (const std::exception &e) {
-        report("UK.FC.72", e);
+        masterlist::report("UK.FC.72", e);
     }
 }
 
@@ -405,7 +404,7 @@ void TForm_Klienci::onSortRequested(const QString &field)
     try {
         m_orderBy = SortGridBy(*m_grid, field, m_orderBy);
     } catch (const std::exception &e) {
-        report("UK.OTK.405", e);
+        masterlist::report("UK.OTK.405", e);
     }
     updateActions();
 }
@@ -466,7 +465,7 @@ void TForm_Klienci::editCurrent(bool adding)
     } catch (const std::exception &e) {
         if (m_dataset->isEditing())
             m_dataset->cancel();
-        report(adding ? "UK.aDE.161" : "UK.aEE.177", e);
+        masterlist::report(adding ? "UK.aDE.161" : "UK.aEE.177", e);
     }
     updateActions();
 }
@@ -492,7 +491,7 @@ void TForm_Klienci::onDelete()
         dm.DeleteRecord(*m_dataset, schema::table::KLIENCI, QStringLiteral("NAZWISKO"), true);
         dm.ReopenAndLocate(*m_dataset, 0);
     } catch (const std::exception &e) {
-        report("UK.aUE.193", e);
+        masterlist::report("UK.aUE.193", e);
     }
     updateActions();
 }
