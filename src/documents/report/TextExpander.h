@@ -64,6 +64,14 @@ public:
     ReportDataset *dataset(const QString &name) const;   // nullptr when not handed
 
 private:
+    // A text split at its [..] references.
+    struct Piece
+    {
+        enum Kind { Literal, Line, Page, TotalPages, Date, Field, Variable } kind;
+        QString text;    // literal text, dataset or variable name
+        QString field;
+    };
+    const QVector<Piece> &pieces(const QString &text);
     // Calls sink for each literal piece (markup = false) and variable value (markup = true).
     template <typename Emit>
     void walk(const QString &text, const QString &format, const PrintPosition &at, Emit &&sink);
@@ -74,6 +82,7 @@ private:
     QString m_templateName;
     QString m_date;
     QSet<QString> m_logged;
+    QHash<QString, QVector<Piece>> m_pieces;
 };
 
 } // namespace hv::report
