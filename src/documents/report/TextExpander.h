@@ -15,7 +15,7 @@ namespace hv::report {
 // How far a build has come, for a progress display.
 struct BuildProgress
 {
-    int pass = 1;        // 1 counts the pages, 2 lays them out for good
+    int pass = 1;        // 1 lays the pages out; 2 repeats it when printing the page count moved rows
     int rows = 0;        // data rows laid out in this pass
     int pages = 0;       // pages so far in this pass
 };
@@ -27,7 +27,7 @@ struct ReportSources
     QHash<QString, ReportDataset *> datasets;              // by name as the template writes it
     std::function<QString(const QString &name)> variable;  // [NAME]; none: empty text
     std::function<void(const QString &line)> log;
-    // Called after every data row laid out (both passes); false cancels the build.
+    // Called after every data row laid out (every pass); false cancels the build.
     std::function<bool(const BuildProgress &)> progress;
     QDate printDate;                                       // [Date#]; invalid: today
 };
