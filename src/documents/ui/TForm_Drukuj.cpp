@@ -498,7 +498,8 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
 void TForm_Drukuj::showEvent(QShowEvent *event)
 {
     // Only the size is kept: the window opens centred over its owner.
-    PlaceCentred(this, size());
+    if (!isMaximized())
+        PlaceCentred(this, size());
     m_placed = true;
     QDialog::showEvent(event);
 }
