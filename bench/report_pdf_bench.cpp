@@ -2,7 +2,7 @@
 // Klienci.hvr laid out over the window's query (the real dataset) and written
 // with writePdf, against drawing the same texts and frames straight onto a
 // QPdfWriter from the same rows in the same run. Also the seconds until page
-// 1 is final (the layout runs twice, so page 1 waits for the first pass).
+// 1 is written (it waits for the whole layout, which counts the pages).
 
 #include "BenchSupport.h"
 
@@ -61,7 +61,7 @@ public:
 
     struct Figures
     {
-        double seconds = 0, firstPage = 0;
+        double seconds = 0, firstPage = 0, layout = 0;
         int pages = 0;
         qint64 bytes = 0;
     };
@@ -76,15 +76,16 @@ public:
             return name == u"OBIEKT.NAZWA" ? QStringLiteral("Hotel Pod Lipą\nZakopane") : QString();
         };
         const auto start = Clock::now();
-        sources.progress = [&](const report::BuildProgress &p) {
-            // Page 1 is final once the last pass starts page 2.
-            if (p.pass == 2 && p.pages >= 2 && f.firstPage == 0)
+        const report::PreparedReport prepared = report::ReportBuilder(tpl, sources).build();
+        f.layout = since(start);
+        const QString file = dir.filePath(QStringLiteral("Klienci.pdf"));
+        // Page 1 is known only when the whole layout is done (the page count);
+        // measured until it is written.
+        const QString error = report::writePdf(prepared, file, {}, QStringLiteral("Klienci"), [&](int done, int) {
+            if (done == 1)
                 f.firstPage = since(start);
             return true;
-        };
-        const report::PreparedReport prepared = report::ReportBuilder(tpl, sources).build();
-        const QString file = dir.filePath(QStringLiteral("Klienci.pdf"));
-        const QString error = report::writePdf(prepared, file, {}, QStringLiteral("Klienci"));
+        });
         f.seconds = since(start);
         if (!error.isEmpty())
             qFatal("%s", qPrintable(error));
@@ -209,26 +210,29 @@ void BM_ReportPdf(benchmark::State &state)
         state.SkipWithError("the clients list does not hold every client");
         return;
     }
-    std::vector<double> report, direct, firstPage;
+    std::vector<double> report, direct, firstPage, layout;
     int pages = 0, directPages = 0;
     for (auto _ : state) {
         const Env::Figures r = env.report();
         const Env::Figures d = env.direct();
         report.push_back(r.seconds);
         firstPage.push_back(r.firstPage);
+        layout.push_back(r.layout);
         direct.push_back(d.seconds);
         pages = r.pages;
         directPages = d.pages;
         state.SetIterationTime(r.seconds);
     }
-    const double r = bench::median(report), d = bench::median(direct), first = bench::median(firstPage);
+    const double r = bench::median(report), d = bench::median(direct), first = bench::median(firstPage),
+                 laid = bench::median(layout);
     state.counters["report_s"] = r;
     state.counters["direct_s"] = d;
     state.counters["first_page_s"] = first;
+    state.counters["layout_s"] = laid;
     state.counters["pages"] = pages;
     state.counters["direct_pages"] = directPages;
-    std::fprintf(stderr, "report_pdf: report %.2f s, direct %.2f s, first page after %.2f s, %d pages (direct %d)\n",
-                 r, d, first, pages, directPages);
+    std::fprintf(stderr, "report_pdf: report %.2f s (layout %.2f s), direct %.2f s, first page after %.2f s, "
+                 "%d pages (direct %d)\n", r, laid, d, first, pages, directPages);
     bench::recordRatio(QStringLiteral("report_pdf"), r / d);
 }
 

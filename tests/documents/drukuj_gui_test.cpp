@@ -582,6 +582,15 @@ TEST_F(DrukujTest, KeyboardReachesEveryControlAndEscCancels)
                                         window->zoomSlider()};
         for (QWidget *w : controls)
             EXPECT_NE(w->focusPolicy() & Qt::TabFocus, 0) << w->objectName().toStdString();
+        // Mnemonics: Alt+S toggles "Sortuj", Alt+T chooses "Strony:" and goes to its field.
+        // (A button's mnemonic clicks it after a short flash.)
+        QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->collateBox()->isChecked(); }, 2000));
+        QTest::keyClick(window, Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->rangeOption()->isChecked(); }, 2000));
+        EXPECT_TRUE(window->rangeField()->hasFocus());
+        QTest::keyClick(window, Qt::Key_K, Qt::AltModifier);
+        EXPECT_TRUE(window->copiesBox()->hasFocus());
         QTest::keyClick(window, Qt::Key_Escape);
     });
     EXPECT_TRUE(shown);

@@ -74,14 +74,21 @@ PreparedReport ReportBuilder::build()
 
     ReportSources quiet = dated;   // its log lines were written by the first pass
     quiet.log = nullptr;
-    Pass final(quiet, name);
-    final.logs = false;
-    final.passNumber = 2;
-    final.totalPages = int(first.pages.size());
-    runPass(final);
-    if (final.cancelled)
-        return PreparedReport{m_tpl.pageMm, {}, true};
-    return PreparedReport{m_tpl.pageMm, final.pages};
+    // The count printed can itself move rows to other pages; laid out again
+    // until it holds (it settles at once in practice; bounded all the same).
+    int total = int(first.pages.size());
+    for (int attempt = 1;; ++attempt) {
+        Pass again(quiet, name);
+        again.logs = false;
+        again.passNumber = 2;
+        again.totalPages = total;
+        runPass(again);
+        if (again.cancelled)
+            return PreparedReport{m_tpl.pageMm, {}, true};
+        if (again.pages.size() == total || attempt == 3)
+            return PreparedReport{m_tpl.pageMm, again.pages};
+        total = int(again.pages.size());
+    }
 }
 
 const QVector<StyledRun> &ReportBuilder::parsed(const ReportObject &object)

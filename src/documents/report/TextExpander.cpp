@@ -140,39 +140,76 @@ QString TextExpander::field(const QString &datasetName, const QString &fieldName
     return out;
 }
 
-template <typename Emit>
-void TextExpander::walk(const QString &text, const QString &format, const PrintPosition &at, Emit &&sink)
+const QVector<TextExpander::Piece> &TextExpander::pieces(const QString &text)
 {
     static const QRegularExpression token(QStringLiteral("\\[([^\\[\\]]+)\\]"));
     static const QRegularExpression fieldRef(QStringLiteral("^\\s*([^.\"\\s]+)\\s*\\.\\s*\"([^\"]*)\"\\s*$"));
-    if (!text.contains(u'[')) {
-        sink(text, false);
-        return;
-    }
+    auto cached = m_pieces.constFind(text);
+    if (cached != m_pieces.constEnd())
+        return cached.value();
+    QVector<Piece> out;
     qsizetype last = 0;
     auto it = token.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
-        sink(text.mid(last, m.capturedStart() - last), false);
+        if (m.capturedStart() > last)
+            out.append({Piece::Literal, text.mid(last, m.capturedStart() - last), {}});
         last = m.capturedEnd();
         const QString inner = m.captured(1);
         const QString name = inner.trimmed();
-        if (name == u"Line#") {
+        if (name == u"Line#")
+            out.append({Piece::Line, {}, {}});
+        else if (name == u"Page#")
+            out.append({Piece::Page, {}, {}});
+        else if (name == u"TotalPages#")
+            out.append({Piece::TotalPages, {}, {}});
+        else if (name == u"Date#")
+            out.append({Piece::Date, {}, {}});
+        else if (const auto f = fieldRef.match(inner); f.hasMatch())
+            out.append({Piece::Field, f.captured(1), f.captured(2)});
+        else
+            out.append({Piece::Variable, name, {}});
+    }
+    if (last < text.size())
+        out.append({Piece::Literal, text.mid(last), {}});
+    return m_pieces.insert(text, out).value();
+}
+
+template <typename Emit>
+void TextExpander::walk(const QString &text, const QString &format, const PrintPosition &at, Emit &&sink)
+{
+    if (!text.contains(u'[')) {
+        sink(text, false);
+        return;
+    }
+    // Parsed once per distinct text: a list repeats the same cells for every row.
+    for (const Piece &p : pieces(text)) {
+        switch (p.kind) {
+        case Piece::Literal:
+            sink(p.text, false);
+            break;
+        case Piece::Line:
             sink(at.line > 0 ? QString::number(at.line) : QString(), false);
-        } else if (name == u"Page#") {
+            break;
+        case Piece::Page:
             sink(QString::number(at.page), false);
-        } else if (name == u"TotalPages#") {
+            break;
+        case Piece::TotalPages:
             sink(at.totalPages == kPagesUnknown ? QString::fromUtf16(kPageCountMarker) : QString::number(at.totalPages),
                  false);
-        } else if (name == u"Date#") {
+            break;
+        case Piece::Date:
             sink(m_date, false);
-        } else if (const auto f = fieldRef.match(inner); f.hasMatch()) {
-            sink(field(f.captured(1), f.captured(2), format), false);
-        } else if (m_sources.variable) {
-            sink(m_sources.variable(name), true);
+            break;
+        case Piece::Field:
+            sink(field(p.text, p.field, format), false);
+            break;
+        case Piece::Variable:
+            if (m_sources.variable)
+                sink(m_sources.variable(p.text), true);
+            break;
         }
     }
-    sink(text.mid(last), false);
 }
 
 QString TextExpander::expand(const QString &text, const QString &format, const PrintPosition &at)

@@ -15,7 +15,7 @@ namespace hv::report {
 // How far a build has come, for a progress display.
 struct BuildProgress
 {
-    int pass = 1;        // 1 counts the pages, 2 lays them out for good
+    int pass = 1;        // 1 lays the pages out; 2 repeats it when printing the page count moved rows
     int rows = 0;        // data rows laid out in this pass
     int pages = 0;       // pages so far in this pass
 };
@@ -27,7 +27,7 @@ struct ReportSources
     QHash<QString, ReportDataset *> datasets;              // by name as the template writes it
     std::function<QString(const QString &name)> variable;  // [NAME]; none: empty text
     std::function<void(const QString &line)> log;
-    // Called after every data row laid out (both passes); false cancels the build.
+    // Called after every data row laid out (every pass); false cancels the build.
     std::function<bool(const BuildProgress &)> progress;
     QDate printDate;                                       // [Date#]; invalid: today
 };
@@ -64,6 +64,14 @@ public:
     ReportDataset *dataset(const QString &name) const;   // nullptr when not handed
 
 private:
+    // A text split at its [..] references.
+    struct Piece
+    {
+        enum Kind { Literal, Line, Page, TotalPages, Date, Field, Variable } kind;
+        QString text;    // literal text, dataset or variable name
+        QString field;
+    };
+    const QVector<Piece> &pieces(const QString &text);
     // Calls sink for each literal piece (markup = false) and variable value (markup = true).
     template <typename Emit>
     void walk(const QString &text, const QString &format, const PrintPosition &at, Emit &&sink);
@@ -74,6 +82,7 @@ private:
     QString m_templateName;
     QString m_date;
     QSet<QString> m_logged;
+    QHash<QString, QVector<Piece>> m_pieces;
 };
 
 } // namespace hv::report

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
+#include <memory>
+#include <unordered_map>
 
 namespace hv::report {
 
@@ -24,19 +26,32 @@ const QPaintDevice *measureDevice()
     return &device;
 }
 
-// Metrics by font, kept for the thread: a report measures the same few
-// fonts for every cell.
-const QFontMetricsF &metrics(const QFont &font)
+// Metrics and word widths by font, kept for the thread: a report measures
+// the same few fonts and many repeated words for every cell.
+struct Measure
 {
-    thread_local QHash<QString, QFontMetricsF> cache;
-    const QString key = font.key();
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd()) {
-        if (cache.size() > 256)
-            cache.clear();
-        it = cache.insert(key, QFontMetricsF(font, measureDevice()));
+    explicit Measure(const QFont &font) : fm(font, measureDevice()) {}
+    double width(const QString &piece)
+    {
+        auto it = widths.constFind(piece);
+        if (it != widths.constEnd())
+            return it.value();
+        if (widths.size() > 20000)
+            widths.clear();
+        return widths.insert(piece, fm.horizontalAdvance(piece)).value();
     }
-    return it.value();
+    QFontMetricsF fm;
+    QHash<QString, double> widths;   // px at the measuring resolution
+};
+
+Measure &metrics(const QFont &font)
+{
+    // A program uses few fonts; each stays at its address for the thread's life.
+    thread_local std::unordered_map<QString, std::unique_ptr<Measure>> cache;
+    std::unique_ptr<Measure> &slot = cache[font.key()];
+    if (!slot)
+        slot = std::make_unique<Measure>(font);
+    return *slot;
 }
 
 QString decodeEntities(QString text)
@@ -117,7 +132,7 @@ QFont styledFont(const QFont &base, const StyledRun &run)
 TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double widthMm, bool wrap)
 {
     TextBlock block;
-    const QFontMetricsF &baseMetrics = metrics(base);
+    const QFontMetricsF &baseMetrics = metrics(base).fm;
     LaidLine line;
     bool wrapped = false;   // the current line began where the previous one was wrapped
     auto finishLine = [&] {
@@ -134,7 +149,7 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
                 continue;
             }
             r.style.text = t;
-            r.widthMm = metrics(styledFont(base, r.style)).horizontalAdvance(t) / kPxPerMm;
+            r.widthMm = metrics(styledFont(base, r.style)).fm.horizontalAdvance(t) / kPxPerMm;
             break;
         }
         line.widthMm = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
@@ -165,7 +180,8 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
     static const QRegularExpression pieces(QStringLiteral("\\r\\n|\\n|\\r|[^\\S\\r\\n]+|\\S+"));
     for (const StyledRun &run : runs) {
         const QFont f = styledFont(base, run);
-        const QFontMetricsF &fm = metrics(f);
+        Measure &measure = metrics(f);
+        const QFontMetricsF &fm = measure.fm;
         auto it = pieces.globalMatch(run.text);
         while (it.hasNext()) {
             const QString piece = it.next().captured();
@@ -174,7 +190,7 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
                 wrapped = false;
                 continue;
             }
-            const double w = fm.horizontalAdvance(piece) / kPxPerMm;
+            const double w = measure.width(piece) / kPxPerMm;
             const double x = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
             const bool space = piece.front().isSpace();
             if (wrap && !line.runs.isEmpty() && x + w > widthMm && !space) {

@@ -49,6 +49,7 @@ constexpr int kZoomMax = 200;
 constexpr int kZoomWheelStep = 2;
 // Progress shows only for builds and exports that take a while.
 constexpr int kProgressDelayMs = 400;
+constexpr QSize kSheetsIcon(62, 22);
 
 const QString kTown = QStringLiteral("MIEJSCOWOSC");
 const QString kExportTag = QStringLiteral("UD.aEDPDF.163");
@@ -57,7 +58,7 @@ const QString kExportTag = QStringLiteral("UD.aEDPDF.163");
 QPixmap sheetsPicture(bool collated)
 {
     const int dpr = 2;
-    QPixmap pix(46 * dpr, 26 * dpr);
+    QPixmap pix(kSheetsIcon * dpr);
     pix.setDevicePixelRatio(dpr);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
@@ -66,24 +67,27 @@ QPixmap sheetsPicture(bool collated)
     f.setPixelSize(8);
     f.setBold(true);
     p.setFont(f);
-    const auto stack = [&](int x, const QList<int> &numbers) {
-        // Drawn back to front: the first number ends up on top.
-        for (int i = int(numbers.size()) - 1; i >= 0; --i) {
-            const QRectF sheet(x + i * 3 + 0.5, 1.5 + i * 3, 11, 15);
+    int x = 1;
+    // Each group fanned out to the right, every sheet's number in sight.
+    const auto group = [&](const QList<int> &numbers) {
+        for (int n : numbers) {
+            const QRectF sheet(x + 0.5, 3.5, 11, 15);
             p.setPen(QPen(QColor(90, 90, 90), 1));
             p.setBrush(Qt::white);
             p.drawRect(sheet);
             p.setPen(QColor(20, 60, 160));
-            p.drawText(sheet, Qt::AlignCenter, QString::number(numbers[i]));
+            p.drawText(QRectF(sheet.left(), sheet.top(), 7, 10), Qt::AlignCenter, QString::number(n));
+            x += 7;
         }
+        x += 4 + 4;
     };
     if (collated) {
-        stack(1, {1, 2, 3});
-        stack(25, {1, 2, 3});
+        group({1, 2, 3});
+        group({1, 2, 3});
     } else {
-        stack(1, {1, 1});
-        stack(16, {2, 2});
-        stack(31, {3, 3});
+        group({1, 1});
+        group({2, 2});
+        group({3, 3});
     }
     return pix;
 }
@@ -222,7 +226,7 @@ QWidget *TForm_Drukuj::createChoices()
     copiesLabel->setBuddy(m_copies);
     m_collate = new QCheckBox(QStringLiteral("&Sortuj"), panel);
     m_collate->setObjectName(QStringLiteral("cbSortuj"));
-    m_collate->setIconSize(QSize(46, 26));
+    m_collate->setIconSize(kSheetsIcon);
     connect(m_collate, &QCheckBox::toggled, this, [this] { updateCollateIcon(); });
     copiesRow->addWidget(copiesLabel);
     copiesRow->addWidget(m_copies);
@@ -494,7 +498,8 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
 void TForm_Drukuj::showEvent(QShowEvent *event)
 {
     // Only the size is kept: the window opens centred over its owner.
-    PlaceCentred(this, size());
+    if (!isMaximized())
+        PlaceCentred(this, size());
     m_placed = true;
     QDialog::showEvent(event);
 }

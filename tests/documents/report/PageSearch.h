@@ -2,6 +2,7 @@
 
 #include "documents/report/PageModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -51,7 +52,7 @@ inline QString spaced(QString text)
     return text.replace(QChar(0x00A0), u' ');
 }
 
-// Page 1 as a picture for people to look at, in HV_GRAB_DIR or the current folder.
+// Page 1 as a picture for people to look at, in HV_GRAB_DIR or beside the test program.
 inline QString keepPicture(const PreparedReport &report, const QString &name)
 {
     const double scale = 5;   // px per mm
@@ -63,7 +64,7 @@ inline QString keepPicture(const PreparedReport &report, const QString &name)
         paintPage(p, report.pages.value(0), scale);
     }
     const QString dir = qEnvironmentVariableIsSet("HV_GRAB_DIR") ? qEnvironmentVariable("HV_GRAB_DIR")
-                                                                 : QDir::currentPath();
+                                                                 : QCoreApplication::applicationDirPath();
     const QString path = QDir(dir).filePath(name);
     return image.save(path) ? path : QString();
 }

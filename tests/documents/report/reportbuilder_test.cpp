@@ -206,6 +206,46 @@ TEST(ReportBuilder, PageCountIsFilledInWithoutASecondLayout)
         EXPECT_FALSE(p.plainText().contains(QString::fromUtf16(kPageCountMarker)));
 }
 
+TEST(ReportBuilder, PageCountWideningAGrowingTextLaysOutAgain)
+{
+    // A growing cell just wide enough for "a" and the count's stand-in but not
+    // for "a 13": once the count is known the rows grow, so pages change.
+    Fixture probe(1);
+    QFont font(probe.tpl.fontFamily);
+    font.setPointSizeF(probe.tpl.fontSize);
+    const auto width = [&](const QString &t) {
+        return layoutText({StyledRun{t}}, font, 1000, false).lines[0].widthMm;
+    };
+    const double stand = width(QStringLiteral("a ") + QString::fromUtf16(kPageCountMarker));
+    const double real = width(QStringLiteral("a 13"));
+    if (real <= stand + 0.2)
+        GTEST_SKIP() << "the stand-in is as wide as two digits in this font";
+    Fixture f(400, listTemplate("a [TotalPages#]"));
+    f.tpl.bands[3].objects[0].rectMm.setWidth((stand + real) / 2 + 2 * kTextPaddingMm);
+    QList<int> passes;
+    f.sources.progress = [&](const BuildProgress &p) {
+        if (!passes.contains(p.pass))
+            passes << p.pass;
+        return true;
+    };
+    const PreparedReport r = f.build();
+    EXPECT_EQ(passes, (QList<int>{1, 2}));
+    const int total = int(r.pages.size());
+    ASSERT_GE(total, 10);
+    int rows = 0;
+    for (int i = 0; i < total; ++i) {
+        EXPECT_NE(findText(r.pages[i], QStringLiteral("Strona %1/%2").arg(i + 1).arg(total)), nullptr) << i;
+        for (const PageItem &item : r.pages[i].items) {
+            if (item.text.plainText().startsWith(u'a')) {
+                ++rows;
+                EXPECT_EQ(item.text.plainText(), QStringLiteral("a\n%1").arg(total));
+                EXPECT_LE(item.rectMm.bottom(), 194.001);
+            }
+        }
+    }
+    EXPECT_EQ(rows, 400);
+}
+
 TEST(ReportBuilder, MissingDatasetsAndFieldsPrintEmptyAndLogOnce)
 {
     Fixture f(4, listTemplate("[Line#]:[rows.\"NOPE\"]:[gone.\"X\"]"));
