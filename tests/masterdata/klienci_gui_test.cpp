@@ -2,6 +2,7 @@
 // filter bar, sorting and the order read from the settings file, choose mode,
 // delete with its reference check, add and edit through the record editor,
 // e-mail, settings and the client parameters.
+#include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "app/TForm_1HV2.h"
 #include "data/DataServices.h"
@@ -18,6 +19,7 @@
 #include "ui/grid/SearchBar.h"
 
 #include "support/NextModal.h"
+#include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/ServicesFixture.h"
@@ -276,8 +278,7 @@ TEST_F(KlienciTest, ColumnsActionsMenusAndFilterBarAsTheReceptionistSeesThem)
         // Address on one line, discount with its sign.
         EXPECT_EQ(window->grid()->cellText(0, "RABAT"), "10,00 %");
         EXPECT_TRUE(window->grid()->horizontalHeader()->isSectionHidden(0) == false);
-        // The printout needs the print window: present, never enabled.
-        EXPECT_FALSE(action("aDrukuj")->isEnabled());
+        EXPECT_TRUE(action("aDrukuj")->isEnabled());
         EXPECT_TRUE(action("aDodaj")->isEnabled());
         EXPECT_TRUE(action("aEdytuj")->isEnabled());
         EXPECT_TRUE(action("aUsun")->isEnabled());
@@ -845,3 +846,50 @@ TEST_F(KlienciTest, AFailedLoadIsReportedWithItsTag)
 }
 
 } // namespace
+
+TEST_F(KlienciTest, PrintsTheListedClientsWithTheFilterAndStaysOnTheClient)
+{
+    AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
+    runWindow(TForm_Klienci::ListMode, 0, [&] {
+        ASSERT_TRUE(window->dataset()->locate(qint64(4)));
+        auto print = [&] {
+            return test::capturePrint(window->grid(), [&] {
+                // The window system gives the activation back late after a modal window.
+                if (!waitFor([&] { return window->isActiveWindow(); }, 1000))
+                    QApplication::setActiveWindow(window.get());
+                window->grid()->setFocus();
+                QTest::keyClick(window->grid(), Qt::Key_P, Qt::ControlModifier);
+            });
+        };
+        test::PrintCapture printed = print();
+        ASSERT_TRUE(printed.shown);
+        EXPECT_TRUE(printed.listFrozen);
+        ASSERT_EQ(printed.pages.size(), 1);
+        QString text = printed.text();
+        EXPECT_TRUE(text.contains(QStringLiteral("Lista klientów"))) << text.toStdString();
+        // Every client in the list's order.
+        const fb::Dataset *ds = window->dataset();
+        qsizetype at = -1;
+        for (int r = 0; r < ds->rowCount(); ++r) {
+            const QString name = ds->value(r, ds->fieldIndex(QStringLiteral("NAZWISKO"))).toString().section(u' ', 0, 0);
+            const qsizetype found = text.indexOf(name, at + 1);
+            EXPECT_GT(found, at) << name.toStdString();
+            at = found;
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("Filtr")));
+        EXPECT_EQ(window->dataset()->currentId(), 4);
+        EXPECT_FALSE(window->grid()->isFrozen());
+
+        // The filter typed is printed, with only the listed clients.
+        window->nameFilter()->setText(QStringLiteral("now"));
+        window->reloadList();
+        printed = print();
+        ASSERT_TRUE(printed.shown);
+        ASSERT_EQ(printed.pages.size(), 1);
+        text = printed.text();
+        EXPECT_TRUE(text.contains(QStringLiteral("Nazwisko: 'now'"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Nowak_Firma")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Łukasiewicz Ewa")));
+    });
+    AppPaths::setProgramFolderOverride(QString());
+}

@@ -197,24 +197,21 @@ TEST_F(PokojeTest, EnablingFollowsTheCurrentRoom)
     open();
     struct Case { qint64 id; QStringList actions; };
     const Case cases[] = {
-        {11, {"aDodaj", "aEdytuj", "aUsun", "aWDol"}},
-        {13, {"aDodaj", "aEdytuj", "aUsun", "aWGore", "aWDol"}},
-        {15, {"aDodaj", "aEdytuj", "aUsun", "aWGore"}},
+        {11, {"aDodaj", "aEdytuj", "aUsun", "aWDol", "aDrukuj"}},
+        {13, {"aDodaj", "aEdytuj", "aUsun", "aWGore", "aWDol", "aDrukuj"}},
+        {15, {"aDodaj", "aEdytuj", "aUsun", "aWGore", "aDrukuj"}},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(ds().locate(c.id));
         EXPECT_EQ(enabled(), c.actions) << c.id;
     }
-    // "Drukuj..." waits for the print window: present, never enabled.
-    EXPECT_FALSE(action("aDrukuj")->isEnabled());
-
     // The last room cannot be deleted.
     fb::Statement st(session.transaction(), QStringLiteral("delete from POKOJE where ID in (11, 13, 14, 15)"));
     st.execute();
     session.transaction().commitRetaining();
     action("aPrzeladuj")->trigger();
     ASSERT_EQ(ds().rowCount(), 1);
-    EXPECT_EQ(enabled(), QStringList({"aDodaj", "aEdytuj"}));
+    EXPECT_EQ(enabled(), QStringList({"aDodaj", "aEdytuj", "aDrukuj"}));
 }
 
 // ---------------------------------------------------------------- add and edit
@@ -262,7 +259,7 @@ TEST_F(PokojeTest, AddingToAnEmptyListStartsFromNothingAndTheStandardComesFromTh
     }
     open();
     ASSERT_TRUE(ds().isEmpty());
-    EXPECT_EQ(enabled(), QStringList({"aDodaj"}));
+    EXPECT_EQ(enabled(), QStringList({"aDodaj", "aDrukuj"}));
 
     bool chooserSeen = false;
     NextModal modal([&](QWidget *w) {
@@ -632,7 +629,7 @@ TEST_F(PokojeNPTest, TheFilterButtonsChooseWhatIsListed)
     EXPECT_EQ(captions, QStringList({QString::fromUtf8("Posprzątany"), "Numer", "Aktywny", "Opis"}));
     QAction *print = MasterListFixture::action(window.get(), "aDrukuj");
     EXPECT_EQ(print->text(), "Drukuj...");
-    EXPECT_FALSE(print->isEnabled());   // waits for the print window
+    EXPECT_TRUE(print->isEnabled());
 
     struct Case { bool notCleaned; bool active; QStringList rooms; };
     const Case cases[] = {

@@ -2,6 +2,7 @@
 
 #include "core/PropertyData.h"
 #include "core/schema/Schema.h"
+#include "data/DataServices.h"
 #include "data/fb/Dataset.h"
 #include "documents/report/FbReportDataset.h"
 #include "documents/report/TextLayout.h"
@@ -28,6 +29,10 @@ void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, const QStr
         sources.datasets.insert(datasetName, &rows);
         sources.variable = variables;
         TForm_Drukuj::instance(window).Open(templateName, sources);
+    } catch (const report::TemplateError &e) {
+        // The message names the file and the line: the user must see it.
+        if (TDM::exists())
+            TDM::instance().ReportError(QString::fromLatin1(tag), e.message(), true);
     } catch (const std::exception &e) {
         report(tag, e);
     }
