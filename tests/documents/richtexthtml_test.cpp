@@ -108,8 +108,8 @@ TEST(RichTextHtml, ReadableTextHasNoMarkup)
     QTextDocument doc;
     compose(doc);
     EXPECT_EQ(richTextReadable(richTextToHtml(doc)),
-              QStringLiteral("Szanowni Państwo, «KLIENT.NAZWA»\nzażółć <gęślą> & jaźń\npierwszy\ndrugi\n"));
+              QStringLiteral("Szanowni Państwo, «KLIENT.NAZWA»\nzażółć <gęślą> & jaźń\n\u2022 pierwszy\n\u2022 drugi"));
     EXPECT_EQ(richTextReadable(QStringLiteral("<html><body><p>Pan &lt;Jan&gt; &amp; syn<br />ul. Długa</p>"
-                                              "<p>Z&nbsp;poważaniem</p></body></html>")),
-              QStringLiteral("Pan <Jan> & syn\nul. Długa\nZ poważaniem"));
+                                              "<p>Z&nbsp;poważaniem</p><ol><li>raz</li><li>dwa</li></ol></body></html>")),
+              QStringLiteral("Pan <Jan> & syn\nul. Długa\n\nZ poważaniem\n\n1. raz\n2. dwa"));
 }

@@ -95,7 +95,8 @@ TEST_F(NotificationsTest, TheSuppliedTemplateIsFilledWithTheBooking)
     EXPECT_EQ(m->to, QStringLiteral("jan.kowalski@example.com"));
     EXPECT_EQ(m->subject, QStringLiteral("Potwierdzenie rezerwacji nr 50/01.03.2025"));
     const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-    EXPECT_TRUE(m->body.startsWith(QStringLiteral("Zakopane, %1\n").arg(today))) << m->body.toStdString();
+    EXPECT_TRUE(m->body.startsWith(QStringLiteral("Zakopane, %1\n\nSzanowni Państwo,\n").arg(today)))
+        << m->body.toStdString();
     for (const QString &line : {QStringLiteral("Kowalski <Jan> & Syn\nul. Długa 5, 00-001 Warszawa\n"),
                                 QStringLiteral("rezerwacji nr 50/01.03.2025 z dnia 01.03.2025."),
                                 QStringLiteral("od 09.03.2025 do 14.03.2025\nLiczba pokoi: 2, liczba osób: 3"),

@@ -6,10 +6,12 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 #include <QUrl>
 
 #include <memory>
@@ -99,8 +101,35 @@ QString richTextReadable(const QString &html)
 {
     QTextDocument document;
     document.setHtml(html);
-    // Pictures have no text: their placeholder characters go.
-    return document.toPlainText().remove(QChar::ObjectReplacementCharacter);
+    // Paragraphs set apart by a margin get an empty line between them, as a
+    // reader of the message would see them; list items get their marks.
+    QStringList lines;
+    QTextBlock previous;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        text.replace(QChar::Nbsp, QLatin1Char(' '));
+        text.remove(QChar::ObjectReplacementCharacter);   // pictures have no text
+        if (QTextList *list = block.textList()) {
+            const QString mark = list->format().style() == QTextListFormat::ListDisc
+                                         || list->format().style() == QTextListFormat::ListCircle
+                                         || list->format().style() == QTextListFormat::ListSquare
+                                     ? QStringLiteral("\u2022")
+                                     : list->itemText(block);
+            text = mark + QLatin1Char(' ') + text;
+        }
+        if (previous.isValid()) {
+            const bool sameList = previous.textList() && previous.textList() == block.textList();
+            if (!sameList && (previous.blockFormat().bottomMargin() > 0 || block.blockFormat().topMargin() > 0))
+                lines << QString();
+        }
+        lines << text;
+        previous = block;
+    }
+    QString text = lines.join(QLatin1Char('\n'));
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
 }
 
 } // namespace hv

@@ -13,8 +13,9 @@ QString richTextToHtml(const QTextDocument &document);
 // Replaces the document's content by the stored text (empty: an empty document).
 void loadRichText(QTextDocument &document, const QString &html);
 
-// What a reader of the stored text sees, as plain text: paragraphs and line
-// breaks as "\n", no markup.
+// What a reader of the stored text sees, as plain text: line breaks as "\n",
+// an empty line between paragraphs set apart by a margin, list items with
+// their marks, no markup and no trailing empty lines.
 QString richTextReadable(const QString &html);
 
 } // namespace hv
