@@ -1,4 +1,6 @@
 #include "chart/ui/TFunGDIPlus.h"
+#include "documents/richtext/RichTextHtml.h"
+#include "notifications/TFunPowiadom.h"
 #include "chart/ui/TForm_Grafik.h"
 #include "chart/ui/TForm_Opcje.h"
 #include "core/AdminCommandLine.h"
@@ -63,6 +65,8 @@ int runDesktop(int argc, char **argv)
         hv::TForm_1HV2 mainWindow;
         hv::TDM dataServices(mainWindow.session());
         dataServices.openLog(hv::AppPaths::logFile());
+        hv::TFunPowiadom notifications(hv::richTextReadable);
+        notifications.install(dataServices);
         hv::Prompts::setInstance(&mainWindow.widgetPrompts());
         // The other windows, once each, hidden, in the start-up order; the
         // main window owns them.

@@ -360,6 +360,7 @@ QList<qint64> TDM::BookingRoomIds(qint64 bookingId)
 
 bool TDM::DeleteBooking(qint64 bookingId)
 {
+    std::function<void()> notify;
     try {
         // Money records are never deleted along with a booking: refuse up front,
         // before the client is told that the booking is gone.
@@ -378,13 +379,15 @@ bool TDM::DeleteBooking(qint64 bookingId)
             return false;
         }
         UnitOfWork unit(tr());
-        if (notifyHook)
-            notifyHook(QStringLiteral("UREZ"), bookingId);
+        // Read while the booking exists; the guest is told only of a deletion
+        // that was committed.
+        const QString symbol = QStringLiteral("UREZ");
+        if (notifyHook && notifyOnHook && notifyOnHook(symbol))
+            notify = notifyHook(symbol, bookingId);
         fb::Statement del(tr(), QStringLiteral("delete from UNIA where ID = :ID"));
         del.setInt(QStringLiteral("ID"), bookingId);
         del.execute();
         unit.commit();
-        return true;
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("UDM.UR.605"), errorMessage(e));
         auto *fe = dynamic_cast<const fb::Error *>(&e);
@@ -393,6 +396,9 @@ bool TDM::DeleteBooking(qint64 bookingId)
                 QStringLiteral("Rezerwacja jest właśnie zmieniana na innym stanowisku.\nSpróbuj ponownie za chwilę."));
         return false;
     }
+    if (notify)
+        notify();
+    return true;
 }
 
 // ---- codes and conversions ------------------------------------------------

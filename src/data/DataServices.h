@@ -51,12 +51,16 @@ public:
     QString BookingRoomsText(qint64 bookingId, bool withIds);
     // The rooms (POKOJE.ID) a booking holds, each once.
     QList<qint64> BookingRoomIds(qint64 bookingId);
-    // Sends the "UREZ" notification when active (hook below), then deletes the booking.
+    // Deletes the booking; when the "UREZ" notification is on, its message is
+    // read before the row goes and handed over once the deletion is committed.
     // Returns whether the booking is gone.
     bool DeleteBooking(qint64 bookingId);
-    // Notification hook set by the notification services once they exist:
-    // called with the symbol and booking before the row goes.
-    std::function<void(const QString &symbol, qint64 bookingId)> notifyHook;
+    // Notification hooks, set by the notification services once they exist.
+    // notifyHook reads the message of symbol for a booking as the data stands
+    // now and returns what hands it over (empty: nothing to send);
+    // notifyOnHook tells whether the notification of symbol is on.
+    std::function<std::function<void()>(const QString &symbol, qint64 bookingId)> notifyHook;
+    std::function<bool(const QString &symbol)> notifyOnHook;
 
     // Codes and conversions (forwarders to the shared helpers).
     static QString BookingStatus(Money gross, Money prepayment, Money paid);

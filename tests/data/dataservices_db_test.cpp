@@ -293,21 +293,42 @@ TEST_F(DataServicesTest, LookupsOfClientsAndBookings)
     EXPECT_EQ(list[1], (QPair<QString, QString>{"13", "Żółkiewska Łucja"}));
 }
 
-TEST_F(DataServicesTest, DeleteBookingTakesItsStaysAndNotifiesFirst)
+TEST_F(DataServicesTest, DeleteBookingReadsTheNotificationFirstAndHandsItOverOnceCommitted)
 {
     ScriptedPrompts prompts;
-    QList<qint64> notified;
-    tdm->notifyHook = [&](const QString &symbol, qint64 id) {
-        EXPECT_EQ(symbol, QStringLiteral("UREZ"));
-        // The booking still exists while the notification reads it.
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from UNIA where ID = %1").arg(id)), 1);
-        notified << id;
+    QStringList events;
+    tdm->notifyOnHook = [&](const QString &symbol) {
+        events << QStringLiteral("on? ") + symbol;
+        return true;
+    };
+    tdm->notifyHook = [&](const QString &symbol, qint64 id) -> std::function<void()> {
+        // The booking still exists while its message is read.
+        events << QStringLiteral("read %1 %2, rows %3").arg(symbol).arg(id)
+                      .arg(scalar(QStringLiteral("select count(*) from UNIA where ID = %1").arg(id)));
+        return [&, id] {
+            events << QStringLiteral("handed over %1, committed rows %2").arg(id)
+                          .arg(committed(QStringLiteral("select ID from UNIA where ID = %1").arg(id)).size());
+        };
     };
     EXPECT_TRUE(tdm->DeleteBooking(51));
-    EXPECT_EQ(notified, QList<qint64>{51});
+    EXPECT_EQ(events, (QStringList{"on? UREZ", "read UREZ 51, rows 1", "handed over 51, committed rows 0"}));
     EXPECT_EQ(scalar("select count(*) from UNIA where ID = 51"), 0);
     EXPECT_EQ(scalar("select count(*) from REZERWACJE where UNIA_ID = 51"), 0);
     EXPECT_EQ(prompts.count(ScriptedPrompts::Kind::Warn), 0);
+}
+
+TEST_F(DataServicesTest, DeleteBookingWithTheNotificationOffReadsNoMessage)
+{
+    ScriptedPrompts prompts;
+    bool read = false;
+    tdm->notifyOnHook = [](const QString &) { return false; };
+    tdm->notifyHook = [&](const QString &, qint64) -> std::function<void()> {
+        read = true;
+        return {};
+    };
+    EXPECT_TRUE(tdm->DeleteBooking(51));
+    EXPECT_FALSE(read);
+    EXPECT_EQ(scalar("select count(*) from UNIA where ID = 51"), 0);
 }
 
 TEST_F(DataServicesTest, BookingWithPaymentsIsNotDeletedAndTheUserIsToldWhy)
@@ -315,7 +336,8 @@ TEST_F(DataServicesTest, BookingWithPaymentsIsNotDeletedAndTheUserIsToldWhy)
     ScriptedPrompts prompts;
     prompts.expectWarn(std::nullopt, QStringLiteral("Usunięcie rezerwacji"));
     bool notified = false;
-    tdm->notifyHook = [&](const QString &, qint64) { notified = true; };
+    tdm->notifyOnHook = [](const QString &) { return true; };
+    tdm->notifyHook = [&](const QString &, qint64) -> std::function<void()> { return [&] { notified = true; }; };
     EXPECT_FALSE(tdm->DeleteBooking(50));
     ASSERT_EQ(prompts.callsOf(ScriptedPrompts::Kind::Warn).size(), 1u);
     EXPECT_TRUE(prompts.callsOf(ScriptedPrompts::Kind::Warn).front().text.contains(QStringLiteral("wpłaty")));
@@ -333,7 +355,17 @@ TEST_F(DataServicesTest, DeleteBookingHeldByAnotherTransactionIsExplained)
     }
     ScriptedPrompts prompts;
     prompts.expectWarn(std::nullopt, QStringLiteral("Usunięcie rezerwacji"));
+    // The message was read, but a deletion that failed is not told to the guest.
+    bool read = false;
+    bool handedOver = false;
+    tdm->notifyOnHook = [](const QString &) { return true; };
+    tdm->notifyHook = [&](const QString &, qint64) -> std::function<void()> {
+        read = true;
+        return [&] { handedOver = true; };
+    };
     EXPECT_FALSE(tdm->DeleteBooking(51));
+    EXPECT_TRUE(read);
+    EXPECT_FALSE(handedOver);
     editor.rollback();
     EXPECT_EQ(scalar("select count(*) from REZERWACJE where UNIA_ID = 51"), 1);
     EXPECT_TRUE(logText().contains("[UDM.UR.605]"));

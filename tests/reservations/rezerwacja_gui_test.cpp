@@ -66,7 +66,9 @@ protected:
     void SetUp() override
     {
         ServicesFixture::SetUp();
-        tdm->notifyHook = [this](const QString &symbol, qint64 booking) { notified << qMakePair(symbol, booking); };
+        tdm->notifyHook = [this](const QString &symbol, qint64 booking) -> std::function<void()> {
+            return [this, symbol, booking] { notified << qMakePair(symbol, booking); };
+        };
         calculator = std::make_unique<TForm_Kalkulator>();
         window = std::make_unique<TForm_Rezerwacja>();
         Choosers::client() = [this](qint64 preselect) {

@@ -818,8 +818,10 @@ bool TForm_Rezerwacja::save()
         return false;
     }
     m_saved = true;
-    if (notify && TDM::instance().notifyHook)
-        TDM::instance().notifyHook(m_notifyCode, m_edit->bookingId());
+    if (notify && TDM::instance().notifyHook) {
+        if (const auto handOver = TDM::instance().notifyHook(m_notifyCode, m_edit->bookingId()))
+            handOver();
+    }
     updateActions();
     return true;
 }

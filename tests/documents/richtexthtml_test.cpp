@@ -1,0 +1,115 @@
+#include "documents/richtext/RichTextHtml.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace hv;
+
+namespace {
+
+QImage picture()
+{
+    QImage image(12, 8, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 40));
+    image.setPixelColor(3, 2, QColor(10, 220, 30));
+    return image;
+}
+
+// What a user makes in the editor: formatting, a list and a picture.
+void compose(QTextDocument &doc)
+{
+    QTextCursor c(&doc);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("Szanowni Państwo, "), bold);
+    QTextCharFormat red;
+    red.setForeground(QColor(180, 0, 0));
+    red.setFontItalic(true);
+    c.insertText(QStringLiteral("«KLIENT.NAZWA»"), red);
+    c.insertBlock();
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.setBlockFormat(centred);
+    c.insertText(QStringLiteral("zażółć <gęślą> & jaźń"), QTextCharFormat());
+    c.insertList(QTextListFormat::ListDisc);
+    c.insertText(QStringLiteral("pierwszy"));
+    c.insertBlock();
+    c.insertText(QStringLiteral("drugi"));
+    c.insertBlock(QTextBlockFormat());
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mypicture://logo")), picture());
+    QTextImageFormat image;
+    image.setName(QStringLiteral("mypicture://logo"));
+    image.setWidth(24);
+    c.insertImage(image);
+}
+
+QImage imageIn(const QTextDocument &doc)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+            if (f.isValid())
+                return doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(RichTextHtml, FormattingAndPicturesSurviveSaveLoadAndSaveAgain)
+{
+    QTextDocument original;
+    compose(original);
+    const QString first = richTextToHtml(original);
+    EXPECT_TRUE(first.contains(QLatin1String("data:image/png;base64,")));
+    EXPECT_FALSE(first.contains(QLatin1String("mypicture://")));
+    // Saving leaves the document being edited as it was.
+    EXPECT_FALSE(original.toHtml().contains(QLatin1String("data:image")));
+
+    QTextDocument loaded;
+    loadRichText(loaded, first);
+    EXPECT_EQ(loaded.toPlainText(), original.toPlainText());
+    EXPECT_EQ(richTextToHtml(loaded), first);
+
+    const QImage image = imageIn(loaded);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(12, 8));
+    EXPECT_EQ(image.pixelColor(3, 2), QColor(10, 220, 30));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(200, 30, 40));
+
+    QTextCursor c(&loaded);
+    c.setPosition(2);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    const QTextBlock second = loaded.begin().next();
+    EXPECT_EQ(second.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_NE(second.next().textList(), nullptr);
+}
+
+TEST(RichTextHtml, AnEmptyBodyLoadsAsAnEmptyDocument)
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("stare"));
+    loadRichText(doc, QString());
+    EXPECT_TRUE(doc.isEmpty());
+    QTextDocument again;
+    loadRichText(again, richTextToHtml(doc));
+    EXPECT_TRUE(again.isEmpty());
+    EXPECT_EQ(richTextReadable(QString()), QString());
+}
+
+TEST(RichTextHtml, ReadableTextHasNoMarkup)
+{
+    QTextDocument doc;
+    compose(doc);
+    EXPECT_EQ(richTextReadable(richTextToHtml(doc)),
+              QStringLiteral("Szanowni Państwo, «KLIENT.NAZWA»\nzażółć <gęślą> & jaźń\n\u2022 pierwszy\n\u2022 drugi"));
+    EXPECT_EQ(richTextReadable(QStringLiteral("<html><body><p>Pan &lt;Jan&gt; &amp; syn<br />ul. Długa</p>"
+                                              "<p>Z&nbsp;poważaniem</p><ol><li>raz</li><li>dwa</li></ol></body></html>")),
+              QStringLiteral("Pan <Jan> & syn\nul. Długa\n\nZ poważaniem\n\n1. raz\n2. dwa"));
+}
