@@ -7,9 +7,11 @@
 
 #include "data/base/AppPaths.h"
 #include "documents/PrintPages.h"
+#include "documents/report/PdfExport.h"
 #include "documents/report/ReportBuilder.h"
 #include "documents/report/TemplateReader.h"
 
+#include "support/InvoiceFixture.h"
 #include "support/NextModal.h"
 #include "support/NumberedReport.h"
 #include "support/ScriptedPrompts.h"
@@ -199,6 +201,71 @@ TEST(ReportPrinter, PrintsExactlyTheChosenPagesInOrder)
         if (!::testing::Test::HasFailure())   // kept to look at otherwise
             QFile::remove(file);
     }
+}
+
+// The grey pages of a PDF at a low resolution.
+QList<QImage> rasterPages(const QString &pdf, const QTemporaryDir &dir, const QString &prefix)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-gray"), pdf,
+                                         dir.filePath(prefix)});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QList<QImage> out;
+    for (const QString &name : QDir(dir.path()).entryList({prefix + QStringLiteral("*.pgm")}, QDir::Files, QDir::Name))
+        out << QImage(dir.filePath(name)).convertToFormat(QImage::Format_Grayscale8);
+    return out;
+}
+
+// The queue's PDF keeps the look of the text but not the text (pdftotext reads
+// our own export, see the template's tests), so the printed invoice is compared
+// with the export of the same pages picture by picture.
+TEST(ReportPrinter, TheInvoicePrintsAsItsExportShowsIt)
+{
+    REQUIRE_QUEUE();
+    test::Invoice invoice(30);
+    const report::PreparedReport prepared = invoice.build();
+    ASSERT_EQ(prepared.pages.size(), 2);
+    const QString title = jobTitle("invoice");
+    ASSERT_EQ(sendToPrinter(prepared, {1, 2}, kQueue, title), QString());
+    QTemporaryDir dir;
+    const QString direct = dir.filePath(QStringLiteral("direct.pdf"));
+    ASSERT_EQ(report::writePdf(prepared, direct, {}, title), QString());
+
+    const QString file = waitForJob(title);
+    ASSERT_FALSE(file.isEmpty()) << "no file " << title.toStdString() << "* in " << outputFolder().toStdString();
+    const QList<QImage> printed = rasterPages(file, dir, QStringLiteral("printed"));
+    const QList<QImage> exported = rasterPages(direct, dir, QStringLiteral("exported"));
+    ASSERT_EQ(printed.size(), 2);
+    ASSERT_EQ(exported.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        ASSERT_EQ(printed[i].size(), exported[i].size());
+        // Squares of 8 pixels (5 mm) compared by their mean grey: the glyphs are
+        // drawn a little differently, but a missing, moved or scaled text
+        // changes its squares' grey far more than that.
+        constexpr int kSquare = 8;
+        int inked = 0, differing = 0;
+        for (int y = 0; y + kSquare <= printed[i].height(); y += kSquare) {
+            for (int x = 0; x + kSquare <= printed[i].width(); x += kSquare) {
+                int a = 0, b = 0;
+                for (int dy = 0; dy < kSquare; ++dy) {
+                    for (int dx = 0; dx < kSquare; ++dx) {
+                        a += printed[i].constScanLine(y + dy)[x + dx];
+                        b += exported[i].constScanLine(y + dy)[x + dx];
+                    }
+                }
+                a /= kSquare * kSquare;
+                b /= kSquare * kSquare;
+                inked += (a < 250 || b < 250);
+                differing += qAbs(a - b) > 32;
+            }
+        }
+        EXPECT_GT(inked, 200);
+        EXPECT_LE(differing, inked / 100) << "squares with ink " << inked << ", differing " << differing;
+    }
+    if (!::testing::Test::HasFailure())
+        QFile::remove(file);
 }
 
 TEST(ReportPrinter, AMissingPrinterIsAPolishMessage)
