@@ -1,5 +1,6 @@
 #include "documents/richtext/RichTextHtml.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QTextBlock>
@@ -89,6 +90,29 @@ TEST(RichTextHtml, FormattingAndPicturesSurviveSaveLoadAndSaveAgain)
     const QTextBlock second = loaded.begin().next();
     EXPECT_EQ(second.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_NE(second.next().textList(), nullptr);
+}
+
+TEST(RichTextHtml, APictureGivenAsAFilesBytesKeepsItsOwnFormat)
+{
+    QImage source(6, 4, QImage::Format_RGB32);
+    source.fill(QColor(0, 0, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buffer, "BMP"));
+
+    QTextDocument doc;
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///tmp/logo.bmp")), bytes);
+    QTextImageFormat image;
+    image.setName(QStringLiteral("file:///tmp/logo.bmp"));
+    QTextCursor(&doc).insertImage(image);
+    const QString html = richTextToHtml(doc);
+    EXPECT_TRUE(html.contains(QStringLiteral("data:image/bmp;base64,") + QString::fromLatin1(bytes.toBase64())));
+    EXPECT_FALSE(html.contains(QLatin1String("file:")));
+
+    QTextDocument loaded;
+    loadRichText(loaded, html);
+    EXPECT_EQ(imageIn(loaded).pixelColor(1, 1), QColor(0, 0, 255));
 }
 
 TEST(RichTextHtml, AnEmptyBodyLoadsAsAnEmptyDocument)

@@ -35,6 +35,7 @@ QString embedded(const QTextDocument &document, const QString &name)
         // A file's own bytes: kept as they are when Qt can read them.
         bytes = res.toByteArray();
         QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
         const QByteArray format = QImageReader::imageFormat(&buffer);
         if (format.isEmpty())
             return {};
