@@ -143,10 +143,13 @@ TEST_F(WplatyEdycjaTest, EditingOffersTheOwnAmountBack)
 
 TEST_F(WplatyEdycjaTest, CancellingLeavesNothingAndClosingAsks)
 {
-    struct Case { const char *name; Prompts::Answer answer; bool stored; };
-    const Case cases[] = {{"Anuluj", Prompts::Answer::Cancel, false},
-                          {"Esc, nie zapisuj", Prompts::Answer::No, false},
-                          {"Esc, zapisz", Prompts::Answer::Yes, true}};
+    enum class How { Button, Esc, CloseNo, CloseCancel, CloseYes };
+    struct Case { const char *name; How how; bool stored; };
+    const Case cases[] = {{"Anuluj", How::Button, false},
+                          {"Esc", How::Esc, false},
+                          {"zamknięcie, nie zapisuj", How::CloseNo, false},
+                          {"zamknięcie, zostań, potem Anuluj", How::CloseCancel, false},
+                          {"zamknięcie, zapisz", How::CloseYes, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         payments::Payment p{0, 10, QDate(2025, 7, 1), {}, {}};
@@ -158,19 +161,36 @@ TEST_F(WplatyEdycjaTest, CancellingLeavesNothingAndClosingAsks)
             QTest::keyClick(child<QLineEdit>("Kwota"), Qt::Key_End);
             QTest::keyClick(child<QLineEdit>("Kwota"), Qt::Key_Backspace);
             EXPECT_EQ(child<QLineEdit>("Kwota")->text(), "1200,0");
-            if (c.answer == Prompts::Answer::Cancel) {
+            switch (c.how) {
+            case How::Button:
                 child<QPushButton>("btnAnuluj")->click();
-                return;
+                break;
+            case How::Esc:
+                QTest::keyClick(child<QLineEdit>("Kwota"), Qt::Key_Escape);
+                break;
+            case How::CloseNo:
+                prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Prompts::Answer::No);
+                form.close();
+                break;
+            case How::CloseCancel:
+                prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Prompts::Answer::Cancel);
+                form.close();
+                EXPECT_TRUE(form.isVisible());
+                child<QPushButton>("btnAnuluj")->click();
+                break;
+            case How::CloseYes:
+                prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Prompts::Answer::Yes);
+                form.close();
+                break;
             }
-            prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), c.answer);
-            QTest::keyClick(child<QLineEdit>("Kwota"), Qt::Key_Escape);
         });
+        EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(saved != 0, c.stored);
         EXPECT_EQ(paymentCount(), before + (c.stored ? 1 : 0));
         if (!c.stored)
             EXPECT_EQ(booking(10), "0.00|R");
     }
-    // "1200,0" after the backspace was saved by the last case.
+    // "1200,0" was saved by the last case.
     EXPECT_EQ(booking(10), "1200.00|Z");
 }
 
@@ -182,7 +202,7 @@ TEST_F(WplatyEdycjaTest, ClosingAnInvalidPaymentTellsWhyAndDoesNotSave)
         child<QLineEdit>("Kwota")->setText("5000");
         QTest::keyClicks(child<QLineEdit>("Opis"), "x");
         prompts.expectWarn(QStringLiteral("Podana kwota jest większa niż kwota wybranego zobowiązania."));
-        QTest::keyClick(child<QLineEdit>("Opis"), Qt::Key_Escape);
+        form.close();
     });
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(paymentCount(), 2);

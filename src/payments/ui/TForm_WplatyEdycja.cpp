@@ -131,10 +131,7 @@ TForm_WplatyEdycja::TForm_WplatyEdycja(QWidget *parent)
         if (save())
             accept();
     });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        m_modified = false;
-        reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, &TForm_WplatyEdycja::cancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -282,9 +279,25 @@ bool TForm_WplatyEdycja::save()
     return true;
 }
 
+void TForm_WplatyEdycja::cancel()
+{
+    m_modified = false;
+    QDialog::reject();
+}
+
+void TForm_WplatyEdycja::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is "Anuluj".
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TForm_WplatyEdycja::reject()
 {
-    // Esc and the title bar's close go through the closing rules.
+    // Closed any other way (the title bar) with changes: the closing rules.
     if (m_modified && !m_closingChecked) {
         m_closingChecked = true;
         const QString why = validationMessage();

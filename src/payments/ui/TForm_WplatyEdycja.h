@@ -33,8 +33,10 @@ public:
 
 protected:
     void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void cancel();
     void chooseClient();
     void fillObligations();
     void selectObligation(int index);
