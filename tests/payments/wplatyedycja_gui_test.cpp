@@ -5,6 +5,9 @@
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "ui/Choosers.h"
+#include "data/fb/Connection.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
 
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
@@ -206,6 +209,31 @@ TEST_F(WplatyEdycjaTest, ClosingAnInvalidPaymentTellsWhyAndDoesNotSave)
     });
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(paymentCount(), 2);
+}
+
+TEST_F(WplatyEdycjaTest, APaymentWhoseBookingIsBusyIsRefusedAndTheEditorStaysOpen)
+{
+    fb::Connection other;
+    openOther(other);
+    auto otherTr = std::make_unique<fb::Transaction>(other);
+    fb::Statement lock(*otherTr, QStringLiteral("update UNIA set OPIS = 'zmieniana' where ID = 10"));
+    lock.execute();
+
+    payments::Payment p{0, 10, QDate(2025, 7, 1), {}, {}};
+    bool notify = false;
+    const qint64 saved = run(p, 1, 10, QStringLiteral("Nowak"), {}, notify, [&] {
+        prompts.expectWarn(QStringLiteral("Rezerwacja jest właśnie zmieniana na innym stanowisku.\n"
+                                          "Wpłata nie została zapisana. Spróbuj ponownie za chwilę."));
+        child<QPushButton>("btnOK")->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(paymentCount(), 2);
+        EXPECT_TRUE(logText().contains("UW.AUW.576"));
+        // Once the other workstation is done, the same OK goes through.
+        otherTr->commit();
+        child<QPushButton>("btnOK")->click();
+    });
+    EXPECT_EQ(saved, 10);
+    EXPECT_EQ(booking(10), "1200.00|Z");
 }
 
 } // namespace

@@ -584,8 +584,8 @@ void TForm_Wplaty::onDelete()
         QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        report("UW.aUE.168", e);
         auto *fe = dynamic_cast<const fb::Error *>(&e);
+        report(fe && fe->isLockConflict() ? "UW.AUW.576" : "UW.aUE.168", e);
         if (fe && fe->isLockConflict())
             Prompts::instance().warn(appTitle(), QStringLiteral("Rezerwacja jest właśnie zmieniana na innym stanowisku.\n"
                                                                 "Wpłata nie została usunięta. Spróbuj ponownie za chwilę."));

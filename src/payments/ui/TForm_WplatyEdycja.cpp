@@ -264,8 +264,10 @@ bool TForm_WplatyEdycja::save()
         QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        TDM::instance().ReportError(QStringLiteral("UWE.ZD.136"), errorMessage(e));
         auto *fe = dynamic_cast<const fb::Error *>(&e);
+        // A lost race is the settlement's failure; the payment went with it.
+        TDM::instance().ReportError(fe && fe->isLockConflict() ? QStringLiteral("UW.AUW.576") : QStringLiteral("UWE.ZD.136"),
+                                    errorMessage(e));
         Prompts::instance().warn(appTitle(),
             fe && fe->isLockConflict()
                 ? QStringLiteral("Rezerwacja jest właśnie zmieniana na innym stanowisku.\n"
