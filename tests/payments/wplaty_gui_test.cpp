@@ -16,6 +16,7 @@
 #include "support/ServicesFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -232,6 +233,47 @@ TEST_F(WplatyTest, EditingAndDeletingKeepThePaidAmount)
     EXPECT_FALSE(window->editAction()->isEnabled());
     EXPECT_FALSE(window->deleteAction()->isEnabled());
     window->closeWindow();
+}
+
+TEST_F(WplatyTest, ListKeysAddEditAndDelete)
+{
+    window->prepare(1, 10, "Nowak", bookingNumber(10, QDate(2025, 3, 1)), "nowak@example.com");
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->grid()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->grid()->hasFocus(); }, 3000));
+
+    QStringList opened;
+    {
+        NextModal editor([&](QWidget *w) {
+            opened << w->findChild<QLineEdit *>("ID")->text();
+            w->findChild<QPushButton *>("btnAnuluj")->click();
+        });
+        QTest::keyClick(window->grid(), Qt::Key_Insert);
+        EXPECT_TRUE(editor.seen());
+    }
+    const auto backToList = [&] {
+        QApplication::setActiveWindow(window.get());
+        window->grid()->setFocus();
+        return QTest::qWaitFor([&] { return window->grid()->hasFocus(); }, 3000);
+    };
+    ASSERT_TRUE(backToList());
+    {
+        NextModal editor([&](QWidget *w) {
+            opened << w->findChild<QLineEdit *>("ID")->text();
+            w->findChild<QPushButton *>("btnAnuluj")->click();
+        });
+        QTest::keyClick(window->grid(), Qt::Key_Return);
+        EXPECT_TRUE(editor.seen());
+    }
+    EXPECT_EQ(opened, (QStringList{"", "1"}));
+    ASSERT_TRUE(backToList());
+    prompts.expectAsk(QStringLiteral("Czy na pewno usunąć wybrany wpis?"), Prompts::Answer::Yes);
+    QTest::keyClick(window->grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(paidCommitted(10), "0.00|R");
+    EXPECT_EQ(sent, QStringList{"WPLA 10 0.00|R"}) << "deleting a payment tells the guest too";
+    window->close();
 }
 
 TEST_F(WplatyTest, ListColumnsAndContextMenu)
