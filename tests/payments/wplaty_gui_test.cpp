@@ -140,7 +140,18 @@ TEST_F(WplatyTest, ABookingGivenShowsItsSummaryAndAllItsPayments)
     EXPECT_TRUE(window->addAction()->isEnabled());
     EXPECT_TRUE(window->editAction()->isEnabled());
     EXPECT_TRUE(window->deleteAction()->isEnabled());
-    window->closeWindow();
+
+    // The picture at the right of the summary moves the window.
+    window->show();
+    auto *handle = window->findChild<QLabel *>("imPrzesun");
+    ASSERT_TRUE(handle && handle->isVisible());
+    const QPoint before = window->pos();
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(handle, QPoint(42, 32));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(42, 32));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() != before; }, 2000));
+    EXPECT_EQ(window->pos(), before + QPoint(40, 30));
+    window->close();
 }
 
 TEST_F(WplatyTest, FilterBoxesIgnoreTypingAndClearWithBackspace)

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
@@ -217,6 +218,14 @@ QWidget *TForm_Wplaty::createSummary()
     pair(QStringLiteral("Pozostało:"), m_sumRemaining, "lbPozostalo");
     pair(QStringLiteral("Status:"), m_sumStatus, "lbStatus");
     l->addStretch(1);
+    // A handle that moves the window.
+    m_dragHandle = new QLabel(m_summary);
+    m_dragHandle->setObjectName(QStringLiteral("imPrzesun"));
+    m_dragHandle->setPixmap(masterlist::themed(this, "transform-move", QStyle::SP_TitleBarNormalButton).pixmap(20, 20));
+    m_dragHandle->setCursor(Qt::SizeAllCursor);
+    m_dragHandle->setToolTip(QStringLiteral("Przesuń okno"));
+    m_dragHandle->installEventFilter(this);
+    l->addWidget(m_dragHandle);
     m_summary->hide();
     return m_summary;
 }
@@ -470,6 +479,22 @@ void TForm_Wplaty::onBookingButton()
 
 bool TForm_Wplaty::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_dragHandle) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+                m_dragging = true;
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseMove && m_dragging) {
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+            return true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_dragging = false;
+        }
+        return false;
+    }
     if (watched == m_clientEdit || watched == m_bookingEdit) {
         if (event->type() == QEvent::ShortcutOverride) {
             if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {

@@ -2,6 +2,7 @@
 
 #include "masterdata/ui/ListDialog.h"
 
+#include <QPoint>
 #include <QTimer>
 #include <memory>
 
@@ -109,6 +110,9 @@ private:
     QLabel *m_sumPaid = nullptr;
     QLabel *m_sumRemaining = nullptr;
     QLabel *m_sumStatus = nullptr;
+    QLabel *m_dragHandle = nullptr;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
 
     QTimer m_filterTimer;
     qint64 m_clientId = 0;
