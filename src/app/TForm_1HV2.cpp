@@ -24,6 +24,8 @@
 #include "masterdata/ui/TForm_PokojeNPosprzatane.h"
 #include "masterdata/ui/TForm_Standardy.h"
 #include "masterdata/ui/TForm_StawkiVAT.h"
+#include "payments/Settlement.h"
+#include "payments/ui/TForm_Wplaty.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/WidgetPrompts.h"
@@ -105,7 +107,7 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_chartPanel->hide();
     createShortcuts();
     // Their windows are not part of this version yet: shown, but not clickable.
-    for (const char *name : {"aWplaty", "aDodajWplate", "aFaktury", "aParametry", "aWyborDB", "aKopiaDB"})
+    for (const char *name : {"aFaktury", "aParametry", "aWyborDB", "aKopiaDB"})
         markUnavailable(name);
 
     m_about = new TForm_OProgramie(this);
@@ -959,14 +961,29 @@ void TForm_1HV2::onUsun()
 
 void TForm_1HV2::onWplaty()
 {
-    // The payments window opens here, without a filter.
-    ReloadChart(false, 0);
+    TForm_Wplaty *w = TForm_Wplaty::instance();
+    if (!w || !isConnected())
+        return;
+    w->execute(0, 0, QString(), QString(), QString());
+    // Payments change the bookings' status on the chart.
+    ReloadChart(false, m_range.selection().bookingId);
 }
 
 void TForm_1HV2::onDodajWplate()
 {
-    // The payments window opens here for the selected booking and its client.
-    ReloadChart(false, 0);
+    TForm_Wplaty *w = TForm_Wplaty::instance();
+    const qint64 booking = m_range.selection().bookingId;
+    if (!w || !isConnected() || booking == 0)
+        return;
+    payments::BookingPayer payer;
+    try {
+        payer = payments::readPayer(requireSession().transaction(), booking);
+    } catch (const std::exception &e) {
+        TDM::instance().ReportError(QStringLiteral("UW.aDE.122"), errorMessage(e), true);
+        return;
+    }
+    w->execute(payer.clientId, payer.bookingId, payer.clientName, payer.number, payer.email);
+    ReloadChart(false, booking);
 }
 
 void TForm_1HV2::onMeldunekNiezameldowany()

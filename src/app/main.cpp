@@ -23,6 +23,7 @@
 #include "masterdata/ui/TForm_Sezony.h"
 #include "reservations/ui/TForm_Kalkulator.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
+#include "payments/ui/TForm_Wplaty.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "data/Prompts.h"
 #include "ui/WidgetPrompts.h"
@@ -75,6 +76,7 @@ int runDesktop(int argc, char **argv)
         new hv::TForm_Rezerwacja(&mainWindow);
         new hv::TForm_Kalkulator(&mainWindow);
         new hv::TForm_ListaRezerwacji(&mainWindow);
+        new hv::TForm_Wplaty(&mainWindow);
         new hv::TForm_Pokoje(&mainWindow);
         new hv::TForm_Klienci(&mainWindow);
         new hv::TForm_StawkiVAT(&mainWindow);

@@ -614,18 +614,11 @@ ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment
             return out;
         }
 
-        fb::Statement paidSt(*m_transaction, QStringLiteral("select WPLAC from UNIA where ID = :ID"));
-        paidSt.setInt(QStringLiteral("ID"), m_bookingId);
-        paidSt.execute();
-        const Money paid = paidSt.next() ? paidSt.toMoney(0) : Money();
-        paidSt.close();
-
         fb::Statement upd(*m_transaction,
-                          QStringLiteral("update UNIA set BRUTTO = :BRUTTO, PPLATA = :PPLATA, STATUS = :STATUS, OPIS = :OPIS "
+                          QStringLiteral("update UNIA set BRUTTO = :BRUTTO, PPLATA = :PPLATA, OPIS = :OPIS "
                                          "where ID = :ID"));
         upd.setMoney(QStringLiteral("BRUTTO"), gross);
         upd.setMoney(QStringLiteral("PPLATA"), prepayment);
-        upd.setString(QStringLiteral("STATUS"), bookingStatus(gross, prepayment, paid));
         // No notes are stored as none, as a booking that never had any.
         if (m_notes.isEmpty())
             upd.setNull(QStringLiteral("OPIS"));
@@ -635,6 +628,18 @@ ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment
         upd.execute();
         if (upd.rowsAffected() != 1)
             throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Rezerwacja nr %1 nie istnieje.").arg(m_bookingId));
+
+        // The paid total is read once the row is ours: a payment settled on
+        // another workstation meanwhile cannot slip in between.
+        fb::Statement paidSt(*m_transaction, QStringLiteral("select WPLAC from UNIA where ID = :ID"));
+        paidSt.setInt(QStringLiteral("ID"), m_bookingId);
+        paidSt.execute();
+        const Money paid = paidSt.next() ? paidSt.toMoney(0) : Money();
+        paidSt.close();
+        fb::Statement statusSt(*m_transaction, QStringLiteral("update UNIA set STATUS = :STATUS where ID = :ID"));
+        statusSt.setString(QStringLiteral("STATUS"), bookingStatus(gross, prepayment, paid));
+        statusSt.setInt(QStringLiteral("ID"), m_bookingId);
+        statusSt.execute();
 
         for (qint64 room : m_notCleaned) {
             fb::Statement mark(*m_transaction, QStringLiteral("update POKOJE set POSPRZATANY = 'N' where ID = :ID"));

@@ -7,6 +7,9 @@
 #include "data/Session.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/Codes.h"
+#include "data/fb/Dataset.h"
+#include "payments/ui/TForm_Wplaty.h"
 
 #include "support/NextModal.h"
 #include "support/QtPrinters.h"
@@ -15,7 +18,9 @@
 #include "support/TempDatabase.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -823,7 +828,12 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
 TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
 {
     selectBooking(9001, rooms);
-    for (const char *name : {"aWplaty", "aDodajWplate", "aFaktury", "aParametry", "aWyborDB", "aKopiaDB"}) {
+    // The payments window is there.
+    for (const char *name : {"aWplaty", "aDodajWplate"}) {
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+        EXPECT_FALSE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
+    }
+    for (const char *name : {"aFaktury", "aParametry", "aWyborDB", "aKopiaDB"}) {
         EXPECT_FALSE(action(name)->isEnabled()) << name;
         EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
         EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
@@ -831,6 +841,50 @@ TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     // The menus show those tooltips over the greyed items.
     EXPECT_TRUE(window->findChild<QMenu *>("mRezerwacje")->toolTipsVisible());
     EXPECT_TRUE(window->findChild<QMenu *>("mUstawienia")->toolTipsVisible());
+}
+
+TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndReloadsTheChart)
+{
+    ScriptedPrompts prompts;
+    auto *payments = new TForm_Wplaty(window.get());
+    QList<qint64> reloadedOn;
+    QObject::connect(window.get(), &TForm_1HV2::chartReloadRequested,
+                     [&](bool, qint64 booking) { reloadedOn << booking; });
+    selectBooking(9002, {rooms[0]});
+    bool editorSeen = false;
+    NextModal modal([&](QWidget *w) {
+        EXPECT_EQ(w, payments);
+        EXPECT_EQ(payments->bookingId(), 9002);
+        EXPECT_EQ(payments->clientEdit()->text(), "Nowak Jan");
+        EXPECT_EQ(payments->bookingEdit()->text(), bookingNumber(9002, QDate(2030, 4, 1)));
+        EXPECT_EQ(payments->dataset()->rowCount(), 1);
+        // The 50,00 left to pay is offered and taken.
+        NextModal editor([&](QWidget *e) {
+            EXPECT_EQ(e->findChild<QLineEdit *>("Kwota")->text(), "50,00");
+            e->findChild<QPushButton *>("btnOK")->click();
+        });
+        payments->addAction()->trigger();
+        editorSeen = editor.seen();
+        EXPECT_EQ(payments->dataset()->rowCount(), 2);
+        payments->reject();
+    });
+    action("aDodajWplate")->trigger();
+    EXPECT_TRUE(modal.seen());
+    EXPECT_TRUE(editorSeen);
+    EXPECT_EQ(queryTexts("select STATUS from UNIA where ID = 9002"), QStringList{"Z"});
+    EXPECT_EQ(reloadedOn, QList<qint64>{9002}) << "the chart shows the new status";
+
+    // "Wpłaty" opens the whole register of the month, nothing fixed.
+    NextModal all([&](QWidget *w) {
+        EXPECT_EQ(w, payments);
+        EXPECT_EQ(payments->bookingId(), 0);
+        EXPECT_EQ(payments->clientId(), 0);
+        EXPECT_TRUE(payments->dateCheck()->isChecked());
+        payments->reject();
+    });
+    action("aWplaty")->trigger();
+    EXPECT_TRUE(all.seen());
+    EXPECT_EQ(reloadedOn.size(), 2);
 }
 
 TEST_F(ConnectedMainWindow, ParametryPutsNothingBackThatAnotherWorkstationChanged)

@@ -5,6 +5,8 @@
 #include "chart/ui/ChartView.h"
 #include "chart/ui/ReservationPopup.h"
 #include "chart/ui/TForm_Grafik.h"
+#include "chart/ui/ReservationListTab.h"
+#include "payments/ui/TForm_Wplaty.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "data/base/AppPaths.h"
 #include "core/DemoHotel.h"
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -447,6 +450,32 @@ TEST_F(ChartWindowTest, BookingLinkOpensTheReservationListOnThatBooking)
     grafik->openLink(QStringLiteral("UID:%1").arg(rez->bookingId));
     EXPECT_TRUE(modal.seen());
     EXPECT_TRUE(opened);
+    EXPECT_EQ(reloads, before + 1);
+}
+
+TEST_F(ChartWindowTest, ListTabPaymentsButtonOpensThePaymentsOfTheBookingAndReloads)
+{
+    auto *payments = new TForm_Wplaty(window.get());
+    const auto stay = stayCell();
+    ASSERT_TRUE(stay.has_value());
+    const TRezerwa *rez = model().findReservation(model().cell(stay->row, stay->column).whole);
+    ASSERT_NE(rez, nullptr);
+    PaymentsRequest request;
+    request.clientId = rez->clientId;
+    request.bookingId = rez->bookingId;
+    request.clientName = rez->clientName;
+    request.bookingNumber = QStringLiteral("%1/01.01.2030").arg(rez->bookingId);
+    const int before = reloads;
+    test::NextModal modal([&](QWidget *w) {
+        EXPECT_EQ(w, payments);
+        EXPECT_EQ(payments->bookingId(), rez->bookingId);
+        EXPECT_EQ(payments->clientId(), rez->clientId);
+        EXPECT_EQ(payments->bookingEdit()->text(), request.bookingNumber);
+        EXPECT_TRUE(payments->summaryPanel()->isVisible());
+        w->close();
+    });
+    emit grafik->listTab()->paymentsRequested(request);
+    EXPECT_TRUE(modal.seen());
     EXPECT_EQ(reloads, before + 1);
 }
 

@@ -9,6 +9,7 @@
 #include "data/fb/Transaction.h"
 #include "core/DemoHotel.h"
 #include "reservations/ReservationEdit.h"
+#include "payments/Settlement.h"
 
 #include "support/QtPrinters.h"
 #include "support/ReservationFixture.h"
@@ -510,6 +511,23 @@ TEST_F(ReservationEditTest, SavingAnExistingBookingSetsItsStatusFromThePaidAmoun
         EXPECT_EQ(committed(QStringLiteral("select PPLATA from UNIA where ID = 1")).value<Money>(), money(c.prepayment));
         EXPECT_EQ(edit->storedPrepayment(), money(c.prepayment));
     }
+}
+
+TEST_F(ReservationEditTest, StatusIsDerivedFromThePaymentsAsTheyStandAtSaving)
+{
+    ASSERT_TRUE(edit->openBooking(1));   // paid 100 when opened
+    // Another workstation takes a payment while the booking is open here.
+    fb::Connection other;
+    other.open(db->path(), hv::test::TempDatabase::connectParams());
+    fb::Transaction otherTr(other);
+    payments::Payment p{0, 1, QDate(2027, 5, 1), money("972"), {}};
+    payments::savePayment(otherTr, p);
+    otherTr.commit();
+
+    edit->setModified(true);
+    ASSERT_EQ(edit->save(money("972"), money("97")).result, ReservationEdit::SaveResult::Saved);
+    EXPECT_EQ(committed(QStringLiteral("select STATUS from UNIA where ID = 1")).toString(), QStringLiteral("Z"));
+    EXPECT_EQ(committed(QStringLiteral("select WPLAC from UNIA where ID = 1")).value<Money>(), money("972"));
 }
 
 TEST_F(ReservationEditTest, CheckOutMarksTheRoomNotCleanedOnlyWhenSaved)

@@ -8,6 +8,7 @@
 #include "chart/ui/ReservationPopup.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "masterdata/ui/TForm_Klienci.h"
+#include "payments/ui/TForm_Wplaty.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "ui/MainFrame.h"
 
@@ -84,6 +85,15 @@ TForm_Grafik::TForm_Grafik(QWidget *parent)
     connect(m_view, &ChartView::roomsMenuRequested, this, &TForm_Grafik::showRoomsMenu);
     connect(m_view, &ChartView::infoLinkActivated, this, &TForm_Grafik::openLink);
     connect(m_listTab, &ReservationListTab::reservationChosen, this, &TForm_Grafik::selectionChanged);
+    connect(m_listTab, &ReservationListTab::paymentsRequested, this, [this](const PaymentsRequest &r) {
+        TForm_Wplaty *w = TForm_Wplaty::instance();
+        if (!w)
+            return;
+        w->execute(r.clientId, r.bookingId, r.clientName, r.bookingNumber, r.email);
+        // The payments changed the booking's paid amount and status.
+        if (m_main)
+            m_main->ReloadChart(false, r.bookingId);
+    });
 
     if (m_main) {
         if (QFrame *host = m_main->chartHost()) {

@@ -1,0 +1,630 @@
+#include "payments/ui/TForm_Wplaty.h"
+
+#include "data/Codes.h"
+#include "data/DataServices.h"
+#include "data/DbAccess.h"
+#include "data/PolishFormat.h"
+#include "data/Prompts.h"
+#include "data/Session.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "masterdata/ui/MasterListKit.h"
+#include "payments/Settlement.h"
+#include "payments/ui/TForm_WplatyEdycja.h"
+#include "reservations/ui/TForm_ListaRezerwacji.h"
+#include "ui/Choosers.h"
+#include "ui/grid/CellFormat.h"
+#include "ui/grid/GridColumn.h"
+#include "ui/grid/ListGrid.h"
+#include "ui/grid/RightNotePainter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace hv {
+
+namespace {
+
+TForm_Wplaty *g_instance = nullptr;
+
+const QString kNumberField = QStringLiteral("_NrRezerwacji");
+const QString kSymbol = QStringLiteral("WPLA");
+
+using masterlist::report;
+
+QColor fromBgr(quint32 c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+const QStringList kMonthNames = {
+    QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec"), QStringLiteral("kwiecień"),
+    QStringLiteral("maj"), QStringLiteral("czerwiec"), QStringLiteral("lipiec"), QStringLiteral("sierpień"),
+    QStringLiteral("wrzesień"), QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień"),
+};
+
+} // namespace
+
+TForm_Wplaty::TForm_Wplaty(QWidget *parent)
+    : ListDialog(parent, QStringLiteral("TForm_Wplaty"), QStringLiteral("Wpłaty"), QSize(820, 520),
+                 QStringLiteral("TForm_Wplaty"))
+{
+    createListActions(Searching::None);
+    aPrzeladuj = masterlist::makeAction(this, "aPrzeladuj", QStringLiteral("Przeładuj"),
+                                        masterlist::themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    connect(aPrzeladuj, &QAction::triggered, this, &TForm_Wplaty::onReload);
+
+    QVBoxLayout *layout = createListLayout();
+    createGrid(Searching::None);
+    layout->addWidget(createToolBar("tbWplaty", {aDodaj, aEdytuj, aUsun, nullptr, aPrzeladuj}));
+    layout->addWidget(createFilterBar());
+    setUpGrid();
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(createSummary());
+    createShortcuts(nullptr, nullptr);
+    finishBuilding();
+
+    m_editor = new TForm_WplatyEdycja(this);
+
+    m_filterTimer.setSingleShot(true);
+    m_filterTimer.setInterval(kFilterDelayMs);
+    connect(&m_filterTimer, &QTimer::timeout, this, &TForm_Wplaty::reloadList);
+
+    // The range kept between openings starts as this month.
+    const QDate today = QDate::currentDate();
+    m_updatingFilters = true;
+    m_date1->setDate(QDate(today.year(), today.month(), 1));
+    m_date2->setDate(monthEnd(today));
+    m_updatingFilters = false;
+
+    takeSettingsSlot(SettingsSlot::Payments);
+    if (!g_instance)
+        g_instance = this;
+    updateActions();
+}
+
+TForm_Wplaty::~TForm_Wplaty()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    m_grid->setDataset(nullptr);
+}
+
+TForm_Wplaty *TForm_Wplaty::instance()
+{
+    return g_instance;
+}
+
+// --- building ------------------------------------------------------------------
+
+QWidget *TForm_Wplaty::createFilterBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnFiltr"));
+    auto *fl = new QHBoxLayout(bar);
+    fl->setContentsMargins(2, 0, 2, 0);
+    fl->setSpacing(4);
+    fl->addWidget(new QLabel(QStringLiteral("Filtr:"), bar));
+
+    // The boxes show what was chosen; typing does not change them.
+    const auto box = [&](QLineEdit *&edit, QToolButton *&button, const char *name, const char *buttonName,
+                         const QString &placeholder, void (TForm_Wplaty::*onClick)()) {
+        edit = new QLineEdit(bar);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        edit->setPlaceholderText(placeholder);
+        edit->installEventFilter(this);
+        button = new QToolButton(bar);
+        button->setObjectName(QString::fromLatin1(buttonName));
+        button->setText(QStringLiteral("···"));
+        button->setToolTip(placeholder);
+        connect(button, &QToolButton::clicked, this, onClick);
+        fl->addWidget(edit, 2);
+        fl->addWidget(button);
+    };
+    box(m_bookingEdit, m_bookingButton, "edRezerwacja", "btRezerwacja", QStringLiteral("Rezerwacja"),
+        &TForm_Wplaty::onBookingButton);
+    box(m_clientEdit, m_clientButton, "edKlient", "btKlient", QStringLiteral("Klient"), &TForm_Wplaty::onClientButton);
+    fl->addSpacing(8);
+
+    m_dateCheck = new QCheckBox(bar);
+    m_dateCheck->setObjectName(QStringLiteral("cbData1"));
+    m_dateCheck->setToolTip(QStringLiteral("Filtr dat"));
+    m_date1 = new QDateEdit(bar);
+    m_date1->setObjectName(QStringLiteral("dtData1"));
+    m_date2 = new QDateEdit(bar);
+    m_date2->setObjectName(QStringLiteral("dtData2"));
+    for (QDateEdit *d : {m_date1, m_date2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        connect(d, &QDateEdit::dateChanged, this, &TForm_Wplaty::onDateChanged);
+    }
+    connect(m_dateCheck, &QCheckBox::toggled, this, &TForm_Wplaty::onDateCheckToggled);
+    fl->addWidget(m_dateCheck);
+    fl->addWidget(m_date1);
+    fl->addWidget(new QLabel(QStringLiteral("÷"), bar));
+    fl->addWidget(m_date2);
+
+    m_monthButton = new QToolButton(bar);
+    m_monthButton->setObjectName(QStringLiteral("btMiesiac"));
+    m_monthButton->setCheckable(true);
+    m_monthButton->setIcon(masterlist::themed(this, "x-office-calendar", QStyle::SP_FileDialogInfoView));
+    m_monthButton->setToolTip(QStringLiteral("Ustaw daty dla wybranego miesiąca"));
+    fl->addWidget(m_monthButton);
+    m_monthPanel = new QWidget(bar);
+    m_monthPanel->setObjectName(QStringLiteral("pnMiesiac"));
+    auto *ml = new QHBoxLayout(m_monthPanel);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->setSpacing(2);
+    m_monthCombo = new QComboBox(m_monthPanel);
+    m_monthCombo->setObjectName(QStringLiteral("cbMiesiac"));
+    m_monthCombo->addItems(kMonthNames);
+    m_yearSpin = new QSpinBox(m_monthPanel);
+    m_yearSpin->setObjectName(QStringLiteral("seRok"));
+    m_yearSpin->setRange(2000, 2999);
+    ml->addWidget(new QLabel(QStringLiteral("Miesiąc"), m_monthPanel));
+    ml->addWidget(m_monthCombo);
+    ml->addWidget(new QLabel(QStringLiteral("Rok"), m_monthPanel));
+    ml->addWidget(m_yearSpin);
+    m_monthPanel->hide();
+    fl->addWidget(m_monthPanel);
+    connect(m_monthButton, &QToolButton::toggled, m_monthPanel, &QWidget::setVisible);
+    connect(m_monthCombo, &QComboBox::activated, this,
+            [this](int index) { chooseMonth(index + 1, m_yearSpin->value()); });
+    connect(m_yearSpin, &QSpinBox::valueChanged, this,
+            [this](int year) { chooseMonth(m_monthCombo->currentIndex() + 1, year); });
+    fl->addStretch(1);
+    return bar;
+}
+
+QWidget *TForm_Wplaty::createSummary()
+{
+    m_summary = new QWidget(this);
+    m_summary->setObjectName(QStringLiteral("pnRezerwacja"));
+    auto *l = new QHBoxLayout(m_summary);
+    l->setContentsMargins(4, 2, 4, 2);
+    const auto pair = [&](const QString &caption, QLabel *&value, const char *name) {
+        l->addWidget(new QLabel(caption, m_summary));
+        value = new QLabel(m_summary);
+        value->setObjectName(QString::fromLatin1(name));
+        QFont bold = value->font();
+        bold.setBold(true);
+        value->setFont(bold);
+        l->addWidget(value);
+        l->addSpacing(10);
+    };
+    pair(QStringLiteral("Rezerwacja:"), m_sumNumber, "lbNrRezerwacji");
+    pair(QStringLiteral("Brutto:"), m_sumGross, "lbBrutto");
+    pair(QStringLiteral("Przedpłata:"), m_sumPrepayment, "lbPrzedplata");
+    pair(QStringLiteral("Wpłacono:"), m_sumPaid, "lbWplacono");
+    pair(QStringLiteral("Pozostało:"), m_sumRemaining, "lbPozostalo");
+    pair(QStringLiteral("Status:"), m_sumStatus, "lbStatus");
+    l->addStretch(1);
+    // A handle that moves the window.
+    m_dragHandle = new QLabel(m_summary);
+    m_dragHandle->setObjectName(QStringLiteral("imPrzesun"));
+    m_dragHandle->setPixmap(masterlist::themed(this, "transform-move", QStyle::SP_TitleBarNormalButton).pixmap(20, 20));
+    m_dragHandle->setCursor(Qt::SizeAllCursor);
+    m_dragHandle->setToolTip(QStringLiteral("Przesuń okno"));
+    m_dragHandle->installEventFilter(this);
+    l->addWidget(m_dragHandle);
+    m_summary->hide();
+    return m_summary;
+}
+
+void TForm_Wplaty::setUpGrid()
+{
+    using GC = GridColumn;
+    m_grid->setColumns({
+        GC::text(QStringLiteral("KLIENT_NAZWISKO"), QStringLiteral("Klient"), 200)
+            .paintedBy(std::make_shared<RightNotePainter>([this](const QModelIndex &index) {
+                if (!m_dataset || !m_dataset->isOpen())
+                    return QString();
+                const QVariant id = m_dataset->value(index.row(), m_dataset->fieldIndex(QStringLiteral("KLIENT_ID")));
+                return id.isValid() ? QStringLiteral("[%1]").arg(id.toLongLong()) : QString();
+            })),
+        GC::text(kNumberField, QStringLiteral("Nr rezerwacji"), 110),
+        GC::text(QStringLiteral("DATA"), QStringLiteral("Data"), 85).centred().formatted(cellformat::date()),
+        GC::text(QStringLiteral("KWOTA"), QStringLiteral("Kwota"), 100).alignRight().formatted(cellformat::money()),
+        GC::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 220),
+        GC::key(QStringLiteral("ID")),
+    });
+    createContextMenu("pmWplaty", {aDodaj, aEdytuj, aUsun});
+}
+
+// --- opening and reading ---------------------------------------------------------
+
+void TForm_Wplaty::prepare(qint64 clientId, qint64 bookingId, const QString &clientName,
+                           const QString &bookingNumber, const QString &email)
+{
+    beginOpening(ListMode);
+    m_filterTimer.stop();
+    m_updatingFilters = true;
+    m_clientId = clientId;
+    m_bookingId = bookingId;
+    m_email = email;
+    m_clientEdit->setText(clientId != 0 ? clientName : QString());
+    m_bookingEdit->setText(bookingId != 0 ? bookingNumber : QString());
+    // What the caller gave stays fixed.
+    m_clientEdit->setEnabled(clientId == 0);
+    m_clientButton->setEnabled(clientId == 0);
+    m_bookingEdit->setEnabled(bookingId == 0);
+    m_bookingButton->setEnabled(bookingId == 0);
+    const QDate today = QDate::currentDate();
+    m_monthCombo->setCurrentIndex(today.month() - 1);
+    {
+        const QSignalBlocker block(m_yearSpin);
+        m_yearSpin->setValue(today.year());
+    }
+    m_monthButton->setChecked(false);
+    setDateFilterOn(bookingId == 0);
+    m_updatingFilters = false;
+    loadList(0);
+    endOpening();
+}
+
+void TForm_Wplaty::execute(qint64 clientId, qint64 bookingId, const QString &clientName,
+                           const QString &bookingNumber, const QString &email)
+{
+    prepare(clientId, bookingId, clientName, bookingNumber, email);
+    exec();
+}
+
+void TForm_Wplaty::ensureDataset()
+{
+    fb::Transaction &tr = requireSession().transaction();
+    if (m_dataset) {
+        masterlist::followTransaction(*m_dataset, tr);
+        return;
+    }
+    m_dataset = std::make_unique<fb::Dataset>(tr);
+    m_dataset->setObjectName(QStringLiteral("sqlWplaty"));
+    m_dataset->addCalculatedField(kNumberField, fb::FieldType::String, 16);
+    m_dataset->setCalcHandler([](fb::Dataset::CalcRow &row) {
+        row.setValue(kNumberField, bookingNumber(row.value(QStringLiteral("UNIA_ID")).toLongLong(),
+                                                 row.value(QStringLiteral("DATAZGLOSZ")).toDate()));
+    });
+    m_grid->setDataset(m_dataset.get());
+    connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Wplaty::updateActions);
+}
+
+void TForm_Wplaty::reloadList()
+{
+    m_filterTimer.stop();
+    loadList(m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0);
+}
+
+void TForm_Wplaty::loadList(qint64 locateId)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ensureDataset();
+        fb::Dataset::AfterScrollBlocker guard(*m_dataset);
+        m_dataset->close();
+        const bool dates = m_dateCheck->isChecked();
+        m_dataset->setSql(payments::paymentsListSql(m_clientId, m_bookingId, dates));
+        if (dates) {
+            m_dataset->setParam(QStringLiteral("Data1"), m_date1->date());
+            m_dataset->setParam(QStringLiteral("Data2"), m_date2->date());
+        }
+        m_dataset->open();
+        if (locateId != 0)
+            m_dataset->locate(locateId);
+    } catch (const std::exception &e) {
+        report("UW.OTW.372", e);
+        try {
+            if (m_dataset)
+                m_dataset->close();
+        } catch (const std::exception &) {
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    refreshSummary();
+    updateActions();
+}
+
+void TForm_Wplaty::refreshSummary()
+{
+    m_summary->setVisible(m_bookingId != 0);
+    if (m_bookingId == 0)
+        return;
+    try {
+        const payments::BookingSummary s = payments::readSummary(requireSession().transaction(), m_bookingId);
+        m_sumNumber->setText(m_bookingEdit->text());
+        m_sumGross->setText(formatMoney(s.gross));
+        m_sumPrepayment->setText(formatMoney(s.prepayment));
+        m_sumPaid->setText(formatMoney(s.paid));
+        m_sumRemaining->setText(formatMoney(s.remaining()));
+        m_sumStatus->setText(statusName(s.status));
+        QPalette p = m_sumStatus->palette();
+        p.setColor(QPalette::WindowText, fromBgr(statusColor(s.status)));
+        m_sumStatus->setPalette(p);
+    } catch (const std::exception &e) {
+        // The panel keeps what it showed.
+        if (TDM::exists())
+            TDM::instance().ReportError(QStringLiteral("UW.OTW.372"), errorMessage(e));
+    }
+}
+
+void TForm_Wplaty::closeLists()
+{
+    m_filterTimer.stop();
+    m_monthButton->setChecked(false);
+    masterlist::closeReporting(m_dataset.get(), QStringLiteral("UW.FC.64"));
+}
+
+void TForm_Wplaty::updateActions()
+{
+    const bool open = m_dataset && m_dataset->isOpen();
+    const bool current = open && m_dataset->currentId() != 0;
+    aDodaj->setEnabled(open);
+    aEdytuj->setEnabled(current);
+    aUsun->setEnabled(current);
+    aPrzeladuj->setEnabled(true);
+}
+
+// --- filters ----------------------------------------------------------------------
+
+void TForm_Wplaty::restartFilterTimer()
+{
+    if (!m_updatingFilters)
+        m_filterTimer.start();
+}
+
+void TForm_Wplaty::setDateFilterOn(bool on)
+{
+    const QSignalBlocker block(m_dateCheck);
+    m_dateCheck->setChecked(on);
+    m_date2->setEnabled(on);
+}
+
+void TForm_Wplaty::onDateChanged()
+{
+    if (m_updatingFilters)
+        return;
+    if (m_clientId == 0 && m_bookingId == 0 && !m_dateCheck->isChecked())
+        setDateFilterOn(true);
+    restartFilterTimer();
+}
+
+void TForm_Wplaty::onDateCheckToggled(bool checked)
+{
+    // Without a client or a booking the whole register would be listed.
+    if (!checked && m_clientId == 0 && m_bookingId == 0) {
+        setDateFilterOn(true);
+        return;
+    }
+    m_date2->setEnabled(checked);
+    restartFilterTimer();
+}
+
+void TForm_Wplaty::chooseMonth(int month, int year)
+{
+    if (month < 1 || month > 12)
+        return;
+    const QDate first(year, month, 1);
+    m_updatingFilters = true;
+    m_date1->setDate(first);
+    m_date2->setDate(monthEnd(first));
+    setDateFilterOn(true);
+    m_updatingFilters = false;
+    restartFilterTimer();
+}
+
+void TForm_Wplaty::clearFilter(bool client)
+{
+    m_bookingId = 0;
+    m_bookingEdit->clear();
+    if (client) {
+        m_clientId = 0;
+        m_clientEdit->clear();
+    }
+    if (m_clientId == 0)
+        setDateFilterOn(true);
+    reloadList();
+}
+
+void TForm_Wplaty::onClientButton()
+{
+    const auto &chooser = Choosers::client();
+    if (!chooser)
+        return;
+    const ChosenClient c = chooser(m_clientId);
+    if (c.id == 0 || c.id == m_clientId)
+        return;
+    m_clientId = c.id;
+    m_clientEdit->setText(c.name);
+    m_email = c.email;
+    m_bookingId = 0;
+    m_bookingEdit->clear();
+    reloadList();
+}
+
+void TForm_Wplaty::onBookingButton()
+{
+    TForm_ListaRezerwacji *list = TForm_ListaRezerwacji::instance();
+    if (!list)
+        return;
+    const qint64 id = list->execute(TForm_ListaRezerwacji::ChooseMode, m_bookingId, m_clientId, m_clientEdit->text());
+    if (id == 0 || id == m_bookingId)
+        return;
+    const TForm_ListaRezerwacji::Chosen &c = list->chosen();
+    if (c.clientId != m_clientId) {
+        m_clientId = c.clientId;
+        m_email.clear();
+    }
+    m_bookingId = id;
+    m_clientEdit->setText(c.clientName);
+    m_bookingEdit->setText(c.number);
+    reloadList();
+}
+
+bool TForm_Wplaty::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dragHandle) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+                m_dragging = true;
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseMove && m_dragging) {
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+            return true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_dragging = false;
+        }
+        return false;
+    }
+    if (watched == m_clientEdit || watched == m_bookingEdit) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            switch (key->key()) {
+            case Qt::Key_Backspace:
+            case Qt::Key_Delete:
+                clearFilter(watched == m_clientEdit);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+                m_grid->setFocus(Qt::OtherFocusReason);
+                return true;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                return false;
+            default:
+                return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- actions ------------------------------------------------------------------------
+
+bool TForm_Wplaty::notificationOn() const
+{
+    return TDM::exists() && TDM::instance().notifyOnHook && TDM::instance().notifyOnHook(kSymbol);
+}
+
+void TForm_Wplaty::notify(qint64 bookingId) const
+{
+    // Read and handed over only now that the payment is committed.
+    if (bookingId == 0 || !TDM::exists() || !TDM::instance().notifyHook)
+        return;
+    if (const auto handOver = TDM::instance().notifyHook(kSymbol, bookingId))
+        handOver();
+}
+
+void TForm_Wplaty::onAdd()
+{
+    if (!aDodaj->isEnabled())
+        return;
+    try {
+        payments::Payment p;
+        p.bookingId = m_bookingId;
+        p.date = QDate::currentDate();
+        bool send = notificationOn();
+        const qint64 booking =
+            m_editor->execute(p, m_clientId, m_bookingId, m_clientEdit->text(), m_email, send);
+        if (booking != 0) {
+            loadList(p.id);
+            if (send)
+                notify(booking);
+        }
+    } catch (const std::exception &e) {
+        report("UW.aDE.122", e);
+    }
+    refreshSummary();
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Wplaty::onEdit()
+{
+    if (!aEdytuj->isEnabled())
+        return;
+    try {
+        payments::Payment p;
+        p.id = m_dataset->currentId();
+        p.bookingId = m_dataset->value(QStringLiteral("UNIA_ID")).toLongLong();
+        p.date = m_dataset->value(QStringLiteral("DATA")).toDate();
+        p.amount = m_dataset->value(QStringLiteral("KWOTA")).value<Money>();
+        p.note = m_dataset->value(QStringLiteral("OPIS")).toString();
+        const qint64 client = m_dataset->value(QStringLiteral("KLIENT_ID")).toLongLong();
+        const QString name = m_dataset->value(QStringLiteral("KLIENT_NAZWISKO")).toString();
+        const QString email = m_dataset->value(QStringLiteral("KLIENT_EMAIL")).toString();
+        bool send = notificationOn();
+        const qint64 booking = m_editor->execute(p, client, p.bookingId, name, email, send);
+        if (booking != 0) {
+            loadList(p.id);
+            if (send)
+                notify(booking);
+        }
+    } catch (const std::exception &e) {
+        report("UW.aEE.147", e);
+    }
+    refreshSummary();
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Wplaty::onDelete()
+{
+    if (!aUsun->isEnabled())
+        return;
+    const qint64 id = m_dataset->currentId();
+    if (Prompts::instance().ask(QStringLiteral("Usunięcie wpisu"), QStringLiteral("Czy na pewno usunąć wybrany wpis?"),
+                                Prompts::Buttons::YesNo, Prompts::Icon::Question, Prompts::Answer::No)
+        != Prompts::Answer::Yes)
+        return;
+    qint64 booking = 0;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        booking = payments::deletePayment(requireSession().transaction(), id);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        auto *fe = dynamic_cast<const fb::Error *>(&e);
+        report(fe && fe->isLockConflict() ? "UW.AUW.576" : "UW.aUE.168", e);
+        if (fe && fe->isLockConflict())
+            Prompts::instance().warn(appTitle(), QStringLiteral("Rezerwacja jest właśnie zmieniana na innym stanowisku.\n"
+                                                                "Wpłata nie została usunięta. Spróbuj ponownie za chwilę."));
+    }
+    reloadList();
+    if (booking != 0 && notificationOn())
+        notify(booking);
+    refreshSummary();
+    updateActions();
+}
+
+void TForm_Wplaty::onReload()
+{
+    reloadList();
+}
+
+} // namespace hv
