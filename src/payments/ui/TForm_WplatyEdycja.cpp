@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -89,7 +90,7 @@ TForm_WplatyEdycja::TForm_WplatyEdycja(QWidget *parent)
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("Data"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     connect(m_date, &QDateEdit::dateChanged, this, [this] { if (!m_loading) m_modified = true; });
 
     m_amount = new QLineEdit(this);
@@ -109,7 +110,10 @@ TForm_WplatyEdycja::TForm_WplatyEdycja(QWidget *parent)
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("ID:"), m_id);
-    form->addRow(QStringLiteral("&Klient:"), clientRow);
+    // A row holding a layout gets no buddy by itself: without one the label shows its "&".
+    auto *clientLabel = new QLabel(QStringLiteral("&Klient:"), this);
+    clientLabel->setBuddy(m_client);
+    form->addRow(clientLabel, clientRow);
     form->addRow(QStringLiteral("&Zobowiązanie:"), m_obligations);
     form->addRow(QStringLiteral("&Data:"), m_date);
     form->addRow(QStringLiteral("K&wota:"), m_amount);
