@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace hv {
+class TDM;
+namespace fb { class Transaction; }
+}
+
+// Document numbers: a pattern per type and a counter per type and year kept in
+// PARAMETRY (group "Faktura").
+namespace hv::invoicing {
+
+// "FV/<rrrr>/<nr>" for 'F', "Pro/<rrrr>/<nr>" for 'P'.
+QString defaultPattern(char type);
+// "FormatNumeru" for 'F', "FormatProforma" for 'P'.
+QString patternKey(char type);
+// The stored pattern of the type, or its default.
+QString patternOf(TDM &dm, char type);
+// "ANumer" + type + year ("ANumerF2025").
+QString counterKey(char type, int year);
+// The pattern with <rrrr>, <rr>, <mc> from the issue date and <nr>, <nr2>..<nr9>
+// from the running number replaced (case-sensitive, every occurrence).
+QString expandPattern(const QString &pattern, const QDate &issued, qint64 number);
+
+// Raises the type's counter of the issue date's year and returns the new value.
+// The counter is raised by the update itself before it is read, so a second
+// workstation drawing a number of the same type and year waits for this unit
+// or is refused; it never draws the same value. A missing counter starts at 1;
+// text that is not a number counts as 0. Runs in the caller's unit (nothing is
+// committed here). Throws fb::Error.
+qint64 raiseCounter(fb::Transaction &transaction, char type, int year);
+
+// Draws the number of a new document inside the caller's unit: raises the
+// counter and expands the type's pattern (read in the same transaction).
+// Throws InvoiceError when the number is longer than NUMER's 32 characters,
+// fb::Error when the database refuses.
+QString assignNumber(fb::Transaction &transaction, char type, const QDate &issued);
+
+// "DrukujJako", default "Faktura".
+QString printAsTitle(TDM &dm);
+// The title printed on the document: 'P' "PROFORMA"; 'F' the print-as title in
+// capitals, "FAKTURA" becoming "FAKTURA VAT".
+QString documentTitle(char type, const QString &printAs);
+// The list's "Typ" text: 'F' the print-as title, 'P' "Proforma".
+QString typeCaption(char type, const QString &printAs);
+// The template a document prints with: the print-as title when it names one of
+// the supplied invoice templates ("Faktura", "Rachunek"), otherwise "Faktura";
+// with ".fr3" appended as the print window expects.
+QString templateFor(const QString &printAs);
+
+} // namespace hv::invoicing
