@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -60,6 +61,7 @@ namespace {
 
 const QString kCaptionPrefix = QStringLiteral("Halvora 2.0  ::  ");
 const QString kInstallSection = QStringLiteral("Instalacja");
+const QString kGuideFile = QStringLiteral("Pomoc/Instrukcja.html");
 
 QIcon themed(const QWidget *w, const char *themeName, QStyle::StandardPixmap fallback)
 {
@@ -286,6 +288,8 @@ void TForm_1HV2::createActions()
     a = makeAction("aProgramNaZamow", QStringLiteral("Programy na zamówienie"), {},
                    themed(this, "applications-internet", SP::SP_DriveNetIcon));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onProgramNaZamow);
+    // Nothing to open without the maker's address.
+    a->setVisible(!installationAddress(QStringLiteral("AdresProducenta")).isEmpty());
 
     // Used by the chart's pop-up menus; enabled at all times.
     a = makeAction("aZaznaczJakoPosprzatane", QStringLiteral("Zaznacz jako posprzątane"),
@@ -1157,7 +1161,19 @@ void TForm_1HV2::onOProgramie()
 
 void TForm_1HV2::onInstrukcja()
 {
-    openInstallationAddress(QStringLiteral("AdresInstrukcji"), QStringLiteral("instrukcji programu"));
+    if (!installationAddress(QStringLiteral("AdresInstrukcji")).isEmpty()) {
+        openInstallationAddress(QStringLiteral("AdresInstrukcji"), QStringLiteral("instrukcji programu"));
+        return;
+    }
+    // Without a web address the guide shipped with the program opens.
+    const QString guide = AppPaths::programFolder() + kGuideFile;
+    if (!QFileInfo::exists(guide)) {
+        Prompts::instance().inform(appTitle(), QStringLiteral("Nie znaleziono instrukcji programu (%1).\n"
+                                                              "Zainstaluj program ponownie.").arg(guide));
+        return;
+    }
+    if (!m_urlOpener(QUrl::fromLocalFile(guide)))
+        Prompts::instance().inform(appTitle(), QStringLiteral("Nie można otworzyć instrukcji programu:\n%1").arg(guide));
 }
 
 void TForm_1HV2::onProgramNaZamow()
@@ -1165,11 +1181,16 @@ void TForm_1HV2::onProgramNaZamow()
     openInstallationAddress(QStringLiteral("AdresProducenta"), QStringLiteral("strony producenta"));
 }
 
+QString TForm_1HV2::installationAddress(const QString &key)
+{
+    const IniFile install(AppPaths::installationFile());
+    return install.readString(kInstallSection, key).trimmed();
+}
+
 void TForm_1HV2::openInstallationAddress(const QString &key, const QString &what)
 {
     const QString file = AppPaths::installationFile();
-    const IniFile install(file);
-    const QString text = install.readString(kInstallSection, key).trimmed();
+    const QString text = installationAddress(key);
     if (text.isEmpty()) {
         Prompts::instance().inform(appTitle(), QStringLiteral("Adres %1 nie jest ustawiony.\n\n"
                                                               "Wpisz go w kluczu %2 sekcji [%3] pliku:\n%4")

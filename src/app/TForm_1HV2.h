@@ -143,6 +143,7 @@ private slots:
     void onLegenda();
     void onInstrukcja();
     void onProgramNaZamow();
+    static QString installationAddress(const QString &key);
     void onZaznaczJakoPosprzatane();
     void onZaznaczJakoNieposprzatane();
 

@@ -233,7 +233,8 @@ TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
 TEST_F(MainWindowTest, OnlyTheAlwaysActionsAreEnabledWhileNotConnected)
 {
     makeWindow();
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aProgramNaZamow",
+    // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     auto *meldunek = window->findChild<QMenu *>("mMeldunek");
     ASSERT_NE(meldunek, nullptr);
@@ -477,21 +478,53 @@ TEST_F(MainWindowTest, HelpAddressesComeFromTheInstallationFile)
     action("aInstrukcja")->trigger();
     EXPECT_EQ(openedUrls, QList<QUrl>{QUrl("https://halvora.example.com/instrukcja")});
 
-    prompts.expectInform(std::nullopt, QStringLiteral("Halvora2"));
-    action("aProgramNaZamow")->trigger();
-    ASSERT_EQ(prompts.count(Kind::Inform), 1);
-    EXPECT_TRUE(prompts.callsOf(Kind::Inform).front().text.contains("AdresProducenta"));
-    EXPECT_EQ(openedUrls.size(), 1);
+    EXPECT_FALSE(action("aProgramNaZamow")->isVisible()) << "hidden while it has no address";
 
     {
         IniFile install(program.filePath("Instalacja.ini"));
         install.writeString("Instalacja", "AdresProducenta", "file:///bin/sh");
         ASSERT_TRUE(install.save());
     }
+    dm.reset();
+    window.reset();
+    makeWindow();
+    EXPECT_TRUE(action("aProgramNaZamow")->isVisible());
     prompts.expectInform(std::nullopt);
     action("aProgramNaZamow")->trigger();
     EXPECT_EQ(openedUrls.size(), 1) << "only web pages are opened";
     EXPECT_TRUE(prompts.callsOf(Kind::Inform).back().text.startsWith(QString::fromUtf8("Nieprawidłowy adres")));
+}
+
+TEST_F(MainWindowTest, WithoutAnAddressTheGuideShippedWithTheProgramOpens)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    AppPaths::setProgramFolderOverride(program.path() + "/");
+    struct Restore { ~Restore() { AppPaths::setProgramFolderOverride(QString()); } } restore;
+    makeWindow();
+    ScriptedPrompts prompts;
+
+    prompts.expectInform(std::nullopt);
+    action("aInstrukcja")->trigger();
+    ASSERT_EQ(prompts.count(Kind::Inform), 1);
+    EXPECT_TRUE(prompts.callsOf(Kind::Inform).front().text.startsWith(QString::fromUtf8("Nie znaleziono instrukcji")));
+    EXPECT_TRUE(openedUrls.isEmpty());
+
+    ASSERT_TRUE(QDir(program.path()).mkpath("Pomoc"));
+    QFile guide(program.filePath("Pomoc/Instrukcja.html"));
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    action("aInstrukcja")->trigger();
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl::fromLocalFile(program.filePath("Pomoc/Instrukcja.html"))});
+}
+
+TEST(ReceptionistsGuide, IsShippedInTheProgramFolder)
+{
+    QFile guide(QStringLiteral(HV_PROGRAM_DIR "/Pomoc/Instrukcja.html"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << "the build copies it beside the executable";
+    const QString text = QString::fromUtf8(guide.readAll());
+    for (const char *topic : {"Grafik", "Faktura", "Kopia bazy danych", "#FFF0F0"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
 }
 
 TEST_F(MainWindowTest, HousekeepingWithoutSelectedRoomsTellsSoAndRunsNothing)
@@ -818,7 +851,8 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
     EXPECT_FALSE(window->chartPanel()->isVisible());
     EXPECT_FALSE(window->chartHost()->isVisible());
     EXPECT_FALSE(window->session().isConnected());
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aProgramNaZamow",
+    // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     EXPECT_EQ(reloads, 0);
     window->ReloadChart(false, 0);

@@ -11,7 +11,6 @@ namespace fb { class Dataset; }
 // prints it. Modal; its work is committed through units of work.
 class TForm_FakturyEdycja : public QDialog
 {
-    Q_OBJECT
 public:
     explicit TForm_FakturyEdycja(QWidget *parent = nullptr);
     ~TForm_FakturyEdycja() override;
