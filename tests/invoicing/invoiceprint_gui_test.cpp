@@ -33,15 +33,6 @@ using Kind = ScriptedPrompts::Kind;
 
 namespace {
 
-const char *kProperty = R"SQL(
-insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('DaneObiektu', 'ObjNazwa', 'Hotel Pod Lipą¦Sp. z o.o.');
-insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('DaneObiektu', 'ObjAdres', 'ul. Krótka 1¦31-100 Kraków');
-insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('DaneObiektu', 'ObjNIP', '6760001111');
-insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('DaneObiektu', 'ObjBank', 'Bank Spółdzielczy');
-insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('DaneObiektu', 'ObjKonto', '12 3456 7890');
-insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('Faktura', 'Dopisek', 'Dziękujemy & zapraszamy <ponownie>');
-)SQL";
-
 // The text of a PDF file with every run of blanks (non-breaking ones too) as one space.
 QString pdfText(const QString &path)
 {
@@ -60,9 +51,7 @@ protected:
     void SetUp() override
     {
         InvoiceEditorFixture::SetUp();
-        for (const QString &statement : QString::fromUtf8(kProperty).split(u';', Qt::SkipEmptyParts))
-            if (!statement.trimmed().isEmpty())
-                exec(statement);
+        insertPropertyData();
         AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
         printWindow().setFileOpener([this](const QString &path) { opened << path; });
     }

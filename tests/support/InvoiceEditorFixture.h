@@ -102,6 +102,19 @@ protected:
                                         " where FAKTURA_ID = %1 order by ID").arg(invoiceId));
     }
 
+    // The property's data and a note, as the printout shows them.
+    void insertPropertyData()
+    {
+        for (const char *row : {
+                 "('DaneObiektu', 'ObjNazwa', 'Hotel Pod Lipą¦Sp. z o.o.')",
+                 "('DaneObiektu', 'ObjAdres', 'ul. Krótka 1¦31-100 Kraków')",
+                 "('DaneObiektu', 'ObjNIP', '6760001111')",
+                 "('DaneObiektu', 'ObjBank', 'Bank Spółdzielczy')",
+                 "('DaneObiektu', 'ObjKonto', '12 3456 7890')",
+                 "('Faktura', 'Dopisek', 'Dziękujemy & zapraszamy <ponownie>')"})
+            exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ") + QString::fromUtf8(row));
+    }
+
     std::unique_ptr<fb::Dataset> m_invoices;
 };
 
