@@ -130,6 +130,31 @@ TEST_F(ZobowNFakturTest, UntickingTheSecondOfThreeKeepsTheFirstAndThird)
     EXPECT_EQ(records(), (QList<qint64>{11, 13}));
 }
 
+TEST_F(ZobowNFakturTest, AnUnchosenRowIsGreyAndItsBoxEmpty)
+{
+    run(1, QStringLiteral("Nowak"), [&] {
+        QTableView *g = form.grid();
+        g->setCurrentIndex(g->model()->index(2, TForm_ZobowNFaktur::PkwiuColumn));
+        clickBox(1);
+        const QImage shot = g->viewport()->grab().toImage();
+        // The darkest pixel of a cell: black text near 0, grey text well above.
+        const auto darkest = [&](int row, int column) {
+            const QRect r = g->visualRect(g->model()->index(row, column)).adjusted(2, 2, -2, -2);
+            int min = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    min = qMin(min, qGray(shot.pixel(x, y)));
+            return min;
+        };
+        EXPECT_LT(darkest(0, TForm_ZobowNFaktur::Name1Column), 80);
+        EXPECT_GE(darkest(1, TForm_ZobowNFaktur::Name1Column), 100);
+        EXPECT_GE(darkest(1, TForm_ZobowNFaktur::GrossColumn), 100);
+        // The box: a check mark in a chosen row only.
+        EXPECT_LT(darkest(0, TForm_ZobowNFaktur::CheckColumn), darkest(1, TForm_ZobowNFaktur::CheckColumn));
+        form.cancelButton()->click();
+    });
+}
+
 TEST_F(ZobowNFakturTest, SpaceInTheCheckColumnTogglesAndOkFollowsTheChoice)
 {
     run(1, QStringLiteral("Nowak"), [&] {

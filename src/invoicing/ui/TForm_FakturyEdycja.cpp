@@ -680,7 +680,6 @@ void TForm_FakturyEdycja::addLines()
         m_grid->setFocus(Qt::OtherFocusReason);
         return;
     }
-    qint64 firstNew = 0;
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -692,12 +691,9 @@ void TForm_FakturyEdycja::addLines()
         reportShown(QStringLiteral("UFE.DZ.392"), e);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    if (m_lines && TDM::exists()) {
-        firstNew = m_lines->currentId();
-        TDM::instance().ReopenAndLocate(*m_lines, firstNew);
-        if (firstNew == 0 && m_lines->isOpen())
-            m_lines->first();
-    }
+    // The cursor stays on the line it was on (the first one when there was none).
+    if (m_lines && TDM::exists())
+        TDM::instance().ReopenAndLocate(*m_lines);
     QApplication::restoreOverrideCursor();
     m_busy = false;
     readTotals();
