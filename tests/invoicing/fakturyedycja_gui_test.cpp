@@ -267,6 +267,9 @@ TEST_F(FakturyEdycjaTest, ClosingWhileAnotherWorkstationHoldsTheRowKeepsItOpenAn
     run(2, [&] {
         prompts.expectWarn(std::nullopt, QStringLiteral("UFE.ZF.256"));
         form.closedBox()->click();
+        ASSERT_EQ(prompts.callsOf(Kind::Warn).size(), 1u);
+        EXPECT_TRUE(prompts.callsOf(Kind::Warn)[0].text.startsWith(
+            QStringLiteral("Faktura lub pobyt jest właśnie zmieniany na innym stanowisku.")));
         EXPECT_FALSE(form.closedBox()->isChecked());
         EXPECT_TRUE(form.isEditable());
         EXPECT_FALSE(form.printAction()->isEnabled());

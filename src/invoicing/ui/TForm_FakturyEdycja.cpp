@@ -80,10 +80,22 @@ private:
     ListGrid *m_grid;
 };
 
+// What the user reads: the refusal's own Polish text, a plain word when
+// another workstation holds the rows, the database's text otherwise.
+QString userMessage(const std::exception &e)
+{
+    const auto *fe = dynamic_cast<const fb::Error *>(&e);
+    if (fe && fe->isLockConflict())
+        return QStringLiteral("Faktura lub pobyt jest właśnie zmieniany na innym stanowisku.\n"
+                              "Nic nie zostało zapisane. Spróbuj ponownie za chwilę.\n\n")
+               + errorMessage(e);
+    return errorMessage(e);
+}
+
 void reportShown(const QString &tag, const std::exception &e)
 {
     if (TDM::exists())
-        TDM::instance().ReportError(tag, errorMessage(e), true);
+        TDM::instance().ReportError(tag, userMessage(e), true);
 }
 
 char typeOf(const fb::Dataset &invoices)
@@ -814,7 +826,7 @@ void TForm_FakturyEdycja::print(fb::Dataset &invoices, fb::Dataset &lines, const
         dm.ReportError(tag, e.message(), true);
     } catch (const std::exception &e) {
         stopWaiting();
-        dm.ReportError(tag, errorMessage(e), true);
+        dm.ReportError(tag, userMessage(e), true);
     }
 }
 
