@@ -375,9 +375,18 @@ TEST_F(FakturyEdycjaTest, AVatInvoiceFromAProformaGetsItsLinesOnce)
     EXPECT_EQ(lineSources(4), lineSources(3));
     EXPECT_EQ(stayMarks(31), QStringLiteral("4|3"));
     EXPECT_EQ(stayMarks(32), QStringLiteral("4|3"));
-    // Opened again the same way, it keeps its two lines.
-    run(4, [&] { EXPECT_EQ(form.lines()->rowCount(), 2); }, 3);
-    EXPECT_EQ(lineSources(4).size(), 2);
+    // Opened again the same way, it keeps its two lines; deleting one frees
+    // its stay of the VAT invoice only: the pro-forma's mark stays.
+    run(4, [&] {
+        EXPECT_EQ(form.lines()->rowCount(), 2);
+        form.lines()->first();
+        prompts.expectAsk(std::nullopt, Prompts::Answer::Yes);
+        form.deleteButton()->click();
+    }, 3);
+    EXPECT_EQ(lineSources(4).size(), 1);
+    EXPECT_EQ(stayMarks(31), QStringLiteral("0|3"));
+    EXPECT_EQ(stayMarks(32), QStringLiteral("4|3"));
+    EXPECT_EQ(lineSources(3).size(), 2);
 }
 
 TEST_F(FakturyEdycjaTest, AStayInvoicedMeanwhileIsRefusedPlainlyAndNothingIsKept)
