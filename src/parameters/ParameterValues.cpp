@@ -3,6 +3,7 @@
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
 #include "data/fb/Statement.h"
+#include "invoicing/InvoiceNumbering.h"
 
 #include <QRegularExpression>
 
@@ -78,7 +79,7 @@ public:
     {
         if (shown == edited)
             return;
-        const QString key = p::Faktura::counterName(QString(QLatin1Char(type)), year);
+        const QString key = invoicing::counterKey(type, year);
         const int stored = lockedCounter(m_transaction, key);
         if (stored != shown)
             throw CounterChanged(key, shown, stored);
@@ -165,12 +166,12 @@ ParameterValues readParameterValues(TDM &dm, int year)
     v.pplataProc = readInt(dm, p::Rezerwacja::PPlataProc);
     v.pplataZaokr = readInt(dm, p::Rezerwacja::PPlataZaokr);
 
-    v.formatNumeru = read(dm, p::Faktura::FormatNumeru);
-    v.formatProforma = read(dm, p::Faktura::FormatProforma);
+    v.formatNumeru = invoicing::patternOf(dm, 'F');
+    v.formatProforma = invoicing::patternOf(dm, 'P');
     v.counters.year = year;
-    v.counters.invoice = counterValue(dm.GetParam(p::group::Faktura, p::Faktura::counterName(u"F", year),
+    v.counters.invoice = counterValue(dm.GetParam(p::group::Faktura, invoicing::counterKey('F', year),
                                                   QStringLiteral("0")));
-    v.counters.proforma = counterValue(dm.GetParam(p::group::Faktura, p::Faktura::counterName(u"P", year),
+    v.counters.proforma = counterValue(dm.GetParam(p::group::Faktura, invoicing::counterKey('P', year),
                                                    QStringLiteral("0")));
     v.terminDni = readInt(dm, p::Faktura::TerminDni);
     v.waluta = read(dm, p::Faktura::Waluta);
@@ -212,10 +213,10 @@ YearCounters readYearCounters(fb::Transaction &transaction, int year)
     fb::Statement st(transaction, QStringLiteral(
         "select NAZWA, WARTOSC from PARAMETRY\n"
         "where GRUPA = :GRUPA and NAZWA in (:F, :P)"));
-    const QString f = p::Faktura::counterName(u"F", year);
+    const QString f = invoicing::counterKey('F', year);
     st.setString(QStringLiteral("GRUPA"), p::group::Faktura);
     st.setString(QStringLiteral("F"), f);
-    st.setString(QStringLiteral("P"), p::Faktura::counterName(u"P", year));
+    st.setString(QStringLiteral("P"), invoicing::counterKey('P', year));
     st.execute();
     YearCounters c;
     c.year = year;

@@ -1,6 +1,6 @@
 #include "parameters/PlaceholderMenus.h"
 
-#include "core/schema/Schema.h"
+#include "invoicing/InvoiceNumbering.h"
 
 namespace hv::parameters {
 
@@ -35,8 +35,7 @@ QList<PlaceholderItem> paddedNumberPlaceholders()
 
 QString defaultNumberPattern(char type)
 {
-    namespace F = schema::param::Faktura;
-    return type == 'P' ? F::FormatProforma.defaultText() : F::FormatNumeru.defaultText();
+    return invoicing::defaultPattern(type);
 }
 
 AppendedPlaceholder appendPlaceholder(const QString &text, const QString &placeholder)
