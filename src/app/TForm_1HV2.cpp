@@ -24,6 +24,7 @@
 #include "masterdata/ui/TForm_PokojeNPosprzatane.h"
 #include "masterdata/ui/TForm_Standardy.h"
 #include "masterdata/ui/TForm_StawkiVAT.h"
+#include "parameters/ui/TForm_Parametry.h"
 #include "payments/Settlement.h"
 #include "payments/ui/TForm_Wplaty.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
@@ -109,7 +110,7 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_chartPanel->hide();
     createShortcuts();
     // Their windows are not part of this version yet: shown, but not clickable.
-    for (const char *name : {"aFaktury", "aParametry", "aWyborDB", "aKopiaDB"})
+    for (const char *name : {"aFaktury", "aWyborDB", "aKopiaDB"})
         markUnavailable(name);
 
     m_about = new TForm_OProgramie(this);
@@ -1127,8 +1128,11 @@ void TForm_1HV2::onOpcje()
 
 void TForm_1HV2::onParametry()
 {
-    // Nothing is written until the parameters window exists: writing the values
-    // held since connecting would put back what another workstation changed.
+    TForm_Parametry form(this);
+    // The window has written what was changed; the copies held here are read
+    // again, never written back (that would undo another workstation's changes).
+    if (form.Open(QString()))
+        LoadPropertyData();
     refreshCaption();
 }
 

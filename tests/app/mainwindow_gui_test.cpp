@@ -9,6 +9,7 @@
 #include "data/fb/Transaction.h"
 #include "data/Codes.h"
 #include "data/fb/Dataset.h"
+#include "parameters/ui/TForm_Parametry.h"
 #include "payments/ui/TForm_Wplaty.h"
 
 #include "support/NextModal.h"
@@ -867,7 +868,7 @@ TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
         EXPECT_TRUE(action(name)->isEnabled()) << name;
         EXPECT_FALSE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
     }
-    for (const char *name : {"aFaktury", "aParametry", "aWyborDB", "aKopiaDB"}) {
+    for (const char *name : {"aFaktury", "aWyborDB", "aKopiaDB"}) {
         EXPECT_FALSE(action(name)->isEnabled()) << name;
         EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
         EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
@@ -923,20 +924,61 @@ TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndRelo
 
 TEST_F(ConnectedMainWindow, ParametryPutsNothingBackThatAnotherWorkstationChanged)
 {
+    ScriptedPrompts prompts;
+    const PropertyData held = window->propertyData();
     // Another workstation renames the property after this one connected.
-    {
+    auto renameElsewhere = [&](const char *name) {
         fb::Transaction tr(db->connection());
-        fb::Statement st(tr, QStringLiteral("update PARAMETRY set WARTOSC = 'Nowa nazwa' "
-                                            "where GRUPA = 'DaneObiektu' and NAZWA = 'ObjNazwa'"));
+        fb::Statement st(tr, QStringLiteral("update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) "
+                                            "values ('DaneObiektu', 'ObjNazwa', '%1') matching (GRUPA, NAZWA)")
+                                 .arg(QString::fromUtf8(name)));
         st.execute();
         tr.commit();
-    }
-    QAction *a = action("aParametry");
-    a->setEnabled(true);   // even when reached, the command writes nothing
-    a->trigger();
-    EXPECT_EQ(queryTexts(QStringLiteral("select WARTOSC from PARAMETRY where GRUPA = 'DaneObiektu' "
-                                        "and NAZWA = 'ObjNazwa'")),
-              QStringList{"Nowa nazwa"});
+    };
+    auto storedName = [&] {
+        return queryTexts(QStringLiteral("select WARTOSC from PARAMETRY where GRUPA = 'DaneObiektu' "
+                                         "and NAZWA = 'ObjNazwa'"));
+    };
+    renameElsewhere("Nowa nazwa");
+
+    // "Anuluj": nothing is written, the values held stay.
+    ASSERT_TRUE(action("aParametry")->isEnabled());
+    NextModal cancelled([&](QWidget *w) {
+        auto *form = qobject_cast<TForm_Parametry *>(w);
+        EXPECT_TRUE(form);
+        if (form) {
+            EXPECT_EQ(form->currentPageName(), "tsDaneObiektu");
+            form->findChild<QLineEdit *>("edObjTelef")->setText(QStringLiteral("22 999 99 99"));
+            form->cancelButton()->click();
+        } else {
+            w->close();
+        }
+    });
+    action("aParametry")->trigger();
+    EXPECT_TRUE(cancelled.seen());
+    EXPECT_EQ(storedName(), QStringList{"Nowa nazwa"});
+    EXPECT_EQ(window->propertyData(), held);
+
+    // OK writes only what was changed; the values held are taken from the database.
+    NextModal saved([&](QWidget *w) {
+        auto *form = qobject_cast<TForm_Parametry *>(w);
+        EXPECT_TRUE(form);
+        if (form) {
+            renameElsewhere("Hotel Dąb¦Spa");
+            form->findChild<QLineEdit *>("edObjTelef")->setText(QStringLiteral("22 999 99 99"));
+            form->findChild<QCheckBox *>("cbAutoNieposprz")->setChecked(!held.autoNotCleaned);
+            form->okButton()->click();
+        } else {
+            w->close();
+        }
+    });
+    action("aParametry")->trigger();
+    EXPECT_TRUE(saved.seen());
+    EXPECT_EQ(storedName(), QStringList{"Hotel Dąb¦Spa"});
+    EXPECT_EQ(window->propertyData().phone, "22 999 99 99");
+    EXPECT_EQ(window->propertyData().name, "Hotel Dąb¦Spa");
+    EXPECT_EQ(window->propertyData().autoNotCleaned, !held.autoNotCleaned);
+    EXPECT_EQ(window->windowTitle(), "Halvora 2.0  ::  Hotel Dąb, Spa");
 }
 
 TEST_F(ConnectedMainWindow, KeysOfTheCommandsAreShownAndTheBookingKeysActOnlyInTheChart)

@@ -1,0 +1,285 @@
+#include "parameters/ParameterValues.h"
+
+#include "core/schema/Schema.h"
+#include "data/DataServices.h"
+#include "data/fb/Statement.h"
+#include "invoicing/InvoiceNumbering.h"
+
+#include <QRegularExpression>
+
+namespace hv::parameters {
+
+namespace p = schema::param;
+
+namespace {
+
+const QRegularExpression &lineBreaks()
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return breaks;
+}
+
+QString read(TDM &dm, const schema::TextParam &param, bool decodeDefault = false)
+{
+    return dm.GetParam(param.group, param.name, param.defaultText(), decodeDefault);
+}
+
+int readInt(TDM &dm, const schema::IntParam &param)
+{
+    return dm.GetParamInt(param.group, param.name, param.defaultValue);
+}
+
+// Text that is not a number counts as 0, as when a number is drawn.
+int counterValue(const QString &stored)
+{
+    bool ok = false;
+    const int value = stored.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+// The counter as the database holds it now, its row locked until the unit
+// ends, so no other workstation raises it between the check and the write.
+int lockedCounter(fb::Transaction &transaction, const QString &key)
+{
+    fb::Statement st(transaction, QStringLiteral(
+        "select WARTOSC from PARAMETRY\n"
+        "where GRUPA = :GRUPA and NAZWA = :NAZWA\n"
+        "with lock"));
+    st.setString(QStringLiteral("GRUPA"), p::group::Faktura);
+    st.setString(QStringLiteral("NAZWA"), key);
+    st.execute();
+    int value = p::Faktura::CounterDefault;
+    if (st.next())
+        value = st.isNull(0) ? 0 : counterValue(st.toString(0));
+    st.close();
+    return value;
+}
+
+class Writer
+{
+public:
+    Writer(fb::Transaction &transaction) : m_transaction(transaction) {}
+
+    void text(const schema::TextParam &param, const QString &shown, const QString &edited,
+              const QString &stored)
+    {
+        if (shown != edited)
+            write(param.group, param.name, stored);
+    }
+    void text(const schema::TextParam &param, const QString &shown, const QString &edited)
+    {
+        text(param, shown, edited, edited);
+    }
+    void number(const schema::IntParam &param, int shown, int edited)
+    {
+        if (shown != edited)
+            write(param.group, param.name, QString::number(edited));
+    }
+    void counter(char type, int year, int shown, int edited)
+    {
+        if (shown == edited)
+            return;
+        const QString key = invoicing::counterKey(type, year);
+        const int stored = lockedCounter(m_transaction, key);
+        if (stored != shown)
+            throw CounterChanged(key, shown, stored);
+        write(p::group::Faktura, key, QString::number(edited));
+    }
+
+    QStringList written;
+
+private:
+    void write(const QString &group, const QString &name, const QString &value)
+    {
+        writeParameter(m_transaction, group, name, value);
+        written << group + QLatin1Char('/') + name;
+    }
+
+    fb::Transaction &m_transaction;
+};
+
+QString counterText(const QString &key, int shown, int stored)
+{
+    const bool proforma = key.mid(p::Faktura::CounterPrefix.size(), 1) == QLatin1String("P");
+    return QStringLiteral("Licznik %1 roku %2 został w międzyczasie zmieniony na innym stanowisku "
+                          "(było %3, jest %4).\nNie zapisano żadnych zmian parametrów.")
+        .arg(proforma ? QStringLiteral("proform") : QStringLiteral("faktur"),
+             key.mid(p::Faktura::CounterPrefix.size() + 1))
+        .arg(shown)
+        .arg(stored);
+}
+
+} // namespace
+
+CounterChanged::CounterChanged(const QString &key, int shown, int stored)
+    : std::runtime_error(counterText(key, shown, stored).toStdString()),
+      m_key(key),
+      m_text(counterText(key, shown, stored))
+{
+}
+
+QString linesFromStored(const QString &stored)
+{
+    QString text = stored;
+    text.replace(p::LineSeparator, QLatin1Char('\n'));
+    return memoFromStored(text);
+}
+
+QString linesToStored(const QString &lines)
+{
+    QString text = lines.trimmed();
+    text.replace(lineBreaks(), QString(p::LineSeparator));
+    return text;
+}
+
+QString memoFromStored(const QString &stored)
+{
+    QString text = stored;
+    text.replace(lineBreaks(), QStringLiteral("\n"));
+    return text;
+}
+
+QString memoToStored(const QString &text)
+{
+    QString stored = text;
+    stored.replace(lineBreaks(), QStringLiteral("\r\n"));
+    return stored;
+}
+
+ParameterValues readParameterValues(TDM &dm, int year)
+{
+    ParameterValues v;
+    v.name = linesFromStored(read(dm, p::DaneObiektu::ObjNazwa));
+    v.address = linesFromStored(read(dm, p::DaneObiektu::ObjAdres));
+    v.nip = read(dm, p::DaneObiektu::ObjNIP);
+    v.www = read(dm, p::DaneObiektu::ObjWWW);
+    v.email = read(dm, p::DaneObiektu::ObjEmail);
+    v.phone = read(dm, p::DaneObiektu::ObjTelef);
+    v.bank = read(dm, p::DaneObiektu::ObjBank);
+    v.account = read(dm, p::DaneObiektu::ObjKonto);
+    v.town = read(dm, p::DaneObiektu::Miejscowosc);
+
+    v.nazwa1 = read(dm, p::Rezerwacja::Nazwa1);
+    v.nazwa2 = read(dm, p::Rezerwacja::Nazwa2);
+    v.pkwiu = read(dm, p::Rezerwacja::PKWiU);
+    v.maxRabat = readInt(dm, p::Rezerwacja::MaxRabat);
+    v.pplataProc = readInt(dm, p::Rezerwacja::PPlataProc);
+    v.pplataZaokr = readInt(dm, p::Rezerwacja::PPlataZaokr);
+
+    v.formatNumeru = invoicing::patternOf(dm, 'F');
+    v.formatProforma = invoicing::patternOf(dm, 'P');
+    v.counters.year = year;
+    v.counters.invoice = counterValue(dm.GetParam(p::group::Faktura, invoicing::counterKey('F', year),
+                                                  QStringLiteral("0")));
+    v.counters.proforma = counterValue(dm.GetParam(p::group::Faktura, invoicing::counterKey('P', year),
+                                                   QStringLiteral("0")));
+    v.terminDni = readInt(dm, p::Faktura::TerminDni);
+    v.waluta = read(dm, p::Faktura::Waluta);
+    v.sposobyZaplaty = memoFromStored(read(dm, p::Faktura::SposobyZaplaty, true));
+    v.tekstZaplacono = read(dm, p::Faktura::TekstZaplacono);
+    v.tekstNiezaplac = read(dm, p::Faktura::TekstNiezaplac);
+    v.dopisek = memoFromStored(read(dm, p::Faktura::Dopisek));
+    v.drukujJako = read(dm, p::Faktura::DrukujJako);
+
+    v.clientMaxRabat = readInt(dm, p::Klienci::MaxRabat);
+    v.autoNotCleaned = readInt(dm, p::Pokoje::AutoNieposprz) != 0;
+    return v;
+}
+
+QStringList counterYears(fb::Transaction &transaction, int currentYear)
+{
+    fb::Statement st(transaction, QStringLiteral(
+        "select NAZWA from PARAMETRY\n"
+        "where GRUPA = :GRUPA and NAZWA starting with :PREFIKS"));
+    st.setString(QStringLiteral("GRUPA"), p::group::Faktura);
+    st.setString(QStringLiteral("PREFIKS"), p::Faktura::CounterPrefix);
+    st.execute();
+    QStringList years{QString::number(currentYear)};
+    // "ANumer" and the type letter, then the year.
+    const qsizetype yearAt = p::Faktura::CounterPrefix.size() + 1;
+    while (st.next()) {
+        const QString year = st.toString(0).trimmed().mid(yearAt, 4);
+        bool ok = false;
+        year.toInt(&ok);
+        if (ok && year.size() == 4 && !years.contains(year))
+            years << year;
+    }
+    years.sort();
+    return years;
+}
+
+YearCounters readYearCounters(fb::Transaction &transaction, int year)
+{
+    fb::Statement st(transaction, QStringLiteral(
+        "select NAZWA, WARTOSC from PARAMETRY\n"
+        "where GRUPA = :GRUPA and NAZWA in (:F, :P)"));
+    const QString f = invoicing::counterKey('F', year);
+    st.setString(QStringLiteral("GRUPA"), p::group::Faktura);
+    st.setString(QStringLiteral("F"), f);
+    st.setString(QStringLiteral("P"), invoicing::counterKey('P', year));
+    st.execute();
+    YearCounters c;
+    c.year = year;
+    while (st.next()) {
+        const int value = st.isNull(1) ? 0 : counterValue(st.toString(1));
+        (st.toString(0).trimmed() == f ? c.invoice : c.proforma) = value;
+    }
+    return c;
+}
+
+QStringList saveParameterValues(fb::Transaction &transaction, const ParameterValues &shown,
+                                const ParameterValues &edited)
+{
+    Writer w(transaction);
+    // Property data.
+    w.text(p::DaneObiektu::ObjNazwa, shown.name, edited.name, linesToStored(edited.name));
+    w.text(p::DaneObiektu::ObjAdres, shown.address, edited.address, linesToStored(edited.address));
+    w.text(p::DaneObiektu::ObjNIP, shown.nip, edited.nip);
+    w.text(p::DaneObiektu::ObjWWW, shown.www, edited.www);
+    w.text(p::DaneObiektu::ObjEmail, shown.email, edited.email);
+    w.text(p::DaneObiektu::ObjTelef, shown.phone, edited.phone);
+    w.text(p::DaneObiektu::ObjBank, shown.bank, edited.bank);
+    w.text(p::DaneObiektu::ObjKonto, shown.account, edited.account);
+    w.text(p::DaneObiektu::Miejscowosc, shown.town, edited.town);
+    // Booking values.
+    w.number(p::Rezerwacja::MaxRabat, shown.maxRabat, edited.maxRabat);
+    w.number(p::Rezerwacja::PPlataProc, shown.pplataProc, edited.pplataProc);
+    w.number(p::Rezerwacja::PPlataZaokr, shown.pplataZaokr, edited.pplataZaokr);
+    // Invoice lines and invoices.
+    w.text(p::Rezerwacja::Nazwa1, shown.nazwa1, edited.nazwa1);
+    w.text(p::Rezerwacja::Nazwa2, shown.nazwa2, edited.nazwa2);
+    w.text(p::Rezerwacja::PKWiU, shown.pkwiu, edited.pkwiu);
+    w.text(p::Faktura::FormatNumeru, shown.formatNumeru, edited.formatNumeru);
+    w.text(p::Faktura::FormatProforma, shown.formatProforma, edited.formatProforma);
+    // Counters typed for another year than the one shown would be compared with the wrong values.
+    if (shown.counters.year == edited.counters.year) {
+        w.counter('F', edited.counters.year, shown.counters.invoice, edited.counters.invoice);
+        w.counter('P', edited.counters.year, shown.counters.proforma, edited.counters.proforma);
+    }
+    w.number(p::Faktura::TerminDni, shown.terminDni, edited.terminDni);
+    w.text(p::Faktura::Waluta, shown.waluta, edited.waluta);
+    w.text(p::Faktura::SposobyZaplaty, shown.sposobyZaplaty, edited.sposobyZaplaty,
+           memoToStored(edited.sposobyZaplaty.trimmed()));
+    w.text(p::Faktura::TekstZaplacono, shown.tekstZaplacono, edited.tekstZaplacono);
+    w.text(p::Faktura::TekstNiezaplac, shown.tekstNiezaplac, edited.tekstNiezaplac);
+    w.text(p::Faktura::Dopisek, shown.dopisek, edited.dopisek, memoToStored(edited.dopisek));
+    w.text(p::Faktura::DrukujJako, shown.drukujJako, edited.drukujJako);
+    // Clients and rooms.
+    w.number(p::Klienci::MaxRabat, shown.clientMaxRabat, edited.clientMaxRabat);
+    w.number(p::Pokoje::AutoNieposprz, shown.autoNotCleaned ? 1 : 0, edited.autoNotCleaned ? 1 : 0);
+    return w.written;
+}
+
+void writeParameter(fb::Transaction &transaction, const QString &group, const QString &name,
+                    const QString &value)
+{
+    fb::Statement st(transaction, QStringLiteral(
+        "update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC)\n"
+        "values (:GRUPA, :NAZWA, :WARTOSC)\nmatching (GRUPA, NAZWA)"));
+    st.setString(QStringLiteral("GRUPA"), group);
+    st.setString(QStringLiteral("NAZWA"), name);
+    st.setString(QStringLiteral("WARTOSC"), value);
+    st.execute();
+}
+
+} // namespace hv::parameters

@@ -1,0 +1,393 @@
+// The parameters window driven as the receptionist drives it: opening on a
+// page, the fields and their stored forms, the notification switches and
+// editor, the placeholder menus, the counters, OK and the ways of closing.
+#include "parameters/ui/TForm_Parametry.h"
+
+#include "notifications/ui/TForm_EdycjaPowiadomienia.h"
+#include "parameters/ParameterValues.h"
+#include "data/fb/Connection.h"
+#include "data/fb/Transaction.h"
+
+#include "support/NextModal.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompts.h"
+#include "support/ServicesFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace hv;
+using hv::test::NextModal;
+using hv::test::ScriptedPrompts;
+using Answer = Prompts::Answer;
+
+namespace {
+
+const int kYear = QDate::currentDate().year();
+
+class ParametryTest : public hv::test::ServicesFixture
+{
+protected:
+    QString fixture() const override
+    {
+        return QStringLiteral(
+            "insert into PARAMETRY values ('DaneObiektu', 'ObjNazwa', 'Hotel Lipa¦Spa');\n"
+            "insert into PARAMETRY values ('DaneObiektu', 'ObjTelef', '22 111 11 11');\n"
+            "insert into PARAMETRY values ('Faktura', 'DrukujJako', 'Paragon');\n"
+            "insert into PARAMETRY values ('Faktura', 'ANumerF2023', '480');\n"
+            "insert into PARAMETRY values ('Faktura', 'ANumerP2023', '12');\n"
+            "insert into PARAMETRY values ('Faktura', 'ANumerF%1', '4');\n").arg(kYear);
+    }
+
+    // Opens the window on page; handle acts in it. Whatever handle leaves open
+    // is closed with "Anuluj". Returns what Open returned.
+    bool run(const QString &page, std::function<void()> handle)
+    {
+        NextModal modal([&](QWidget *) {
+            handle();
+            if (form.isVisible())
+                form.cancelButton()->click();
+        });
+        const bool saved = form.Open(page);
+        EXPECT_TRUE(modal.seen());
+        return saved;
+    }
+
+    QString stored(const QString &group, const QString &name)
+    {
+        const QStringList rows = committed(QStringLiteral(
+            "select WARTOSC from PARAMETRY where GRUPA = '%1' and NAZWA = '%2'").arg(group, name));
+        return rows.isEmpty() ? QStringLiteral("missing") : rows.first();
+    }
+    QStringList notifications() { return committed(QStringLiteral("select AKTYW, TEMAT from POWIADOM order by ID")); }
+
+    void otherWrites(const QString &group, const QString &name, const QString &value)
+    {
+        fb::Connection other;
+        openOther(other);
+        fb::Transaction t(other);
+        parameters::writeParameter(t, group, name, value);
+        t.commit();
+    }
+
+    void typeInto(QPlainTextEdit *memo, const QString &text)
+    {
+        memo->setFocus();
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_Delete);
+        QTest::keyClicks(memo, text);
+    }
+
+    ScriptedPrompts prompts;
+    TForm_Parametry form;
+};
+
+TEST_F(ParametryTest, OpensOnTheNamedPageWithTheTreeFocusedAndNothingModified)
+{
+    struct Case
+    {
+        QString asked;
+        const char *page;
+        const char *caption;
+    };
+    const std::vector<Case> cases{
+        {QString(), "tsDaneObiektu", "Dane Obiektu"},
+        {QStringLiteral("tsFaktura"), "tsFaktura", "Faktura"},
+        {QStringLiteral("Powiadomienia"), "tsPowiadomienia", "Powiadomienia"},
+        {QStringLiteral("nieznana"), "tsDaneObiektu", "Dane Obiektu"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.asked.toStdString());
+        run(c.asked, [&] {
+            EXPECT_EQ(form.windowTitle(), "Parametry  (wspólne)");
+            EXPECT_EQ(form.currentPageName(), c.page);
+            EXPECT_EQ(form.captionBar()->text(), c.caption);
+            EXPECT_EQ(QApplication::focusWidget(), form.tree());
+            EXPECT_FALSE(form.isModified());
+        });
+    }
+    QStringList nodes;
+    for (int i = 0; i < form.tree()->topLevelItemCount(); ++i)
+        nodes << form.tree()->topLevelItem(i)->text(0);
+    EXPECT_EQ(nodes, (QStringList{"Dane Obiektu", "Powiadomienia", "Rezerwacja", "Faktura", "Inne"}));
+}
+
+TEST_F(ParametryTest, FieldsShowTheStoredValuesAndTheDefaults)
+{
+    run(QString(), [&] {
+        EXPECT_EQ(form.nameEdit()->toPlainText(), "Hotel Lipa\nSpa");
+        EXPECT_FALSE(form.nipEdit()->isReadOnly());
+        EXPECT_EQ(form.nazwa1Edit()->text(), "Pobyt w hotelu, pokój <pokoj>");
+        EXPECT_EQ(form.formatNumeruEdit()->text(), "FV/<rrrr>/<nr>");
+        EXPECT_EQ(form.formatProformaEdit()->text(), "Pro/<rrrr>/<nr>");
+        EXPECT_EQ(form.paymentMethodsEdit()->toPlainText(), "gotówka\nprzelew");
+        // A stored title that is neither choice selects none.
+        EXPECT_EQ(form.printAsCombo()->currentIndex(), -1);
+        QStringList years;
+        for (int i = 0; i < form.yearCombo()->count(); ++i)
+            years << form.yearCombo()->itemText(i);
+        EXPECT_EQ(years, (QStringList{"2023", QString::number(kYear)}));
+        EXPECT_EQ(form.yearCombo()->currentText(), QString::number(kYear));
+        EXPECT_EQ(form.invoiceCounterEdit()->value(), 4);
+        EXPECT_EQ(form.proformaCounterEdit()->value(), 0);
+        QTableWidget *grid = form.notificationGrid();
+        ASSERT_EQ(grid->rowCount(), 4);
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), " ");
+        EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Edytuj");
+        EXPECT_EQ(grid->columnWidth(1), 140);
+        EXPECT_EQ(grid->item(0, 1)->text(), "Nowa rezerwacja");
+        EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(grid->item(0, 1)->flags().testFlag(Qt::ItemIsEditable));
+        EXPECT_FALSE(grid->item(0, 3)->flags().testFlag(Qt::ItemIsEnabled)) << "the focus never goes there";
+    });
+}
+
+TEST_F(ParametryTest, OkWithoutChangesWritesNothing)
+{
+    const QStringList before = committed(QStringLiteral("select GRUPA, NAZWA, WARTOSC from PARAMETRY"));
+    EXPECT_TRUE(run(QString(), [&] { form.okButton()->click(); }));
+    EXPECT_EQ(committed(QStringLiteral("select GRUPA, NAZWA, WARTOSC from PARAMETRY")), before);
+}
+
+TEST_F(ParametryTest, TwoLineNameAndPaymentMethodsAreStoredAndReadBack)
+{
+    EXPECT_TRUE(run(QString(), [&] {
+        typeInto(form.nameEdit(), QStringLiteral("Hotel Pod Lipami"));
+        QTest::keyClick(form.nameEdit(), Qt::Key_Return);
+        QTest::keyClicks(form.nameEdit(), QStringLiteral("ul. Krotka 5"));
+        typeInto(form.paymentMethodsEdit(), QStringLiteral("przelew"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(form.paymentMethodsEdit(), Qt::Key_Return);
+        EXPECT_TRUE(form.isModified());
+        form.okButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    EXPECT_EQ(stored("DaneObiektu", "ObjNazwa"), "Hotel Pod Lipami¦ul. Krotka 5");
+    EXPECT_EQ(stored("Faktura", "SposobyZaplaty"), "przelew");
+    EXPECT_EQ(stored("DaneObiektu", "ObjTelef"), "22 111 11 11");
+    run(QString(), [&] {
+        EXPECT_EQ(form.nameEdit()->toPlainText(), "Hotel Pod Lipami\nul. Krotka 5");
+        EXPECT_EQ(form.paymentMethodsEdit()->toPlainText(), "przelew");
+    });
+}
+
+TEST_F(ParametryTest, ValuesChangedElsewhereWhileOpenAreKept)
+{
+    EXPECT_TRUE(run(QString(), [&] {
+        otherWrites(QStringLiteral("DaneObiektu"), QStringLiteral("ObjNazwa"), QStringLiteral("Hotel Dąb"));
+        otherWrites(QStringLiteral("Faktura"), QStringLiteral("ANumerF%1").arg(kYear), QStringLiteral("5"));
+        form.nipEdit()->setText(QStringLiteral("521-000-11-22"));
+        form.okButton()->click();
+    }));
+    EXPECT_EQ(stored("DaneObiektu", "ObjNazwa"), "Hotel Dąb");
+    EXPECT_EQ(stored("Faktura", QStringLiteral("ANumerF%1").arg(kYear)), "5");
+    EXPECT_EQ(stored("DaneObiektu", "ObjNIP"), "521-000-11-22");
+}
+
+TEST_F(ParametryTest, CounterChangedElsewhereIsToldAndNothingIsSaved)
+{
+    const QString key = QStringLiteral("ANumerF%1").arg(kYear);
+    EXPECT_TRUE(run(QStringLiteral("tsFaktura"), [&] {
+        form.invoiceCounterEdit()->setValue(2);   // lowered: numbers 3 and 4 would repeat
+        form.proformaCounterEdit()->setValue(9);
+        form.nipEdit()->setText(QStringLiteral("521-000-11-22"));
+        otherWrites(QStringLiteral("Faktura"), key, QStringLiteral("5"));
+        prompts.expectWarn(std::nullopt, form.windowTitle());
+        form.okButton()->click();
+        ASSERT_EQ(prompts.callsOf(ScriptedPrompts::Kind::Warn).size(), 1u);
+        const QString told = prompts.callsOf(ScriptedPrompts::Kind::Warn).front().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("faktur roku %1").arg(kYear))) << told.toStdString();
+        EXPECT_TRUE(told.contains("Nie zapisano")) << told.toStdString();
+        EXPECT_TRUE(form.isVisible()) << "the user decides again";
+        EXPECT_EQ(form.invoiceCounterEdit()->value(), 5) << "the counter as it stands now";
+        EXPECT_EQ(stored("DaneObiektu", "ObjNIP"), "missing");
+        EXPECT_EQ(stored("Faktura", QStringLiteral("ANumerP%1").arg(kYear)), "missing");
+        // Saved again, the proforma counter typed still goes; the refreshed invoice counter is kept.
+        EXPECT_EQ(form.proformaCounterEdit()->value(), 9);
+        form.okButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    EXPECT_EQ(stored("Faktura", key), "5");
+    EXPECT_EQ(stored("Faktura", QStringLiteral("ANumerP%1").arg(kYear)), "9");
+    EXPECT_EQ(stored("DaneObiektu", "ObjNIP"), "521-000-11-22");
+}
+
+TEST_F(ParametryTest, ChoosingAnotherYearShowsItsCountersAndSavesThem)
+{
+    EXPECT_TRUE(run(QStringLiteral("tsFaktura"), [&] {
+        form.invoiceCounterEdit()->setValue(40);   // dropped with the year change
+        form.yearCombo()->setCurrentText(QStringLiteral("2023"));
+        EXPECT_EQ(form.invoiceCounterEdit()->value(), 480);
+        EXPECT_EQ(form.proformaCounterEdit()->value(), 12);
+        form.proformaCounterEdit()->setValue(13);
+        form.okButton()->click();
+    }));
+    EXPECT_EQ(stored("Faktura", "ANumerP2023"), "13");
+    EXPECT_EQ(stored("Faktura", "ANumerF2023"), "480");
+    EXPECT_EQ(stored("Faktura", QStringLiteral("ANumerF%1").arg(kYear)), "4");
+}
+
+TEST_F(ParametryTest, TickedNotificationIsSavedOnlyWithOk)
+{
+    const QStringList before = notifications();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> close;
+        bool saved;
+    };
+    const std::vector<Case> cases{
+        {"Anuluj", [&] { form.cancelButton()->click(); }, false},
+        {"close, No", [&] {
+             prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Answer::No, form.windowTitle());
+             form.close();
+         }, false},
+        {"Esc, Cancel then Anuluj", [&] {
+             prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Answer::Cancel);
+             QTest::keyClick(&form, Qt::Key_Escape);
+             EXPECT_TRUE(form.isVisible());
+             form.cancelButton()->click();
+         }, false},
+        {"close, Yes", [&] {
+             prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), Answer::Yes);
+             form.close();
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QStringLiteral("tsPowiadomienia"), [&] {
+            QTableWidget *grid = form.notificationGrid();
+            grid->setFocus();
+            grid->setCurrentCell(1, 0);
+            QTest::keyClick(grid, Qt::Key_Space);
+            EXPECT_EQ(grid->item(1, 0)->checkState(), Qt::Checked);
+            EXPECT_TRUE(form.isModified());
+            EXPECT_EQ(seen(QStringLiteral("select AKTYW from POWIADOM where ID = 2")), QStringList{"T"});
+            c.close();
+            EXPECT_FALSE(form.isVisible());
+        });
+        QStringList expected = before;
+        if (c.saved)
+            expected[1].replace(0, 1, QStringLiteral("T"));
+        EXPECT_EQ(notifications(), expected);
+        EXPECT_EQ(seen(QStringLiteral("select AKTYW, TEMAT from POWIADOM order by ID")), expected);
+    }
+}
+
+TEST_F(ParametryTest, NotificationEditorSavesArePendingUntilOk)
+{
+    const QStringList before = notifications();
+    struct Case
+    {
+        const char *way;
+        std::function<void(QTableWidget *)> openEditor;   // on the third row
+        bool ok;
+    };
+    const std::vector<Case> cases{
+        {"Edytuj, Anuluj", [](QTableWidget *grid) { grid->findChild<QPushButton *>("btnEdytuj2")->click(); }, false},
+        {"Enter, Anuluj", [](QTableWidget *grid) {
+             grid->setFocus();
+             grid->setCurrentCell(2, 0);
+             QTest::keyClick(grid, Qt::Key_Return);
+         }, false},
+        {"double click, OK", [](QTableWidget *grid) {
+             // A real double click: the press, then the double click.
+             const QPoint at = grid->visualItemRect(grid->item(2, 1)).center();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        run(QStringLiteral("tsPowiadomienia"), [&] {
+            NextModal editor([&](QWidget *w) {
+                EXPECT_EQ(w, form.notificationEditor());
+                EXPECT_EQ(form.notificationEditor()->definition().id, 3);
+                form.notificationEditor()->subjectEdit()->setText(QStringLiteral("Usunięto rezerwację"));
+                form.notificationEditor()->okButton()->click();
+            });
+            c.openEditor(form.notificationGrid());
+            EXPECT_TRUE(editor.seen());
+            EXPECT_EQ(form.notificationGrid()->item(2, 2)->text(), "Usunięto rezerwację");
+            EXPECT_TRUE(form.isModified());
+            EXPECT_EQ(notifications(), before) << "nothing is committed before OK";
+            (c.ok ? form.okButton() : form.cancelButton())->click();
+        });
+        QStringList expected = before;
+        if (c.ok)
+            expected[2] = QStringLiteral("N|Usunięto rezerwację");
+        EXPECT_EQ(notifications(), expected);
+    }
+}
+
+TEST_F(ParametryTest, PlaceholderMenusAppendAndSelectThePlaceholder)
+{
+    run(QStringLiteral("tsRezerwacja"), [&] {
+        form.nazwa2Edit()->setText(QStringLiteral("Okres: "));
+        form.nazwa2Button()->click();
+        EXPECT_TRUE(form.lineNameMenu()->isVisible());
+        EXPECT_TRUE(form.nazwa2Button()->isDown());
+        EXPECT_EQ(QApplication::focusWidget(), form.nazwa2Edit());
+        EXPECT_EQ(form.nazwa2Edit()->selectedText(), "Okres: ");
+        QStringList captions;
+        for (QAction *a : form.lineNameMenu()->actions())
+            captions << a->text();
+        EXPECT_EQ(captions, (QStringList{"Numer pokoju - <pokoj>", "Okres pobytu - <okres>", "Ilość dni - <dni>"}));
+        form.lineNameMenu()->actions().at(1)->trigger();
+        form.lineNameMenu()->hide();
+        EXPECT_EQ(form.nazwa2Edit()->text(), "Okres: <okres>");
+        EXPECT_EQ(form.nazwa2Edit()->selectedText(), "<okres>");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.nazwa2Button()->isDown(); }, 2000));
+
+        form.tree()->setCurrentItem(form.tree()->topLevelItem(3));
+        form.formatProformaButton()->click();
+        QMenu *menu = form.patternMenu();
+        ASSERT_TRUE(menu->isVisible());
+        QMenu *padded = nullptr;
+        QAction *restore = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                padded = a->menu();
+            if (a->text() == "Przywróć format domyślny")
+                restore = a;
+        }
+        ASSERT_TRUE(padded && restore);
+        EXPECT_EQ(padded->actions().size(), 8);
+        form.formatProformaEdit()->setText(QStringLiteral("P/"));
+        padded->actions().at(1)->trigger();   // 3 digits
+        EXPECT_EQ(form.formatProformaEdit()->text(), "P/<nr3>");
+        restore->trigger();
+        menu->hide();
+        EXPECT_EQ(form.formatProformaEdit()->text(), "Pro/<rrrr>/<nr>");
+        form.formatNumeruEdit()->setText(QStringLiteral("X"));
+        form.formatNumeruButton()->click();
+        restore->trigger();
+        menu->hide();
+        EXPECT_EQ(form.formatNumeruEdit()->text(), "FV/<rrrr>/<nr>");
+    });
+}
+
+TEST_F(ParametryTest, MemosHoldAtMost250Characters)
+{
+    run(QStringLiteral("tsFaktura"), [&] {
+        form.noteEdit()->setPlainText(QString(300, u'x'));
+        EXPECT_EQ(form.noteEdit()->toPlainText().size(), TForm_Parametry::kMemoLength);
+    });
+}
+
+} // namespace
