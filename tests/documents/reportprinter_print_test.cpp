@@ -11,6 +11,7 @@
 #include "documents/report/ReportBuilder.h"
 #include "documents/report/TemplateReader.h"
 
+#include "support/CupsQueue.h"
 #include "support/InvoiceFixture.h"
 #include "support/NextModal.h"
 #include "support/NumberedReport.h"
@@ -19,10 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -34,85 +32,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
 using namespace hv;
 
 namespace {
 
-const QString kQueue = QStringLiteral("PDF");
-
-// Without the queue the tests skip, unless ./test promised one.
-bool queueMissing(QString &why)
-{
-    if (printerNames().contains(kQueue))
-        return false;
-    why = QStringLiteral("no CUPS queue \"%1\" (printers: %2); ./test starts cupsd and adds it")
-              .arg(kQueue, printerNames().join(u','));
-    return true;
-}
-
-#define REQUIRE_QUEUE()                                                   \
-    do {                                                                  \
-        QString why;                                                      \
-        if (queueMissing(why)) {                                          \
-            if (qEnvironmentVariableIntValue("HV_TEST_REQUIRE_PRINTER"))  \
-                FAIL() << why.toStdString();                              \
-            GTEST_SKIP() << why.toStdString();                            \
-        }                                                                 \
-    } while (false)
-
-// Where cups-pdf puts this user's jobs: the "Out" line of its configuration
-// (${HOME} and ${USER} of the user sending them).
-QString outputFolder()
-{
-    if (const QString dir = qEnvironmentVariable("HV_TEST_PDF_DIR"); !dir.isEmpty())
-        return dir;
-    QString out = QStringLiteral("/var/spool/cups-pdf/${USER}");
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        for (const QString &line : QString::fromUtf8(conf.readAll()).split(u'\n')) {
-            const QString t = line.trimmed();
-            if (t.startsWith(QStringLiteral("Out ")) || t.startsWith(QStringLiteral("Out\t")))
-                out = t.mid(4).trimmed();
-        }
-    }
-    const passwd *pw = getpwuid(getuid());
-    const QString home = pw ? QString::fromLocal8Bit(pw->pw_dir) : QDir::homePath();
-    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : qEnvironmentVariable("USER");
-    return out.replace(QStringLiteral("${HOME}"), home).replace(QStringLiteral("${USER}"), user);
-}
-
-// A title no other run shares: the file cups-pdf writes starts with it.
-QString jobTitle(const char *name)
-{
-    return QStringLiteral("hvprint_%1_%2_%3")
-        .arg(QCoreApplication::applicationPid())
-        .arg(QDateTime::currentMSecsSinceEpoch() % 1000000)
-        .arg(QString::fromLatin1(name));
-}
-
-// The finished file of a job: there, no longer growing. Empty after the wait.
-QString waitForJob(const QString &title)
-{
-    const QDir dir(outputFolder());
-    QElapsedTimer t;
-    t.start();
-    qint64 lastSize = -1;
-    while (t.elapsed() < 120000) {
-        const QStringList hits = dir.entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
-        if (!hits.isEmpty()) {
-            const QString path = dir.filePath(hits.first());
-            const qint64 size = QFileInfo(path).size();
-            if (size > 0 && size == lastSize)
-                return path;
-            lastSize = size;
-        }
-        QTest::qWait(300);
-    }
-    return QString();
-}
+using test::kPdfQueue;
+using test::pdfQueueFolder;
+using test::uniqueJobTitle;
+using test::waitForQueuedJob;
 
 // The page numbers of a printed PDF, in order, read from the row of blocks
 // each page carries (the queue's PDF keeps the look of the text but not the
@@ -170,7 +98,7 @@ struct PrintCase
 
 TEST(ReportPrinter, PrintsExactlyTheChosenPagesInOrder)
 {
-    REQUIRE_QUEUE();
+    HV_REQUIRE_PDF_QUEUE();
     test::NumberedSource source(5);
     const report::ReportTemplate tpl = report::readTemplate(test::numberedTemplate(), QStringLiteral("Lista.hvr"));
     const report::PreparedReport prepared = report::ReportBuilder(tpl, source.sources).build();
@@ -188,14 +116,14 @@ TEST(ReportPrinter, PrintsExactlyTheChosenPagesInOrder)
     for (const PrintCase &c : cases) {
         const PageList list = printPages(c.choice, int(prepared.pages.size()));
         ASSERT_TRUE(list.ok()) << list.error.toStdString();
-        titles << jobTitle(c.name);
-        EXPECT_EQ(sendToPrinter(prepared, list.pages, kQueue, titles.last()), QString()) << c.name;
+        titles << uniqueJobTitle(c.name);
+        EXPECT_EQ(sendToPrinter(prepared, list.pages, kPdfQueue, titles.last()), QString()) << c.name;
     }
     for (int i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        const QString file = waitForJob(titles[i]);
+        const QString file = waitForQueuedJob(titles[i]);
         ASSERT_FALSE(file.isEmpty()) << "no file " << titles[i].toStdString() << "* in "
-                                     << outputFolder().toStdString();
+                                     << pdfQueueFolder().toStdString();
         EXPECT_EQ(pdfinfoPages(file), cases[i].expected.size());
         EXPECT_EQ(printedPages(file), cases[i].expected);
         if (!::testing::Test::HasFailure())   // kept to look at otherwise
@@ -203,64 +131,32 @@ TEST(ReportPrinter, PrintsExactlyTheChosenPagesInOrder)
     }
 }
 
-// The grey pages of a PDF at a low resolution.
-QList<QImage> rasterPages(const QString &pdf, const QTemporaryDir &dir, const QString &prefix)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-gray"), pdf,
-                                         dir.filePath(prefix)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QList<QImage> out;
-    for (const QString &name : QDir(dir.path()).entryList({prefix + QStringLiteral("*.pgm")}, QDir::Files, QDir::Name))
-        out << QImage(dir.filePath(name)).convertToFormat(QImage::Format_Grayscale8);
-    return out;
-}
-
 // The queue's PDF keeps the look of the text but not the text (pdftotext reads
 // our own export, see the template's tests), so the printed invoice is compared
 // with the export of the same pages picture by picture.
 TEST(ReportPrinter, TheInvoicePrintsAsItsExportShowsIt)
 {
-    REQUIRE_QUEUE();
+    HV_REQUIRE_PDF_QUEUE();
     test::Invoice invoice(30);
     const report::PreparedReport prepared = invoice.build();
     ASSERT_EQ(prepared.pages.size(), 2);
-    const QString title = jobTitle("invoice");
-    ASSERT_EQ(sendToPrinter(prepared, {1, 2}, kQueue, title), QString());
+    const QString title = uniqueJobTitle("invoice");
+    ASSERT_EQ(sendToPrinter(prepared, {1, 2}, kPdfQueue, title), QString());
     QTemporaryDir dir;
     const QString direct = dir.filePath(QStringLiteral("direct.pdf"));
     ASSERT_EQ(report::writePdf(prepared, direct, {}, title), QString());
 
-    const QString file = waitForJob(title);
-    ASSERT_FALSE(file.isEmpty()) << "no file " << title.toStdString() << "* in " << outputFolder().toStdString();
-    const QList<QImage> printed = rasterPages(file, dir, QStringLiteral("printed"));
-    const QList<QImage> exported = rasterPages(direct, dir, QStringLiteral("exported"));
+    const QString file = waitForQueuedJob(title);
+    ASSERT_FALSE(file.isEmpty()) << "no file " << title.toStdString() << "* in " << pdfQueueFolder().toStdString();
+    const QList<QImage> printed = test::pdfPagePictures(file, dir, QStringLiteral("printed"));
+    const QList<QImage> exported = test::pdfPagePictures(direct, dir, QStringLiteral("exported"));
     ASSERT_EQ(printed.size(), 2);
     ASSERT_EQ(exported.size(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i + 1);
         ASSERT_EQ(printed[i].size(), exported[i].size());
-        // Squares of 8 pixels (5 mm) compared by their mean grey: the glyphs are
-        // drawn a little differently, but a missing, moved or scaled text
-        // changes its squares' grey far more than that.
-        constexpr int kSquare = 8;
-        int inked = 0, differing = 0;
-        for (int y = 0; y + kSquare <= printed[i].height(); y += kSquare) {
-            for (int x = 0; x + kSquare <= printed[i].width(); x += kSquare) {
-                int a = 0, b = 0;
-                for (int dy = 0; dy < kSquare; ++dy) {
-                    for (int dx = 0; dx < kSquare; ++dx) {
-                        a += printed[i].constScanLine(y + dy)[x + dx];
-                        b += exported[i].constScanLine(y + dy)[x + dx];
-                    }
-                }
-                a /= kSquare * kSquare;
-                b /= kSquare * kSquare;
-                inked += (a < 250 || b < 250);
-                differing += qAbs(a - b) > 32;
-            }
-        }
+        const test::PageDifference d = test::comparePages(printed[i], exported[i]);
+        const int inked = d.inked, differing = d.differing;
         EXPECT_GT(inked, 200);
         EXPECT_LE(differing, inked / 100) << "squares with ink " << inked << ", differing " << differing;
     }
@@ -275,12 +171,12 @@ TEST(ReportPrinter, AMissingPrinterIsAPolishMessage)
     const report::PreparedReport prepared = report::ReportBuilder(tpl, source.sources).build();
     EXPECT_EQ(sendToPrinter(prepared, {1}, QStringLiteral("NieMaTakiej"), QStringLiteral("x")),
               QStringLiteral("Drukarka „NieMaTakiej” nie jest dostępna. Wybierz inną drukarkę."));
-    EXPECT_EQ(sendToPrinter(prepared, {2}, kQueue, QStringLiteral("x")), QStringLiteral("Brak strony 2 (wydruk ma 1)."));
+    EXPECT_EQ(sendToPrinter(prepared, {2}, kPdfQueue, QStringLiteral("x")), QStringLiteral("Brak strony 2 (wydruk ma 1)."));
 }
 
 TEST(PrintWindow, DrukujPrintsTheChoicesAndCloses)
 {
-    REQUIRE_QUEUE();
+    HV_REQUIRE_PDF_QUEUE();
     test::TempDataDir data;
     test::ScriptedPrompts prompts;
     QTemporaryDir program;
@@ -289,11 +185,11 @@ TEST(PrintWindow, DrukujPrintsTheChoicesAndCloses)
     AppPaths::setProgramFolderOverride(program.path() + u'/');
 
     TForm_Drukuj window;
-    const QString title = jobTitle("window");
+    const QString title = uniqueJobTitle("window");
     window.setJobTitle(title);
     test::NumberedSource source(4);
     test::NextModal modal([&](QWidget *) {
-        window.printerBox()->setCurrentText(kQueue);
+        window.printerBox()->setCurrentText(kPdfQueue);
         window.copiesBox()->setValue(2);
         window.rangeOption()->click();
         window.rangeField()->setText(QStringLiteral("2-3"));
@@ -307,8 +203,8 @@ TEST(PrintWindow, DrukujPrintsTheChoicesAndCloses)
     EXPECT_TRUE(modal.seen());
     EXPECT_EQ(prompts.count(test::ScriptedPrompts::Kind::Warn), 0);
 
-    const QString file = waitForJob(title);
-    ASSERT_FALSE(file.isEmpty()) << "no file " << title.toStdString() << "* in " << outputFolder().toStdString();
+    const QString file = waitForQueuedJob(title);
+    ASSERT_FALSE(file.isEmpty()) << "no file " << title.toStdString() << "* in " << pdfQueueFolder().toStdString();
     EXPECT_EQ(printedPages(file), (QList<int>{3, 3, 2, 2}));
     if (!::testing::Test::HasFailure())
         QFile::remove(file);
