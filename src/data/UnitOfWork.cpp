@@ -13,10 +13,11 @@
 namespace hv {
 
 namespace {
-// Open units, oldest first. Database work runs on the GUI thread only.
+// Open units, oldest first. The program works on the GUI thread only; each
+// thread keeps its own list so that tests may drive two workstations at once.
 std::vector<UnitOfWork *> &openUnits()
 {
-    static std::vector<UnitOfWork *> units;
+    thread_local std::vector<UnitOfWork *> units;
     return units;
 }
 } // namespace

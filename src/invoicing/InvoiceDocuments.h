@@ -58,5 +58,8 @@ struct InvoiceFilter
     QString orderBy = QStringLiteral("ID");
 };
 QString invoiceListSql(const InvoiceFilter &filter);
+// The "order by" text of the list for a kept order ("NUMER desc"): one of the
+// list's field names, optionally with " desc"; anything else gives "ID".
+QString invoiceOrderBy(const QString &order);
 
 } // namespace hv::invoicing

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace hv {
 class TDM;
@@ -38,7 +39,11 @@ qint64 raiseCounter(fb::Transaction &transaction, char type, int year);
 // fb::Error when the database refuses.
 QString assignNumber(fb::Transaction &transaction, char type, const QDate &issued);
 
-// "DrukujJako", default "Faktura".
+// The years that have a counter of either type, with the current year, each
+// once, sorted as text (the year part of every "ANumer..." name). Throws fb::Error.
+QStringList counterYears(fb::Transaction &transaction, int currentYear);
+
+// "DrukujJako", default "Faktura" (also when stored empty).
 QString printAsTitle(TDM &dm);
 // The title printed on the document: 'P' "PROFORMA"; 'F' the print-as title in
 // capitals, "FAKTURA" becoming "FAKTURA VAT".

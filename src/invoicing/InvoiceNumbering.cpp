@@ -1,0 +1,163 @@
+#include "invoicing/InvoiceNumbering.h"
+
+#include "core/schema/Schema.h"
+#include "data/DataServices.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "invoicing/InvoiceTypes.h"
+
+#include <QSet>
+
+namespace hv::invoicing {
+
+namespace {
+
+namespace F = schema::param::Faktura;
+
+constexpr int kNumberLength = 32;   // FAKTURY.NUMER
+
+QString typeLetter(char type)
+{
+    return QString(QChar::fromLatin1(type));
+}
+
+} // namespace
+
+QString defaultPattern(char type)
+{
+    return type == kProforma ? F::FormatProforma.defaultText() : F::FormatNumeru.defaultText();
+}
+
+QString patternKey(char type)
+{
+    return type == kProforma ? QString(F::FormatProforma.name) : QString(F::FormatNumeru.name);
+}
+
+QString patternOf(TDM &dm, char type)
+{
+    return dm.GetParam(schema::param::group::Faktura, patternKey(type), defaultPattern(type));
+}
+
+QString counterKey(char type, int year)
+{
+    return F::counterName(typeLetter(type), year);
+}
+
+QString expandPattern(const QString &pattern, const QDate &issued, qint64 number)
+{
+    QString s = pattern;
+    s.replace(QStringLiteral("<rrrr>"), QStringLiteral("%1").arg(issued.year(), 4, 10, QLatin1Char('0')));
+    s.replace(QStringLiteral("<rr>"), QStringLiteral("%1").arg(issued.year() % 100, 2, 10, QLatin1Char('0')));
+    s.replace(QStringLiteral("<mc>"), QStringLiteral("%1").arg(issued.month(), 2, 10, QLatin1Char('0')));
+    const QString digits = QString::number(number);
+    s.replace(QStringLiteral("<nr>"), digits);
+    for (int width = 2; width <= 9; ++width) {
+        const QString padded = number < 0 ? digits : digits.rightJustified(width, QLatin1Char('0'));
+        s.replace(QStringLiteral("<nr%1>").arg(width), padded);
+    }
+    return s;
+}
+
+qint64 raiseCounter(fb::Transaction &transaction, char type, int year)
+{
+    const QString key = counterKey(type, year);
+    // The update takes the row before anything is read: a second workstation
+    // raising the same counter waits for this unit or is refused.
+    fb::Statement up(transaction, QStringLiteral(
+        "update PARAMETRY\n"
+        "set WARTOSC = iif(trim(WARTOSC) similar to '[-+]?[0-9]{1,18}', cast(trim(WARTOSC) as bigint), 0) + 1\n"
+        "where GRUPA = :GRUPA and NAZWA = :NAZWA\n"
+        "returning WARTOSC"));
+    up.setString(QStringLiteral("GRUPA"), schema::param::group::Faktura);
+    up.setString(QStringLiteral("NAZWA"), key);
+    up.execute();
+    if (up.rowsAffected() == 1) {
+        bool ok = false;
+        const qint64 n = up.toString(0).trimmed().toLongLong(&ok);
+        if (!ok)
+            throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Licznik %1 ma niepoprawną wartość.").arg(key));
+        return n;
+    }
+    // First document of the year: a concurrent first one fails on the key.
+    fb::Statement ins(transaction, QStringLiteral(
+        "insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values (:GRUPA, :NAZWA, '1')"));
+    ins.setString(QStringLiteral("GRUPA"), schema::param::group::Faktura);
+    ins.setString(QStringLiteral("NAZWA"), key);
+    ins.execute();
+    return 1;
+}
+
+QString assignNumber(fb::Transaction &transaction, char type, const QDate &issued)
+{
+    if (!issued.isValid())
+        throw InvoiceError("Dokument nie ma daty wystawienia, więc nie można nadać mu numeru.");
+    const qint64 n = raiseCounter(transaction, type, issued.year());
+    QString pattern = defaultPattern(type);
+    {
+        fb::Statement st(transaction, QStringLiteral(
+            "select WARTOSC from PARAMETRY where GRUPA = :GRUPA and NAZWA = :NAZWA"));
+        st.setString(QStringLiteral("GRUPA"), schema::param::group::Faktura);
+        st.setString(QStringLiteral("NAZWA"), patternKey(type));
+        st.execute();
+        if (st.next())
+            pattern = st.isNull(0) ? QString() : st.toString(0);
+        st.close();
+    }
+    const QString number = expandPattern(pattern, issued, n);
+    if (number.size() > kNumberLength) {
+        throw InvoiceError(QStringLiteral(
+            "Numer „%1” utworzony według wzorca „%2” ma %3 znaków; mieści się najwyżej %4. "
+            "Popraw format numeru w parametrach.")
+                               .arg(number, pattern)
+                               .arg(number.size())
+                               .arg(kNumberLength)
+                               .toStdString());
+    }
+    return number;
+}
+
+QStringList counterYears(fb::Transaction &transaction, int currentYear)
+{
+    QSet<QString> years;
+    fb::Statement st(transaction, QStringLiteral(
+        "select NAZWA from PARAMETRY where GRUPA = :GRUPA and NAZWA starting with :PREFIX"));
+    st.setString(QStringLiteral("GRUPA"), schema::param::group::Faktura);
+    st.setString(QStringLiteral("PREFIX"), F::CounterPrefix);
+    st.execute();
+    while (st.next())
+        years.insert(st.toString(0).mid(7, 4));
+    years.insert(QString::number(currentYear));
+    QStringList list(years.begin(), years.end());
+    list.sort();
+    return list;
+}
+
+QString printAsTitle(TDM &dm)
+{
+    const QString title = dm.GetParam(F::DrukujJako.group, F::DrukujJako.name, F::DrukujJako.defaultText()).trimmed();
+    return title.isEmpty() ? F::DrukujJako.defaultText() : title;
+}
+
+QString documentTitle(char type, const QString &printAs)
+{
+    if (type == kProforma)
+        return QStringLiteral("PROFORMA");
+    const QString title = printAs.toUpper();
+    return title == QLatin1String("FAKTURA") ? QStringLiteral("FAKTURA VAT") : title;
+}
+
+QString typeCaption(char type, const QString &printAs)
+{
+    return type == kProforma ? QStringLiteral("Proforma") : printAs;
+}
+
+QString templateFor(const QString &printAs)
+{
+    const QString title = printAs.trimmed();
+    if (title.compare(QLatin1String("Rachunek"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Rachunek.fr3");
+    return QStringLiteral("Faktura.fr3");
+}
+
+} // namespace hv::invoicing

@@ -1,0 +1,181 @@
+// Texts of invoicing without a database: line names from the templates, tax
+// identifiers, the list statement's order and filters, and the printout's values.
+#include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceReportValues.h"
+#include "invoicing/StayLines.h"
+#include "invoicing/TaxIds.h"
+
+#include "data/Money.h"
+
+#include <QDate>
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace hv;
+using namespace hv::invoicing;
+
+namespace {
+
+Money money(const char *t)
+{
+    Money m;
+    EXPECT_TRUE(Money::fromDecimalText(QString::fromLatin1(t), m)) << t;
+    return m;
+}
+
+TEST(LineNames, TemplatesExpand)
+{
+    struct Case { const char *tpl; const char *room; QDate from, to; const char *expected; };
+    const Case cases[] = {
+        {"Pobyt w hotelu, pokój <pokoj>", "12", QDate(2025, 5, 10), QDate(2025, 5, 13), "Pobyt w hotelu, pokój 12"},
+        {"<pokoj>: <okres> (<dni>)", "101", QDate(2025, 5, 10), QDate(2025, 5, 13), "101: 10-05-2025 ÷ 13-05-2025 (3)"},
+        {"<pokoj>/<pokoj> <POKOJ> <Dni>", "7", QDate(2025, 5, 10), QDate(2025, 5, 11), "7/7 <POKOJ> <Dni>"},
+        {"<dni> nocy", "1", QDate(2025, 12, 30), QDate(2026, 1, 2), "3 nocy"},
+        {"", "1", QDate(2025, 1, 1), QDate(2025, 1, 2), ""},
+        {"Nocleg", "1", QDate(2025, 1, 1), QDate(2025, 1, 2), "Nocleg"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(expandLineName(QString::fromUtf8(c.tpl), QString::fromUtf8(c.room), c.from, c.to),
+                  QString::fromUtf8(c.expected)) << c.tpl;
+}
+
+TEST(TaxIds, NipChecksum)
+{
+    struct Case { const char *nip; bool valid; };
+    const Case cases[] = {
+        {"5260001128", true}, {"526-000-11-28", true}, {"526 000 11 28", true}, {"PL5260001128", true},
+        {"pl 526-000-11-28", true}, {"1234563218", true}, {"7770001111", true},
+        {"5260001127", false},    // wrong check digit
+        {"6760001110", false},    // checksum 10 is never valid
+        {"526000112", false}, {"52600011288", false}, {"", false}, {"52600O1128", false}, {"DE5260001128", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isValidNip(QString::fromLatin1(c.nip)), c.valid) << c.nip;
+}
+
+TEST(TaxIds, PeselChecksum)
+{
+    struct Case { const char *pesel; bool valid; };
+    const Case cases[] = {
+        {"44051401359", true}, {"02290412347", true}, {" 44051401359 ", true},
+        {"44051401358", false}, {"4405140135", false}, {"440514013590", false}, {"4405140135a", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isValidPesel(QString::fromLatin1(c.pesel)), c.valid) << c.pesel;
+}
+
+TEST(InvoiceList, OrderOnlyByTheListsColumns)
+{
+    struct Case { const char *order; const char *expected; };
+    const Case cases[] = {
+        {"ID", "ID"}, {"NUMER", "NUMER"}, {"numer desc", "NUMER desc"}, {"DATAW  DESC", "DATAW desc"},
+        {"NAZWISKO", "NAZWISKO"}, {"NRFAKPROF desc", "NRFAKPROF desc"},
+        {"_TerminDni", "17"}, {"_TerminDni desc", "17 desc"},   // computed: by its place in the select
+        {"TYP", "TYP"}, {"DATAS", "DATAS"}, {"TERMIN", "TERMIN"}, {"SPOSOB", "SPOSOB"}, {"WALUTA", "WALUTA"},
+        {"ZAMKNIETE", "ZAMKNIETE"}, {"ZAPLACONO desc", "ZAPLACONO desc"},
+        {"KLIENT_ID", "ID"}, {"ADRES", "ID"}, {"", "ID"}, {"NUMER asc", "ID"}, {"NUMER, ID", "ID"},
+        {"ID; delete from FAKTURY", "ID"}, {"1", "ID"}, {"NUMER desc desc", "ID"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(invoiceOrderBy(QString::fromLatin1(c.order)), QString::fromLatin1(c.expected)) << c.order;
+}
+
+TEST(InvoiceList, FiltersArePartsOfFixedText)
+{
+    InvoiceFilter f;
+    QString sql = invoiceListSql(f);
+    EXPECT_FALSE(sql.contains(QLatin1String(":KlientID")));
+    EXPECT_FALSE(sql.contains(QLatin1String(":Data1")));
+    EXPECT_FALSE(sql.contains(QLatin1String("TYP = ")));
+    EXPECT_TRUE(sql.endsWith(QLatin1String("\norder by ID"))) << sql.toStdString();
+
+    f.clientId = 5;
+    f.dates = true;
+    f.dateColumn = QStringLiteral("TERMIN");
+    f.type = 'P';
+    f.orderBy = QStringLiteral("NUMER desc");
+    sql = invoiceListSql(f);
+    EXPECT_TRUE(sql.contains(QLatin1String("F.KLIENT_ID = :KlientID")));
+    EXPECT_TRUE(sql.contains(QLatin1String("F.TERMIN >= :Data1 and F.TERMIN <= :Data2")));
+    EXPECT_TRUE(sql.contains(QLatin1String("F.TYP = 'P'")));
+    EXPECT_TRUE(sql.endsWith(QLatin1String("\norder by NUMER desc")));
+    EXPECT_FALSE(sql.contains(QLatin1String("5")));   // the client only as a parameter
+
+    // A date column from anywhere else falls back to the issue date.
+    f.dateColumn = QStringLiteral("DATAW; delete from FAKTURY");
+    sql = invoiceListSql(f);
+    EXPECT_TRUE(sql.contains(QLatin1String("F.DATAW >= :Data1 and F.DATAW <= :Data2")));
+    EXPECT_FALSE(sql.contains(QLatin1String("delete")));
+}
+
+TEST(ReportValues, EveryVariable)
+{
+    InvoiceReportContext c;
+    c.type = 'F';
+    c.printAs = QStringLiteral("Faktura");
+    c.property.name = QStringLiteral("Hotel Pod Lipą¦Sp. z o.o.");
+    c.property.address = QStringLiteral("ul. Długa 1¦31-100 Kraków");
+    c.property.nip = QStringLiteral("6760001111");
+    c.property.bank = QStringLiteral("Bank Spółdzielczy");
+    c.property.account = QStringLiteral("12 3456");
+    c.totals = {2, money("300"), money("339")};
+    c.currency = QStringLiteral("PLN");
+    c.paid = false;
+    c.paidText = QStringLiteral("ZAPŁACONO");
+    c.unpaidText = QString();
+    c.note = QStringLiteral("Dziękujemy\r\nza pobyt");
+
+    struct Case { const char *name; bool first; const char *value; };
+    const Case cases[] = {
+        {"DOKUMENT.TYP", false, "FAKTURA VAT"},
+        {"OBIEKT.NAZWA", false, "Hotel Pod Lipą\nSp. z o.o."},
+        {"OBIEKT.ADRES", false, "ul. Długa 1\n31-100 Kraków"},
+        {"OBIEKT.NIP", false, "6760001111"},
+        {"OBIEKT.BANK", false, "Bank Spółdzielczy"},
+        {"OBIEKT.KONTO", false, "12 3456"},
+        {"SUMA.NETTO", false, "300,00"},
+        {"SUMA.KWOTA", false, "39,00"},
+        {"SUMA.BRUTTO", false, "339,00"},
+        {"WTYM", true, "W tym:"},
+        {"WTYM", false, ""},
+        {"WALUTA", false, "PLN"},
+        {"SLOWNIE", false, "trzysta trzydzieści dziewięć [00/100]"},
+        {"ZAPLACONO", false, ""},
+        {"DOPISEK", false, "Dziękujemy\r\nza pobyt"},
+        {"MIEJSCOWOSC", false, "???"},
+        {"dokument.typ", false, "???"},
+        {"", false, "???"},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(invoiceReportValue(c, QString::fromUtf8(k.name), k.first), QString::fromUtf8(k.value)) << k.name;
+
+    c.paid = true;
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("ZAPLACONO"), false), QStringLiteral("ZAPŁACONO"));
+    c.type = 'P';
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("PROFORMA"));
+    c.type = 'F';
+    c.printAs = QStringLiteral("Rachunek");
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("RACHUNEK"));
+}
+
+TEST(ReportValues, PrintedTotalsAddUpAndTheWordsFollowTheGross)
+{
+    InvoiceReportContext c;
+    // Net and VAT each end in a half grosz: printed separately they would not add up.
+    c.totals = {1, money("0.0050"), money("0.0100")};
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.NETTO"), false), QStringLiteral("0,01"));
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.BRUTTO"), false), QStringLiteral("0,01"));
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.KWOTA"), false), QStringLiteral("0,00"));
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SLOWNIE"), false), QStringLiteral("zero [01/100]"));
+
+    c.totals = {3, money("1404.8888"), money("1520.3250")};
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.NETTO"), false), QStringLiteral("1\u00A0404,89"));
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.BRUTTO"), false), QStringLiteral("1\u00A0520,33"));
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.KWOTA"), false), QStringLiteral("115,44"));
+    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SLOWNIE"), false),
+              QStringLiteral("jeden tysiąc pięćset dwadzieścia [33/100]"));
+}
+
+} // namespace
