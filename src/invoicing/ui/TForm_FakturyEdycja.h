@@ -1,10 +1,25 @@
 #pragma once
 
+#include "invoicing/InvoiceTotals.h"
+
 #include <QDialog>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
 
 namespace hv {
 
 namespace fb { class Dataset; }
+class ListGrid;
+class TForm_ZobowNFaktur;
 
 // "Edycja faktury": edits the invoice list's current row in place (header
 // fields, lines from stays or from a pro-forma, closed and paid flags) and
@@ -19,11 +34,103 @@ public:
     // Shows the editor for the list's current row; with proformaId (not 0) the
     // pro-forma's lines are copied in first. The row is in edit mode when the
     // invoice is open. Returns when the editor closes (the header saved).
+    //
+    // Creating a VAT invoice from a pro-forma (invoicing::createDocument)
+    // already copies the pro-forma's lines in the creating unit; an invoice
+    // that has lines when it opens is therefore not copied into again, only an
+    // empty one is.
     int Open(fb::Dataset &invoices, qint64 proformaId);
 
     // Prints the list's current row (its ID given) through the print window
     // without showing the editor. fromList selects the error tag.
     void Print(fb::Dataset &invoices, qint64 invoiceId, bool fromList = true);
+
+    // What the window shows and does, for tests.
+    fb::Dataset *lines() const { return m_lines.get(); }
+    ListGrid *grid() const { return m_grid; }
+    const invoicing::InvoiceTotals &totals() const { return m_totals; }
+    bool isEditable() const { return m_editable; }
+    QLabel *typeLabel() const { return m_typeLabel; }
+    QLineEdit *numberEdit() const { return m_number; }
+    QLineEdit *clientEdit() const { return m_client; }
+    QDateEdit *issuedEdit() const { return m_issued; }
+    QDateEdit *soldEdit() const { return m_sold; }
+    QDateEdit *dueEdit() const { return m_due; }
+    QSpinBox *daysEdit() const { return m_days; }
+    QLineEdit *currencyEdit() const { return m_currency; }
+    QComboBox *paymentBox() const { return m_payment; }
+    QCheckBox *closedBox() const { return m_closed; }
+    QCheckBox *paidBox() const { return m_paid; }
+    QPushButton *printButton() const { return m_printButton; }
+    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *deleteButton() const { return m_deleteButton; }
+    QAction *printAction() const { return aDrukuj; }
+    QAction *addAction() const { return aDodaj; }
+    QAction *deleteAction() const { return aUsun; }
+    QLabel *footerCell(int index) const { return m_footer[index]; }
+    TForm_ZobowNFaktur *staysWindow() const { return m_stays; }
+
+public slots:
+    void addLines();      // "Dodaj pozycję"
+    void deleteLine();    // "Usuń"
+    void printInvoice();  // "Drukuj..."
+
+protected:
+    void done(int result) override;
+
+private:
+    QWidget *createHeader();
+    QWidget *createFooter();
+    void setUpGrid();
+    void openLines();
+    void copyProforma(qint64 proformaId);
+    void readTotals();
+    void showTotals();
+    void layoutFooter();
+    void updateActions();
+    bool hasLine() const;
+    void setHeaderValue(const QString &field, const QVariant &value);
+    void onClosedClicked();
+    void onPaidClicked(bool checked);
+    void onDaysChanged(int days);
+    void onDueChanged();
+    void storeLineEdit();
+    // Posts the header (SPOSOB from the box) and commits; false after reporting under tag.
+    bool saveHeader(const QString &tag);
+    void print(fb::Dataset &invoices, fb::Dataset &lines, const invoicing::InvoiceTotals &totals, const QString &tag);
+
+    QLabel *m_typeLabel = nullptr;
+    QLineEdit *m_number = nullptr;
+    QLineEdit *m_client = nullptr;
+    QDateEdit *m_issued = nullptr;
+    QDateEdit *m_sold = nullptr;
+    QDateEdit *m_due = nullptr;
+    QSpinBox *m_days = nullptr;
+    QLineEdit *m_currency = nullptr;
+    QComboBox *m_payment = nullptr;
+    QCheckBox *m_closed = nullptr;
+    QCheckBox *m_paid = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QAction *aDrukuj = nullptr;
+    QAction *aDodaj = nullptr;
+    QAction *aUsun = nullptr;
+    ListGrid *m_grid = nullptr;
+    QLabel *m_footer[5] = {};
+    TForm_ZobowNFaktur *m_stays = nullptr;
+
+    fb::Dataset *m_invoices = nullptr;
+    std::unique_ptr<fb::Dataset> m_lines;
+    invoicing::InvoiceTotals m_totals;
+    qint64 m_id = 0;
+    qint64 m_clientId = 0;
+    char m_type = 'F';
+    bool m_editable = false;
+    bool m_loading = false;
+    bool m_lineEdited = false;   // a line is being renamed in the grid
+    bool m_busy = false;          // an operation of the window itself stores lines
+    bool m_saveFailed = false;    // closing failed once: the next close goes without saving
 };
 
 } // namespace hv

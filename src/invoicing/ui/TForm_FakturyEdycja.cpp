@@ -1,0 +1,833 @@
+#include "invoicing/ui/TForm_FakturyEdycja.h"
+
+#include "data/DataServices.h"
+#include "data/DbAccess.h"
+#include "data/PolishFormat.h"
+#include "data/Prompts.h"
+#include "data/Session.h"
+#include "data/UnitOfWork.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/DatasetModel.h"
+#include "data/fb/FbError.h"
+#include "documents/report/FbReportDataset.h"
+#include "documents/report/TemplateReader.h"
+#include "documents/report/TextLayout.h"
+#include "documents/ui/TForm_Drukuj.h"
+#include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceNumbering.h"
+#include "invoicing/InvoiceReportValues.h"
+#include "invoicing/StayLines.h"
+#include "invoicing/ui/TForm_ZobowNFaktur.h"
+#include "masterdata/ui/MasterListKit.h"
+#include "ui/grid/CellFormat.h"
+#include "ui/grid/GridColumn.h"
+#include "ui/grid/ListGrid.h"
+#include "ui/grid/ListGridDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+const QString kId = QStringLiteral("ID");
+const QString kClosed = QStringLiteral("ZAMKNIETE");
+const QString kPaid = QStringLiteral("ZAPLACONO");
+const QString kPayment = QStringLiteral("SPOSOB");
+const QString kIssued = QStringLiteral("DATAW");
+const QString kSold = QStringLiteral("DATAS");
+const QString kDue = QStringLiteral("TERMIN");
+const QString kCurrency = QStringLiteral("WALUTA");
+const QString kVatAmount = QStringLiteral("_KwotaVat");
+
+// The lines grid edits only the columns that are not marked read-only, each
+// within its column's length.
+class LinesDelegate : public ListGridDelegate
+{
+public:
+    explicit LinesDelegate(ListGrid *grid) : ListGridDelegate(grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const GridColumn *column = m_grid->columnAt(index);
+        if (!column || column->readOnly)
+            return nullptr;
+        QWidget *editor = ListGridDelegate::createEditor(parent, option, index);
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        const fb::Dataset *data = m_grid->dataset();
+        if (edit && data && data->hasField(column->field)) {
+            const int size = data->field(column->field).info.size;
+            if (size > 0)
+                edit->setMaxLength(size);
+        }
+        return editor;
+    }
+
+private:
+    ListGrid *m_grid;
+};
+
+// What the user reads: the refusal's own Polish text, a plain word when
+// another workstation holds the rows, the database's text otherwise.
+QString userMessage(const std::exception &e)
+{
+    const auto *fe = dynamic_cast<const fb::Error *>(&e);
+    if (fe && fe->isLockConflict())
+        return QStringLiteral("Faktura lub pobyt jest właśnie zmieniany na innym stanowisku.\n"
+                              "Nic nie zostało zapisane. Spróbuj ponownie za chwilę.\n\n")
+               + errorMessage(e);
+    return errorMessage(e);
+}
+
+void reportShown(const QString &tag, const std::exception &e)
+{
+    if (TDM::exists())
+        TDM::instance().ReportError(tag, userMessage(e), true);
+}
+
+char typeOf(const fb::Dataset &invoices)
+{
+    const QString t = invoices.value(QStringLiteral("TYP")).toString().trimmed();
+    return t == u"P" ? invoicing::kProforma : invoicing::kVatInvoice;
+}
+
+// The list's current row as the printout's header dataset; the list itself
+// is not moved while the report is built.
+report::MemoryDataset headerRow(const fb::Dataset &invoices)
+{
+    QStringList fields = invoices.fieldNames();
+    QVariantList values;
+    for (int i = 0; i < invoices.fieldCount(); ++i)
+        values << invoices.value(i);
+    // The term in days as the row stands now (the list computes it when it reads).
+    const QDate issued = invoices.value(kIssued).toDate();
+    const QDate due = invoices.value(kDue).toDate();
+    const QVariant days = issued.isValid() && due.isValid() ? QVariant(int(issued.daysTo(due))) : QVariant();
+    const int at = invoices.fieldIndex(QStringLiteral("_TerminDni"));
+    if (at >= 0) {
+        values[at] = days;
+    } else {
+        fields << QStringLiteral("_TerminDni");
+        values << days;
+    }
+    report::MemoryDataset row(fields, {values});
+    row.first();
+    return row;
+}
+
+} // namespace
+
+TForm_FakturyEdycja::TForm_FakturyEdycja(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TForm_FakturyEdycja"));
+    setWindowTitle(QStringLiteral("Edycja faktury"));
+
+    aDrukuj = masterlist::makeAction(this, "aDrukuj", QStringLiteral("Drukuj..."),
+                                     masterlist::themed(this, "document-print", QStyle::SP_FileDialogDetailedView));
+    aDrukuj->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    aDodaj = masterlist::makeAction(this, "aDodaj", QStringLiteral("Dodaj pozycję"),
+                                    masterlist::themed(this, "list-add", QStyle::SP_FileDialogNewFolder));
+    aDodaj->setShortcut(QKeySequence(Qt::Key_Insert));
+    aUsun = masterlist::makeAction(this, "aUsun", QStringLiteral("Usuń"),
+                                   masterlist::themed(this, "list-remove", QStyle::SP_TrashIcon));
+    aUsun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    for (QAction *a : {aDrukuj, aDodaj, aUsun}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        QWidget::addAction(a);
+    }
+    connect(aDrukuj, &QAction::triggered, this, &TForm_FakturyEdycja::printInvoice);
+    connect(aDodaj, &QAction::triggered, this, &TForm_FakturyEdycja::addLines);
+    connect(aUsun, &QAction::triggered, this, &TForm_FakturyEdycja::deleteLine);
+
+    m_grid = new ListGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setItemDelegate(new LinesDelegate(m_grid));
+    m_grid->setIncrementalSearch(false);
+    setUpGrid();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(createHeader());
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(createFooter());
+
+    m_stays = new TForm_ZobowNFaktur(this);
+    resize(760, 480);
+    updateActions();
+}
+
+TForm_FakturyEdycja::~TForm_FakturyEdycja()
+{
+    m_grid->setDataset(nullptr);
+}
+
+// --- building ------------------------------------------------------------------
+
+QWidget *TForm_FakturyEdycja::createHeader()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnNaglowek"));
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    m_typeLabel = new QLabel(panel);
+    m_typeLabel->setObjectName(QStringLiteral("lbTyp"));
+    QFont bold = m_typeLabel->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    m_typeLabel->setFont(bold);
+    m_number = new QLineEdit(panel);
+    m_number->setObjectName(QStringLiteral("edNumer"));
+    m_number->setReadOnly(true);
+    m_number->setFocusPolicy(Qt::ClickFocus);
+    m_client = new QLineEdit(panel);
+    m_client->setObjectName(QStringLiteral("edKlient"));
+    m_client->setReadOnly(true);
+    m_client->setFocusPolicy(Qt::ClickFocus);
+
+    const auto dateEdit = [&](const char *name) {
+        auto *d = new QDateEdit(panel);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        return d;
+    };
+    m_issued = dateEdit("dtDataW");
+    m_sold = dateEdit("dtDataS");
+    m_due = dateEdit("dtTermin");
+    connect(m_issued, &QDateEdit::dateChanged, this, [this](const QDate &d) { setHeaderValue(kIssued, d); });
+    connect(m_sold, &QDateEdit::dateChanged, this, [this](const QDate &d) { setHeaderValue(kSold, d); });
+    connect(m_due, &QDateEdit::dateChanged, this, &TForm_FakturyEdycja::onDueChanged);
+
+    m_days = new QSpinBox(panel);
+    m_days->setObjectName(QStringLiteral("seDni"));
+    // A due date before the issue date is shown as it is, not clamped.
+    m_days->setRange(-9999, 9999);
+    connect(m_days, &QSpinBox::valueChanged, this, &TForm_FakturyEdycja::onDaysChanged);
+
+    m_currency = new QLineEdit(panel);
+    m_currency->setObjectName(QStringLiteral("edWaluta"));
+    m_currency->setMaxLength(3);
+    m_currency->setMaximumWidth(m_currency->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 12);
+    connect(m_currency, &QLineEdit::textEdited, this, [this](const QString &t) { setHeaderValue(kCurrency, t); });
+
+    m_payment = new QComboBox(panel);
+    m_payment->setObjectName(QStringLiteral("cbSposob"));
+    m_payment->setEditable(true);
+    m_payment->setInsertPolicy(QComboBox::NoInsert);
+    m_payment->lineEdit()->setMaxLength(16);
+    m_payment->setMinimumWidth(140);
+
+    m_closed = new QCheckBox(QStringLiteral("Zamknięte"), panel);
+    m_closed->setObjectName(QStringLiteral("cbZamkniete"));
+    connect(m_closed, &QCheckBox::clicked, this, &TForm_FakturyEdycja::onClosedClicked);
+    m_paid = new QCheckBox(QStringLiteral("Zapłacono"), panel);
+    m_paid->setObjectName(QStringLiteral("cbZaplacono"));
+    connect(m_paid, &QCheckBox::clicked, this, &TForm_FakturyEdycja::onPaidClicked);
+
+    const auto button = [&](QAction *action, const char *name) {
+        auto *b = new QPushButton(action->icon(), action->text(), panel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setToolTip(action->text() + QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText)
+                      + QLatin1Char(')'));
+        connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
+        return b;
+    };
+    m_printButton = button(aDrukuj, "btnDrukuj");
+    m_addButton = button(aDodaj, "btnDodaj");
+    m_deleteButton = button(aUsun, "btnUsun");
+
+    const auto label = [&](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, panel);
+        l->setBuddy(buddy);
+        return l;
+    };
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_typeLabel);
+    top->addWidget(label(QStringLiteral("nr"), m_number));
+    top->addWidget(m_number, 1);
+    top->addSpacing(12);
+    top->addWidget(label(QStringLiteral("Klient:"), m_client));
+    top->addWidget(m_client, 2);
+    grid->addLayout(top, 0, 0, 1, 6);
+
+    grid->addWidget(label(QStringLiteral("Data &wystawienia:"), m_issued), 1, 0);
+    grid->addWidget(m_issued, 1, 1);
+    grid->addWidget(label(QStringLiteral("Data &sprzedaży:"), m_sold), 2, 0);
+    grid->addWidget(m_sold, 2, 1);
+    // The due date, its days and "dni" follow one another.
+    auto *term = new QHBoxLayout;
+    term->addWidget(m_due);
+    term->addWidget(m_days);
+    term->addWidget(new QLabel(QStringLiteral("dni"), panel));
+    term->addStretch(1);
+    grid->addWidget(label(QStringLiteral("&Termin:"), m_due), 3, 0);
+    grid->addLayout(term, 3, 1, 1, 2);
+
+    grid->addWidget(label(QStringLiteral("Wa&luta:"), m_currency), 1, 2, Qt::AlignRight);
+    grid->addWidget(m_currency, 1, 3);
+    grid->addWidget(label(QStringLiteral("Sposób &zapłaty:"), m_payment), 2, 2, Qt::AlignRight);
+    grid->addWidget(m_payment, 2, 3);
+    grid->addWidget(m_closed, 1, 4);
+    grid->addWidget(m_paid, 2, 4);
+    grid->addWidget(m_printButton, 1, 5);
+
+    auto *lineButtons = new QHBoxLayout;
+    lineButtons->addStretch(1);
+    lineButtons->addWidget(m_addButton);
+    lineButtons->addWidget(m_deleteButton);
+    grid->addLayout(lineButtons, 3, 3, 1, 3);
+    grid->setColumnStretch(2, 1);
+    return panel;
+}
+
+void TForm_FakturyEdycja::setUpGrid()
+{
+    using GC = GridColumn;
+    m_grid->setColumns({
+        GC::text(QStringLiteral("NAZWA1"), QStringLiteral("Nazwa 1"), 150),
+        GC::text(QStringLiteral("NAZWA2"), QStringLiteral("Nazwa 2"), 150),
+        GC::text(QStringLiteral("PKWIU"), QStringLiteral("PKWiU"), 70),
+        GC::text(QStringLiteral("NETTO"), QStringLiteral("Netto"), 90).alignRight().formatted(cellformat::money())
+            .notEditable(),
+        GC::text(QStringLiteral("SVAT"), QStringLiteral("VAT %"), 50).alignRight().notEditable(),
+        GC::text(kVatAmount, QStringLiteral("Kwota VAT"), 90).alignRight().formatted(cellformat::money()).notEditable(),
+        GC::text(QStringLiteral("BRUTTO"), QStringLiteral("Brutto"), 90).alignRight().formatted(cellformat::money())
+            .notEditable(),
+        GC::key(kId),
+    });
+    m_grid->setFirstColumnPinned(false);
+    connect(m_grid, &ListGrid::columnsChanged, this, &TForm_FakturyEdycja::layoutFooter);
+}
+
+QWidget *TForm_FakturyEdycja::createFooter()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnStopka"));
+    auto *l = new QHBoxLayout(panel);
+    l->setContentsMargins(m_grid->frameWidth(), 0, 0, 0);
+    l->setSpacing(0);
+    const char *names[5] = {"lbPozycji", "lbNetto", "lbPusta", "lbVat", "lbBrutto"};
+    for (int i = 0; i < 5; ++i) {
+        m_footer[i] = new QLabel(panel);
+        m_footer[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_footer[i]->setFrameShape(QFrame::Panel);
+        m_footer[i]->setFrameShadow(QFrame::Sunken);
+        m_footer[i]->setMargin(2);
+        m_footer[i]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        l->addWidget(m_footer[i]);
+    }
+    l->addStretch(1);
+    layoutFooter();
+    showTotals();
+    return panel;
+}
+
+void TForm_FakturyEdycja::layoutFooter()
+{
+    if (!m_footer[0])
+        return;
+    const auto width = [this](const char *field) { return qMax(0, m_grid->fieldWidth(QString::fromLatin1(field))); };
+    m_footer[0]->setFixedWidth(width("NAZWA1") + width("NAZWA2") + width("PKWIU"));
+    m_footer[1]->setFixedWidth(width("NETTO"));
+    m_footer[2]->setFixedWidth(width("SVAT"));
+    m_footer[3]->setFixedWidth(width("_KwotaVat"));
+    m_footer[4]->setFixedWidth(width("BRUTTO"));
+}
+
+// --- opening ---------------------------------------------------------------------
+
+int TForm_FakturyEdycja::Open(fb::Dataset &invoices, qint64 proformaId)
+{
+    m_invoices = &invoices;
+    m_loading = true;
+    m_saveFailed = false;
+    m_id = invoices.currentId();
+    m_type = typeOf(invoices);
+    m_clientId = invoices.value(QStringLiteral("KLIENT_ID")).toLongLong();
+    m_editable = invoices.value(kClosed).toString().trimmed() != u"T";
+    m_closed->setChecked(!m_editable);
+    m_paid->setChecked(invoices.value(kPaid).toString().trimmed() == u"T");
+    // The row is edited in place while the invoice is open.
+    if (m_editable && !invoices.isEditing()) {
+        try {
+            invoices.edit();
+        } catch (const std::exception &e) {
+            reportShown(QStringLiteral("UFE.ZZ.290"), e);
+        }
+    }
+
+    TDM *dm = TDM::exists() ? &TDM::instance() : nullptr;
+    const QString printAs = dm ? invoicing::printAsTitle(*dm) : QStringLiteral("Faktura");
+    m_typeLabel->setText(invoicing::typeCaption(m_type, printAs));
+    m_number->setText(invoices.value(QStringLiteral("NUMER")).toString());
+    m_client->setText(invoices.value(QStringLiteral("NAZWISKO")).toString());
+    const QDate issued = invoices.value(kIssued).toDate();
+    const QDate due = invoices.value(kDue).toDate();
+    m_issued->setDate(issued.isValid() ? issued : QDate::currentDate());
+    m_sold->setDate(invoices.value(kSold).toDate().isValid() ? invoices.value(kSold).toDate() : m_issued->date());
+    m_due->setDate(due.isValid() ? due : m_issued->date());
+    m_days->setValue(int(m_issued->date().daysTo(m_due->date())));
+    m_currency->setText(invoices.value(kCurrency).toString());
+
+    // Payment methods, one a line; a method not in the list is kept as typed.
+    QStringList methods;
+    if (dm) {
+        methods = dm->GetParam(QStringLiteral("Faktura"), QStringLiteral("SposobyZaplaty"),
+                               QStringLiteral("gotówka¦przelew"), true)
+                      .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    }
+    while (!methods.isEmpty() && methods.constLast().trimmed().isEmpty())
+        methods.removeLast();
+    m_payment->clear();
+    m_payment->addItems(methods);
+    m_payment->setCurrentIndex(-1);
+    m_payment->setEditText(invoices.value(kPayment).toString());
+    m_loading = false;
+
+    openLines();
+    if (proformaId != 0 && m_lines && m_lines->isOpen() && m_lines->isEmpty())
+        copyProforma(proformaId);
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+
+    const int result = exec();
+
+    masterlist::closeReporting(m_lines.get(), QStringLiteral("UFE.FC.60"));
+    m_invoices = nullptr;
+    return result;
+}
+
+void TForm_FakturyEdycja::openLines()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_grid->setDataset(nullptr);
+        m_lines = std::make_unique<fb::Dataset>(requireSession().transaction());
+        m_lines->setObjectName(QStringLiteral("sqlFakturyDetal"));
+        m_lines->setSql(invoicing::linesSql());
+        m_lines->setUpdateTable(QStringLiteral("FAKTURYDETAL"));
+        m_lines->setParam(QStringLiteral("FakturaID"), m_id);
+        m_grid->setDataset(m_lines.get());
+        connect(m_lines.get(), &fb::Dataset::currentRowChanged, this, &TForm_FakturyEdycja::updateActions);
+        // A line renamed in the grid is stored when the cursor leaves it; keep it at once.
+        m_lineEdited = false;
+        connect(m_lines.get(), &fb::Dataset::stateChanged, this, [this](fb::Dataset::State state) {
+            if (state == fb::Dataset::State::Edit) {
+                m_lineEdited = true;
+            } else if (m_lineEdited) {
+                m_lineEdited = false;
+                if (state == fb::Dataset::State::Browse && !m_busy)
+                    storeLineEdit();
+            }
+        });
+        m_lines->open();
+    } catch (const std::exception &e) {
+        reportShown(QStringLiteral("UFE.OTFD.316"), e);
+    }
+    QApplication::restoreOverrideCursor();
+    readTotals();
+}
+
+void TForm_FakturyEdycja::copyProforma(qint64 proformaId)
+{
+    QList<invoicing::TZobow> lines;
+    try {
+        lines = invoicing::documentLines(requireSession().transaction(), proformaId);
+    } catch (const std::exception &e) {
+        // The copy goes on with what was read.
+        if (TDM::exists())
+            TDM::instance().ReportError(QStringLiteral("UFE.BTLZP.368"), errorMessage(e));
+    }
+    if (lines.isEmpty())
+        return;
+    m_busy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        UnitOfWork unit(requireSession().transaction());
+        invoicing::addLines(unit.transaction(), m_id, m_type, lines);
+        unit.commit();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        reportShown(QStringLiteral("UFE.DZ.392"), e);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    if (m_lines && TDM::exists())
+        TDM::instance().ReopenAndLocate(*m_lines);
+    QApplication::restoreOverrideCursor();
+    m_busy = false;
+    readTotals();
+}
+
+// --- totals and states -------------------------------------------------------------
+
+void TForm_FakturyEdycja::readTotals()
+{
+    try {
+        m_totals = invoicing::readTotals(requireSession().transaction(), m_id);
+    } catch (const std::exception &e) {
+        m_totals = {};
+        if (TDM::exists())
+            TDM::instance().ReportError(QStringLiteral("UFE.WS.488"), errorMessage(e));
+    }
+    showTotals();
+}
+
+void TForm_FakturyEdycja::showTotals()
+{
+    m_footer[0]->setText(QStringLiteral("Pozycji: %1").arg(m_totals.lines));
+    m_footer[1]->setText(formatMoney(m_totals.net));
+    m_footer[2]->clear();
+    m_footer[3]->setText(formatMoney(m_totals.vat()));
+    m_footer[4]->setText(formatMoney(m_totals.gross));
+}
+
+bool TForm_FakturyEdycja::hasLine() const
+{
+    return m_lines && m_lines->isOpen() && m_lines->currentId() != 0;
+}
+
+void TForm_FakturyEdycja::updateActions()
+{
+    const bool line = hasLine();
+    aDrukuj->setEnabled(line && !m_editable);
+    m_closed->setEnabled(line);
+    m_paid->setEnabled(line);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_issued, m_sold, m_due, m_days, m_currency, m_payment})
+        w->setEnabled(m_editable);
+    aDodaj->setEnabled(m_editable);
+    aUsun->setEnabled(m_editable && line);
+    const bool editing = m_editable && line;
+    if (m_grid->datasetModel())
+        m_grid->datasetModel()->setEditable(editing);
+    m_grid->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                          | QAbstractItemView::AnyKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
+}
+
+// --- header ------------------------------------------------------------------------
+
+void TForm_FakturyEdycja::setHeaderValue(const QString &field, const QVariant &value)
+{
+    if (m_loading || !m_invoices || !m_editable)
+        return;
+    try {
+        if (!m_invoices->isEditing())
+            m_invoices->edit();
+        m_invoices->setValue(field, value);
+    } catch (const std::exception &e) {
+        reportShown(QStringLiteral("UFE.ZZ.290"), e);
+    }
+}
+
+void TForm_FakturyEdycja::onDaysChanged(int days)
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_due->setDate(m_issued->date().addDays(days));
+    m_loading = false;
+    setHeaderValue(kDue, m_due->date());
+}
+
+void TForm_FakturyEdycja::onDueChanged()
+{
+    if (m_loading)
+        return;
+    setHeaderValue(kDue, m_due->date());
+    if (!isVisible())
+        return;
+    m_loading = true;
+    m_days->setValue(int(m_issued->date().daysTo(m_due->date())));
+    m_loading = false;
+}
+
+void TForm_FakturyEdycja::storeLineEdit()
+{
+    if (!m_lines || !m_lines->isOpen())
+        return;
+    try {
+        UnitOfWork unit(m_lines->transaction());
+        if (m_lines->isEditing())
+            m_lines->post();
+        unit.commit();
+    } catch (const std::exception &e) {
+        reportShown(QStringLiteral("UFE.ZZ.290"), e);
+    }
+}
+
+bool TForm_FakturyEdycja::saveHeader(const QString &tag)
+{
+    if (!m_invoices)
+        return false;
+    m_busy = true;
+    bool ok = false;
+    try {
+        UnitOfWork unit(m_invoices->transaction());
+        if (m_lines && m_lines->isOpen() && m_lines->isEditing())
+            m_lines->post();
+        if (!m_invoices->isEditing())
+            m_invoices->edit();
+        m_invoices->setValue(kPayment, m_payment->currentText());
+        m_invoices->post();
+        unit.commit();
+        ok = true;
+    } catch (const std::exception &e) {
+        reportShown(tag, e);
+    }
+    m_busy = false;
+    return ok;
+}
+
+void TForm_FakturyEdycja::onClosedClicked()
+{
+    if (!m_invoices || !hasLine()) {
+        m_closed->setChecked(!m_editable);
+        return;
+    }
+    if (m_editable) {
+        // Closing stores the header with it, payment method as typed.
+        try {
+            if (!m_invoices->isEditing())
+                m_invoices->edit();
+            m_invoices->setValue(kClosed, QStringLiteral("T"));
+        } catch (const std::exception &e) {
+            reportShown(QStringLiteral("UFE.ZF.256"), e);
+        }
+        if (saveHeader(QStringLiteral("UFE.ZF.256"))) {
+            m_editable = false;
+        } else {
+            try {
+                m_invoices->setValue(kClosed, QStringLiteral("N"));
+            } catch (const std::exception &) {
+            }
+        }
+    } else {
+        try {
+            m_invoices->edit();
+            m_invoices->setValue(kClosed, QStringLiteral("N"));
+            m_editable = true;
+        } catch (const std::exception &e) {
+            reportShown(QStringLiteral("UFE.ZF.271"), e);
+        }
+    }
+    m_closed->setChecked(!m_editable);
+    updateActions();
+}
+
+void TForm_FakturyEdycja::onPaidClicked(bool checked)
+{
+    if (!m_invoices || !hasLine()) {
+        m_paid->setChecked(!checked);
+        return;
+    }
+    const QString flag = checked ? QStringLiteral("T") : QStringLiteral("N");
+    if (m_editable) {
+        // Stored with the header when the window closes.
+        setHeaderValue(kPaid, flag);
+    } else {
+        bool ok = false;
+        try {
+            UnitOfWork unit(m_invoices->transaction());
+            m_invoices->edit();
+            m_invoices->setValue(kPaid, flag);
+            m_invoices->post();
+            unit.commit();
+            ok = true;
+        } catch (const std::exception &e) {
+            reportShown(QStringLiteral("UFE.ZZ.290"), e);
+        }
+        if (!ok) {
+            try {
+                if (m_invoices->isEditing())
+                    m_invoices->cancel();
+            } catch (const std::exception &) {
+            }
+            m_paid->setChecked(!checked);
+        }
+    }
+    updateActions();
+}
+
+void TForm_FakturyEdycja::done(int result)
+{
+    // The window has no cancel: an open invoice is saved whenever it closes.
+    if (m_invoices && m_editable) {
+        if (!saveHeader(QStringLiteral("UFE.ZZ.290")) && !m_saveFailed) {
+            // Told once; closing again leaves the row as it is.
+            m_saveFailed = true;
+            return;
+        }
+    } else if (m_lines && m_lines->isOpen() && m_lines->isEditing()) {
+        storeLineEdit();
+    }
+    QDialog::done(result);
+}
+
+// --- lines ---------------------------------------------------------------------------
+
+void TForm_FakturyEdycja::addLines()
+{
+    if (!aDodaj->isEnabled() || !m_invoices)
+        return;
+    storeLineEdit();
+    QList<invoicing::TZobow> chosen;
+    if (m_stays->Open(chosen, m_clientId, m_client->text()) != QDialog::Accepted || chosen.isEmpty()) {
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_busy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        UnitOfWork unit(requireSession().transaction());
+        invoicing::addLines(unit.transaction(), m_id, m_type, chosen);
+        unit.commit();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        reportShown(QStringLiteral("UFE.DZ.392"), e);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    // The cursor stays on the line it was on (the first one when there was none).
+    if (m_lines && TDM::exists())
+        TDM::instance().ReopenAndLocate(*m_lines);
+    QApplication::restoreOverrideCursor();
+    m_busy = false;
+    readTotals();
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_FakturyEdycja::deleteLine()
+{
+    if (!aUsun->isEnabled() || !hasLine() || !TDM::exists())
+        return;
+    TDM &dm = TDM::instance();
+    m_busy = true;
+    try {
+        if (m_lines->isEditing())
+            m_lines->cancel();
+        const QString table = m_lines->value(QStringLiteral("TABELA")).toString().trimmed();
+        const qint64 record = m_lines->value(QStringLiteral("REKORD")).toLongLong();
+        UnitOfWork unit(m_lines->transaction());
+        if (dm.DeleteRecord(*m_lines, QStringLiteral("FAKTURYDETAL"), QStringLiteral("NAZWA1"), false)) {
+            invoicing::freeSource(unit.transaction(), table, record, m_type);
+            unit.commit();
+        }
+    } catch (const std::exception &e) {
+        reportShown(QStringLiteral("UFE.aUE.200"), e);
+    }
+    // The row the cursor is on now (or, after a failure, the line itself read back).
+    dm.ReopenAndLocate(*m_lines);
+    m_busy = false;
+    readTotals();
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+// --- printing --------------------------------------------------------------------------
+
+void TForm_FakturyEdycja::printInvoice()
+{
+    if (!aDrukuj->isEnabled() || !m_invoices || !m_lines)
+        return;
+    storeLineEdit();
+    const int row = m_lines->recNo();
+    m_grid->freeze();
+    print(*m_invoices, *m_lines, m_totals, QStringLiteral("UFE.aDE.152"));
+    if (m_lines->isOpen() && row >= 0)
+        m_lines->setRecNo(row);
+    m_grid->thaw();
+    updateActions();
+}
+
+void TForm_FakturyEdycja::Print(fb::Dataset &invoices, qint64 invoiceId, bool fromList)
+{
+    const QString tag = fromList ? QStringLiteral("UFE.DF.522") : QStringLiteral("UFE.aDE.152");
+    if (invoiceId == 0 || invoices.currentId() != invoiceId)
+        return;
+    // Only a closed document goes on paper.
+    if (invoices.value(kClosed).toString().trimmed() != u"T") {
+        Prompts::instance().beep(Prompts::Beep::Warning);
+        return;
+    }
+    try {
+        fb::Dataset lines(requireSession().transaction());
+        lines.setSql(invoicing::linesSql());
+        lines.setUpdateTable(QStringLiteral("FAKTURYDETAL"));
+        lines.setParam(QStringLiteral("FakturaID"), invoiceId);
+        lines.open();
+        const invoicing::InvoiceTotals totals = invoicing::readTotals(requireSession().transaction(), invoiceId);
+        print(invoices, lines, totals, tag);
+        lines.close();
+    } catch (const std::exception &e) {
+        reportShown(tag, e);
+    }
+}
+
+void TForm_FakturyEdycja::print(fb::Dataset &invoices, fb::Dataset &lines, const invoicing::InvoiceTotals &totals,
+                                const QString &tag)
+{
+    if (!TDM::exists())
+        return;
+    TDM &dm = TDM::instance();
+    bool waiting = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto stopWaiting = [&waiting] {
+        if (waiting)
+            QApplication::restoreOverrideCursor();
+        waiting = false;
+    };
+    const fb::Dataset::AfterScrollBlocker quiet(lines);
+    try {
+        invoicing::InvoiceReportContext context;
+        context.type = typeOf(invoices);
+        context.printAs = invoicing::printAsTitle(dm);
+        context.readParameters(dm);
+        context.totals = totals;
+        context.currency = invoices.value(kCurrency).toString();
+        context.paid = invoices.value(kPaid).toString().trimmed() == u"T";
+
+        fb::Dataset vat(requireSession().transaction());
+        vat.setSql(invoicing::vatBreakdownSql());
+        vat.setParam(QStringLiteral("FakturaID"), invoices.currentId());
+        vat.open();
+
+        report::MemoryDataset head = headerRow(invoices);
+        report::FbReportDataset detail(lines);
+        report::FbReportDataset breakdown(vat);
+        report::ReportSources sources;
+        sources.datasets.insert(QStringLiteral("frxFaktury"), &head);
+        sources.datasets.insert(QStringLiteral("frxFakturyDetal"), &detail);
+        sources.datasets.insert(QStringLiteral("frxFakturaVat"), &breakdown);
+        // The answers are text; the template reads markup.
+        sources.variable = [&context, &vat](const QString &name) {
+            return report::markupFromText(invoicing::invoiceReportValue(context, name, vat.recNo() == 0));
+        };
+        stopWaiting();
+        TForm_Drukuj::instance(this).Open(invoicing::templateFor(context.printAs), sources);
+    } catch (const report::TemplateError &e) {
+        stopWaiting();
+        dm.ReportError(tag, e.message(), true);
+    } catch (const std::exception &e) {
+        stopWaiting();
+        dm.ReportError(tag, userMessage(e), true);
+    }
+}
+
+} // namespace hv

@@ -1,0 +1,229 @@
+// Invoices on paper: the editor's and the list's printing through the real
+// print window with the supplied templates, exported to PDF and read back.
+#include "invoicing/ui/TForm_FakturyEdycja.h"
+
+#include "data/base/AppPaths.h"
+#include "data/fb/Dataset.h"
+#include "documents/ui/TForm_Drukuj.h"
+#include "ui/grid/ListGrid.h"
+
+#include "support/InvoiceEditorFixture.h"
+#include "support/NextModal.h"
+#include "support/PrintCapture.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace hv;
+using hv::test::NextModal;
+using hv::test::ScriptedPrompts;
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+
+// The text of a PDF file with every run of blanks (non-breaking ones too) as one space.
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text.simplified();
+}
+
+class InvoicePrintTest : public hv::test::InvoiceEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        InvoiceEditorFixture::SetUp();
+        insertPropertyData();
+        AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
+        printWindow().setFileOpener([this](const QString &path) { opened << path; });
+    }
+    void TearDown() override
+    {
+        AppPaths::setProgramFolderOverride(QString());
+        InvoiceEditorFixture::TearDown();
+    }
+
+    TForm_Drukuj &printWindow() { return TForm_Drukuj::instance(&form); }
+
+    // Runs trigger; exports what the print window shows to a PDF and returns its text.
+    QString exportedBy(const std::function<void()> &trigger)
+    {
+        const QString path = out.filePath(QStringLiteral("faktura%1.pdf").arg(++m_exports));
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<TForm_Drukuj *>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            poll.stop();
+            shown = true;
+            reportName = window->reportName();
+            prompts.expectSaveFile(path);
+            window->exportButton()->click();
+            if (window->isVisible())
+                window->cancelButton()->click();
+        });
+        poll.start();
+        trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        return pdfText(path);
+    }
+
+    ScriptedPrompts prompts;
+    TForm_FakturyEdycja form;
+    QTemporaryDir out;
+    QStringList opened;
+    QString reportName;
+    int m_exports = 0;
+};
+
+TEST_F(InvoicePrintTest, AVatInvoicePrintsWithItsNumberLinesTotalsAndWords)
+{
+    fb::Dataset &list = invoices(5);
+    const QString text = exportedBy([&] { form.Print(list, 5); });
+    EXPECT_EQ(reportName, QStringLiteral("Faktura"));
+    for (const char *expected : {
+             "FAKTURA VAT nr FV/2025/3",
+             "Data wystawienia: 05-04-2025", "Data sprzedaży: 03-04-2025", "Sposób zapłaty: przelew",
+             "Termin zapłaty: 19-04-2025 (14 dni)",
+             "Hotel Pod Lipą", "Sp. z o.o.", "NIP: 6760001111", "Bank Spółdzielczy",
+             "Nowak Sp. z o.o.", "ul. Długa 5, 30-001 Kraków", "NIP: 5260001122",
+             "Pobyt, pokój 101", "01-04-2025 ÷ 02-04-2025", "100,00", "23 %", "23,00", "123,00",
+             "200,00", "16,00", "216,00",
+             "Razem: 300,00",
+             "W tym:",
+             "Do zapłaty: 339,00 PLN",
+             "Słownie: trzysta trzydzieści dziewięć [00/100]",
+             "ZAPŁACONO",
+             "Dziękujemy & zapraszamy <ponownie>",
+             "Strona 1/1"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("???"))) << text.toStdString();
+    // "W tym:" labels only the first rate's row: 23 % comes before 8 %.
+    EXPECT_EQ(text.count(QStringLiteral("W tym:")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("W tym: 100,00 23 % 23,00 123,00 200,00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("16,00 216,00 Do zapłaty"))) << text.toStdString();
+    // The total row: net, VAT and gross.
+    EXPECT_TRUE(text.contains(QStringLiteral("39,00 339,00"))) << text.toStdString();
+    // The list stays on its row.
+    EXPECT_EQ(list.currentId(), 5);
+}
+
+TEST_F(InvoicePrintTest, AProformaIsTitledProformaAndSpellsItsMillions)
+{
+    fb::Dataset &list = invoices(3);
+    const QString text = exportedBy([&] { form.Print(list, 3); });
+    EXPECT_TRUE(text.contains(QStringLiteral("PROFORMA nr Pro/2025/2"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("FAKTURA VAT")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Do zapłaty: 1 082 160,00 PLN"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Słownie: jeden milion osiemdziesiąt dwa tysiące sto sześćdziesiąt [00/100]")))
+        << text.toStdString();
+    // Unpaid and no text for it: nothing in its place.
+    EXPECT_FALSE(text.contains(QStringLiteral("ZAPŁACONO")));
+}
+
+TEST_F(InvoicePrintTest, ThePrintAsTitleRachunekPrintsRachunekFromItsTemplate)
+{
+    exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('Faktura', 'DrukujJako', 'Rachunek')"));
+    fb::Dataset &list = invoices(5);
+    QString text = exportedBy([&] { form.Print(list, 5); });
+    EXPECT_EQ(reportName, QStringLiteral("Rachunek"));
+    EXPECT_TRUE(text.contains(QStringLiteral("RACHUNEK nr FV/2025/3"))) << text.toStdString();
+    // A pro-forma stays a pro-forma.
+    fb::Dataset &proformas = invoices(3);
+    text = exportedBy([&] { form.Print(proformas, 3); });
+    EXPECT_TRUE(text.contains(QStringLiteral("PROFORMA nr Pro/2025/2"))) << text.toStdString();
+}
+
+TEST_F(InvoicePrintTest, ATitleThatNamesNoInvoiceTemplatePrintsWithFaktura)
+{
+    exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('Faktura', 'DrukujJako', '../Klienci')"));
+    fb::Dataset &list = invoices(5);
+    const QString text = exportedBy([&] { form.Print(list, 5); });
+    EXPECT_EQ(reportName, QStringLiteral("Faktura"));
+    EXPECT_TRUE(text.contains(QStringLiteral("nr FV/2025/3"))) << text.toStdString();
+}
+
+TEST_F(InvoicePrintTest, TheEditorPrintsAClosedInvoiceWithItsGridFrozenAndBackOnItsLine)
+{
+    fb::Dataset &list = invoices(5);
+    hv::test::PrintCapture printed;
+    NextModal modal([&](QWidget *) {
+        ASSERT_TRUE(form.printAction()->isEnabled());
+        form.lines()->setRecNo(1);
+        printed = hv::test::capturePrint(form.grid(), [&] {
+            QTest::keyClick(form.grid(), Qt::Key_P, Qt::ControlModifier);
+        });
+        EXPECT_FALSE(form.grid()->isFrozen());
+        EXPECT_EQ(form.lines()->recNo(), 1);
+        EXPECT_EQ(form.grid()->currentIndex().row(), 1);
+        form.reject();
+    });
+    form.Open(list, 0);
+    ASSERT_TRUE(modal.seen());
+    ASSERT_TRUE(printed.shown);
+    EXPECT_TRUE(printed.listFrozen);
+    ASSERT_EQ(printed.pages.size(), 1);
+    EXPECT_TRUE(printed.text().contains(QStringLiteral("FAKTURA VAT nr FV/2025/3"))) << printed.text().toStdString();
+    EXPECT_TRUE(printed.text().contains(QStringLiteral("trzysta trzydzieści dziewięć [00/100]")));
+}
+
+TEST_F(InvoicePrintTest, AnOpenInvoiceIsNotPrinted)
+{
+    fb::Dataset &list = invoices(2, false);
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *w = qobject_cast<TForm_Drukuj *>(QApplication::activeModalWidget())) {
+            shown = true;
+            w->cancelButton()->click();
+        }
+    });
+    poll.start();
+    form.Print(list, 2);
+    QTest::qWait(50);
+    EXPECT_FALSE(shown);
+    EXPECT_GE(prompts.beepCount(), 1);
+}
+
+TEST_F(InvoicePrintTest, ABrokenTemplateIsReportedWithTheListsTagAndShown)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Reports")));
+    QFile broken(program.filePath(QStringLiteral("Reports/Faktura.hvr")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<report><band type=\"title\"");
+    broken.close();
+    AppPaths::setProgramFolderOverride(program.path() + u'/');
+    fb::Dataset &list = invoices(5);
+    prompts.expectWarn(std::nullopt, QStringLiteral("UFE.DF.522"));
+    form.Print(list, 5);
+    EXPECT_TRUE(logText().contains(QStringLiteral("[UFE.DF.522]")));
+    // From the editor the editor's tag.
+    prompts.expectWarn(std::nullopt, QStringLiteral("UFE.aDE.152"));
+    form.Print(list, 5, false);
+}
+
+} // namespace
