@@ -27,6 +27,7 @@
 #include "parameters/ui/TForm_Parametry.h"
 #include "payments/Settlement.h"
 #include "payments/ui/TForm_Wplaty.h"
+#include "invoicing/ui/TForm_Faktury.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/WidgetPrompts.h"
@@ -110,7 +111,7 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_chartPanel->hide();
     createShortcuts();
     // Their windows are not part of this version yet: shown, but not clickable.
-    for (const char *name : {"aFaktury", "aWyborDB", "aKopiaDB"})
+    for (const char *name : {"aWyborDB", "aKopiaDB"})
         markUnavailable(name);
 
     m_about = new TForm_OProgramie(this);
@@ -1095,7 +1096,11 @@ void TForm_1HV2::onStawkiVAT()
 
 void TForm_1HV2::onFaktury()
 {
-    // The invoice list opens here.
+    TForm_Faktury *w = TForm_Faktury::instance();
+    if (!w || !isConnected())
+        return;
+    w->execute(0, QString());
+    ReloadChart(false, m_range.selection().bookingId);
     UpdateActions();
 }
 
