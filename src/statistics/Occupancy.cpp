@@ -1,0 +1,269 @@
+#include "statistics/Occupancy.h"
+
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+
+#include <QHash>
+
+#include <tuple>
+
+namespace hv::statistics {
+
+namespace {
+
+// The stays with at least one night in :Od..:Do, with their length N and
+// amounts (a stay without nights has nothing to count).
+QString staysIn(const QString &from, const QString &to)
+{
+    return QStringLiteral(
+               "select POKOJ_ID, DATA1, DATA2, coalesce(OSOB, 0) as OSOB,\n"
+               "  datediff(day from DATA1 to DATA2) as N,\n"
+               "  coalesce(NETTO, 0) as NETTO, coalesce(BRUTTO, 0) as BRUTTO\n"
+               "from REZERWACJE\n"
+               "where DATA1 <= :%2 and DATA2 > :%1 and DATA2 > DATA1")
+        .arg(from, to);
+}
+
+// The nights of a stay inside the period that begins on :from and ends the
+// day before :after.
+QString nightsInside(const QString &from, const QString &after)
+{
+    return QStringLiteral("datediff(day from maxvalue(DATA1, cast(:%1 as date)) to minvalue(DATA2, cast(:%2 as date)))")
+        .arg(from, after);
+}
+
+// The part of an amount falling on the k nights inside: amount ÷ N per night
+// (numeric ÷ integer is cut at four decimals, as Money divides), the last
+// night's remainder when the period holds the stay's last night.
+QString shareOf(const QString &amount, const QString &k, const QString &after)
+{
+    return QStringLiteral("iif(%2 > 0, %1 / N * %2 + iif(DATA2 <= :%3, %1 - %1 / N * N, 0), 0)")
+        .arg(amount, k, after);
+}
+
+Money percent(qint64 part, qint64 whole)
+{
+    return whole > 0 ? Money::fromInt(part * 100) / whole : Money();
+}
+
+} // namespace
+
+Money Figures::occupancy() const
+{
+    return percent(sold, available);
+}
+
+Money Figures::averageStay() const
+{
+    return arrivals > 0 ? Money::fromInt(arrivalNights) / arrivals : Money();
+}
+
+Money Figures::adr(Money revenue) const
+{
+    return sold > 0 ? revenue / sold : Money();
+}
+
+Money Figures::revpar(Money revenue) const
+{
+    return available > 0 ? revenue / available : Money();
+}
+
+Figures &Figures::operator+=(const Figures &o)
+{
+    rooms += o.rooms;
+    available += o.available;
+    sold += o.sold;
+    guestNights += o.guestNights;
+    arrivals += o.arrivals;
+    arrivalNights += o.arrivalNights;
+    net += o.net;
+    gross += o.gross;
+    return *this;
+}
+
+QList<Row> roomFigures(fb::Transaction &transaction, const QDate &from, const QDate &to)
+{
+    const qint64 days = from.daysTo(to) + 1;
+    const QDate after = to.addDays(1);
+
+    QHash<qint64, Figures> sold;
+    {
+        fb::Statement st(transaction, QStringLiteral(
+            "select POKOJ_ID, sum(K), sum(K * OSOB),\n"
+            "  sum(iif(DATA1 >= :Od, 1, 0)), sum(iif(DATA1 >= :Od, N, 0)),\n"
+            "  sum(%1), sum(%2)\n"
+            "from (select s.*, %3 as K from (%4) s) r\n"
+            "group by POKOJ_ID")
+            .arg(shareOf(QStringLiteral("NETTO"), QStringLiteral("K"), QStringLiteral("Po")),
+                 shareOf(QStringLiteral("BRUTTO"), QStringLiteral("K"), QStringLiteral("Po")),
+                 nightsInside(QStringLiteral("Od"), QStringLiteral("Po")),
+                 staysIn(QStringLiteral("Od"), QStringLiteral("Do"))));
+        st.setDate(QStringLiteral("Od"), from);
+        st.setDate(QStringLiteral("Do"), to);
+        st.setDate(QStringLiteral("Po"), after);
+        st.execute();
+        while (st.next()) {
+            Figures &f = sold[st.toInt(0)];
+            f.sold = st.toInt(1);
+            f.guestNights = st.toInt(2);
+            f.arrivals = st.toInt(3);
+            f.arrivalNights = st.toInt(4);
+            f.net = st.toMoney(5);
+            f.gross = st.toMoney(6);
+        }
+    }
+
+    QList<Row> rows;
+    fb::Statement st(transaction, QStringLiteral(
+        "select p.ID, p.NUMER, p.AKTYWNY, p.STANDARD_ID, s.NAZWA\n"
+        "from POKOJE p join STANDARDY s on s.ID = p.STANDARD_ID\n"
+        "order by s.KOLEJ, s.NAZWA, s.ID, p.KOLEJ, p.NUMER, p.ID"));
+    st.execute();
+    while (st.next()) {
+        Row row;
+        row.id = st.toInt(0);
+        row.name = st.toString(1);
+        row.active = st.toString(2) == QLatin1String("T");
+        row.standardId = st.toInt(3);
+        row.standard = st.toString(4);
+        row.figures = sold.value(row.id);
+        if (row.active) {
+            row.figures.rooms = 1;
+            row.figures.available = days;
+        }
+        // An inactive room is shown only for the stays it still had.
+        if (row.active || sold.contains(row.id))
+            rows.append(row);
+    }
+    return rows;
+}
+
+QList<Row> byStandard(const QList<Row> &rooms)
+{
+    QList<Row> rows;
+    QHash<qint64, qsizetype> at;
+    for (const Row &room : rooms) {
+        auto it = at.find(room.standardId);
+        if (it == at.end()) {
+            Row row;
+            row.id = room.standardId;
+            row.name = room.standard;
+            row.standardId = room.standardId;
+            row.standard = room.standard;
+            it = at.insert(room.standardId, rows.size());
+            rows.append(row);
+        }
+        rows[*it].figures += room.figures;
+    }
+    return rows;
+}
+
+QList<DayOccupancy> dailyOccupancy(fb::Transaction &transaction, const QDate &from, const QDate &to)
+{
+    // Each stay adds one room from its first night inside and takes it away
+    // on its departure day; the days are summed up in order here.
+    fb::Statement st(transaction, QStringLiteral(
+        "select D, sum(DELTA) from (\n"
+        "  select maxvalue(DATA1, cast(:Od as date)) as D, 1 as DELTA from REZERWACJE\n"
+        "  where DATA1 <= :Do and DATA2 > :Od and DATA2 > DATA1\n"
+        "  union all\n"
+        "  select DATA2, -1 from REZERWACJE\n"
+        "  where DATA2 > :Od and DATA2 <= :Do and DATA2 > DATA1\n"
+        ") x group by D order by D"));
+    st.setDate(QStringLiteral("Od"), from);
+    st.setDate(QStringLiteral("Do"), to);
+    st.execute();
+    QHash<QDate, qint64> change;
+    while (st.next())
+        change.insert(st.toDate(0), st.toInt(1));
+
+    QList<DayOccupancy> days;
+    qint64 occupied = 0;
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        occupied += change.value(day);
+        days.append({day, occupied});
+    }
+    return days;
+}
+
+QList<MonthRevenue> monthlyRevenue(fb::Transaction &transaction, int year)
+{
+    QStringList columns;
+    QStringList nights;
+    for (int m = 1; m <= 12; ++m) {
+        const QString k = QStringLiteral("K%1").arg(m);
+        const QString after = QStringLiteral("Po%1").arg(m);
+        nights << QStringLiteral("%1 as %2").arg(nightsInside(QStringLiteral("Od%1").arg(m), after), k);
+        columns << QStringLiteral("sum(%1)").arg(shareOf(QStringLiteral("NETTO"), k, after))
+                << QStringLiteral("sum(%1)").arg(shareOf(QStringLiteral("BRUTTO"), k, after));
+    }
+    fb::Statement st(transaction, QStringLiteral("select %1\nfrom (select s.*, %2 from (%3) s) r")
+                                      .arg(columns.join(QStringLiteral(",\n  ")), nights.join(QStringLiteral(",\n  ")),
+                                           staysIn(QStringLiteral("Od1"), QStringLiteral("Do"))));
+    for (int m = 1; m <= 12; ++m) {
+        const QDate first(year, m, 1);
+        st.setDate(QStringLiteral("Od%1").arg(m), first);
+        st.setDate(QStringLiteral("Po%1").arg(m), first.addMonths(1));
+    }
+    st.setDate(QStringLiteral("Do"), QDate(year, 12, 31));
+    st.execute();
+    QList<MonthRevenue> months;
+    const bool row = st.next();
+    for (int m = 1; m <= 12; ++m)
+        months.append({m, row ? st.toMoney(2 * (m - 1)) : Money(), row ? st.toMoney(2 * (m - 1) + 1) : Money()});
+    st.close();
+    return months;
+}
+
+Money paymentsIn(fb::Transaction &transaction, const QDate &from, const QDate &to)
+{
+    fb::Statement st(transaction, QStringLiteral(
+        "select coalesce(sum(KWOTA), 0) from WPLATY where DATA between :Od and :Do"));
+    st.setDate(QStringLiteral("Od"), from);
+    st.setDate(QStringLiteral("Do"), to);
+    st.execute();
+    const Money sum = st.next() ? st.toMoney(0) : Money();
+    st.close();
+    return sum;
+}
+
+std::pair<Money, qint64> owedFor(fb::Transaction &transaction, const QDate &from, const QDate &to)
+{
+    // Bookings with a departure in the period and none after it.
+    fb::Statement st(transaction, QStringLiteral(
+        "select coalesce(sum(u.BRUTTO - coalesce(u.WPLAC, 0)), 0), count(*)\n"
+        "from (select distinct UNIA_ID from REZERWACJE where DATA2 between :Od and :Do) e\n"
+        "join UNIA u on u.ID = e.UNIA_ID\n"
+        "where u.BRUTTO > coalesce(u.WPLAC, 0)\n"
+        "  and not exists (select 1 from REZERWACJE r where r.UNIA_ID = u.ID and r.DATA2 > :Do)"));
+    st.setDate(QStringLiteral("Od"), from);
+    st.setDate(QStringLiteral("Do"), to);
+    st.execute();
+    std::pair<Money, qint64> owed;
+    if (st.next())
+        owed = {st.toMoney(0), st.toInt(1)};
+    st.close();
+    return owed;
+}
+
+Statistics compute(fb::Transaction &transaction, const QDate &from, const QDate &to, Breakdown breakdown)
+{
+    Statistics s;
+    s.from = from;
+    s.to = to;
+    s.breakdown = breakdown;
+    const QList<Row> rooms = roomFigures(transaction, from, to);
+    s.standards = byStandard(rooms);
+    s.rows = breakdown == Breakdown::Room ? rooms : s.standards;
+    for (const Row &room : rooms)
+        s.total += room.figures;
+    s.paymentsReceived = paymentsIn(transaction, from, to);
+    std::tie(s.owed, s.owingBookings) = owedFor(transaction, from, to);
+    if (s.dayCount() <= kMaxChartDays)
+        s.days = dailyOccupancy(transaction, from, to);
+    s.year = from.year();
+    s.months = monthlyRevenue(transaction, s.year);
+    return s;
+}
+
+} // namespace hv::statistics
