@@ -29,6 +29,7 @@
 #include "payments/ui/TForm_Wplaty.h"
 #include "invoicing/ui/TForm_Faktury.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
+#include "statistics/ui/TForm_Statystyka.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
@@ -217,6 +218,9 @@ void TForm_1HV2::createActions()
     a = connected(makeAction("aFaktury", QStringLiteral("Faktury"), QStringLiteral("Faktury"),
                              themed(this, "accessories-text-editor", SP::SP_FileIcon)));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onFaktury);
+    a = connected(makeAction("aStatystyka", QStringLiteral("Statystyka"), QStringLiteral("Obłożenie i przychody"),
+                             themed(this, "office-chart-bar", SP::SP_FileDialogDetailedView)));
+    connect(a, &QAction::triggered, this, &TForm_1HV2::onStatystyka);
     m_aPokojeNP = connected(makeAction("aPokojeNP", QStringLiteral("Pokoje nieposprzątane"), {},
                                        themed(this, "edit-clear", SP::SP_DialogResetButton)));
     connect(m_aPokojeNP, &QAction::triggered, this, &TForm_1HV2::onPokojeNP);
@@ -403,6 +407,7 @@ void TForm_1HV2::createMenus()
     m->addAction(act("aCennik"));
     m->addAction(act("aStawkiVAT"));
     m->addAction(act("aFaktury"));
+    m->addAction(act("aStatystyka"));
     m->addSeparator();
     m->addAction(m_aPokojeNP);
 
@@ -1102,6 +1107,14 @@ void TForm_1HV2::onFaktury()
     w->execute(0, QString());
     ReloadChart(false, m_range.selection().bookingId);
     UpdateActions();
+}
+
+void TForm_1HV2::onStatystyka()
+{
+    TForm_Statystyka *w = TForm_Statystyka::instance();
+    if (!w || !isConnected())
+        return;
+    w->execute();
 }
 
 void TForm_1HV2::onPokojeNP()

@@ -132,6 +132,7 @@ private slots:
     void onCennik();
     void onStawkiVAT();
     void onFaktury();
+    void onStatystyka();
     void onPokojeNP();
     void onDzisiaj();
     void onPrzeladuj();

@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirCaptions)
               (QStringList{"Dodaj", "Edytuj", "Usuń", "-", "Wpłaty", "Dodaj wpłatę",
                            "Meldunek[Niezameldowany,Zameldowany,Wymeldowany]", "-", "Lista Rezerwacji"}));
     EXPECT_EQ(menuItems(menus[1]), (QStringList{"Klienci", "Pokoje", "Standardy", "Sezony", "-", "Cennik",
-                                                "Stawki VAT", "Faktury", "-", "Pokoje nieposprzątane"}));
+                                                "Stawki VAT", "Faktury", "Statystyka", "-", "Pokoje nieposprzątane"}));
     EXPECT_EQ(menuItems(menus[2]),
               (QStringList{"Dzisiaj", "-", "Przesuń w lewo 1 dzień", "Przesuń w prawo 1 dzień",
                            "Przesuń w lewo, mały skok", "Przesuń w prawo, mały skok", "Przesuń w lewo, duży skok",
