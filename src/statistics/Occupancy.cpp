@@ -32,13 +32,12 @@ QString nightsInside(const QString &from, const QString &after)
         .arg(from, after);
 }
 
-// The part of an amount falling on the k nights inside: amount ÷ N per night
-// (numeric ÷ integer is cut at four decimals, as Money divides), the last
-// night's remainder when the period holds the stay's last night.
-QString shareOf(const QString &amount, const QString &k, const QString &after)
+// The part of an amount falling on the k nights inside (k > 0): amount ÷ N
+// per night (numeric ÷ integer is cut at four decimals, as Money divides),
+// plus the last night's remainder when the period ends after it.
+QString nightShare(const QString &amount, const QString &k, const QString &after)
 {
-    return QStringLiteral("iif(%2 > 0, %1 / N * %2 + iif(DATA2 <= :%3, %1 - %1 / N * N, 0), 0)")
-        .arg(amount, k, after);
+    return QStringLiteral("%1 / N * %2 + iif(DATA2 <= :%3, %1 - %1 / N * N, 0)").arg(amount, k, after);
 }
 
 Money percent(qint64 part, qint64 whole)
@@ -94,8 +93,8 @@ QList<Row> roomFigures(fb::Transaction &transaction, const QDate &from, const QD
             "  sum(%1), sum(%2)\n"
             "from (select s.*, %3 as K from (%4) s) r\n"
             "group by POKOJ_ID")
-            .arg(shareOf(QStringLiteral("NETTO"), QStringLiteral("K"), QStringLiteral("Po")),
-                 shareOf(QStringLiteral("BRUTTO"), QStringLiteral("K"), QStringLiteral("Po")),
+            .arg(nightShare(QStringLiteral("NETTO"), QStringLiteral("K"), QStringLiteral("Po")),
+                 nightShare(QStringLiteral("BRUTTO"), QStringLiteral("K"), QStringLiteral("Po")),
                  nightsInside(QStringLiteral("Od"), QStringLiteral("Po")),
                  staysIn(QStringLiteral("Od"), QStringLiteral("Do"))));
         st.setDate(QStringLiteral("Od"), from);
@@ -160,59 +159,63 @@ QList<Row> byStandard(const QList<Row> &rooms)
 
 QList<DayOccupancy> dailyOccupancy(fb::Transaction &transaction, const QDate &from, const QDate &to)
 {
-    // Each stay adds one room from its first night inside and takes it away
-    // on its departure day; the days are summed up in order here.
+    // A stay adds its room and its nightly rate (amount ÷ nights, cut) from
+    // its first night inside; its departure takes both away and brings the
+    // last night's remainder, which belongs to the day before. The days are
+    // summed up in order here.
     fb::Statement st(transaction, QStringLiteral(
-        "select D, sum(DELTA) from (\n"
-        "  select maxvalue(DATA1, cast(:Od as date)) as D, 1 as DELTA from REZERWACJE\n"
-        "  where DATA1 <= :Do and DATA2 > :Od and DATA2 > DATA1\n"
+        "select D, sum(DELTA), sum(PN), sum(PB), sum(RN), sum(RB) from (\n"
+        "  select maxvalue(DATA1, cast(:Od as date)) as D, 1 as DELTA, NETTO / N as PN, BRUTTO / N as PB,\n"
+        "    cast(0 as numeric(18,4)) as RN, cast(0 as numeric(18,4)) as RB\n"
+        "  from (%1) a\n"
         "  union all\n"
-        "  select DATA2, -1 from REZERWACJE\n"
-        "  where DATA2 > :Od and DATA2 <= :Do and DATA2 > DATA1\n"
-        ") x group by D order by D"));
+        "  select DATA2, -1, -(NETTO / N), -(BRUTTO / N), NETTO - NETTO / N * N, BRUTTO - BRUTTO / N * N\n"
+        "  from (select DATA2, datediff(day from DATA1 to DATA2) as N,\n"
+        "          coalesce(NETTO, 0) as NETTO, coalesce(BRUTTO, 0) as BRUTTO\n"
+        "        from REZERWACJE where DATA2 > :Od and DATA2 <= :Po and DATA2 > DATA1) b\n"
+        ") x group by D")
+        .arg(staysIn(QStringLiteral("Od"), QStringLiteral("Do"))));
     st.setDate(QStringLiteral("Od"), from);
     st.setDate(QStringLiteral("Do"), to);
+    st.setDate(QStringLiteral("Po"), to.addDays(1));
     st.execute();
-    QHash<QDate, qint64> change;
+    struct Change { qint64 rooms = 0; Money rateNet, rateGross, lastNet, lastGross; };
+    QHash<QDate, Change> change;
     while (st.next())
-        change.insert(st.toDate(0), st.toInt(1));
+        change.insert(st.toDate(0), {st.toInt(1), st.toMoney(2), st.toMoney(3), st.toMoney(4), st.toMoney(5)});
 
     QList<DayOccupancy> days;
+    days.reserve(from.daysTo(to) + 1);
     qint64 occupied = 0;
+    Money rateNet, rateGross;
     for (QDate day = from; day <= to; day = day.addDays(1)) {
-        occupied += change.value(day);
-        days.append({day, occupied});
+        const Change c = change.value(day);
+        occupied += c.rooms;
+        rateNet += c.rateNet;
+        rateGross += c.rateGross;
+        const Change next = change.value(day.addDays(1));
+        days.append({day, occupied, rateNet + next.lastNet, rateGross + next.lastGross});
     }
     return days;
 }
 
+QList<MonthRevenue> monthlyRevenue(const QList<DayOccupancy> &days, int year)
+{
+    QList<MonthRevenue> months;
+    for (int m = 1; m <= 12; ++m)
+        months.append({m, Money(), Money()});
+    for (const DayOccupancy &d : days) {
+        if (d.day.year() != year)
+            continue;
+        months[d.day.month() - 1].net += d.net;
+        months[d.day.month() - 1].gross += d.gross;
+    }
+    return months;
+}
+
 QList<MonthRevenue> monthlyRevenue(fb::Transaction &transaction, int year)
 {
-    QStringList columns;
-    QStringList nights;
-    for (int m = 1; m <= 12; ++m) {
-        const QString k = QStringLiteral("K%1").arg(m);
-        const QString after = QStringLiteral("Po%1").arg(m);
-        nights << QStringLiteral("%1 as %2").arg(nightsInside(QStringLiteral("Od%1").arg(m), after), k);
-        columns << QStringLiteral("sum(%1)").arg(shareOf(QStringLiteral("NETTO"), k, after))
-                << QStringLiteral("sum(%1)").arg(shareOf(QStringLiteral("BRUTTO"), k, after));
-    }
-    fb::Statement st(transaction, QStringLiteral("select %1\nfrom (select s.*, %2 from (%3) s) r")
-                                      .arg(columns.join(QStringLiteral(",\n  ")), nights.join(QStringLiteral(",\n  ")),
-                                           staysIn(QStringLiteral("Od1"), QStringLiteral("Do"))));
-    for (int m = 1; m <= 12; ++m) {
-        const QDate first(year, m, 1);
-        st.setDate(QStringLiteral("Od%1").arg(m), first);
-        st.setDate(QStringLiteral("Po%1").arg(m), first.addMonths(1));
-    }
-    st.setDate(QStringLiteral("Do"), QDate(year, 12, 31));
-    st.execute();
-    QList<MonthRevenue> months;
-    const bool row = st.next();
-    for (int m = 1; m <= 12; ++m)
-        months.append({m, row ? st.toMoney(2 * (m - 1)) : Money(), row ? st.toMoney(2 * (m - 1) + 1) : Money()});
-    st.close();
-    return months;
+    return monthlyRevenue(dailyOccupancy(transaction, QDate(year, 1, 1), QDate(year, 12, 31)), year);
 }
 
 Money paymentsIn(fb::Transaction &transaction, const QDate &from, const QDate &to)
@@ -229,13 +232,14 @@ Money paymentsIn(fb::Transaction &transaction, const QDate &from, const QDate &t
 
 std::pair<Money, qint64> owedFor(fb::Transaction &transaction, const QDate &from, const QDate &to)
 {
-    // Bookings with a departure in the period and none after it.
+    // Bookings with a departure in the period and none after it. "+ 0" keeps
+    // the engine on the booking's own stays instead of every later departure.
     fb::Statement st(transaction, QStringLiteral(
         "select coalesce(sum(u.BRUTTO - coalesce(u.WPLAC, 0)), 0), count(*)\n"
         "from (select distinct UNIA_ID from REZERWACJE where DATA2 between :Od and :Do) e\n"
         "join UNIA u on u.ID = e.UNIA_ID\n"
         "where u.BRUTTO > coalesce(u.WPLAC, 0)\n"
-        "  and not exists (select 1 from REZERWACJE r where r.UNIA_ID = u.ID and r.DATA2 > :Do)"));
+        "  and not exists (select 1 from REZERWACJE r where r.UNIA_ID = u.ID and r.DATA2 + 0 > :Do)"));
     st.setDate(QStringLiteral("Od"), from);
     st.setDate(QStringLiteral("Do"), to);
     st.execute();
@@ -259,10 +263,14 @@ Statistics compute(fb::Transaction &transaction, const QDate &from, const QDate 
         s.total += room.figures;
     s.paymentsReceived = paymentsIn(transaction, from, to);
     std::tie(s.owed, s.owingBookings) = owedFor(transaction, from, to);
-    if (s.dayCount() <= kMaxChartDays)
-        s.days = dailyOccupancy(transaction, from, to);
+    // One pass over the nights of the period and of its first day's year.
     s.year = from.year();
-    s.months = monthlyRevenue(transaction, s.year);
+    const QDate first = qMin(from, QDate(s.year, 1, 1));
+    const QDate last = qMax(to, QDate(s.year, 12, 31));
+    const QList<DayOccupancy> days = dailyOccupancy(transaction, first, last);
+    s.months = monthlyRevenue(days, s.year);
+    if (s.dayCount() <= kMaxChartDays)
+        s.days = days.mid(first.daysTo(from), s.dayCount());
     return s;
 }
 

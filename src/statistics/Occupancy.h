@@ -63,6 +63,7 @@ struct DayOccupancy
 {
     QDate day;
     qint64 occupied = 0;     // rooms with a guest that night
+    Money net, gross;        // the room revenue of that night
 };
 
 struct MonthRevenue
@@ -100,7 +101,11 @@ Statistics compute(fb::Transaction &transaction, const QDate &from, const QDate 
 QList<Row> roomFigures(fb::Transaction &transaction, const QDate &from, const QDate &to);
 // Rolls room rows up to their standards (in the rooms' order).
 QList<Row> byStandard(const QList<Row> &rooms);
+// Every night of from..to with its rooms taken and revenue, from the stays'
+// arrivals and departures summed by day in one statement.
 QList<DayOccupancy> dailyOccupancy(fb::Transaction &transaction, const QDate &from, const QDate &to);
+// The nights of a year summed by month.
+QList<MonthRevenue> monthlyRevenue(const QList<DayOccupancy> &days, int year);
 QList<MonthRevenue> monthlyRevenue(fb::Transaction &transaction, int year);
 Money paymentsIn(fb::Transaction &transaction, const QDate &from, const QDate &to);
 // The amount and the number of bookings.

@@ -135,6 +135,15 @@ TEST_F(OccupancyTest, OccupancyByDay)
         1, 0, 0, 0, 0, 0, 0, 0, 0, 1,     // A from the 30th
         1};
     EXPECT_EQ(occupied, expected);
+    // Each night's revenue: E's last night carries its remainder, A's first two do not.
+    EXPECT_EQ(days[0].net.toDecimalText(), "100.3334");
+    EXPECT_EQ(days[5].net.toDecimalText(), "470.0000");     // B 200 + C 270
+    EXPECT_EQ(days[29].net.toDecimalText(), "333.3333");
+    EXPECT_EQ(days[30].gross.toDecimalText(), "360.0000");
+    Money net;
+    for (const DayOccupancy &d : days)
+        net += d.net;
+    EXPECT_EQ(net.toDecimalText(), "2717.0000");
     EXPECT_EQ(days.first().day, QDate(2025, 3, 1));
     EXPECT_EQ(days.last().day, QDate(2025, 3, 31));
 }
