@@ -11,14 +11,13 @@ namespace hv::statistics {
 
 namespace {
 
-// The stays with at least one night in :Od..:Do, with their length N and
-// amounts (a stay without nights has nothing to count).
+// The stays with at least one night in :Od..:Do, with their length N (a
+// stay without nights has nothing to count). A missing amount or number of
+// persons is null, which the sums leave out as they would a 0.
 QString staysIn(const QString &from, const QString &to)
 {
     return QStringLiteral(
-               "select POKOJ_ID, DATA1, DATA2, coalesce(OSOB, 0) as OSOB,\n"
-               "  datediff(day from DATA1 to DATA2) as N,\n"
-               "  coalesce(NETTO, 0) as NETTO, coalesce(BRUTTO, 0) as BRUTTO\n"
+               "select POKOJ_ID, DATA1, DATA2, OSOB, datediff(day from DATA1 to DATA2) as N, NETTO, BRUTTO\n"
                "from REZERWACJE\n"
                "where DATA1 <= :%2 and DATA2 > :%1 and DATA2 > DATA1")
         .arg(from, to);
@@ -87,13 +86,16 @@ QList<Row> roomFigures(fb::Transaction &transaction, const QDate &from, const QD
 
     QHash<qint64, Figures> sold;
     {
+        // Most stays lie wholly inside (W = 1): they count their nights and
+        // amounts as they are; only the others are cut to the period.
+        const QString k = QStringLiteral("iif(W = 1, N, K)");
         fb::Statement st(transaction, QStringLiteral(
-            "select POKOJ_ID, sum(K), sum(K * OSOB),\n"
+            "select POKOJ_ID, sum(%1), sum(%1 * OSOB),\n"
             "  sum(iif(DATA1 >= :Od, 1, 0)), sum(iif(DATA1 >= :Od, N, 0)),\n"
-            "  sum(%1), sum(%2)\n"
-            "from (select s.*, %3 as K from (%4) s) r\n"
+            "  sum(iif(W = 1, NETTO, %2)), sum(iif(W = 1, BRUTTO, %3))\n"
+            "from (select s.*, iif(DATA1 >= :Od and DATA2 <= :Po, 1, 0) as W, %4 as K from (%5) s) r\n"
             "group by POKOJ_ID")
-            .arg(nightShare(QStringLiteral("NETTO"), QStringLiteral("K"), QStringLiteral("Po")),
+            .arg(k, nightShare(QStringLiteral("NETTO"), QStringLiteral("K"), QStringLiteral("Po")),
                  nightShare(QStringLiteral("BRUTTO"), QStringLiteral("K"), QStringLiteral("Po")),
                  nightsInside(QStringLiteral("Od"), QStringLiteral("Po")),
                  staysIn(QStringLiteral("Od"), QStringLiteral("Do"))));
@@ -170,8 +172,7 @@ QList<DayOccupancy> dailyOccupancy(fb::Transaction &transaction, const QDate &fr
         "  from (%1) a\n"
         "  union all\n"
         "  select DATA2, -1, -(NETTO / N), -(BRUTTO / N), NETTO - NETTO / N * N, BRUTTO - BRUTTO / N * N\n"
-        "  from (select DATA2, datediff(day from DATA1 to DATA2) as N,\n"
-        "          coalesce(NETTO, 0) as NETTO, coalesce(BRUTTO, 0) as BRUTTO\n"
+        "  from (select DATA2, datediff(day from DATA1 to DATA2) as N, NETTO, BRUTTO\n"
         "        from REZERWACJE where DATA2 > :Od and DATA2 <= :Po and DATA2 > DATA1) b\n"
         ") x group by D")
         .arg(staysIn(QStringLiteral("Od"), QStringLiteral("Do"))));
@@ -232,14 +233,15 @@ Money paymentsIn(fb::Transaction &transaction, const QDate &from, const QDate &t
 
 std::pair<Money, qint64> owedFor(fb::Transaction &transaction, const QDate &from, const QDate &to)
 {
-    // Bookings with a departure in the period and none after it. "+ 0" keeps
-    // the engine on the booking's own stays instead of every later departure.
+    // Each booking once, at its last stay (by departure, then ID), when that
+    // stay ends in the period. "+ 0" keeps the engine on the booking's own
+    // stays instead of every later departure.
     fb::Statement st(transaction, QStringLiteral(
         "select coalesce(sum(u.BRUTTO - coalesce(u.WPLAC, 0)), 0), count(*)\n"
-        "from (select distinct UNIA_ID from REZERWACJE where DATA2 between :Od and :Do) e\n"
-        "join UNIA u on u.ID = e.UNIA_ID\n"
-        "where u.BRUTTO > coalesce(u.WPLAC, 0)\n"
-        "  and not exists (select 1 from REZERWACJE r where r.UNIA_ID = u.ID and r.DATA2 + 0 > :Do)"));
+        "from REZERWACJE r join UNIA u on u.ID = r.UNIA_ID\n"
+        "where r.DATA2 between :Od and :Do and u.BRUTTO > coalesce(u.WPLAC, 0)\n"
+        "  and not exists (select 1 from REZERWACJE l where l.UNIA_ID = r.UNIA_ID and l.ID <> r.ID\n"
+        "                  and (l.DATA2 + 0 > r.DATA2 or (l.DATA2 + 0 = r.DATA2 and l.ID > r.ID)))"));
     st.setDate(QStringLiteral("Od"), from);
     st.setDate(QStringLiteral("Do"), to);
     st.execute();
