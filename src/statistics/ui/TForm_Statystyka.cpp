@@ -349,7 +349,7 @@ QString TForm_Statystyka::printVariable(const QString &name) const
     if (name == QLatin1String("OBIEKT.NAZWA")) {
         const MainFrame *main = MainFrame::of(parent());
         QString text = main ? main->propertyData().name : QString();
-        text.replace(schema::param::LineSeparator, QLatin1Char('\n'));
+        text.replace(schema::param::LineSeparator, QStringLiteral(", "));   // one line above the table
         return report::markupFromText(text);
     }
     if (name == QLatin1String("OKRES"))
