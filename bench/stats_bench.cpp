@@ -13,6 +13,7 @@
 #include "statistics/Occupancy.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -128,13 +129,17 @@ void BM_StatsYear(benchmark::State &state)
     if (qEnvironmentVariableIsSet("HV_STATS_PARTS")) {
         fb::Transaction &tr = env.session.transaction();
         auto t = [](const char *name, auto f) {
-            const auto start = Clock::now();
-            f();
-            std::fprintf(stderr, "%s %.1f ms\n", name, std::chrono::duration<double>(Clock::now() - start).count() * 1000);
+            double best = 1e9;
+            for (int i = 0; i < 5; ++i) {
+                const auto start = Clock::now();
+                f();
+                best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+            }
+            std::fprintf(stderr, "%s %.1f ms (best of 5)\n", name, best * 1000);
         };
+        t("raw", [&] { env.rawFetch(); });
         t("rooms", [&] { statistics::roomFigures(tr, kFrom, kTo); });
         t("daily", [&] { statistics::dailyOccupancy(tr, kFrom, kTo); });
-        t("monthly", [&] { statistics::monthlyRevenue(tr, 2022); });
         t("payments", [&] { statistics::paymentsIn(tr, kFrom, kTo); });
         t("owed", [&] { statistics::owedFor(tr, kFrom, kTo); });
     }

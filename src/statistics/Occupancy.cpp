@@ -166,14 +166,17 @@ QList<DayOccupancy> dailyOccupancy(fb::Transaction &transaction, const QDate &fr
     // last night's remainder, which belongs to the day before. The days are
     // summed up in order here.
     fb::Statement st(transaction, QStringLiteral(
-        "select D, sum(DELTA), sum(PN), sum(PB), sum(RN), sum(RB) from (\n"
-        "  select maxvalue(DATA1, cast(:Od as date)) as D, 1 as DELTA, NETTO / N as PN, BRUTTO / N as PB,\n"
+        "select D, sum(ROOMS), sum(PN), sum(PB), sum(RN), sum(RB) from (\n"
+        "  select D, count(*) as ROOMS, sum(NETTO / N) as PN, sum(BRUTTO / N) as PB,\n"
         "    cast(0 as numeric(18,4)) as RN, cast(0 as numeric(18,4)) as RB\n"
-        "  from (%1) a\n"
+        "  from (select maxvalue(DATA1, cast(:Od as date)) as D, N, NETTO, BRUTTO from (%1) s) a\n"
+        "  group by D\n"
         "  union all\n"
-        "  select DATA2, -1, -(NETTO / N), -(BRUTTO / N), NETTO - NETTO / N * N, BRUTTO - BRUTTO / N * N\n"
+        "  select DATA2, -count(*), -sum(NETTO / N), -sum(BRUTTO / N),\n"
+        "    sum(NETTO - NETTO / N * N), sum(BRUTTO - BRUTTO / N * N)\n"
         "  from (select DATA2, datediff(day from DATA1 to DATA2) as N, NETTO, BRUTTO\n"
         "        from REZERWACJE where DATA2 > :Od and DATA2 <= :Po and DATA2 > DATA1) b\n"
+        "  group by DATA2\n"
         ") x group by D")
         .arg(staysIn(QStringLiteral("Od"), QStringLiteral("Do"))));
     st.setDate(QStringLiteral("Od"), from);
