@@ -47,26 +47,25 @@ TEST_F(DatabaseChoiceTest, EffectiveParameters)
         AccountEdit edit;
         QString user;
         QString password;
+        bool changes;
     };
     const Case cases[] = {
-        {"nothing typed: the current account", {false, "", ""}, "ANNA", "anna-pw"},
-        {"only a password: the current user with it", {false, "", "nowe"}, "ANNA", "nowe"},
-        {"only a user: the current password", {false, "JAN", ""}, "JAN", "anna-pw"},
-        {"both, trimmed", {false, " JAN ", " tajne "}, "JAN", "tajne"},
-        {"blank fields change nothing", {false, "  ", "  "}, "ANNA", "anna-pw"},
-        {"restore: the default account", {true, "", ""}, "SYSDBA", "stock-secret"},
-        {"restore and a password: SYSDBA with it", {true, "", "inne"}, "SYSDBA", "inne"},
-        {"restore and a user: the stock password", {true, "JAN", ""}, "JAN", "stock-secret"},
+        {"nothing typed: the current account", {false, "", ""}, "ANNA", "anna-pw", false},
+        {"only a password: the current user with it", {false, "", "nowe"}, "ANNA", "nowe", true},
+        {"only a user: the current password", {false, "JAN", ""}, "JAN", "anna-pw", true},
+        {"both, trimmed", {false, " JAN ", " tajne "}, "JAN", "tajne", true},
+        {"blank fields change nothing", {false, "  ", "  "}, "ANNA", "anna-pw", false},
+        {"restore: the default account", {true, "", ""}, "SYSDBA", "stock-secret", false},
+        {"restore and a password: SYSDBA with it", {true, "", "inne"}, "SYSDBA", "inne", true},
+        {"restore and a user: the stock password", {true, "JAN", ""}, "JAN", "stock-secret", true},
     };
     for (const Case &c : cases) {
         const fb::ConnectParams p = effectiveConnectParams(current, c.edit);
         EXPECT_EQ(p.userName, c.user) << c.what;
         EXPECT_EQ(p.password, c.password) << c.what;
         EXPECT_EQ(p.lcCtype, "UNICODE_FSS") << c.what;
-        EXPECT_EQ(c.edit.changesAccount(), !c.edit.userName.trimmed().isEmpty() || !c.edit.password.trimmed().isEmpty());
+        EXPECT_EQ(c.edit.changesAccount(), c.changes) << c.what;
     }
-    EXPECT_FALSE((AccountEdit{true, "", ""}.changesAccount()));
-    EXPECT_TRUE((AccountEdit{false, "", "x"}.changesAccount()));
 }
 
 TEST_F(DatabaseChoiceTest, DatabaseName)
