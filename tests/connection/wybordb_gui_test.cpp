@@ -180,6 +180,8 @@ TEST_F(WyborDBTest, OpensLocalWithTheCurrentDatabaseAndTidiedLists)
         // The panel opens and closes again.
         form.accessPanelButton()->click();
         EXPECT_TRUE(form.accessPanel()->isVisible());
+        if (const QByteArray dir = qgetenv("HV_GRAB_DIR"); !dir.isEmpty())
+            form.grab().save(QString::fromLocal8Bit(dir) + "/wybordb.png");
         form.accessPanelButton()->click();
         EXPECT_FALSE(form.accessPanel()->isVisible());
         form.cancelButton()->click();

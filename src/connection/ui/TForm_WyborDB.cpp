@@ -138,6 +138,7 @@ void TForm_WyborDB::createLayout()
     m_log->setObjectName(QStringLiteral("reLog"));
     m_log->setReadOnly(true);
     m_log->setAcceptRichText(false);
+    m_log->setTabChangesFocus(true);
     m_log->setMinimumHeight(110);
     layout->addWidget(m_log, 1);
 
