@@ -41,6 +41,17 @@ QString choiceDatabaseName(const DatabaseChoice &choice)
 void keepDatabaseChoice(const DatabaseChoice &choice, const QStringList &currentLines,
                         const QStringList &ownAddresses, ConnectionSettings &settings, IniFile &ini)
 {
+    // The account first: when its file fails, nothing of the choice is kept.
+    const QString paramsFile = AppPaths::paramsFile();
+    if (choice.account.restore && QFileInfo::exists(paramsFile) && !QFile::remove(paramsFile))
+        throw std::runtime_error(QStringLiteral("Nie można usunąć pliku %1.").arg(paramsFile).toStdString());
+
+    if (choice.account.changesAccount()) {
+        const fb::ConnectParams params = effectiveConnectParams(currentLines, choice.account);
+        if (!writeConnectionFile(params.userName, params.password))
+            throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1.").arg(paramsFile).toStdString());
+    }
+
     // Spaces around a typed name would only make the connection fail.
     settings.remote = choice.remote;
     settings.host = choice.remote ? choice.host.trimmed() : QString();
@@ -51,16 +62,6 @@ void keepDatabaseChoice(const DatabaseChoice &choice, const QStringList &current
                                recent::fixedHosts(ownAddresses), Qt::CaseInsensitive));
     recent::write(ini, recent::databasesSection(),
                   recent::tidy(choice.databases, choice.database, recent::fixedDatabases()));
-
-    const QString paramsFile = AppPaths::paramsFile();
-    if (choice.account.restore && QFileInfo::exists(paramsFile) && !QFile::remove(paramsFile))
-        throw std::runtime_error(QStringLiteral("Nie można usunąć pliku %1.").arg(paramsFile).toStdString());
-
-    if (choice.account.changesAccount()) {
-        const fb::ConnectParams params = effectiveConnectParams(currentLines, choice.account);
-        if (!writeConnectionFile(params.userName, params.password))
-            throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1.").arg(paramsFile).toStdString());
-    }
 }
 
 } // namespace hv

@@ -45,7 +45,7 @@ QString choiceDatabaseName(const DatabaseChoice &choice);
 // database), both recent lists tidied and written to the settings, params.cd
 // deleted when restoring and written with the effective account when the
 // fields change it. Throws std::runtime_error when params.cd cannot be
-// deleted or written; the settings are then already changed.
+// deleted or written; the settings and lists are then left as they were.
 void keepDatabaseChoice(const DatabaseChoice &choice, const QStringList &currentLines,
                         const QStringList &ownAddresses, ConnectionSettings &settings, IniFile &ini);
 

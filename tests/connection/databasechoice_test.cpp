@@ -177,8 +177,9 @@ TEST_F(DatabaseChoiceTest, ParamsFileFailuresThrowAndTellTheFile)
         EXPECT_EQ(message, QStringLiteral("Nie można zapisać pliku %1.").arg(AppPaths::paramsFile()));
         EXPECT_FALSE(message.contains("tajne-haslo"));
     }
-    // The settings were kept before the file failed.
-    EXPECT_EQ(settings.database, "/a.fdb");
+    // Nothing of the choice was kept.
+    EXPECT_TRUE(settings.database.isEmpty());
+    EXPECT_FALSE(ini.hasSection(recent::databasesSection()));
 }
 
 TEST(HostAddressesTest, IPv4OnlyInDottedForm)

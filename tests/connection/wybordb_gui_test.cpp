@@ -513,6 +513,9 @@ TEST_F(WyborDBTest, ParamsFailureLeavesTheWindowOpenToTryAgain)
     });
     EXPECT_TRUE(threw);
     EXPECT_TRUE(stillOpen);
+    // Closed with "Anuluj" afterwards: the choice was not kept.
+    EXPECT_EQ(settings.database, "/dane/hotel.fdb");
+    EXPECT_FALSE(ini.hasSection(recent::databasesSection()));
 }
 
 } // namespace
