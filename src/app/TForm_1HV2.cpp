@@ -4,6 +4,7 @@
 #include "chart/ui/ChartLegend.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "chart/ui/TForm_Opcje.h"
+#include "connection/ui/TForm_WyborDB.h"
 #include "data/base/AppPaths.h"
 #include "core/BookingCheckIn.h"
 #include "core/Housekeeping.h"
@@ -110,7 +111,7 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_chartPanel->hide();
     createShortcuts();
     // Their windows are not part of this version yet: shown, but not clickable.
-    for (const char *name : {"aFaktury", "aWyborDB", "aKopiaDB"})
+    for (const char *name : {"aFaktury", "aKopiaDB"})
         markUnavailable(name);
 
     m_about = new TForm_OProgramie(this);
@@ -1138,9 +1139,12 @@ void TForm_1HV2::onParametry()
 
 void TForm_1HV2::onWyborDB()
 {
+    TForm_WyborDB *choice = TForm_WyborDB::instance();
+    if (!choice)
+        return;
     Disconnect();
     UpdateActions();
-    // The database selection window opens here.
+    choice->execute(m_connection, m_settings);
     SaveSettings();
     Connect();
     UpdateActions();

@@ -3,6 +3,7 @@
 #include "data/base/IniFile.h"
 #include "app/TForm_1HV2.h"
 #include "app/TForm_OProgramie.h"
+#include "connection/ui/TForm_WyborDB.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Statement.h"
@@ -188,7 +189,7 @@ TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
     for (const Hint &h : hints) {
         EXPECT_EQ(action(h.name)->statusTip(), QString::fromUtf8(h.hint)) << h.name;
         // A command without its window in this version says so in its tooltip instead.
-        const bool unavailable = QByteArray(h.name) == "aFaktury" || QByteArray(h.name) == "aWyborDB";
+        const bool unavailable = QByteArray(h.name) == "aFaktury";
         EXPECT_EQ(action(h.name)->toolTip(),
                   unavailable ? action(h.name)->text() + ": niedostępne w tej wersji programu" : QString::fromUtf8(h.hint))
             << h.name;
@@ -235,7 +236,7 @@ TEST_F(MainWindowTest, OnlyTheAlwaysActionsAreEnabledWhileNotConnected)
 {
     makeWindow();
     // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aWyborDB",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     auto *meldunek = window->findChild<QMenu *>("mMeldunek");
     ASSERT_NE(meldunek, nullptr);
@@ -853,7 +854,7 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
     EXPECT_FALSE(window->chartHost()->isVisible());
     EXPECT_FALSE(window->session().isConnected());
     // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aWyborDB",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     EXPECT_EQ(reloads, 0);
     window->ReloadChart(false, 0);
@@ -868,7 +869,7 @@ TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
         EXPECT_TRUE(action(name)->isEnabled()) << name;
         EXPECT_FALSE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
     }
-    for (const char *name : {"aFaktury", "aWyborDB", "aKopiaDB"}) {
+    for (const char *name : {"aFaktury", "aKopiaDB"}) {
         EXPECT_FALSE(action(name)->isEnabled()) << name;
         EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
         EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
@@ -876,6 +877,50 @@ TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     // The menus show those tooltips over the greyed items.
     EXPECT_TRUE(window->findChild<QMenu *>("mRezerwacje")->toolTipsVisible());
     EXPECT_TRUE(window->findChild<QMenu *>("mUstawienia")->toolTipsVisible());
+}
+
+TEST_F(ConnectedMainWindow, WyborDBDisconnectsOpensTheChoiceThenSavesAndReconnects)
+{
+    ScriptedPrompts prompts;
+    auto *choice = new TForm_WyborDB(window.get());
+    EXPECT_TRUE(action("aWyborDB")->isEnabled());
+    EXPECT_EQ(action("aWyborDB")->toolTip(), QString::fromUtf8("Wybór bazy danych"));
+    bool disconnectedMeanwhile = false;
+    NextModal modal([&](QWidget *w) {
+        EXPECT_EQ(w, choice);
+        disconnectedMeanwhile = !window->isConnected() && !window->session().isConnected();
+        EXPECT_EQ(choice->databaseList()->currentText(), db->path());
+        choice->okButton()->click();
+    });
+    action("aWyborDB")->trigger();
+    EXPECT_TRUE(modal.seen());
+    EXPECT_TRUE(disconnectedMeanwhile);
+    EXPECT_TRUE(window->isConnected()) << logText().toStdString();
+    // The choice is in the settings file.
+    IniFile ini(AppPaths::settingsFile());
+    EXPECT_EQ(ini.readString("FB", "Database"), db->path());
+    EXPECT_EQ(ini.readString("FB", "Remote"), "0");
+    EXPECT_EQ(ini.readString("FBDatabases", "P01"), db->path());
+    EXPECT_EQ(ini.readString("FBHosts", "P01"), "localhost");
+}
+
+TEST_F(ConnectedMainWindow, WyborDBWithAMissingFileLeavesTheProgramUnconnected)
+{
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
+    auto *choice = new TForm_WyborDB(window.get());
+    const QString missing = db->folder() + QStringLiteral("/brak.fdb");
+    NextModal modal([&](QWidget *) {
+        choice->databaseList()->setEditText(missing);
+        choice->okButton()->click();
+    });
+    action("aWyborDB")->trigger();
+    EXPECT_TRUE(modal.seen());
+    EXPECT_FALSE(window->isConnected());
+    EXPECT_EQ(window->connectionSettings().database, missing);
+    EXPECT_EQ(IniFile(AppPaths::settingsFile()).readString("FB", "Database"), missing);
+    ASSERT_EQ(prompts.count(Kind::Ask), 1);
+    EXPECT_TRUE(prompts.callsOf(Kind::Ask).front().text.contains(missing));
 }
 
 TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndReloadsTheChart)
