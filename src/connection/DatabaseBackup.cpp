@@ -295,22 +295,10 @@ void DatabaseBackup::restoreLocal(const QString &file)
     ensureNotInUse(m_target.database, m_account);
     const QString fresh = freshSibling(m_target.database, QStringLiteral("odtwarzana"));
     FileGuard guard(fresh);
-    bool moreVolumes = false;
-    {
-        fb::Service service(QString(), m_account);
-        service.startRestore(file, fresh, false, true);
-        fb::Service::Handlers h;
-        h.line = [this](const QString &line) { log(line); };
-        // Nothing is fed to a restore from a file: a request for input is the
-        // restore asking for the next volume of a file that ended too early.
-        h.input = [&moreVolumes](int) {
-            moreVolumes = true;
-            return QByteArray();
-        };
-        service.run(h);
-    }
-    if (moreVolumes)
-        fail(incompleteBackup());
+    // The file is fed through the service like a server's: the in-process
+    // engine would ask this program's console for the next volume of a file
+    // that ends too early, and report success.
+    restoreStream(QString(), file, fresh, false);
     if (!QFileInfo(fresh).isFile())
         fail(QStringLiteral("Usługa nie utworzyła bazy danych %1").arg(fresh));
     ensureNotInUse(m_target.database, m_account);
@@ -320,6 +308,11 @@ void DatabaseBackup::restoreLocal(const QString &file)
 
 void DatabaseBackup::restoreFromClient(const QString &file)
 {
+    restoreStream(m_target.server, file, m_target.database, true);
+}
+
+void DatabaseBackup::restoreStream(const QString &host, const QString &file, const QString &database, bool replace)
+{
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(QDir::toNativeSeparators(file), in.errorString()));
@@ -327,8 +320,8 @@ void DatabaseBackup::restoreFromClient(const QString &file)
     bool moreVolumes = false;
     QString readError;
     {
-        fb::Service service(m_target.server, m_account);
-        service.startRestore(fb::Service::clientInput(), m_target.database, true, true);
+        fb::Service service(host, m_account);
+        service.startRestore(fb::Service::clientInput(), database, replace, true);
         fb::Service::Handlers h;
         h.line = [this](const QString &line) { log(line); };
         h.input = [&](int maxBytes) {

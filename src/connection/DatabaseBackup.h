@@ -89,6 +89,9 @@ private:
     void backupToClient(const QString &file);
     void restoreLocal(const QString &file);
     void restoreFromClient(const QString &file);
+    // Restores `file` of this workstation into `database` of the services
+    // manager on `host` (empty: the local engine).
+    void restoreStream(const QString &host, const QString &file, const QString &database, bool replace);
     QString makeSafetyCopy(const QString &besideFile);
 
     BackupTarget m_target;

@@ -862,12 +862,12 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
 TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
 {
     selectBooking(9001, rooms);
-    // The payments window is there.
-    for (const char *name : {"aWplaty", "aDodajWplate"}) {
+    // The payments and backup windows are there.
+    for (const char *name : {"aWplaty", "aDodajWplate", "aKopiaDB"}) {
         EXPECT_TRUE(action(name)->isEnabled()) << name;
         EXPECT_FALSE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
     }
-    for (const char *name : {"aFaktury", "aParametry", "aWyborDB", "aKopiaDB"}) {
+    for (const char *name : {"aFaktury", "aParametry", "aWyborDB"}) {
         EXPECT_FALSE(action(name)->isEnabled()) << name;
         EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
         EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
