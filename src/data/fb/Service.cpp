@@ -30,9 +30,13 @@ void insertString(Status &st, Firebird::IXpbBuilder *b, unsigned char tag, const
     b->insertString(st.get(), tag, bytes.constData());
 }
 
+// Little-endian, unsigned: a data length may exceed 32767.
 unsigned readNumber(const unsigned char *p, int size)
 {
-    return unsigned(isc_portable_integer(p, short(size)));
+    unsigned value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
 }
 
 // One query's share of a send block: the poll timeout, then data asked for.
