@@ -3,6 +3,7 @@
 #include "data/base/IniFile.h"
 #include "app/TForm_1HV2.h"
 #include "app/TForm_OProgramie.h"
+#include "connection/ui/TForm_KopiaDB.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Statement.h"
@@ -34,6 +35,10 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -875,6 +880,50 @@ TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
     // The menus show those tooltips over the greyed items.
     EXPECT_TRUE(window->findChild<QMenu *>("mRezerwacje")->toolTipsVisible());
     EXPECT_TRUE(window->findChild<QMenu *>("mUstawienia")->toolTipsVisible());
+}
+
+TEST_F(ConnectedMainWindow, KopiaDBWorksWhileDisconnectedAndReconnectsAfterwards)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("kopia.fbk");
+    auto useWindow = [&](const char *buttonName, const QString &expectedLastLine) {
+        NextModal modal([&](QWidget *w) {
+            auto *form = qobject_cast<TForm_KopiaDB *>(w);
+            ASSERT_NE(form, nullptr);
+            EXPECT_FALSE(window->session().isConnected()) << "the program's connection is closed meanwhile";
+            EXPECT_EQ(form->findChild<QTableWidget *>("sgInfo")->item(1, 1)->text(), db->path());
+            form->findChild<QPushButton *>(buttonName)->click();
+            const QTextDocument *log = form->findChild<QTextEdit *>("mmLog")->document();
+            EXPECT_EQ(log->lastBlock().text(), expectedLastLine) << log->toPlainText().toStdString();
+            form->close();
+        });
+        action("aKopiaDB")->trigger();
+        EXPECT_TRUE(modal.seen());
+        EXPECT_TRUE(window->isConnected());
+    };
+
+    {
+        ScriptedPrompts prompts;
+        prompts.expectSaveFile(file);
+        useWindow("btnZapisz", file);
+    }
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    IniFile ini;
+    ASSERT_TRUE(ini.load(AppPaths::settingsFile()));
+    EXPECT_EQ(ini.readString("FB", "BackupDir"), folder.path()) << "written when the window closes";
+
+    // A payment lost after the backup comes back with the restore.
+    db->runScript("delete from WPLATY where ID = 9001;");
+    db->close();
+    {
+        ScriptedPrompts prompts;
+        prompts.expectAsk(TForm_KopiaDB::restoreQuestion(), Prompts::Answer::Yes);
+        prompts.expectOpenFile(file);
+        useWindow("btnWczytaj", "Poprawnie odtworzono bazę danych z kopii");
+    }
+    db->reopen();
+    EXPECT_EQ(queryInts("select ID from WPLATY where ID = 9001"), QList<qint64>{9001});
 }
 
 TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndReloadsTheChart)
