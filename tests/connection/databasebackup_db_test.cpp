@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -155,6 +156,36 @@ TEST_F(LocalBackup, ABadBackupFileLeavesTheWorkingDatabaseAsItWas)
         EXPECT_EQ(hv::test::dumpDatabase(working.connection()), workingData);
         working.close();
     }
+}
+
+TEST_F(LocalBackup, ADatabaseAnotherProgramHoldsIsNotReplaced)
+{
+    const QString file = backupOfDemo();
+    TempDatabase working;
+    const QStringList data = hv::test::dumpDatabase(working.connection());
+    working.close();
+    const QStringList files = filesIn(working.folder());
+
+    // Another workstation program on this computer, attached to the same file.
+    QProcess other;
+    other.start(QStringLiteral("isql-fb"), {"-q", "-user", "SYSDBA", "-password", "x", working.path()});
+    ASSERT_TRUE(other.waitForStarted()) << "isql-fb (firebird3.0-utils) is needed";
+    other.write("select 'ATTACHED' from RDB$DATABASE;\n");
+    QByteArray seen;
+    while (!seen.contains("ATTACHED") && other.waitForReadyRead(20000))
+        seen += other.readAllStandardOutput();
+    ASSERT_TRUE(seen.contains("ATTACHED")) << seen.toStdString() << other.readAllStandardError().toStdString();
+
+    EXPECT_FALSE(job(working.path()).restore(file, {}));
+    EXPECT_FALSE(texts().filter("jest używana przez inny program lub serwer").isEmpty())
+        << texts().join('\n').toStdString();
+    other.write("quit;\n");
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(20000));
+
+    EXPECT_EQ(filesIn(working.folder()), files);
+    working.reopen();
+    EXPECT_EQ(hv::test::dumpDatabase(working.connection()), data);
 }
 
 TEST_F(LocalBackup, AFailedBackupLeavesNoFileAndKeepsAnOlderOne)
