@@ -12,7 +12,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -194,14 +193,10 @@ bool TForm_KopiaDB::run(const std::function<bool(DatabaseBackup &)> &job)
     m_wczytaj->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    QPointer<TForm_KopiaDB> self(this);
-    DatabaseBackup backup(m_target, m_account, [self](const LogLine &line) {
-        QMetaObject::invokeMethod(
-            self.data(), [self, line] {
-                if (self)
-                    self->appendLine(line);
-            },
-            Qt::QueuedConnection);
+    // Lines come from the worker and are shown on this thread; the window
+    // outlives the worker (it is waited for below).
+    DatabaseBackup backup(m_target, m_account, [this](const LogLine &line) {
+        QMetaObject::invokeMethod(this, [this, line] { appendLine(line); }, Qt::QueuedConnection);
     });
     bool ok = false;
     QEventLoop loop;
