@@ -262,6 +262,12 @@ bool DatabaseBackup::restore(const QString &file, const Confirm &restoreWithoutS
         restoreFromClient(file);
     } catch (const std::exception &e) {
         failure(restoreFailed(), errorText(e));
+        if (m_databaseInUse) {
+            // Refused before anything was replaced.
+            log(QStringLiteral("Baza danych pozostała bez zmian: zamknij połączenia innych stanowisk z nią "
+                               "i spróbuj ponownie."));
+            return false;
+        }
         if (m_safetyCopy.isEmpty())
             return false;
         log(QString());
@@ -313,6 +319,7 @@ void DatabaseBackup::restoreFromClient(const QString &file)
 
 void DatabaseBackup::restoreStream(const QString &host, const QString &file, const QString &database, bool replace)
 {
+    m_databaseInUse = false;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(QDir::toNativeSeparators(file), in.errorString()));
@@ -339,7 +346,12 @@ void DatabaseBackup::restoreStream(const QString &host, const QString &file, con
             }
             return chunk;
         };
-        service.run(h);
+        try {
+            service.run(h);
+        } catch (...) {
+            m_databaseInUse = service.databaseInUse();
+            throw;
+        }
     }
     if (!readError.isEmpty())
         fail(QStringLiteral("Błąd odczytu pliku %1: %2").arg(QDir::toNativeSeparators(file), readError));

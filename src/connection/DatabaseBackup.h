@@ -99,6 +99,7 @@ private:
     Sink m_sink;
     std::function<QDateTime()> m_clock;
     QString m_safetyCopy;
+    bool m_databaseInUse = false;   // the last restore refused: the database was in use
 };
 
 } // namespace hv

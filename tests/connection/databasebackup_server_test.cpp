@@ -177,6 +177,24 @@ TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysA
     }
 }
 
+TEST_F(ServerBackup, ADatabaseAnotherWorkstationUsesIsLeftAsItWas)
+{
+    const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
+    ASSERT_TRUE(job(demoPath).backup(file));
+    const QString working = createOnServer(QStringLiteral("working"));
+    const QStringList data = dataOf(working);
+
+    fb::Connection otherWorkstation;
+    otherWorkstation.open(QStringLiteral("localhost:") + working, serverAccount());
+    EXPECT_FALSE(job(working).restore(file, {}));
+    const QStringList log = texts();
+    EXPECT_TRUE(log.contains("Błąd w trakcie odtwarzania bazy danych z kopii:")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.last().startsWith("Baza danych pozostała bez zmian")) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Przywracanie bazy danych z kopii zabezpieczającej..."));
+    otherWorkstation.close();
+    EXPECT_EQ(dataOf(working), data);
+}
+
 TEST_F(ServerBackup, WithoutASafetyCopyTheRestoreRunsOnlyWhenConfirmed)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));

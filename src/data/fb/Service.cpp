@@ -2,7 +2,10 @@
 
 #include "data/fb/FbStatus.h"
 
+#include <iberror.h>
 #include <ibase.h>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -132,11 +135,15 @@ void Service::run(const Handlers &handlers)
     bool running = true;
     while (running) {
         const std::vector<unsigned char> send = sendBlock(input, sendInput);
-        guarded([&] {
+        try {
             Status st;
             m_service->query(st.get(), unsigned(send.size()), send.data(), unsigned(sizeof items), items,
                              unsigned(buffer.size()), buffer.data());
-        });
+        } catch (const Firebird::FbException &e) {
+            const std::vector<long> codes = gdsCodes(e.getStatus());
+            m_databaseInUse = std::find(codes.begin(), codes.end(), isc_gbak_db_in_use) != codes.end();
+            throw toError(e.getStatus());
+        }
         sendInput = false;
         input.clear();
         running = false;

@@ -54,10 +54,14 @@ public:
     // Pulls the service's output until it ends. A service that failed throws
     // fb::Error with its message.
     void run(const Handlers &handlers);
+    // After run() failed: a restore that refused to replace a database
+    // somebody is attached to (which it left as it was).
+    bool databaseInUse() const { return m_databaseInUse; }
 
 private:
     detail::ServiceHandle m_service;
     bool m_streaming = false;
+    bool m_databaseInUse = false;
 };
 
 } // namespace hv::fb
