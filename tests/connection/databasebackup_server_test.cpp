@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -136,6 +137,38 @@ TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDat
     EXPECT_EQ(lines.back().text.left(46), "Kopia zabezpieczająca poprzedniej bazy danych:");
     EXPECT_TRUE(texts().contains("Poprawnie odtworzono bazę danych z kopii"));
     EXPECT_EQ(dataOf(other), demoData);
+}
+
+TEST_F(ServerBackup, ALargerBackupLogsTheBytesAsTheyArrive)
+{
+    const QString big = createOnServer(QStringLiteral("big"));
+    {
+        fb::Connection c;
+        c.open(QStringLiteral("localhost:") + big, serverAccount());
+        // About 3 MB that does not compress.
+        c.executeScript(QStringLiteral("create table NOTATKI (T varchar(200));\n"
+                                       "set term ^ ;\n"
+                                       "execute block as declare i integer = 0; begin\n"
+                                       "  while (i < 20000) do begin\n"
+                                       "    insert into NOTATKI values (uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid())\n"
+                                       "      || uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()));\n"
+                                       "    i = i + 1;\n"
+                                       "  end\n"
+                                       "end^\n"
+                                       "set term ; ^\n"));
+    }
+    const QString file = workstation.filePath(QStringLiteral("duza.fbk"));
+    ASSERT_TRUE(job(big).backup(file)) << texts().join('\n').toStdString();
+    ASSERT_GT(QFileInfo(file).size(), 2 * 1024 * 1024);
+    QList<qint64> counts;
+    for (const QString &line : texts()) {
+        if (line.startsWith("Odebrano ") && !line.startsWith("Odebrano razem"))
+            counts << QLocale(QLocale::Polish).toLongLong(line.section(' ', 1, -2));
+    }
+    ASSERT_GE(counts.size(), 2) << texts().join('\n').toStdString();
+    for (int i = 0; i < counts.size(); ++i)
+        EXPECT_GE(counts[i], (i + 1) * 1024 * 1024) << "one line per MiB received";
+    EXPECT_LT(counts.last(), QFileInfo(file).size() + 1);
 }
 
 TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysAsItWas)
