@@ -117,7 +117,9 @@ protected:
 TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDatabase)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
-    const QStringList serverFiles = QDir(serverDir).entryList(QDir::Files);
+    // Other tests share the server's folder: only backup files are looked for there.
+    const QStringList backupsOnServer = {QStringLiteral("*.fbk"), QStringLiteral("*.FBK")};
+    const QStringList serverFiles = QDir(serverDir).entryList(backupsOnServer, QDir::Files);
     ASSERT_TRUE(job(demoPath).backup(file)) << texts().join('\n').toStdString();
     EXPECT_EQ(texts().mid(0, 6), (QStringList{"Serwer:      localhost", "Baza danych: " + demoPath,
                                               "Plik kopii:  " + file, "",
@@ -128,7 +130,8 @@ TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDat
                                      .arg(QLocale(QLocale::Polish).toString(QFileInfo(file).size()))))
         << texts().join('\n').toStdString();
     EXPECT_EQ(lines[lines.size() - 2], (LogLine{"Poprawnie wykonano kopię bazy danych.", LogTone::Success}));
-    EXPECT_EQ(QDir(serverDir).entryList(QDir::Files), serverFiles) << "nothing was written on the server's side";
+    EXPECT_EQ(QDir(serverDir).entryList(backupsOnServer, QDir::Files), serverFiles)
+        << "no backup was written on the server's side";
 
     const QString other = createOnServer(QStringLiteral("other"));
     ASSERT_NE(dataOf(other), demoData);
