@@ -4,6 +4,7 @@
 #include "chart/ui/ChartLegend.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "chart/ui/TForm_Opcje.h"
+#include "connection/ui/TForm_KopiaDB.h"
 #include "connection/ui/TForm_WyborDB.h"
 #include "data/base/AppPaths.h"
 #include "core/BookingCheckIn.h"
@@ -111,7 +112,7 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_chartPanel->hide();
     createShortcuts();
     // Their windows are not part of this version yet: shown, but not clickable.
-    for (const char *name : {"aFaktury", "aKopiaDB"})
+    for (const char *name : {"aFaktury"})
         markUnavailable(name);
 
     m_about = new TForm_OProgramie(this);
@@ -1154,7 +1155,10 @@ void TForm_1HV2::onKopiaDB()
 {
     Disconnect();
     UpdateActions();
-    // The backup window opens here.
+    TForm_KopiaDB *w = TForm_KopiaDB::instance();
+    if (!w)
+        w = new TForm_KopiaDB(this);
+    w->Show(m_connection, m_connectionLines());
     SaveSettings();
     Connect();
     UpdateActions();

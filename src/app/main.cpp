@@ -3,6 +3,7 @@
 #include "notifications/TFunPowiadom.h"
 #include "chart/ui/TForm_Grafik.h"
 #include "chart/ui/TForm_Opcje.h"
+#include "connection/ui/TForm_KopiaDB.h"
 #include "connection/ui/TForm_WyborDB.h"
 #include "core/AdminCommandLine.h"
 #include "data/base/AppPaths.h"
@@ -89,6 +90,7 @@ int runDesktop(int argc, char **argv)
         new hv::TForm_EdycjaTabeli(&mainWindow);
         new hv::TForm_Opcje(&mainWindow);
         new hv::TForm_WyborDB(&mainWindow);
+        new hv::TForm_KopiaDB(&mainWindow);
         new hv::TForm_Drukuj(&mainWindow);
         hv::SignalCloser closer(&mainWindow);
 

@@ -3,6 +3,7 @@
 #include "data/base/IniFile.h"
 #include "app/TForm_1HV2.h"
 #include "app/TForm_OProgramie.h"
+#include "connection/ui/TForm_KopiaDB.h"
 #include "connection/ui/TForm_WyborDB.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
@@ -36,6 +37,10 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -864,12 +869,12 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
 TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
 {
     selectBooking(9001, rooms);
-    // The payments window is there.
-    for (const char *name : {"aWplaty", "aDodajWplate"}) {
+    // The payments and backup windows are there.
+    for (const char *name : {"aWplaty", "aDodajWplate", "aKopiaDB"}) {
         EXPECT_TRUE(action(name)->isEnabled()) << name;
         EXPECT_FALSE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
     }
-    for (const char *name : {"aFaktury", "aKopiaDB"}) {
+    for (const char *name : {"aFaktury"}) {
         EXPECT_FALSE(action(name)->isEnabled()) << name;
         EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
         EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
@@ -921,6 +926,49 @@ TEST_F(ConnectedMainWindow, WyborDBWithAMissingFileLeavesTheProgramUnconnected)
     EXPECT_EQ(IniFile(AppPaths::settingsFile()).readString("FB", "Database"), missing);
     ASSERT_EQ(prompts.count(Kind::Ask), 1);
     EXPECT_TRUE(prompts.callsOf(Kind::Ask).front().text.contains(missing));
+
+TEST_F(ConnectedMainWindow, KopiaDBWorksWhileDisconnectedAndReconnectsAfterwards)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("kopia.fbk");
+    auto useWindow = [&](const char *buttonName, const QString &expectedLastLine) {
+        NextModal modal([&](QWidget *w) {
+            auto *form = qobject_cast<TForm_KopiaDB *>(w);
+            ASSERT_NE(form, nullptr);
+            EXPECT_FALSE(window->session().isConnected()) << "the program's connection is closed meanwhile";
+            EXPECT_EQ(form->findChild<QTableWidget *>("sgInfo")->item(1, 1)->text(), db->path());
+            form->findChild<QPushButton *>(buttonName)->click();
+            const QTextDocument *log = form->findChild<QTextEdit *>("mmLog")->document();
+            EXPECT_EQ(log->lastBlock().text(), expectedLastLine) << log->toPlainText().toStdString();
+            form->close();
+        });
+        action("aKopiaDB")->trigger();
+        EXPECT_TRUE(modal.seen());
+        EXPECT_TRUE(window->isConnected());
+    };
+
+    {
+        ScriptedPrompts prompts;
+        prompts.expectSaveFile(file);
+        useWindow("btnZapisz", file);
+    }
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    IniFile ini;
+    ASSERT_TRUE(ini.load(AppPaths::settingsFile()));
+    EXPECT_EQ(ini.readString("FB", "BackupDir"), folder.path()) << "written when the window closes";
+
+    // A payment lost after the backup comes back with the restore.
+    db->runScript("delete from WPLATY where ID = 9001;");
+    db->close();
+    {
+        ScriptedPrompts prompts;
+        prompts.expectAsk(TForm_KopiaDB::restoreQuestion(), Prompts::Answer::Yes);
+        prompts.expectOpenFile(file);
+        useWindow("btnWczytaj", "Poprawnie odtworzono bazę danych z kopii");
+    }
+    db->reopen();
+    EXPECT_EQ(queryInts("select ID from WPLATY where ID = 9001"), QList<qint64>{9001});
 }
 
 TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndReloadsTheChart)
