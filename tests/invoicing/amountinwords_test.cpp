@@ -8,6 +8,8 @@
 #include "data/PolishFormat.h"
 
 #include <QStringList>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <random>

@@ -8,6 +8,8 @@
 #include "data/Money.h"
 
 #include <QDate>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace hv;

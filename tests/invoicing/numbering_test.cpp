@@ -3,6 +3,8 @@
 #include "invoicing/InvoiceNumbering.h"
 
 #include <QDate>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace hv::invoicing;
