@@ -926,6 +926,7 @@ TEST_F(ConnectedMainWindow, WyborDBWithAMissingFileLeavesTheProgramUnconnected)
     EXPECT_EQ(IniFile(AppPaths::settingsFile()).readString("FB", "Database"), missing);
     ASSERT_EQ(prompts.count(Kind::Ask), 1);
     EXPECT_TRUE(prompts.callsOf(Kind::Ask).front().text.contains(missing));
+}
 
 TEST_F(ConnectedMainWindow, KopiaDBWorksWhileDisconnectedAndReconnectsAfterwards)
 {
