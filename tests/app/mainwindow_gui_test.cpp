@@ -9,7 +9,9 @@
 #include "data/fb/Transaction.h"
 #include "data/Codes.h"
 #include "data/fb/Dataset.h"
+#include "invoicing/ui/TForm_Faktury.h"
 #include "payments/ui/TForm_Wplaty.h"
+#include "ui/DateRangeFilter.h"
 
 #include "support/NextModal.h"
 #include "support/QtPrinters.h"
@@ -187,7 +189,7 @@ TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
     for (const Hint &h : hints) {
         EXPECT_EQ(action(h.name)->statusTip(), QString::fromUtf8(h.hint)) << h.name;
         // A command without its window in this version says so in its tooltip instead.
-        const bool unavailable = QByteArray(h.name) == "aFaktury" || QByteArray(h.name) == "aWyborDB";
+        const bool unavailable = QByteArray(h.name) == "aWyborDB";
         EXPECT_EQ(action(h.name)->toolTip(),
                   unavailable ? action(h.name)->text() + ": niedostępne w tej wersji programu" : QString::fromUtf8(h.hint))
             << h.name;
@@ -828,12 +830,12 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
 TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
 {
     selectBooking(9001, rooms);
-    // The payments window is there.
-    for (const char *name : {"aWplaty", "aDodajWplate"}) {
+    // The payments and invoice windows are there.
+    for (const char *name : {"aWplaty", "aDodajWplate", "aFaktury"}) {
         EXPECT_TRUE(action(name)->isEnabled()) << name;
         EXPECT_FALSE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
     }
-    for (const char *name : {"aFaktury", "aParametry", "aWyborDB", "aKopiaDB"}) {
+    for (const char *name : {"aParametry", "aWyborDB", "aKopiaDB"}) {
         EXPECT_FALSE(action(name)->isEnabled()) << name;
         EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
         EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
@@ -885,6 +887,27 @@ TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndRelo
     action("aWplaty")->trigger();
     EXPECT_TRUE(all.seen());
     EXPECT_EQ(reloadedOn.size(), 2);
+}
+
+TEST_F(ConnectedMainWindow, FakturyOpensTheInvoiceListWithoutAClientAndReloadsTheChart)
+{
+    ScriptedPrompts prompts;
+    auto *invoices = new TForm_Faktury(window.get());
+    int reloads = 0;
+    QObject::connect(window.get(), &TForm_1HV2::chartReloadRequested, [&](bool, qint64) { ++reloads; });
+    NextModal modal([&](QWidget *w) {
+        EXPECT_EQ(w, invoices);
+        EXPECT_EQ(w->windowTitle(), "Faktury");
+        EXPECT_EQ(invoices->clientFilterId(), 0);
+        EXPECT_TRUE(invoices->clientEdit()->text().isEmpty());
+        EXPECT_TRUE(invoices->dateFilter()->isOn()) << "without a client the month is listed";
+        ASSERT_NE(invoices->dataset(), nullptr);
+        EXPECT_TRUE(invoices->dataset()->isOpen());
+        invoices->reject();
+    });
+    action("aFaktury")->trigger();
+    EXPECT_TRUE(modal.seen());
+    EXPECT_EQ(reloads, 1);
 }
 
 TEST_F(ConnectedMainWindow, ParametryPutsNothingBackThatAnotherWorkstationChanged)
