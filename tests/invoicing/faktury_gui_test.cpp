@@ -3,6 +3,7 @@
 #include "invoicing/ui/TForm_Faktury.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 
+#include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Dataset.h"
@@ -15,6 +16,7 @@
 
 #include "support/InvoiceEditorFixture.h"
 #include "support/NextModal.h"
+#include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
@@ -69,6 +71,7 @@ protected:
     void SetUp() override
     {
         InvoiceEditorFixture::SetUp();
+        AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
         window = std::make_unique<TForm_Faktury>();
         Choosers::client() = [this](qint64 preselect) {
             preselected << preselect;
@@ -79,6 +82,7 @@ protected:
     {
         Choosers::client() = nullptr;
         window.reset();
+        AppPaths::setProgramFolderOverride(QString());
         InvoiceEditorFixture::TearDown();
     }
 
@@ -621,6 +625,25 @@ TEST_F(FakturyTest, EditingOpensTheEditorOnTheRow)
         EXPECT_FALSE(window->editor()->isEditable());
     }));
     EXPECT_EQ(ds().currentId(), 5);
+}
+
+TEST_F(FakturyTest, PrintingAClosedDocumentGoesThroughThePrintWindowAndStaysOnTheRow)
+{
+    openAll();
+    goTo(6);
+    const hv::test::PrintCapture proforma =
+        hv::test::capturePrint(window->grid(), [&] { window->printAction()->trigger(); });
+    ASSERT_TRUE(proforma.shown);
+    EXPECT_TRUE(proforma.text().contains(QStringLiteral("PROFORMA nr Pro/2026/1"))) << proforma.text().toStdString();
+    EXPECT_EQ(ds().currentId(), 6);
+
+    goTo(5);
+    const hv::test::PrintCapture invoice =
+        hv::test::capturePrint(window->grid(), [&] { window->printAction()->trigger(); });
+    ASSERT_TRUE(invoice.shown);
+    EXPECT_TRUE(invoice.text().contains(QStringLiteral("FAKTURA VAT nr FV/2025/3"))) << invoice.text().toStdString();
+    EXPECT_EQ(ds().currentId(), 5);
+    EXPECT_TRUE(window->printAction()->isEnabled());
 }
 
 } // namespace
