@@ -390,6 +390,31 @@ TEST_F(FakturyTest, AVatInvoiceFromAProformaTakesItsDataLinesAndLinkUntilItIsDel
     EXPECT_TRUE(window->addFromProformaAction()->isEnabled());
 }
 
+TEST_F(FakturyTest, AProformaInvoicedMeanwhileOnAnotherWorkstationIsNotInvoicedAgain)
+{
+    openAll();
+    goTo(6);
+    ASSERT_TRUE(window->addFromProformaAction()->isEnabled());
+    {
+        fb::Connection other;
+        openOther(other);
+        fb::Transaction tr(other);
+        fb::Statement st(tr, QStringLiteral("update FAKTURY set FAKTURAPROF = 4 where ID = 6"));
+        st.execute();
+        tr.commit();
+    }
+    prompts.expectWarn(std::nullopt, QStringLiteral("UF.DFP.275"));
+    window->addFromProformaAction()->trigger();
+    ASSERT_EQ(prompts.callsOf(Kind::Warn).size(), 1u);
+    EXPECT_TRUE(prompts.callsOf(Kind::Warn)[0].text.startsWith(QStringLiteral("Nie utworzono faktury z proformy.\n")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FAKTURY")), 6);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PARAMETRY where NAZWA starting with 'ANumer'")), 0);
+    // The list now shows what the other workstation did.
+    EXPECT_EQ(ds().currentId(), 6);
+    EXPECT_EQ(window->proformaLink(rowOf(6)).text, QStringLiteral("FV/2025/2"));
+    EXPECT_FALSE(window->addFromProformaAction()->isEnabled());
+}
+
 TEST_F(FakturyTest, TheProformaTermCountsFromTheDayTheVatInvoiceIsMade)
 {
     // 1 March, due 15 March, made into a VAT invoice on 10 April: due 24 April.
