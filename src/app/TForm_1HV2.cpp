@@ -19,6 +19,7 @@
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
+#include "invoicing/ui/TForm_Faktury.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Klienci.h"
 #include "masterdata/ui/TForm_Sezony.h"
@@ -111,10 +112,6 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_chartHost->hide();
     m_chartPanel->hide();
     createShortcuts();
-    // Their windows are not part of this version yet: shown, but not clickable.
-    for (const char *name : {"aFaktury"})
-        markUnavailable(name);
-
     m_about = new TForm_OProgramie(this);
 
     m_firstStartTimer.setSingleShot(true);
@@ -356,16 +353,6 @@ void TForm_1HV2::createShortcuts()
         a->setShortcut(k.key);
         a->setShortcutContext(Qt::WindowShortcut);
     }
-}
-
-void TForm_1HV2::markUnavailable(const char *name)
-{
-    QAction *a = findChild<QAction *>(QString::fromLatin1(name));
-    if (!a)
-        return;
-    const QString caption = QString(a->text()).remove(QLatin1Char('&'));
-    a->setToolTip(caption + QStringLiteral(": niedostępne w tej wersji programu"));
-    m_unavailable.push_back(a);
 }
 
 void TForm_1HV2::createMenus()
@@ -654,8 +641,6 @@ void TForm_1HV2::UpdateActions()
     m_aDodaj->setEnabled(connected
                          && (m_newBookingRule ? m_newBookingRule() : m_range.selection().allowsNewBooking()));
     m_aWyborDB->setEnabled(true);
-    for (QAction *a : m_unavailable)
-        a->setEnabled(false);
     refreshCheckInTicks(booking ? m_range.selection().bookingId : 0);
 }
 
@@ -1097,7 +1082,11 @@ void TForm_1HV2::onStawkiVAT()
 
 void TForm_1HV2::onFaktury()
 {
-    // The invoice list opens here.
+    TForm_Faktury *w = TForm_Faktury::instance();
+    if (!w || !isConnected())
+        return;
+    w->execute(0, QString());
+    ReloadChart(false, m_range.selection().bookingId);
     UpdateActions();
 }
 

@@ -26,6 +26,7 @@
 #include "reservations/ui/TForm_Kalkulator.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "payments/ui/TForm_Wplaty.h"
+#include "invoicing/ui/TForm_Faktury.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "data/Prompts.h"
 #include "ui/WidgetPrompts.h"
@@ -79,6 +80,7 @@ int runDesktop(int argc, char **argv)
         new hv::TForm_Kalkulator(&mainWindow);
         new hv::TForm_ListaRezerwacji(&mainWindow);
         new hv::TForm_Wplaty(&mainWindow);
+        new hv::TForm_Faktury(&mainWindow);
         new hv::TForm_Pokoje(&mainWindow);
         new hv::TForm_Klienci(&mainWindow);
         new hv::TForm_StawkiVAT(&mainWindow);

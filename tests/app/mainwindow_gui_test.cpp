@@ -11,8 +11,10 @@
 #include "data/fb/Transaction.h"
 #include "data/Codes.h"
 #include "data/fb/Dataset.h"
+#include "invoicing/ui/TForm_Faktury.h"
 #include "parameters/ui/TForm_Parametry.h"
 #include "payments/ui/TForm_Wplaty.h"
+#include "ui/DateRangeFilter.h"
 
 #include "support/NextModal.h"
 #include "support/QtPrinters.h"
@@ -193,11 +195,7 @@ TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
     };
     for (const Hint &h : hints) {
         EXPECT_EQ(action(h.name)->statusTip(), QString::fromUtf8(h.hint)) << h.name;
-        // A command without its window in this version says so in its tooltip instead.
-        const bool unavailable = QByteArray(h.name) == "aFaktury";
-        EXPECT_EQ(action(h.name)->toolTip(),
-                  unavailable ? action(h.name)->text() + ": niedostępne w tej wersji programu" : QString::fromUtf8(h.hint))
-            << h.name;
+        EXPECT_EQ(action(h.name)->toolTip(), QString::fromUtf8(h.hint)) << h.name;
     }
     EXPECT_EQ(action("aWplaty")->statusTip(), "");
     EXPECT_EQ(action("aZaznaczJakoPosprzatane")->text(), "Zaznacz jako posprzątane");
@@ -866,22 +864,13 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
     EXPECT_EQ(reloads, 0) << "no chart without a database";
 }
 
-TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
+TEST_F(ConnectedMainWindow, EveryCommandOfTheMenusHasItsWindow)
 {
     selectBooking(9001, rooms);
-    // The payments and backup windows are there.
-    for (const char *name : {"aWplaty", "aDodajWplate", "aKopiaDB"}) {
+    for (const char *name : {"aWplaty", "aDodajWplate", "aFaktury", "aParametry", "aWyborDB", "aKopiaDB"}) {
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-        EXPECT_FALSE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
+        EXPECT_FALSE(action(name)->toolTip().contains(QString::fromUtf8("niedostępne"))) << name;
     }
-    for (const char *name : {"aFaktury"}) {
-        EXPECT_FALSE(action(name)->isEnabled()) << name;
-        EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
-        EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
-    }
-    // The menus show those tooltips over the greyed items.
-    EXPECT_TRUE(window->findChild<QMenu *>("mRezerwacje")->toolTipsVisible());
-    EXPECT_TRUE(window->findChild<QMenu *>("mUstawienia")->toolTipsVisible());
 }
 
 TEST_F(ConnectedMainWindow, WyborDBDisconnectsOpensTheChoiceThenSavesAndReconnects)
@@ -1014,6 +1003,27 @@ TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndRelo
     action("aWplaty")->trigger();
     EXPECT_TRUE(all.seen());
     EXPECT_EQ(reloadedOn.size(), 2);
+}
+
+TEST_F(ConnectedMainWindow, FakturyOpensTheInvoiceListWithoutAClientAndReloadsTheChart)
+{
+    ScriptedPrompts prompts;
+    auto *invoices = new TForm_Faktury(window.get());
+    int reloads = 0;
+    QObject::connect(window.get(), &TForm_1HV2::chartReloadRequested, [&](bool, qint64) { ++reloads; });
+    NextModal modal([&](QWidget *w) {
+        EXPECT_EQ(w, invoices);
+        EXPECT_EQ(w->windowTitle(), "Faktury");
+        EXPECT_EQ(invoices->clientFilterId(), 0);
+        EXPECT_TRUE(invoices->clientEdit()->text().isEmpty());
+        EXPECT_TRUE(invoices->dateFilter()->isOn()) << "without a client the month is listed";
+        ASSERT_NE(invoices->dataset(), nullptr);
+        EXPECT_TRUE(invoices->dataset()->isOpen());
+        invoices->reject();
+    });
+    action("aFaktury")->trigger();
+    EXPECT_TRUE(modal.seen());
+    EXPECT_EQ(reloads, 1);
 }
 
 TEST_F(ConnectedMainWindow, ParametryPutsNothingBackThatAnotherWorkstationChanged)

@@ -6,10 +6,12 @@
 #include "ui/MainFrame.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
+#include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "documents/report/TextLayout.h"
+#include "invoicing/TaxIds.h"
 #include "masterdata/ClientList.h"
 #include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
@@ -327,6 +329,7 @@ void TForm_Klienci::ensureDataset()
     m_dataset = std::make_unique<fb::Dataset>(tr);
     m_dataset->setObjectName(QStringLiteral("sqlKlienci"));
     m_dataset->setUpdateTable(schema::table::KLIENCI);
+    m_dataset->setBeforePostHandler([this](fb::Dataset &ds) { warnOnPesel(ds); });
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Klienci::updateActions);
     connect(m_dataset.get(), &fb::Dataset::dataChanged, this, &TForm_Klienci::updateActions);
@@ -452,6 +455,7 @@ void TForm_Klienci::editCurrent(bool adding)
             m_dataset->append();
         else
             m_dataset->edit();
+        m_peselBefore = adding ? QString() : m_dataset->value(QStringLiteral("PESEL")).toString().trimmed();
         if (GridColumn *rabat = m_grid->mutableColumn(QStringLiteral("RABAT")))
             rabat->spinMax = m_maxRabat;
         TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance();
@@ -468,6 +472,21 @@ void TForm_Klienci::editCurrent(bool adding)
         masterlist::report(adding ? "UK.aDE.161" : "UK.aEE.177", e);
     }
     updateActions();
+}
+
+void TForm_Klienci::warnOnPesel(const fb::Dataset &ds) const
+{
+    // A wrong PESEL is written as typed (it may be corrected later), but said.
+    if (!ds.hasField(QStringLiteral("PESEL")))
+        return;
+    const QString pesel = ds.value(QStringLiteral("PESEL")).toString().trimmed();
+    if (pesel.isEmpty() || pesel == m_peselBefore || invoicing::isValidPesel(pesel))
+        return;
+    Prompts::instance().warn(appTitle(),
+                             QStringLiteral("PESEL \"%1\" jest niepoprawny: powinien mieć 11 cyfr "
+                                            "ze zgodną cyfrą kontrolną.\nDane klienta zostaną zapisane, "
+                                            "ale sprawdź numer.")
+                                 .arg(pesel));
 }
 
 void TForm_Klienci::onAdd()

@@ -103,6 +103,8 @@ protected:
     void choose() override;
 
 private:
+    // A filled-in PESEL changed to one whose checksum fails: warned, not refused.
+    void warnOnPesel(const fb::Dataset &ds) const;
     void createActions();
     void createLayout();
     QWidget *createFilterBar();
@@ -118,6 +120,7 @@ private:
     void editCurrent(bool adding);
 
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlKlienci; lives while the window is open
+    QString m_peselBefore;                    // the edited record's PESEL when the editor opened
     QCheckBox *m_filterCheck = nullptr;
     QLineEdit *m_nameEdit = nullptr;
     QLineEdit *m_addressEdit = nullptr;

@@ -13,6 +13,7 @@
 #include "payments/ui/TForm_WplatyEdycja.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "ui/Choosers.h"
+#include "ui/DateRangeFilter.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/ListGrid.h"
@@ -55,12 +56,6 @@ QColor fromBgr(quint32 c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-const QStringList kMonthNames = {
-    QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec"), QStringLiteral("kwiecień"),
-    QStringLiteral("maj"), QStringLiteral("czerwiec"), QStringLiteral("lipiec"), QStringLiteral("sierpień"),
-    QStringLiteral("wrzesień"), QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień"),
-};
-
 } // namespace
 
 TForm_Wplaty::TForm_Wplaty(QWidget *parent)
@@ -84,16 +79,10 @@ TForm_Wplaty::TForm_Wplaty(QWidget *parent)
 
     m_editor = new TForm_WplatyEdycja(this);
 
-    m_filterTimer.setSingleShot(true);
-    m_filterTimer.setInterval(kFilterDelayMs);
-    connect(&m_filterTimer, &QTimer::timeout, this, &TForm_Wplaty::reloadList);
-
-    // The range kept between openings starts as this month.
-    const QDate today = QDate::currentDate();
-    m_updatingFilters = true;
-    m_date1->setDate(QDate(today.year(), today.month(), 1));
-    m_date2->setDate(monthEnd(today));
-    m_updatingFilters = false;
+    // The range kept between openings starts as this month (the widget's own start).
+    connect(m_dates, &DateRangeFilter::reloadRequested, this, &TForm_Wplaty::reloadList);
+    // Without a client or a booking the whole register would be listed.
+    m_dates->setRequiredWhen([this] { return m_clientId == 0 && m_bookingId == 0; });
 
     takeSettingsSlot(SettingsSlot::Payments);
     if (!g_instance)
@@ -145,52 +134,8 @@ QWidget *TForm_Wplaty::createFilterBar()
     box(m_clientEdit, m_clientButton, "edKlient", "btKlient", QStringLiteral("Klient"), &TForm_Wplaty::onClientButton);
     fl->addSpacing(8);
 
-    m_dateCheck = new QCheckBox(bar);
-    m_dateCheck->setObjectName(QStringLiteral("cbData1"));
-    m_dateCheck->setToolTip(QStringLiteral("Filtr dat"));
-    m_date1 = new QDateEdit(bar);
-    m_date1->setObjectName(QStringLiteral("dtData1"));
-    m_date2 = new QDateEdit(bar);
-    m_date2->setObjectName(QStringLiteral("dtData2"));
-    for (QDateEdit *d : {m_date1, m_date2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-        connect(d, &QDateEdit::dateChanged, this, &TForm_Wplaty::onDateChanged);
-    }
-    connect(m_dateCheck, &QCheckBox::toggled, this, &TForm_Wplaty::onDateCheckToggled);
-    fl->addWidget(m_dateCheck);
-    fl->addWidget(m_date1);
-    fl->addWidget(new QLabel(QStringLiteral("÷"), bar));
-    fl->addWidget(m_date2);
-
-    m_monthButton = new QToolButton(bar);
-    m_monthButton->setObjectName(QStringLiteral("btMiesiac"));
-    m_monthButton->setCheckable(true);
-    m_monthButton->setIcon(masterlist::themed(this, "x-office-calendar", QStyle::SP_FileDialogInfoView));
-    m_monthButton->setToolTip(QStringLiteral("Ustaw daty dla wybranego miesiąca"));
-    fl->addWidget(m_monthButton);
-    m_monthPanel = new QWidget(bar);
-    m_monthPanel->setObjectName(QStringLiteral("pnMiesiac"));
-    auto *ml = new QHBoxLayout(m_monthPanel);
-    ml->setContentsMargins(0, 0, 0, 0);
-    ml->setSpacing(2);
-    m_monthCombo = new QComboBox(m_monthPanel);
-    m_monthCombo->setObjectName(QStringLiteral("cbMiesiac"));
-    m_monthCombo->addItems(kMonthNames);
-    m_yearSpin = new QSpinBox(m_monthPanel);
-    m_yearSpin->setObjectName(QStringLiteral("seRok"));
-    m_yearSpin->setRange(2000, 2999);
-    ml->addWidget(new QLabel(QStringLiteral("Miesiąc"), m_monthPanel));
-    ml->addWidget(m_monthCombo);
-    ml->addWidget(new QLabel(QStringLiteral("Rok"), m_monthPanel));
-    ml->addWidget(m_yearSpin);
-    m_monthPanel->hide();
-    fl->addWidget(m_monthPanel);
-    connect(m_monthButton, &QToolButton::toggled, m_monthPanel, &QWidget::setVisible);
-    connect(m_monthCombo, &QComboBox::activated, this,
-            [this](int index) { chooseMonth(index + 1, m_yearSpin->value()); });
-    connect(m_yearSpin, &QSpinBox::valueChanged, this,
-            [this](int year) { chooseMonth(m_monthCombo->currentIndex() + 1, year); });
+    m_dates = new DateRangeFilter(bar);
+    fl->addWidget(m_dates);
     fl->addStretch(1);
     return bar;
 }
@@ -256,8 +201,7 @@ void TForm_Wplaty::prepare(qint64 clientId, qint64 bookingId, const QString &cli
                            const QString &bookingNumber, const QString &email)
 {
     beginOpening(ListMode);
-    m_filterTimer.stop();
-    m_updatingFilters = true;
+    m_dates->cancelReload();
     m_clientId = clientId;
     m_bookingId = bookingId;
     m_email = email;
@@ -268,15 +212,8 @@ void TForm_Wplaty::prepare(qint64 clientId, qint64 bookingId, const QString &cli
     m_clientButton->setEnabled(clientId == 0);
     m_bookingEdit->setEnabled(bookingId == 0);
     m_bookingButton->setEnabled(bookingId == 0);
-    const QDate today = QDate::currentDate();
-    m_monthCombo->setCurrentIndex(today.month() - 1);
-    {
-        const QSignalBlocker block(m_yearSpin);
-        m_yearSpin->setValue(today.year());
-    }
-    m_monthButton->setChecked(false);
-    setDateFilterOn(bookingId == 0);
-    m_updatingFilters = false;
+    m_dates->resetMonthChooser(QDate::currentDate());
+    m_dates->setOn(bookingId == 0);
     loadList(0);
     endOpening();
 }
@@ -306,9 +243,39 @@ void TForm_Wplaty::ensureDataset()
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Wplaty::updateActions);
 }
 
+QCheckBox *TForm_Wplaty::dateCheck() const
+{
+    return m_dates->check();
+}
+
+QDateEdit *TForm_Wplaty::date1Edit() const
+{
+    return m_dates->fromEdit();
+}
+
+QDateEdit *TForm_Wplaty::date2Edit() const
+{
+    return m_dates->toEdit();
+}
+
+QComboBox *TForm_Wplaty::monthCombo() const
+{
+    return m_dates->monthCombo();
+}
+
+QSpinBox *TForm_Wplaty::yearSpin() const
+{
+    return m_dates->yearSpin();
+}
+
+const QTimer &TForm_Wplaty::filterTimer() const
+{
+    return m_dates->timer();
+}
+
 void TForm_Wplaty::reloadList()
 {
-    m_filterTimer.stop();
+    m_dates->cancelReload();
     loadList(m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0);
 }
 
@@ -319,11 +286,11 @@ void TForm_Wplaty::loadList(qint64 locateId)
         ensureDataset();
         fb::Dataset::AfterScrollBlocker guard(*m_dataset);
         m_dataset->close();
-        const bool dates = m_dateCheck->isChecked();
+        const bool dates = m_dates->isOn();
         m_dataset->setSql(payments::paymentsListSql(m_clientId, m_bookingId, dates));
         if (dates) {
-            m_dataset->setParam(QStringLiteral("Data1"), m_date1->date());
-            m_dataset->setParam(QStringLiteral("Data2"), m_date2->date());
+            m_dataset->setParam(QStringLiteral("Data1"), m_dates->from());
+            m_dataset->setParam(QStringLiteral("Data2"), m_dates->to());
         }
         m_dataset->open();
         if (locateId != 0)
@@ -366,8 +333,8 @@ void TForm_Wplaty::refreshSummary()
 
 void TForm_Wplaty::closeLists()
 {
-    m_filterTimer.stop();
-    m_monthButton->setChecked(false);
+    m_dates->cancelReload();
+    m_dates->closeMonthPanel();
     masterlist::closeReporting(m_dataset.get(), QStringLiteral("UW.FC.64"));
 }
 
@@ -383,50 +350,9 @@ void TForm_Wplaty::updateActions()
 
 // --- filters ----------------------------------------------------------------------
 
-void TForm_Wplaty::restartFilterTimer()
-{
-    if (!m_updatingFilters)
-        m_filterTimer.start();
-}
-
-void TForm_Wplaty::setDateFilterOn(bool on)
-{
-    const QSignalBlocker block(m_dateCheck);
-    m_dateCheck->setChecked(on);
-    m_date2->setEnabled(on);
-}
-
-void TForm_Wplaty::onDateChanged()
-{
-    if (m_updatingFilters)
-        return;
-    if (m_clientId == 0 && m_bookingId == 0 && !m_dateCheck->isChecked())
-        setDateFilterOn(true);
-    restartFilterTimer();
-}
-
-void TForm_Wplaty::onDateCheckToggled(bool checked)
-{
-    // Without a client or a booking the whole register would be listed.
-    if (!checked && m_clientId == 0 && m_bookingId == 0) {
-        setDateFilterOn(true);
-        return;
-    }
-    m_date2->setEnabled(checked);
-    restartFilterTimer();
-}
-
 void TForm_Wplaty::chooseMonth(int month, int year)
 {
-    if (month < 1 || month > 12)
-        return;
-    const QDate first(year, month, 1);
-    m_updatingFilters = true;
-    m_date1->setDate(first);
-    m_date2->setDate(monthEnd(first));
-    setDateFilterOn(true);
-    m_updatingFilters = false;
-    restartFilterTimer();
+    m_dates->chooseMonth(month, year);
 }
 
 void TForm_Wplaty::clearFilter(bool client)
@@ -438,7 +364,7 @@ void TForm_Wplaty::clearFilter(bool client)
         m_clientEdit->clear();
     }
     if (m_clientId == 0)
-        setDateFilterOn(true);
+        m_dates->setOn(true);
     reloadList();
 }
 

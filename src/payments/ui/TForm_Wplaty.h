@@ -3,7 +3,6 @@
 #include "masterdata/ui/ListDialog.h"
 
 #include <QPoint>
-#include <QTimer>
 #include <memory>
 
 class QCheckBox;
@@ -12,11 +11,13 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace hv {
 
 namespace fb { class Dataset; }
+class DateRangeFilter;
 class TForm_WplatyEdycja;
 
 // "Wpłaty": the payments register, narrowed by client, booking and dates, with
@@ -26,7 +27,7 @@ class TForm_Wplaty : public ListDialog
 {
     Q_OBJECT
 public:
-    static constexpr int kFilterDelayMs = 200;
+    static constexpr int kFilterDelayMs = 200;   // the date range's delay
 
     explicit TForm_Wplaty(QWidget *parent = nullptr);
     ~TForm_Wplaty() override;
@@ -50,13 +51,14 @@ public:
     qint64 bookingId() const { return m_bookingId; }
     QLineEdit *clientEdit() const { return m_clientEdit; }
     QLineEdit *bookingEdit() const { return m_bookingEdit; }
-    QCheckBox *dateCheck() const { return m_dateCheck; }
-    QDateEdit *date1Edit() const { return m_date1; }
-    QDateEdit *date2Edit() const { return m_date2; }
-    QComboBox *monthCombo() const { return m_monthCombo; }
-    QSpinBox *yearSpin() const { return m_yearSpin; }
+    DateRangeFilter *dateFilter() const { return m_dates; }
+    QCheckBox *dateCheck() const;
+    QDateEdit *date1Edit() const;
+    QDateEdit *date2Edit() const;
+    QComboBox *monthCombo() const;
+    QSpinBox *yearSpin() const;
     QWidget *summaryPanel() const { return m_summary; }
-    const QTimer &filterTimer() const { return m_filterTimer; }
+    const QTimer &filterTimer() const;
     QAction *addAction() const { return aDodaj; }
     QAction *editAction() const { return aEdytuj; }
     QAction *deleteAction() const { return aUsun; }
@@ -80,10 +82,6 @@ private:
     void ensureDataset();
     void loadList(qint64 locateId);
     void refreshSummary();
-    void setDateFilterOn(bool on);
-    void onDateChanged();
-    void onDateCheckToggled(bool checked);
-    void restartFilterTimer();
     void onClientButton();
     void onBookingButton();
     void clearFilter(bool client);
@@ -96,13 +94,7 @@ private:
     QToolButton *m_bookingButton = nullptr;
     QLineEdit *m_clientEdit = nullptr;
     QToolButton *m_clientButton = nullptr;
-    QCheckBox *m_dateCheck = nullptr;
-    QDateEdit *m_date1 = nullptr;
-    QDateEdit *m_date2 = nullptr;
-    QToolButton *m_monthButton = nullptr;
-    QWidget *m_monthPanel = nullptr;
-    QComboBox *m_monthCombo = nullptr;
-    QSpinBox *m_yearSpin = nullptr;
+    DateRangeFilter *m_dates = nullptr;
     QWidget *m_summary = nullptr;
     QLabel *m_sumNumber = nullptr;
     QLabel *m_sumGross = nullptr;
@@ -114,11 +106,9 @@ private:
     QPoint m_dragOffset;
     bool m_dragging = false;
 
-    QTimer m_filterTimer;
     qint64 m_clientId = 0;
     qint64 m_bookingId = 0;
     QString m_email;
-    bool m_updatingFilters = false;
 };
 
 } // namespace hv

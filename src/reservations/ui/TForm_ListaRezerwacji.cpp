@@ -14,6 +14,7 @@
 #include "reservations/BookingList.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/Choosers.h"
+#include "ui/DateRangeFilter.h"
 #include "ui/WindowPlacement.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/CellPainter.h"
@@ -78,12 +79,6 @@ QString sortMarkFor(const QString &order)
     return order;
 }
 
-const QStringList kMonthNames = {
-    QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec"), QStringLiteral("kwiecień"),
-    QStringLiteral("maj"), QStringLiteral("czerwiec"), QStringLiteral("lipiec"), QStringLiteral("sierpień"),
-    QStringLiteral("wrzesień"), QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień"),
-};
-
 } // namespace
 
 TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
@@ -94,16 +89,10 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
     createLayout();
     finishBuilding();
 
-    m_filterTimer.setSingleShot(true);
-    m_filterTimer.setInterval(kFilterDelayMs);
-    connect(&m_filterTimer, &QTimer::timeout, this, &TForm_ListaRezerwacji::reloadList);
-
-    // The dates the pickers show before anything sets them: this month.
-    const QDate today = QDate::currentDate();
-    m_updatingFilters = true;
-    m_date1->setDate(QDate(today.year(), today.month(), 1));
-    m_date2->setDate(monthEnd(today));
-    m_updatingFilters = false;
+    // The dates the pickers show before anything sets them: this month (the widget's own start).
+    connect(m_dates, &DateRangeFilter::reloadRequested, this, &TForm_ListaRezerwacji::reloadList);
+    // Without a client the list is always narrowed by the dates.
+    m_dates->setRequiredWhen([this] { return m_clientId == 0; });
 
     takeSettingsSlot(SettingsSlot::ReservationList);
     if (!g_instance) {
@@ -166,8 +155,8 @@ QWidget *TForm_ListaRezerwacji::createFilterBar()
     fl->setSpacing(4);
     addClientFilter(filterBar, fl);
     fl->addSpacing(8);
-    addDateFilter(filterBar, fl);
-    addMonthChooser(filterBar, fl);
+    m_dates = new DateRangeFilter(filterBar);
+    fl->addWidget(m_dates);
     fl->addSpacing(8);
     addStatusFilter(filterBar, fl);
     fl->addStretch(1);
@@ -190,59 +179,6 @@ void TForm_ListaRezerwacji::addClientFilter(QWidget *bar, QHBoxLayout *fl)
     connect(m_clientButton, &QToolButton::clicked, this, &TForm_ListaRezerwacji::onClientButton);
     fl->addWidget(m_clientEdit, 2);
     fl->addWidget(m_clientButton);
-}
-
-void TForm_ListaRezerwacji::addDateFilter(QWidget *bar, QHBoxLayout *fl)
-{
-    m_dateCheck = new QCheckBox(bar);
-    m_dateCheck->setObjectName(QStringLiteral("cbData1"));
-    m_dateCheck->setToolTip(QStringLiteral("Filtr dat"));
-    m_date1 = new QDateEdit(bar);
-    m_date1->setObjectName(QStringLiteral("dtData1"));
-    m_date2 = new QDateEdit(bar);
-    m_date2->setObjectName(QStringLiteral("dtData2"));
-    for (QDateEdit *d : {m_date1, m_date2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-        connect(d, &QDateEdit::dateChanged, this, &TForm_ListaRezerwacji::onDateChanged);
-    }
-    connect(m_dateCheck, &QCheckBox::toggled, this, &TForm_ListaRezerwacji::onDateCheckToggled);
-    fl->addWidget(m_dateCheck);
-    fl->addWidget(m_date1);
-    fl->addWidget(new QLabel(QStringLiteral("÷"), bar));
-    fl->addWidget(m_date2);
-}
-
-// The month chooser: the button shows a month and a year; choosing them sets both dates.
-void TForm_ListaRezerwacji::addMonthChooser(QWidget *bar, QHBoxLayout *fl)
-{
-    m_monthButton = new QToolButton(bar);
-    m_monthButton->setObjectName(QStringLiteral("btMiesiac"));
-    m_monthButton->setCheckable(true);
-    m_monthButton->setIcon(masterlist::themed(this, "x-office-calendar", QStyle::SP_FileDialogInfoView));
-    m_monthButton->setToolTip(QStringLiteral("Ustaw daty dla wybranego miesiąca"));
-    fl->addWidget(m_monthButton);
-
-    m_monthPanel = new QWidget(bar);
-    m_monthPanel->setObjectName(QStringLiteral("pnMiesiac"));
-    auto *ml = new QHBoxLayout(m_monthPanel);
-    ml->setContentsMargins(0, 0, 0, 0);
-    ml->setSpacing(2);
-    m_monthCombo = new QComboBox(m_monthPanel);
-    m_monthCombo->setObjectName(QStringLiteral("cbMiesiac"));
-    m_monthCombo->addItems(kMonthNames);
-    m_yearSpin = new QSpinBox(m_monthPanel);
-    m_yearSpin->setObjectName(QStringLiteral("seRok"));
-    m_yearSpin->setRange(2000, 2999);
-    ml->addWidget(m_monthCombo);
-    ml->addWidget(m_yearSpin);
-    m_monthPanel->hide();
-    fl->addWidget(m_monthPanel);
-    connect(m_monthButton, &QToolButton::toggled, m_monthPanel, &QWidget::setVisible);
-    connect(m_monthCombo, &QComboBox::activated, this,
-            [this](int index) { chooseMonth(index + 1, m_yearSpin->value()); });
-    connect(m_yearSpin, &QSpinBox::valueChanged, this,
-            [this](int year) { chooseMonth(m_monthCombo->currentIndex() + 1, year); });
 }
 
 void TForm_ListaRezerwacji::addStatusFilter(QWidget *bar, QHBoxLayout *fl)
@@ -339,7 +275,7 @@ void TForm_ListaRezerwacji::prepare(int mode, qint64 bookingId, qint64 clientId,
 {
     beginOpening(mode);
     m_chosen = Chosen();
-    m_filterTimer.stop();
+    m_dates->cancelReload();
 
     m_updatingFilters = true;
     m_clientId = clientId;
@@ -348,20 +284,14 @@ void TForm_ListaRezerwacji::prepare(int mode, qint64 bookingId, qint64 clientId,
         name = TDM::instance().ClientName(clientId);
     m_clientEdit->setText(clientId != 0 ? name : QString());
 
-    const QDate today = QDate::currentDate();
-    m_monthCombo->setCurrentIndex(today.month() - 1);
-    {
-        const QSignalBlocker block(m_yearSpin);
-        m_yearSpin->setValue(today.year());
-    }
-    m_monthButton->setChecked(false);
-    setDateFilterOn(clientId == 0);
+    m_dates->resetMonthChooser(QDate::currentDate());
+    m_dates->setOn(clientId == 0);
     for (QToolButton *b : {m_statusR, m_statusP, m_statusZ}) {
         const QSignalBlocker block(b);
         b->setChecked(false);
     }
     m_updatingFilters = false;
-    m_filterTimer.stop();
+    m_dates->cancelReload();
 
     loadList(bookingId);
     endOpening();
@@ -401,9 +331,49 @@ QStringList TForm_ListaRezerwacji::listSql() const
     return m_dataset ? m_dataset->sqlLines() : QStringList();
 }
 
+QCheckBox *TForm_ListaRezerwacji::dateCheck() const
+{
+    return m_dates->check();
+}
+
+QDateEdit *TForm_ListaRezerwacji::date1Edit() const
+{
+    return m_dates->fromEdit();
+}
+
+QDateEdit *TForm_ListaRezerwacji::date2Edit() const
+{
+    return m_dates->toEdit();
+}
+
+QToolButton *TForm_ListaRezerwacji::monthButton() const
+{
+    return m_dates->monthButton();
+}
+
+QWidget *TForm_ListaRezerwacji::monthPanel() const
+{
+    return m_dates->monthPanel();
+}
+
+QComboBox *TForm_ListaRezerwacji::monthCombo() const
+{
+    return m_dates->monthCombo();
+}
+
+QSpinBox *TForm_ListaRezerwacji::yearSpin() const
+{
+    return m_dates->yearSpin();
+}
+
+const QTimer &TForm_ListaRezerwacji::filterTimer() const
+{
+    return m_dates->timer();
+}
+
 void TForm_ListaRezerwacji::reloadList()
 {
-    m_filterTimer.stop();
+    m_dates->cancelReload();
     loadList(m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0);
 }
 
@@ -413,9 +383,9 @@ void TForm_ListaRezerwacji::loadList(qint64 locateId)
         ensureDataset();
         BookingFilter filter;
         filter.clientId = m_clientId;
-        filter.datesOn = m_dateCheck->isChecked();
-        filter.from = m_date1->date();
-        filter.to = m_date2->date();
+        filter.datesOn = m_dates->isOn();
+        filter.from = m_dates->from();
+        filter.to = m_dates->to();
         for (QToolButton *b : {m_statusR, m_statusP, m_statusZ}) {
             if (b->isChecked())
                 filter.statuses << b->property("statusCode").toString();
@@ -439,8 +409,8 @@ void TForm_ListaRezerwacji::loadList(qint64 locateId)
 
 void TForm_ListaRezerwacji::closeLists()
 {
-    m_filterTimer.stop();
-    m_monthButton->setChecked(false);
+    m_dates->cancelReload();
+    m_dates->closeMonthPanel();
     masterlist::closeReporting(m_dataset.get(), QStringLiteral("ULR.FC.76"));
 }
 
@@ -475,47 +445,12 @@ void TForm_ListaRezerwacji::onSortRequested(const QString &field)
 void TForm_ListaRezerwacji::restartFilterTimer()
 {
     if (!m_updatingFilters)
-        m_filterTimer.start();
-}
-
-void TForm_ListaRezerwacji::setDateFilterOn(bool on)
-{
-    const QSignalBlocker block(m_dateCheck);
-    m_dateCheck->setChecked(on);
-    m_date2->setEnabled(on);
-}
-
-void TForm_ListaRezerwacji::onDateChanged()
-{
-    if (m_updatingFilters)
-        return;
-    // Without a client the list is always narrowed by the dates.
-    if (m_clientId == 0 && !m_dateCheck->isChecked())
-        setDateFilterOn(true);
-    restartFilterTimer();
-}
-
-void TForm_ListaRezerwacji::onDateCheckToggled(bool checked)
-{
-    if (!checked && m_clientId == 0) {
-        setDateFilterOn(true);
-        return;
-    }
-    m_date2->setEnabled(checked);
-    restartFilterTimer();
+        m_dates->scheduleReload();
 }
 
 void TForm_ListaRezerwacji::chooseMonth(int month, int year)
 {
-    if (month < 1 || month > 12)
-        return;
-    const QDate first(year, month, 1);
-    m_updatingFilters = true;
-    m_date1->setDate(first);
-    m_date2->setDate(monthEnd(first));
-    setDateFilterOn(true);
-    m_updatingFilters = false;
-    restartFilterTimer();
+    m_dates->chooseMonth(month, year);
 }
 
 void TForm_ListaRezerwacji::setClientFilter(qint64 clientId, const QString &name)
@@ -533,7 +468,7 @@ void TForm_ListaRezerwacji::clearClientFilter()
 {
     m_clientId = 0;
     m_clientEdit->clear();
-    setDateFilterOn(true);
+    m_dates->setOn(true);
     reloadList();
 }
 

@@ -3,7 +3,6 @@
 #include "masterdata/ui/ListDialog.h"
 
 #include <QDate>
-#include <QTimer>
 #include <memory>
 
 class QAction;
@@ -15,12 +14,14 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 class QWidget;
 
 namespace hv {
 
 namespace fb { class Dataset; }
+class DateRangeFilter;
 
 // The reservation list ("Lista Rezerwacji"): one row per booking, filtered by
 // client, by a date window and by payment status; bookings are added, edited
@@ -85,16 +86,17 @@ public:
     fb::Dataset *dataset() const { return m_dataset.get(); }
     QLineEdit *clientEdit() const { return m_clientEdit; }
     QToolButton *clientButton() const { return m_clientButton; }
-    QCheckBox *dateCheck() const { return m_dateCheck; }
-    QDateEdit *date1Edit() const { return m_date1; }
-    QDateEdit *date2Edit() const { return m_date2; }
-    QToolButton *monthButton() const { return m_monthButton; }
-    QWidget *monthPanel() const { return m_monthPanel; }
-    QComboBox *monthCombo() const { return m_monthCombo; }
-    QSpinBox *yearSpin() const { return m_yearSpin; }
+    DateRangeFilter *dateFilter() const { return m_dates; }
+    QCheckBox *dateCheck() const;
+    QDateEdit *date1Edit() const;
+    QDateEdit *date2Edit() const;
+    QToolButton *monthButton() const;
+    QWidget *monthPanel() const;
+    QComboBox *monthCombo() const;
+    QSpinBox *yearSpin() const;
     // "R", "P" or "Z".
     QToolButton *statusButton(const QString &code) const;
-    const QTimer &filterTimer() const { return m_filterTimer; }
+    const QTimer &filterTimer() const;
 
     void updateActions() override;
 
@@ -117,29 +119,18 @@ private:
     void createLayout();
     QWidget *createFilterBar();
     void addClientFilter(QWidget *bar, QHBoxLayout *fl);
-    void addDateFilter(QWidget *bar, QHBoxLayout *fl);
-    void addMonthChooser(QWidget *bar, QHBoxLayout *fl);
     void addStatusFilter(QWidget *bar, QHBoxLayout *fl);
     void setUpGrid();
     void ensureDataset();
     void loadList(qint64 locateId);
     void onSortRequested(const QString &field);
-    void onDateChanged();
-    void onDateCheckToggled(bool checked);
     void onClientButton();
     void restartFilterTimer();
-    void setDateFilterOn(bool on);
 
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlUnia; lives while the window is open
     QLineEdit *m_clientEdit = nullptr;
     QToolButton *m_clientButton = nullptr;
-    QCheckBox *m_dateCheck = nullptr;
-    QDateEdit *m_date1 = nullptr;
-    QDateEdit *m_date2 = nullptr;
-    QToolButton *m_monthButton = nullptr;
-    QWidget *m_monthPanel = nullptr;
-    QComboBox *m_monthCombo = nullptr;
-    QSpinBox *m_yearSpin = nullptr;
+    DateRangeFilter *m_dates = nullptr;
     QToolButton *m_statusR = nullptr;
     QToolButton *m_statusP = nullptr;
     QToolButton *m_statusZ = nullptr;
@@ -147,7 +138,6 @@ private:
     QAction *aOk = nullptr;
     QAction *aAnuluj = nullptr;
 
-    QTimer m_filterTimer;
     QString m_orderBy = defaultOrder();
     qint64 m_clientId = 0;
     Chosen m_chosen;

@@ -1,0 +1,708 @@
+#include "invoicing/ui/TForm_Faktury.h"
+
+#include "data/DataServices.h"
+#include "data/DbAccess.h"
+#include "data/Prompts.h"
+#include "data/Session.h"
+#include "data/UnitOfWork.h"
+#include "data/base/IniFile.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceNumbering.h"
+#include "invoicing/TaxIds.h"
+#include "invoicing/ui/TForm_FakturyEdycja.h"
+#include "masterdata/ui/MasterListKit.h"
+#include "ui/Choosers.h"
+#include "ui/DateRangeFilter.h"
+#include "ui/grid/CellFormat.h"
+#include "ui/grid/CellPainter.h"
+#include "ui/grid/GridColumn.h"
+#include "ui/grid/GridSort.h"
+#include "ui/grid/IconPainter.h"
+#include "ui/grid/ListGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace hv {
+
+namespace {
+
+TForm_Faktury *g_instance = nullptr;
+
+using masterlist::report;
+
+const QString kType = QStringLiteral("TYP");
+const QString kClosed = QStringLiteral("ZAMKNIETE");
+const QString kLink = QStringLiteral("FAKTURAPROF");
+
+// Reports under tag and shows the user what went wrong.
+void reportShown(const char *tag, const QString &what, const std::exception &e)
+{
+    if (!TDM::exists())
+        return;
+    QString text = what;
+    const auto *fe = dynamic_cast<const fb::Error *>(&e);
+    if (dynamic_cast<const invoicing::InvoiceError *>(&e)) {
+        text += QString::fromUtf8(e.what());
+    } else if (fe && fe->isLockConflict()) {
+        text += QStringLiteral("Dokument jest właśnie zmieniany na innym stanowisku.\n"
+                               "Nic nie zostało zapisane. Spróbuj ponownie za chwilę.\n\n")
+                + errorMessage(e);
+    } else {
+        text += errorMessage(e);
+    }
+    TDM::instance().ReportError(QString::fromLatin1(tag), text, true);
+}
+
+// "Faktura wg Proformy": the row's link in its colour (the current cell keeps
+// the selection's colour to stay readable).
+class LinkPainter : public CellPainter
+{
+public:
+    explicit LinkPainter(const TForm_Faktury *window) : m_window(window) {}
+    void paint(const CellContext &cell) const override
+    {
+        const TForm_Faktury::LinkCell link = m_window->proformaLink(cell.index.row());
+        drawText(cell, link.text, cell.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), cell.alignment,
+                 cell.currentCell ? cell.foreground : link.color);
+    }
+
+private:
+    const TForm_Faktury *m_window;
+};
+
+// An order the list may be kept in: one of its shown columns that the list's
+// statement can order by, optionally descending; anything else gives "ID".
+QString listOrder(const ListGrid &grid, const QString &order)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(\\s+desc)?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(order);
+    const GridColumn *c = m.hasMatch() ? grid.findColumn(m.captured(1)) : nullptr;
+    if (!c || c->fixed || !c->sortable)
+        return TForm_Faktury::defaultOrder();
+    if (c->field != QLatin1String("ID") && invoicing::invoiceOrderBy(c->field) == QLatin1String("ID"))
+        return TForm_Faktury::defaultOrder();
+    return m.capturedLength(2) > 0 ? c->field + QStringLiteral(" desc") : c->field;
+}
+
+} // namespace
+
+TForm_Faktury::TForm_Faktury(QWidget *parent)
+    : ListDialog(parent, QStringLiteral("TForm_Faktury"), QStringLiteral("Faktury"), QSize(1080, 520),
+                 placementSection())
+{
+    createActions();
+    createLayout();
+    finishBuilding();
+
+    m_editor = new TForm_FakturyEdycja(this);
+
+    connect(m_dates, &DateRangeFilter::reloadRequested, this, &TForm_Faktury::reloadList);
+    connect(m_dates, &DateRangeFilter::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
+    // Without a client every change of the dates turns the date filter back on.
+    m_dates->setRequiredWhen([this] { return m_clientId == 0; });
+    // The month button sets the month it shows at once and leaves the tick box alone.
+    m_dates->setMonthOnPress(true);
+    m_dates->setMonthTicksFilter(false);
+
+    takeSettingsSlot(SettingsSlot::InvoiceList);
+    if (!g_instance)
+        g_instance = this;
+    updateActions();
+}
+
+TForm_Faktury::~TForm_Faktury()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    m_grid->setDataset(nullptr);
+}
+
+TForm_Faktury *TForm_Faktury::instance()
+{
+    return g_instance;
+}
+
+// --- building ------------------------------------------------------------------
+
+void TForm_Faktury::createActions()
+{
+    using masterlist::makeAction;
+    using masterlist::themed;
+    createListActions(Searching::None);
+    aDodaj->setText(QStringLiteral("Dodaj fakturę"));
+    aDodaj->setToolTip(QStringLiteral("Dodaj Fakturę"));
+    aDodajProforme = makeAction(this, "aDodajProforme", QStringLiteral("Dodaj Proformę"),
+                                themed(this, "document-new", QStyle::SP_FileIcon));
+    aDodajWgProformy = makeAction(this, "aDodajWgProformy", QStringLiteral("Dodaj Fakturę wg Proformy"),
+                                  themed(this, "document-export", QStyle::SP_ArrowForward));
+    aDrukuj = makeAction(this, "aDrukuj", QStringLiteral("Faktura"), themed(this, "document-print", QStyle::SP_DialogSaveButton));
+    aDrukuj->setToolTip(QStringLiteral("Drukuj fakturę..."));
+    aPrzeladuj = masterlist::makeListAction(this, masterlist::ListAction::Przeladuj);
+
+    connect(aDodajProforme, &QAction::triggered, this, [this] { addDocument(invoicing::kProforma); });
+    connect(aDodajWgProformy, &QAction::triggered, this, &TForm_Faktury::addFromProforma);
+    connect(aDrukuj, &QAction::triggered, this, &TForm_Faktury::onPrint);
+    connect(aPrzeladuj, &QAction::triggered, this, &TForm_Faktury::onReload);
+
+    m_addMenu = new QMenu(this);
+    m_addMenu->setObjectName(QStringLiteral("pmDodaj"));
+    m_addMenu->addActions({aDodaj, aDodajProforme, aDodajWgProformy});
+    // The actions are brought up to date before the menu shows.
+    connect(m_addMenu, &QMenu::aboutToShow, this, &TForm_Faktury::updateActions);
+}
+
+void TForm_Faktury::createLayout()
+{
+    QVBoxLayout *layout = createListLayout();
+    createGrid(Searching::None);
+
+    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aPrzeladuj, nullptr});
+    // The add button adds a VAT invoice; its arrow drops the three ways down.
+    m_addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(aDodaj));
+    if (m_addButton) {
+        m_addButton->setObjectName(QStringLiteral("btDodaj"));
+        m_addButton->setMenu(m_addMenu);
+        m_addButton->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    if (auto *reload = qobject_cast<QToolButton *>(toolBar->widgetForAction(aPrzeladuj)))
+        reload->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->addWidget(createFilterBar());
+    layout->addWidget(toolBar);
+
+    setUpGrid();
+    layout->addWidget(m_grid, 1);
+    createShortcuts(aDrukuj, nullptr);
+}
+
+QWidget *TForm_Faktury::createFilterBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnFiltr"));
+    auto *fl = new QHBoxLayout(bar);
+    fl->setContentsMargins(2, 0, 2, 0);
+    fl->setSpacing(4);
+    fl->addWidget(new QLabel(QStringLiteral("Filtr:"), bar));
+
+    // The client box shows what was chosen; typing does not change it.
+    m_clientEdit = new QLineEdit(bar);
+    m_clientEdit->setObjectName(QStringLiteral("edKlient"));
+    m_clientEdit->setReadOnly(true);
+    m_clientEdit->setPlaceholderText(QStringLiteral("Klient"));
+    m_clientEdit->setMinimumWidth(160);
+    m_clientEdit->installEventFilter(this);
+    m_clientButton = new QToolButton(bar);
+    m_clientButton->setObjectName(QStringLiteral("btKlient"));
+    m_clientButton->setText(QStringLiteral("···"));
+    m_clientButton->setToolTip(QStringLiteral("Klient"));
+    connect(m_clientButton, &QToolButton::clicked, this, &TForm_Faktury::onClientButton);
+    fl->addWidget(m_clientEdit, 2);
+    fl->addWidget(m_clientButton);
+    fl->addSpacing(6);
+
+    m_dateKind = new QComboBox(bar);
+    m_dateKind->setObjectName(QStringLiteral("cbRodzajDaty"));
+    m_dateKind->addItem(QStringLiteral("Wystawiono"), QStringLiteral("DATAW"));
+    m_dateKind->addItem(QStringLiteral("Sprzedano"), QStringLiteral("DATAS"));
+    m_dateKind->addItem(QStringLiteral("Termin"), QStringLiteral("TERMIN"));
+    connect(m_dateKind, &QComboBox::activated, this, [this] {
+        m_dates->setOn(true);
+        m_dates->scheduleReload();
+    });
+    fl->addWidget(m_dateKind);
+
+    m_dates = new DateRangeFilter(bar);
+    fl->addWidget(m_dates);
+    fl->addSpacing(6);
+
+    fl->addWidget(new QLabel(QStringLiteral("Typ"), bar));
+    const auto typeButton = [&](QToolButton *&b, const char *name, const QString &text, const QString &hint) {
+        b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setCheckable(true);
+        b->setText(text);
+        b->setToolTip(hint);
+        connect(b, &QToolButton::toggled, this, [this, b](bool checked) { onTypeToggled(b, checked); });
+        fl->addWidget(b);
+    };
+    typeButton(m_typeF, "btTypF", QStringLiteral("F"), QStringLiteral("Faktura"));
+    typeButton(m_typeP, "btTypP", QStringLiteral("P"), QStringLiteral("Proforma"));
+    fl->addStretch(1);
+    return bar;
+}
+
+void TForm_Faktury::setUpGrid()
+{
+    using GC = GridColumn;
+    const auto closedIcon = masterlist::themed(this, "object-locked", QStyle::SP_DialogApplyButton);
+    m_grid->setColumns({
+        GC::text(QStringLiteral("ID"), QStringLiteral("ID"), 60).alignRight(),
+        GC::text(kType, QStringLiteral("Typ"), 70).formatted([this](const QVariant &v) {
+            const QString t = v.toString().trimmed();
+            return t.isEmpty() ? QString() : invoicing::typeCaption(t.at(0).toLatin1(), m_printAs);
+        }),
+        GC::text(QStringLiteral("NUMER"), QStringLiteral("Numer"), 100),
+        GC::text(QStringLiteral("DATAW"), QStringLiteral("Wystawiono"), 70).centred().formatted(cellformat::date()),
+        GC::text(QStringLiteral("DATAS"), QStringLiteral("Sprzedano"), 70).centred().formatted(cellformat::date()),
+        GC::text(QStringLiteral("TERMIN"), QStringLiteral("Termin"), 70).centred().formatted(cellformat::date()),
+        GC::text(QStringLiteral("_TerminDni"), QStringLiteral("Dni"), 40).alignRight(),
+        GC::text(QStringLiteral("SPOSOB"), QStringLiteral("Sposób zapłaty"), 70),
+        GC::text(QStringLiteral("WALUTA"), QStringLiteral("Waluta"), 60),
+        // The icon alone tells a closed document.
+        GC::text(kClosed, QStringLiteral("Zamknięte"), 60)
+            .formatted([](const QVariant &) { return QString(); })
+            .paintedBy(std::make_shared<IconPainter>([closedIcon](const QModelIndex &, const QVariant &v) {
+                return v.toString().trimmed() == QLatin1String("T") ? closedIcon : QIcon();
+            })),
+        GC::text(QStringLiteral("ZAPLACONO"), QStringLiteral("Zapłacono"), 60).centred().formatted(cellformat::flag()),
+        GC::text(QStringLiteral("NAZWISKO"), QStringLiteral("Klient"), 200),
+        GC::text(QStringLiteral("NRFAKPROF"), QStringLiteral("Faktura wg Proformy"), 100)
+            .paintedBy(std::make_shared<LinkPainter>(this)),
+        GC::key(QStringLiteral("KLIENT_ID")),
+        GC::key(kLink),
+    });
+    m_grid->setFirstColumnPinned(true);
+    createContextMenu("pmFaktury", {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj});
+    connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
+}
+
+QToolButton *TForm_Faktury::typeButton(char type) const
+{
+    return type == invoicing::kVatInvoice ? m_typeF : type == invoicing::kProforma ? m_typeP : nullptr;
+}
+
+TForm_Faktury::LinkCell TForm_Faktury::proformaLink(int row) const
+{
+    if (!m_dataset || !m_dataset->isOpen() || row < 0 || row >= m_dataset->rowCount())
+        return {};
+    const QString type = m_dataset->value(row, m_dataset->fieldIndex(kType)).toString().trimmed();
+    if (type != QLatin1String("P"))
+        return {QStringLiteral("Nie dotyczy"), QColor(170, 170, 170)};
+    if (m_dataset->value(row, m_dataset->fieldIndex(kLink)).toLongLong() <= 0)
+        return {QStringLiteral("Nie utworzono"), QColor(128, 0, 0)};
+    return {m_dataset->value(row, m_dataset->fieldIndex(QStringLiteral("NRFAKPROF"))).toString(), QColor(0, 0, 0)};
+}
+
+// --- settings ---------------------------------------------------------------------
+
+void TForm_Faktury::loadOwnSettings(IniFile &ini)
+{
+    // The order goes into the statement: only a column of the list passes.
+    m_orderBy = listOrder(*m_grid, ini.readString(settingsSection(), QStringLiteral("OrderBy"), defaultOrder()));
+}
+
+void TForm_Faktury::saveOwnSettings(IniFile &ini)
+{
+    ini.writeString(settingsSection(), QStringLiteral("OrderBy"), m_orderBy);
+}
+
+// --- opening and reading -------------------------------------------------------------
+
+void TForm_Faktury::prepare(qint64 clientId, const QString &clientName)
+{
+    beginOpening(ListMode);
+    m_dates->cancelReload();
+    m_printAs = TDM::exists() ? invoicing::printAsTitle(TDM::instance()) : QStringLiteral("Faktura");
+
+    m_clientId = clientId;
+    QString name = clientName;
+    if (clientId != 0 && name.isEmpty() && TDM::exists())
+        name = TDM::instance().ClientName(clientId);
+    m_clientEdit->setText(clientId != 0 ? name : QString());
+
+    const QDate today = QDate::currentDate();
+    m_dates->resetMonthChooser(today);
+    // The first opening shows this month; later ones keep the range last used.
+    if (m_firstOpening)
+        m_dates->setRange(QDate(today.year(), today.month(), 1), QDate(today.year(), today.month(), today.daysInMonth()));
+    m_firstOpening = false;
+    m_dates->setOn(clientId == 0);
+    for (QToolButton *b : {m_typeF, m_typeP}) {
+        const QSignalBlocker block(b);
+        b->setChecked(false);
+    }
+    m_dates->cancelReload();
+
+    loadList(0);
+    endOpening();
+}
+
+void TForm_Faktury::execute(qint64 clientId, const QString &clientName)
+{
+    prepare(clientId, clientName);
+    exec();
+}
+
+void TForm_Faktury::ensureDataset()
+{
+    fb::Transaction &tr = requireSession().transaction();
+    if (m_dataset) {
+        masterlist::followTransaction(*m_dataset, tr);
+        return;
+    }
+    m_dataset = std::make_unique<fb::Dataset>(tr);
+    m_dataset->setObjectName(QStringLiteral("sqlFaktury"));
+    m_dataset->setUpdateTable(QStringLiteral("FAKTURY"));
+    m_grid->setDataset(m_dataset.get());
+    connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Faktury::updateActions);
+    connect(m_dataset.get(), &fb::Dataset::dataChanged, this, &TForm_Faktury::updateActions);
+}
+
+void TForm_Faktury::reloadList()
+{
+    m_dates->cancelReload();
+    loadList(m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0);
+}
+
+void TForm_Faktury::loadList(qint64 locateId)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ensureDataset();
+        invoicing::InvoiceFilter filter;
+        filter.clientId = m_clientId;
+        filter.dates = m_dates->isOn();
+        filter.dateColumn = m_dateKind->currentData().toString();
+        filter.type = m_typeF->isChecked() ? invoicing::kVatInvoice
+                      : m_typeP->isChecked() ? invoicing::kProforma
+                                             : char(0);
+        filter.orderBy = m_orderBy;
+        fb::Dataset::AfterScrollBlocker guard(*m_dataset);
+        m_dataset->close();
+        m_dataset->setSql(invoicing::invoiceListSql(filter));
+        if (m_clientId != 0)
+            m_dataset->setParam(QStringLiteral("KlientID"), m_clientId);
+        if (filter.dates) {
+            m_dataset->setParam(QStringLiteral("Data1"), m_dates->from());
+            m_dataset->setParam(QStringLiteral("Data2"), m_dates->to());
+        }
+        m_dataset->open();
+        if (locateId != 0)
+            m_dataset->locate(locateId);
+        m_grid->setSortMark(m_orderBy);
+    } catch (const std::exception &e) {
+        report("UF.OTF.548", e);
+        // What could not be read is not shown.
+        try {
+            if (m_dataset)
+                m_dataset->close();
+        } catch (const std::exception &) {
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    updateActions();
+}
+
+void TForm_Faktury::closeLists()
+{
+    m_dates->cancelReload();
+    m_dates->closeMonthPanel();
+    masterlist::closeReporting(m_dataset.get(), QStringLiteral("UF.FC.62"));
+}
+
+// --- enabling -------------------------------------------------------------------------
+
+bool TForm_Faktury::currentIs(const char *field, const char *value) const
+{
+    return m_dataset->value(QString::fromLatin1(field)).toString().trimmed() == QLatin1String(value);
+}
+
+void TForm_Faktury::updateActions()
+{
+    const bool open = m_dataset && m_dataset->isOpen();
+    const bool current = open && m_dataset->currentId() != 0;
+    const bool closed = current && currentIs("ZAMKNIETE", "T");
+    aDodaj->setEnabled(open);
+    aDodajProforme->setEnabled(open);
+    aDodajWgProformy->setEnabled(closed && currentIs("TYP", "P") && m_dataset->value(kLink).toLongLong() == 0);
+    aEdytuj->setEnabled(current);
+    aUsun->setEnabled(current);
+    aDrukuj->setEnabled(closed);
+    aPrzeladuj->setEnabled(true);
+}
+
+// --- sorting and filters ------------------------------------------------------------
+
+void TForm_Faktury::onSortRequested(const QString &field)
+{
+    // Only what the list's statement can order by ("Dni" too, though no table column holds it).
+    const QString next = NextSortOrder(field, m_orderBy);
+    if (listOrder(*m_grid, next) != next)
+        return;
+    m_orderBy = next;
+    reloadList();
+}
+
+void TForm_Faktury::onTypeToggled(QToolButton *button, bool checked)
+{
+    if (checked) {
+        QToolButton *other = button == m_typeF ? m_typeP : m_typeF;
+        const QSignalBlocker block(other);
+        other->setChecked(false);
+    }
+    reloadList();
+}
+
+void TForm_Faktury::clearClientFilter()
+{
+    m_clientId = 0;
+    m_clientEdit->clear();
+    m_dates->setOn(true);
+    reloadList();
+}
+
+void TForm_Faktury::onClientButton()
+{
+    const auto &chooser = Choosers::client();
+    if (!chooser)
+        return;
+    const ChosenClient c = chooser(m_clientId);
+    if (c.id == 0 || c.id == m_clientId)
+        return;
+    m_clientId = c.id;
+    m_clientEdit->setText(c.name);
+    reloadList();
+}
+
+bool TForm_Faktury::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_clientEdit) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Esc here gives the focus back to the list rather than closing the window.
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            switch (key->key()) {
+            case Qt::Key_Backspace:
+            case Qt::Key_Delete:
+                clearClientFilter();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+                m_grid->setFocus(Qt::OtherFocusReason);
+                return true;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                return false;
+            default:
+                // Typing does not change the filter; only the keys above do.
+                return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- actions -------------------------------------------------------------------------
+
+void TForm_Faktury::onAdd()
+{
+    addDocument(invoicing::kVatInvoice);
+}
+
+void TForm_Faktury::addDocument(char type)
+{
+    QAction *action = type == invoicing::kProforma ? aDodajProforme : aDodaj;
+    updateActions();
+    if (!action->isEnabled())
+        return;
+    const auto &chooser = Choosers::client();
+    if (!chooser)
+        return;
+    const ChosenClient c = chooser(m_clientId);
+    // No client, no document (and no number drawn).
+    if (c.id == 0) {
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    invoicing::TDaneDoFaktury data;
+    try {
+        data = invoicing::newDocumentData(TDM::instance(), type, c.id, QDate::currentDate());
+    } catch (const std::exception &e) {
+        reportShown("UF.DFP.275", QStringLiteral("Nie utworzono dokumentu.\n"), e);
+        return;
+    }
+    createDocument(data);
+}
+
+void TForm_Faktury::addFromProforma()
+{
+    updateActions();
+    if (!aDodajWgProformy->isEnabled())
+        return;
+    invoicing::TDaneDoFaktury data;
+    try {
+        data = invoicing::dataFromProforma(m_dataset->transaction(), m_dataset->currentId(), QDate::currentDate());
+    } catch (const std::exception &e) {
+        reportShown("UF.DFP.275", QStringLiteral("Nie utworzono faktury z proformy.\n"), e);
+        reloadList();
+        return;
+    }
+    createDocument(data);
+}
+
+qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
+{
+    const qint64 previous = m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0;
+    qint64 id = 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ensureDataset();
+        // The number, the row, the pro-forma's link and its lines: all or nothing.
+        id = invoicing::createDocument(m_dataset->transaction(), data);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        reportShown("UF.DFP.275",
+                    data.proformaId != 0 ? QStringLiteral("Nie utworzono faktury z proformy.\n")
+                                         : QStringLiteral("Nie utworzono dokumentu.\n"),
+                    e);
+        loadList(previous);
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return 0;
+    }
+    QApplication::restoreOverrideCursor();
+
+    loadList(id);
+    if (!m_dataset->isOpen() || m_dataset->currentId() != id) {
+        // The filters hide the new document: the list shows its client's documents instead.
+        m_clientId = data.clientId;
+        m_clientEdit->setText(TDM::instance().ClientName(data.clientId));
+        m_dates->setOn(false);
+        for (QToolButton *b : {m_typeF, m_typeP}) {
+            const QSignalBlocker block(b);
+            b->setChecked(false);
+        }
+        loadList(id);
+    }
+    try {
+        if (!m_dataset->isOpen() || m_dataset->currentId() != id)
+            throw invoicing::InvoiceError(QStringLiteral("Nowy dokument nie jest widoczny na liście.").toStdString());
+        if (data.type == invoicing::kVatInvoice)
+            warnOnNip();
+        if (currentIs("ZAMKNIETE", "N"))
+            m_dataset->edit();
+        m_editor->Open(*m_dataset, 0);
+    } catch (const std::exception &e) {
+        reportShown("UF.DFP.275", QStringLiteral("Dokument został zapisany, ale nie można go otworzyć.\n"), e);
+    }
+    try {
+        if (m_dataset->isEditing())
+            m_dataset->cancel();
+        TDM::instance().ReopenAndLocate(*m_dataset, id);
+    } catch (const std::exception &e) {
+        report("UF.OTF.548", e);
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
+    updateActions();
+    return id;
+}
+
+void TForm_Faktury::warnOnNip()
+{
+    const QString nip = m_dataset->value(QStringLiteral("NIP")).toString().trimmed();
+    if (nip.isEmpty() || invoicing::isValidNip(nip))
+        return;
+    Prompts::instance().warn(
+        appTitle(),
+        QStringLiteral("NIP nabywcy \"%1\" (%2) jest niepoprawny: suma kontrolna się nie zgadza.\n"
+                       "Faktura z błędnym NIP-em nie jest ważna dla firmy klienta. "
+                       "Popraw NIP w danych klienta przed wydrukiem faktury.")
+            .arg(nip, m_dataset->value(QStringLiteral("NAZWISKO")).toString()));
+}
+
+void TForm_Faktury::onEdit()
+{
+    updateActions();
+    if (!aEdytuj->isEnabled())
+        return;
+    const qint64 id = m_dataset->currentId();
+    try {
+        // A closed document opens read-only; the editor can reopen it.
+        if (currentIs("ZAMKNIETE", "N"))
+            m_dataset->edit();
+        m_editor->Open(*m_dataset, 0);
+    } catch (const std::exception &e) {
+        reportShown("UF.aEE.173", QString(), e);
+    }
+    try {
+        if (m_dataset->isEditing())
+            m_dataset->cancel();
+        TDM::instance().ReopenAndLocate(*m_dataset, id);
+    } catch (const std::exception &e) {
+        report("UF.OTF.548", e);
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
+    updateActions();
+}
+
+void TForm_Faktury::onDelete()
+{
+    updateActions();
+    if (!aUsun->isEnabled())
+        return;
+    const qint64 id = m_dataset->currentId();
+    qint64 stay = id;
+    try {
+        // The row and the release of the pro-forma it was made from: both or neither.
+        UnitOfWork unit(m_dataset->transaction());
+        if (TDM::instance().DeleteRecord(*m_dataset, QStringLiteral("FAKTURY"), QStringLiteral("NUMER"), false)) {
+            bool released = false;
+            try {
+                invoicing::releaseProforma(unit.transaction(), id);
+                released = true;
+            } catch (const std::exception &e) {
+                reportShown("UF.APFP.320", QStringLiteral("Dokument nie został usunięty.\n"), e);
+            }
+            if (released) {
+                unit.commit();
+                stay = m_dataset->isOpen() ? m_dataset->currentId() : 0;
+            }
+        }
+    } catch (const std::exception &e) {
+        reportShown("UF.aUE.196", QStringLiteral("Dokument nie został usunięty.\n"), e);
+    }
+    try {
+        TDM::instance().ReopenAndLocate(*m_dataset, stay);
+    } catch (const std::exception &e) {
+        report("UF.OTF.548", e);
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
+    updateActions();
+}
+
+void TForm_Faktury::onPrint()
+{
+    updateActions();
+    if (!aDrukuj->isEnabled())
+        return;
+    m_editor->Print(*m_dataset, m_dataset->currentId(), true);
+    updateActions();
+}
+
+void TForm_Faktury::onReload()
+{
+    reloadList();
+}
+
+} // namespace hv

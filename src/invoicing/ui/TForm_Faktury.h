@@ -1,0 +1,132 @@
+#pragma once
+
+#include "invoicing/InvoiceTypes.h"
+#include "masterdata/ui/ListDialog.h"
+
+#include <QColor>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace hv {
+
+namespace fb { class Dataset; }
+class DateRangeFilter;
+class TForm_FakturyEdycja;
+
+// "Faktury": VAT invoices and pro-formas with their buyer, narrowed by client,
+// by a date range on the issue, sale or due date, and by type. Documents are
+// made here (the number drawn as they are stored), edited and printed through
+// the invoice editor, and deleted once their lines are gone. The list's row is
+// the header the editor edits in place.
+class TForm_Faktury : public ListDialog
+{
+    Q_OBJECT
+public:
+    static QString settingsSection() { return QStringLiteral("Faktury"); }
+    static QString placementSection() { return QStringLiteral("TForm_Faktury"); }
+    static QString defaultOrder() { return QStringLiteral("ID"); }
+
+    explicit TForm_Faktury(QWidget *parent = nullptr);
+    ~TForm_Faktury() override;
+
+    // The program's one instance (created at start-up).
+    static TForm_Faktury *instance();
+
+    // Shows the window modally; a client given (not 0) narrows the list to it.
+    void execute(qint64 clientId = 0, const QString &clientName = QString());
+    // The opening steps of execute without the modal loop (tests).
+    void prepare(qint64 clientId, const QString &clientName);
+
+    // Reads the list with the filters, staying on the current document.
+    void reloadList();
+    // Stores a new document (its number drawn in the same unit), shows it in
+    // the list and opens the editor on it. A refusal is told to the user and
+    // leaves nothing behind. Returns the new ID, 0 when nothing was made.
+    qint64 createDocument(const invoicing::TDaneDoFaktury &data);
+
+    // "Faktura wg Proformy" of a row: the text and its colour.
+    struct LinkCell
+    {
+        QString text;
+        QColor color;
+    };
+    LinkCell proformaLink(int row) const;
+
+    fb::Dataset *dataset() const { return m_dataset.get(); }
+    TForm_FakturyEdycja *editor() const { return m_editor; }
+    QString orderBy() const { return m_orderBy; }
+    QString printAs() const { return m_printAs; }
+    qint64 clientFilterId() const { return m_clientId; }
+    QLineEdit *clientEdit() const { return m_clientEdit; }
+    QToolButton *clientButton() const { return m_clientButton; }
+    QComboBox *dateKindBox() const { return m_dateKind; }
+    DateRangeFilter *dateFilter() const { return m_dates; }
+    // 'F' or 'P'.
+    QToolButton *typeButton(char type) const;
+    QToolButton *addButton() const { return m_addButton; }
+    QMenu *addMenu() const { return m_addMenu; }
+    QAction *addInvoiceAction() const { return aDodaj; }
+    QAction *addProformaAction() const { return aDodajProforme; }
+    QAction *addFromProformaAction() const { return aDodajWgProformy; }
+    QAction *editAction() const { return aEdytuj; }
+    QAction *deleteAction() const { return aUsun; }
+    QAction *printAction() const { return aDrukuj; }
+    QAction *reloadAction() const { return aPrzeladuj; }
+
+    void updateActions() override;
+
+protected:
+    // Section "Faktury" (OrderBy) after the placement and the list layout.
+    void loadOwnSettings(IniFile &ini) override;
+    void saveOwnSettings(IniFile &ini) override;
+    void closeLists() override;
+    void onAdd() override;
+    void onEdit() override;
+    void onDelete() override;
+    void onReload() override;
+    void choose() override {}
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createLayout();
+    QWidget *createFilterBar();
+    void setUpGrid();
+    void ensureDataset();
+    void loadList(qint64 locateId);
+    void onSortRequested(const QString &field);
+    void onClientButton();
+    void clearClientFilter();
+    void onTypeToggled(QToolButton *button, bool checked);
+    void addDocument(char type);
+    void addFromProforma();
+    void onPrint();
+    void warnOnNip();
+    bool currentIs(const char *field, const char *value) const;
+
+    std::unique_ptr<fb::Dataset> m_dataset;   // sqlFaktury; lives while the window is open
+    TForm_FakturyEdycja *m_editor = nullptr;
+    QLineEdit *m_clientEdit = nullptr;
+    QToolButton *m_clientButton = nullptr;
+    QComboBox *m_dateKind = nullptr;
+    DateRangeFilter *m_dates = nullptr;
+    QToolButton *m_typeF = nullptr;
+    QToolButton *m_typeP = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QMenu *m_addMenu = nullptr;
+
+    QAction *aDodajProforme = nullptr;
+    QAction *aDodajWgProformy = nullptr;
+    QAction *aDrukuj = nullptr;
+
+    QString m_orderBy = defaultOrder();
+    QString m_printAs = QStringLiteral("Faktura");
+    qint64 m_clientId = 0;
+    bool m_firstOpening = true;
+};
+
+} // namespace hv
