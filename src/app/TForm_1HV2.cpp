@@ -4,6 +4,8 @@
 #include "chart/ui/ChartLegend.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "chart/ui/TForm_Opcje.h"
+#include "connection/ui/TForm_KopiaDB.h"
+#include "connection/ui/TForm_WyborDB.h"
 #include "data/base/AppPaths.h"
 #include "core/BookingCheckIn.h"
 #include "core/Housekeeping.h"
@@ -17,6 +19,7 @@
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
+#include "invoicing/ui/TForm_Faktury.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Klienci.h"
 #include "masterdata/ui/TForm_Sezony.h"
@@ -27,10 +30,9 @@
 #include "parameters/ui/TForm_Parametry.h"
 #include "payments/Settlement.h"
 #include "payments/ui/TForm_Wplaty.h"
-#include "invoicing/ui/TForm_Faktury.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
-#include "statistics/ui/TForm_Statystyka.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
+#include "statistics/ui/TForm_Statystyka.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
 
@@ -111,10 +113,6 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_chartHost->hide();
     m_chartPanel->hide();
     createShortcuts();
-    // Their windows are not part of this version yet: shown, but not clickable.
-    for (const char *name : {"aWyborDB", "aKopiaDB"})
-        markUnavailable(name);
-
     m_about = new TForm_OProgramie(this);
 
     m_firstStartTimer.setSingleShot(true);
@@ -359,16 +357,6 @@ void TForm_1HV2::createShortcuts()
         a->setShortcut(k.key);
         a->setShortcutContext(Qt::WindowShortcut);
     }
-}
-
-void TForm_1HV2::markUnavailable(const char *name)
-{
-    QAction *a = findChild<QAction *>(QString::fromLatin1(name));
-    if (!a)
-        return;
-    const QString caption = QString(a->text()).remove(QLatin1Char('&'));
-    a->setToolTip(caption + QStringLiteral(": niedostępne w tej wersji programu"));
-    m_unavailable.push_back(a);
 }
 
 void TForm_1HV2::createMenus()
@@ -658,8 +646,6 @@ void TForm_1HV2::UpdateActions()
     m_aDodaj->setEnabled(connected
                          && (m_newBookingRule ? m_newBookingRule() : m_range.selection().allowsNewBooking()));
     m_aWyborDB->setEnabled(true);
-    for (QAction *a : m_unavailable)
-        a->setEnabled(false);
     refreshCheckInTicks(booking ? m_range.selection().bookingId : 0);
 }
 
@@ -1156,9 +1142,12 @@ void TForm_1HV2::onParametry()
 
 void TForm_1HV2::onWyborDB()
 {
+    TForm_WyborDB *choice = TForm_WyborDB::instance();
+    if (!choice)
+        return;
     Disconnect();
     UpdateActions();
-    // The database selection window opens here.
+    choice->execute(m_connection, m_settings);
     SaveSettings();
     Connect();
     UpdateActions();
@@ -1168,7 +1157,10 @@ void TForm_1HV2::onKopiaDB()
 {
     Disconnect();
     UpdateActions();
-    // The backup window opens here.
+    TForm_KopiaDB *w = TForm_KopiaDB::instance();
+    if (!w)
+        w = new TForm_KopiaDB(this);
+    w->Show(m_connection, m_connectionLines());
     SaveSettings();
     Connect();
     UpdateActions();

@@ -161,7 +161,6 @@ private:
     void createStatusBar();
     void createShortcuts();
     // An action whose window this version does not have: always disabled, its tooltip says so.
-    void markUnavailable(const char *name);
     void refreshCheckInTicks(qint64 bookingId);
 
     void startUp();
@@ -206,7 +205,6 @@ private:
     // Actions by enabling rule.
     std::vector<QAction *> m_whenConnected;
     std::vector<QAction *> m_whenBooking;
-    std::vector<QAction *> m_unavailable;
     std::vector<std::pair<QAction *, QString>> m_checkInActions;
     qint64 m_ticksBooking = -1;   // booking whose state the ticks show; -1: read again
     QAction *m_aDodaj = nullptr;

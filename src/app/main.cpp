@@ -3,6 +3,8 @@
 #include "notifications/TFunPowiadom.h"
 #include "chart/ui/TForm_Grafik.h"
 #include "chart/ui/TForm_Opcje.h"
+#include "connection/ui/TForm_KopiaDB.h"
+#include "connection/ui/TForm_WyborDB.h"
 #include "core/AdminCommandLine.h"
 #include "data/base/AppPaths.h"
 #include "app/HvApplication.h"
@@ -91,6 +93,8 @@ int runDesktop(int argc, char **argv)
         new hv::TForm_PokojeNPosprzatane(&mainWindow);
         new hv::TForm_EdycjaTabeli(&mainWindow);
         new hv::TForm_Opcje(&mainWindow);
+        new hv::TForm_WyborDB(&mainWindow);
+        new hv::TForm_KopiaDB(&mainWindow);
         new hv::TForm_Drukuj(&mainWindow);
         hv::SignalCloser closer(&mainWindow);
 

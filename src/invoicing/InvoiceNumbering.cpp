@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <ibase.h>
+
 namespace hv::invoicing {
 
 namespace {
@@ -84,7 +86,15 @@ qint64 raiseCounter(fb::Transaction &transaction, char type, int year)
         "insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values (:GRUPA, :NAZWA, '1')"));
     ins.setString(QStringLiteral("GRUPA"), schema::param::group::Faktura);
     ins.setString(QStringLiteral("NAZWA"), key);
-    ins.execute();
+    try {
+        ins.execute();
+    } catch (const fb::Error &e) {
+        if (e.gdsCode() != isc_unique_key_violation && e.gdsCode() != isc_no_dup)
+            throw;
+        // The key taken by the other workstation's first document of the
+        // year, committed meanwhile: a conflict like any other, to repeat.
+        throw fb::Error(fb::ErrorKind::UpdateConflict, e.message(), e.gdsCode());
+    }
     return 1;
 }
 

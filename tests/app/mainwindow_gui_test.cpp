@@ -3,6 +3,8 @@
 #include "data/base/IniFile.h"
 #include "app/TForm_1HV2.h"
 #include "app/TForm_OProgramie.h"
+#include "connection/ui/TForm_KopiaDB.h"
+#include "connection/ui/TForm_WyborDB.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Statement.h"
@@ -38,6 +40,10 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -190,11 +196,7 @@ TEST_F(MainWindowTest, HintsToolbarsAndTheChartPanel)
     };
     for (const Hint &h : hints) {
         EXPECT_EQ(action(h.name)->statusTip(), QString::fromUtf8(h.hint)) << h.name;
-        // A command without its window in this version says so in its tooltip instead.
-        const bool unavailable = QByteArray(h.name) == "aWyborDB";
-        EXPECT_EQ(action(h.name)->toolTip(),
-                  unavailable ? action(h.name)->text() + ": niedostępne w tej wersji programu" : QString::fromUtf8(h.hint))
-            << h.name;
+        EXPECT_EQ(action(h.name)->toolTip(), QString::fromUtf8(h.hint)) << h.name;
     }
     EXPECT_EQ(action("aWplaty")->statusTip(), "");
     EXPECT_EQ(action("aZaznaczJakoPosprzatane")->text(), "Zaznacz jako posprzątane");
@@ -238,7 +240,7 @@ TEST_F(MainWindowTest, OnlyTheAlwaysActionsAreEnabledWhileNotConnected)
 {
     makeWindow();
     // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aWyborDB",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     auto *meldunek = window->findChild<QMenu *>("mMeldunek");
     ASSERT_NE(meldunek, nullptr);
@@ -856,29 +858,108 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
     EXPECT_FALSE(window->chartHost()->isVisible());
     EXPECT_FALSE(window->session().isConnected());
     // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aWyborDB",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     EXPECT_EQ(reloads, 0);
     window->ReloadChart(false, 0);
     EXPECT_EQ(reloads, 0) << "no chart without a database";
 }
 
-TEST_F(ConnectedMainWindow, CommandsWithoutTheirWindowStayDisabledAndSaySo)
+TEST_F(ConnectedMainWindow, EveryCommandOfTheMenusHasItsWindow)
 {
     selectBooking(9001, rooms);
-    // The payments and invoice windows are there.
-    for (const char *name : {"aWplaty", "aDodajWplate", "aFaktury"}) {
+    for (const char *name : {"aWplaty", "aDodajWplate", "aFaktury", "aParametry", "aWyborDB", "aKopiaDB"}) {
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-        EXPECT_FALSE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
+        EXPECT_FALSE(action(name)->toolTip().contains(QString::fromUtf8("niedostępne"))) << name;
     }
-    for (const char *name : {"aWyborDB", "aKopiaDB"}) {
-        EXPECT_FALSE(action(name)->isEnabled()) << name;
-        EXPECT_TRUE(action(name)->toolTip().endsWith(": niedostępne w tej wersji programu")) << name;
-        EXPECT_TRUE(action(name)->toolTip().startsWith(action(name)->text())) << name;
+}
+
+TEST_F(ConnectedMainWindow, WyborDBDisconnectsOpensTheChoiceThenSavesAndReconnects)
+{
+    ScriptedPrompts prompts;
+    auto *choice = new TForm_WyborDB(window.get());
+    EXPECT_TRUE(action("aWyborDB")->isEnabled());
+    EXPECT_EQ(action("aWyborDB")->toolTip(), QString::fromUtf8("Wybór bazy danych"));
+    bool disconnectedMeanwhile = false;
+    NextModal modal([&](QWidget *w) {
+        EXPECT_EQ(w, choice);
+        disconnectedMeanwhile = !window->isConnected() && !window->session().isConnected();
+        EXPECT_EQ(choice->databaseList()->currentText(), db->path());
+        choice->okButton()->click();
+    });
+    action("aWyborDB")->trigger();
+    EXPECT_TRUE(modal.seen());
+    EXPECT_TRUE(disconnectedMeanwhile);
+    EXPECT_TRUE(window->isConnected()) << logText().toStdString();
+    // The choice is in the settings file.
+    IniFile ini(AppPaths::settingsFile());
+    EXPECT_EQ(ini.readString("FB", "Database"), db->path());
+    EXPECT_EQ(ini.readString("FB", "Remote"), "0");
+    EXPECT_EQ(ini.readString("FBDatabases", "P01"), db->path());
+    EXPECT_EQ(ini.readString("FBHosts", "P01"), "localhost");
+}
+
+TEST_F(ConnectedMainWindow, WyborDBWithAMissingFileLeavesTheProgramUnconnected)
+{
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
+    auto *choice = new TForm_WyborDB(window.get());
+    const QString missing = db->folder() + QStringLiteral("/brak.fdb");
+    NextModal modal([&](QWidget *) {
+        choice->databaseList()->setEditText(missing);
+        choice->okButton()->click();
+    });
+    action("aWyborDB")->trigger();
+    EXPECT_TRUE(modal.seen());
+    EXPECT_FALSE(window->isConnected());
+    EXPECT_EQ(window->connectionSettings().database, missing);
+    EXPECT_EQ(IniFile(AppPaths::settingsFile()).readString("FB", "Database"), missing);
+    ASSERT_EQ(prompts.count(Kind::Ask), 1);
+    EXPECT_TRUE(prompts.callsOf(Kind::Ask).front().text.contains(missing));
+}
+
+TEST_F(ConnectedMainWindow, KopiaDBWorksWhileDisconnectedAndReconnectsAfterwards)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("kopia.fbk");
+    auto useWindow = [&](const char *buttonName, const QString &expectedLastLine) {
+        NextModal modal([&](QWidget *w) {
+            auto *form = qobject_cast<TForm_KopiaDB *>(w);
+            ASSERT_NE(form, nullptr);
+            EXPECT_FALSE(window->session().isConnected()) << "the program's connection is closed meanwhile";
+            EXPECT_EQ(form->findChild<QTableWidget *>("sgInfo")->item(1, 1)->text(), db->path());
+            form->findChild<QPushButton *>(buttonName)->click();
+            const QTextDocument *log = form->findChild<QTextEdit *>("mmLog")->document();
+            EXPECT_EQ(log->lastBlock().text(), expectedLastLine) << log->toPlainText().toStdString();
+            form->close();
+        });
+        action("aKopiaDB")->trigger();
+        EXPECT_TRUE(modal.seen());
+        EXPECT_TRUE(window->isConnected());
+    };
+
+    {
+        ScriptedPrompts prompts;
+        prompts.expectSaveFile(file);
+        useWindow("btnZapisz", file);
     }
-    // The menus show those tooltips over the greyed items.
-    EXPECT_TRUE(window->findChild<QMenu *>("mRezerwacje")->toolTipsVisible());
-    EXPECT_TRUE(window->findChild<QMenu *>("mUstawienia")->toolTipsVisible());
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    IniFile ini;
+    ASSERT_TRUE(ini.load(AppPaths::settingsFile()));
+    EXPECT_EQ(ini.readString("FB", "BackupDir"), folder.path()) << "written when the window closes";
+
+    // A payment lost after the backup comes back with the restore.
+    db->runScript("delete from WPLATY where ID = 9001;");
+    db->close();
+    {
+        ScriptedPrompts prompts;
+        prompts.expectAsk(TForm_KopiaDB::restoreQuestion(), Prompts::Answer::Yes);
+        prompts.expectOpenFile(file);
+        useWindow("btnWczytaj", "Poprawnie odtworzono bazę danych z kopii");
+    }
+    db->reopen();
+    EXPECT_EQ(queryInts("select ID from WPLATY where ID = 9001"), QList<qint64>{9001});
 }
 
 TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndReloadsTheChart)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ibase.h>
+
 using namespace hv;
 using namespace hv::invoicing;
 
@@ -178,6 +180,38 @@ TEST_F(NumberingTest, ASecondWorkstationNeverDrawsTheSameNumber)
     EXPECT_EQ(assignNumber(b, 'F', QDate(2025, 5, 5)), "FV/2025/3");
     b.commit();
     EXPECT_EQ(counter("ANumerF2025"), "3");
+}
+
+TEST_F(NumberingTest, AFirstCounterMadeMeanwhileIsAConflict)
+{
+    fb::Connection other;
+    openOther(other);
+    fb::Transaction b(other);
+    UnitOfWork a(tr());
+    EXPECT_EQ(raiseCounter(tr(), 'P', 2031), 1);
+    try {
+        raiseCounter(b, 'P', 2031);
+        FAIL() << "B made a second first counter";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.gdsCode() << " " << e.message().toStdString();
+    }
+    b.rollback();
+    a.commit();
+    // Had A committed between B's update and insert, B's insert meets the key:
+    // the code the counter turns into a conflict.
+    {
+        fb::Statement dup(b, QStringLiteral(
+            "insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('Faktura', 'ANumerP2031', '1')"));
+        try {
+            dup.execute();
+            FAIL() << "a second counter row was stored";
+        } catch (const fb::Error &e) {
+            EXPECT_TRUE(e.gdsCode() == isc_unique_key_violation || e.gdsCode() == isc_no_dup)
+                << e.gdsCode() << " " << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(raiseCounter(b, 'P', 2031), 2);
+    b.commit();
 }
 
 TEST_F(NumberingTest, YearsWithCounters)

@@ -667,6 +667,43 @@ TEST_F(KlienciTest, EditChangesTheCurrentClientAndTheDiscountIsBoundByMaxRabat)
     EXPECT_EQ(dbValue("select RABAT from KLIENCI where ID = 4").value<Money>(), Money::fromInt(20));
 }
 
+TEST_F(KlienciTest, APeselWhoseChecksumFailsIsWarnedOfButSaved)
+{
+    ScriptedPrompts prompts;
+    struct Case { qint64 id; const char *typed; bool warned; const char *why; };
+    const Case cases[] = {
+        {4, "44051401358", true, "a new PESEL with a wrong check digit"},
+        {4, "44051401359", false, "a PESEL that holds"},
+        {2, "4405140135", true, "ten digits"},
+        {1, nullptr, false, "a stored wrong PESEL left as it was"},
+        {5, "", false, "a PESEL removed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.warned)
+            prompts.expectWarn(std::nullopt, appTitle());
+        runWindow(TForm_Klienci::ListMode, c.id, [&] {
+            WhenModal<TForm_EdycjaTabeli> edit([&](TForm_EdycjaTabeli *ed) {
+                if (c.typed)
+                    typeIntoEditor(ed, "PESEL", QString::fromLatin1(c.typed));
+                else
+                    typeIntoEditor(ed, "KONTAKT", "+48 111 222 333");
+                ed->okButton()->click();
+            });
+            action("aEdytuj")->trigger();
+            EXPECT_TRUE(edit.seen());
+        });
+        EXPECT_EQ(prompts.pending(), 0);
+        if (c.typed)
+            EXPECT_EQ(dbValue(QStringLiteral("select coalesce(PESEL, '') from KLIENCI where ID = %1").arg(c.id)).toString(),
+                      QString::fromLatin1(c.typed)) << "saved all the same";
+    }
+    const auto warnings = prompts.callsOf(Kind::Warn);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(warnings[0].text.contains(QStringLiteral("PESEL \"44051401358\" jest niepoprawny")));
+    EXPECT_TRUE(warnings[1].text.contains(QStringLiteral("4405140135")));
+}
+
 // ---------------------------------------------------------------- e-mail and enabling
 
 TEST_F(KlienciTest, EMailOpensAMailtoLinkOnlyForAClientWithAnAddress)

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,6 +86,21 @@ public:
 private:
     const TForm_Faktury *m_window;
 };
+
+// An order the list may be kept in: one of its shown columns that the list's
+// statement can order by, optionally descending; anything else gives "ID".
+QString listOrder(const ListGrid &grid, const QString &order)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(\\s+desc)?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(order);
+    const GridColumn *c = m.hasMatch() ? grid.findColumn(m.captured(1)) : nullptr;
+    if (!c || c->fixed || !c->sortable)
+        return TForm_Faktury::defaultOrder();
+    if (c->field != QLatin1String("ID") && invoicing::invoiceOrderBy(c->field) == QLatin1String("ID"))
+        return TForm_Faktury::defaultOrder();
+    return m.capturedLength(2) > 0 ? c->field + QStringLiteral(" desc") : c->field;
+}
 
 } // namespace
 
@@ -289,8 +305,7 @@ TForm_Faktury::LinkCell TForm_Faktury::proformaLink(int row) const
 void TForm_Faktury::loadOwnSettings(IniFile &ini)
 {
     // The order goes into the statement: only a column of the list passes.
-    m_orderBy = CheckedGridOrder(*m_grid, ini.readString(settingsSection(), QStringLiteral("OrderBy"), defaultOrder()),
-                                 defaultOrder());
+    m_orderBy = listOrder(*m_grid, ini.readString(settingsSection(), QStringLiteral("OrderBy"), defaultOrder()));
 }
 
 void TForm_Faktury::saveOwnSettings(IniFile &ini)
@@ -427,10 +442,11 @@ void TForm_Faktury::updateActions()
 
 void TForm_Faktury::onSortRequested(const QString &field)
 {
-    if (!m_grid->isSortableField(field))
+    // Only what the list's statement can order by ("Dni" too, though no table column holds it).
+    const QString next = NextSortOrder(field, m_orderBy);
+    if (listOrder(*m_grid, next) != next)
         return;
-    // The statement orders by what the list's own builder allows.
-    m_orderBy = NextSortOrder(field, m_orderBy);
+    m_orderBy = next;
     reloadList();
 }
 

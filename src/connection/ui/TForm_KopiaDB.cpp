@@ -1,0 +1,262 @@
+#include "connection/ui/TForm_KopiaDB.h"
+
+#include "core/ConnectionSettings.h"
+#include "data/Prompts.h"
+#include "data/base/AppPaths.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+TForm_KopiaDB *g_instance = nullptr;
+
+QTableWidgetItem *readOnlyItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+QColor TForm_KopiaDB::colour(LogTone tone)
+{
+    switch (tone) {
+    case LogTone::Title: return QColor(0x00, 0x00, 0xFF);
+    case LogTone::Success: return QColor(0x00, 0x80, 0x00);
+    case LogTone::FailureTitle: return QColor(0xFF, 0x00, 0x00);
+    case LogTone::ErrorText: return QColor(0x80, 0x00, 0x00);
+    case LogTone::Normal: break;
+    }
+    return QColor(0x00, 0x00, 0x00);
+}
+
+TForm_KopiaDB::TForm_KopiaDB(QWidget *parent)
+    : QDialog(parent)
+    , m_clock([] { return QDateTime::currentDateTime(); })
+{
+    setObjectName(QStringLiteral("Form_KopiaDB"));
+    setWindowTitle(caption());
+    setModal(true);
+    resize(620, 440);
+
+    m_grid = new QTableWidget(2, 2, this);
+    m_grid->setObjectName(QStringLiteral("sgInfo"));
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setItem(0, 0, readOnlyItem(QStringLiteral("Host")));
+    m_grid->setItem(1, 0, readOnlyItem(QStringLiteral("Baza danych")));
+    m_grid->setItem(0, 1, readOnlyItem(QString()));
+    m_grid->setItem(1, 1, readOnlyItem(QString()));
+    const QFontMetrics fm(m_grid->font());
+    m_grid->setColumnWidth(0, std::max(fm.horizontalAdvance(QStringLiteral("Host")),
+                                       fm.horizontalAdvance(QStringLiteral("Baza danych"))) + 20);
+    m_grid->resizeRowsToContents();
+    m_grid->setFixedHeight(m_grid->rowHeight(0) + m_grid->rowHeight(1) + 2 * m_grid->frameWidth());
+
+    m_log = new QTextEdit(this);
+    m_log->setObjectName(QStringLiteral("mmLog"));
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QTextEdit::NoWrap);
+    m_log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    m_zapisz = new QPushButton(QStringLiteral("&Zapisz"), this);
+    m_zapisz->setObjectName(QStringLiteral("btnZapisz"));
+    m_zapisz->setToolTip(QStringLiteral("Zapisz do archiwum"));
+    m_zapisz->setAutoDefault(false);
+    m_wczytaj = new QPushButton(QStringLiteral("&Wczytaj"), this);
+    m_wczytaj->setObjectName(QStringLiteral("btnWczytaj"));
+    m_wczytaj->setToolTip(QStringLiteral("Wczytaj z archiwum"));
+    m_wczytaj->setAutoDefault(false);
+    connect(m_zapisz, &QPushButton::clicked, this, &TForm_KopiaDB::onZapisz);
+    connect(m_wczytaj, &QPushButton::clicked, this, &TForm_KopiaDB::onWczytaj);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_zapisz);
+    buttons->addWidget(m_wczytaj);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addWidget(m_log, 1);
+    layout->addLayout(buttons);
+
+    if (!g_instance)
+        g_instance = this;
+}
+
+TForm_KopiaDB::~TForm_KopiaDB()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TForm_KopiaDB *TForm_KopiaDB::instance()
+{
+    return g_instance;
+}
+
+void TForm_KopiaDB::prepare(const BackupTarget &target, const fb::ConnectParams &account, const QString &backupDir)
+{
+    m_target = target;
+    m_account = account;
+    m_backupDir = backupDir;
+    m_grid->item(0, 1)->setText(m_target.server);
+    m_grid->item(1, 1)->setText(m_target.database);
+    clearLog();
+}
+
+void TForm_KopiaDB::Show(ConnectionSettings &settings, const QStringList &connectionLines)
+{
+    prepare(BackupTarget::fromSettings(settings), serviceAccount(connectionLines), settings.backupDir);
+    exec();
+    settings.backupDir = m_backupDir;
+}
+
+QString TForm_KopiaDB::startFolder() const
+{
+    return QFileInfo(m_backupDir).isDir() ? m_backupDir : AppPaths::documentsFolder();
+}
+
+void TForm_KopiaDB::onZapisz()
+{
+    if (m_running)
+        return;
+    clearLog();
+    const QString file = Prompts::instance().saveFile(QStringLiteral("Zapisz kopię bazy danych"), startFolder(),
+                                                      proposedBackupFileName(m_clock()), fileFilter());
+    if (file.isEmpty())
+        return;
+    if (run([&file](DatabaseBackup &job) { return job.backup(file); }))
+        m_backupDir = QFileInfo(file).absolutePath();
+}
+
+void TForm_KopiaDB::onWczytaj()
+{
+    if (m_running)
+        return;
+    clearLog();
+    if (Prompts::instance().ask(restoreCaption(), restoreQuestion(), Prompts::Buttons::YesNo, Prompts::Icon::Question,
+                                Prompts::Answer::No)
+        != Prompts::Answer::Yes)
+        return;
+    const QString file = Prompts::instance().openFile(QStringLiteral("Wczytaj kopię bazy danych"), startFolder(),
+                                                      fileFilter());
+    if (file.isEmpty())
+        return;
+    const bool ok = run([this, &file](DatabaseBackup &job) {
+        return job.restore(file, [this] {
+            // Asked from the worker: the question is put on this window's thread.
+            bool yes = false;
+            QMetaObject::invokeMethod(
+                this, [this] { return askRestoreWithoutSafetyCopy(); }, Qt::BlockingQueuedConnection, &yes);
+            return yes;
+        });
+    });
+    if (ok)
+        m_backupDir = QFileInfo(file).absolutePath();
+}
+
+bool TForm_KopiaDB::askRestoreWithoutSafetyCopy()
+{
+    return Prompts::instance().ask(restoreCaption(), noSafetyCopyQuestion(), Prompts::Buttons::YesNo,
+                                   Prompts::Icon::Warning, Prompts::Answer::No)
+           == Prompts::Answer::Yes;
+}
+
+bool TForm_KopiaDB::run(const std::function<bool(DatabaseBackup &)> &job)
+{
+    m_running = true;
+    m_zapisz->setEnabled(false);
+    m_wczytaj->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    // Lines come from the worker and are shown on this thread; the window
+    // outlives the worker (it is waited for below).
+    DatabaseBackup backup(m_target, m_account, [this](const LogLine &line) {
+        QMetaObject::invokeMethod(this, [this, line] { appendLine(line); }, Qt::QueuedConnection);
+    });
+    bool ok = false;
+    QEventLoop loop;
+    QThread *worker = QThread::create([&] {
+        try {
+            ok = job(backup);
+        } catch (...) {
+            ok = false;
+        }
+    });
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    // User input reaches only this window, whose buttons are off meanwhile.
+    loop.exec();
+    worker->wait();
+    delete worker;
+    // The last lines posted before the thread ended.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+
+    if (!ok)
+        Prompts::instance().beep(Prompts::Beep::Standard);
+    QApplication::restoreOverrideCursor();
+    m_zapisz->setEnabled(true);
+    m_wczytaj->setEnabled(true);
+    m_running = false;
+    return ok;
+}
+
+void TForm_KopiaDB::clearLog()
+{
+    m_log->clear();
+    m_lines = 0;
+}
+
+void TForm_KopiaDB::appendLine(const LogLine &line)
+{
+    QTextDocument *doc = m_log->document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    if (m_lines++ > 0)
+        cursor.insertBlock();
+    QTextCharFormat format;
+    format.setForeground(colour(line.tone));
+    cursor.insertText(line.text, format);
+    m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+}
+
+void TForm_KopiaDB::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TForm_KopiaDB::reject()
+{
+    if (!m_running)
+        QDialog::reject();
+}
+
+} // namespace hv

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "connection/DatabaseBackup.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QPushButton;
+class QTableWidget;
+class QTextEdit;
+
+namespace hv {
+
+struct ConnectionSettings;
+
+// "Kopia Bazy Danych": backs the database up to a file and restores it from
+// one, the service's lines filling a coloured log as they arrive. The work
+// runs on a thread of its own; until it ends the window keeps the wait
+// cursor, its buttons are disabled and it cannot be closed.
+class TForm_KopiaDB : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static QString caption() { return QStringLiteral("Kopia Bazy Danych"); }
+    static QString fileFilter() { return QStringLiteral("Kopie bazy danych FBK (*.fbk);;Wszystkie pliki (*)"); }
+    static QString restoreCaption() { return QStringLiteral("Wczytanie danych z archiwum"); }
+    static QString restoreQuestion()
+    {
+        return QStringLiteral("UWAGA!\nTa operacja spowoduje skasowanie aktualnych danych!\n\n"
+                              "Na pewno odtworzyć bazę danych z archiwum?");
+    }
+    static QString noSafetyCopyQuestion()
+    {
+        return QStringLiteral("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych.\n\n"
+                              "Czy mimo to odtworzyć bazę danych z archiwum?");
+    }
+    static QColor colour(LogTone tone);
+
+    explicit TForm_KopiaDB(QWidget *parent = nullptr);
+    ~TForm_KopiaDB() override;
+
+    // The program's one instance (nullptr until created).
+    static TForm_KopiaDB *instance();
+
+    // Shows the window modally for the database of `settings`, the services
+    // using "user_name" and "password" of the connection lines; the folder of
+    // the last file backed up to or restored from goes to settings.backupDir.
+    void Show(ConnectionSettings &settings, const QStringList &connectionLines);
+
+    // What Show() sets before the window opens (tests use it directly).
+    void prepare(const BackupTarget &target, const fb::ConnectParams &account, const QString &backupDir);
+    const QString &backupDir() const { return m_backupDir; }
+    bool isRunning() const { return m_running; }
+    // The clock of the proposed file name (tests set their own).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+public slots:
+    void onZapisz();
+    void onWczytaj();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void clearLog();
+    void appendLine(const LogLine &line);
+    // Runs the job on a worker thread while this thread keeps the window alive.
+    bool run(const std::function<bool(DatabaseBackup &)> &job);
+    bool askRestoreWithoutSafetyCopy();
+    QString startFolder() const;
+
+    QTableWidget *m_grid = nullptr;
+    QTextEdit *m_log = nullptr;
+    QPushButton *m_zapisz = nullptr;
+    QPushButton *m_wczytaj = nullptr;
+
+    BackupTarget m_target;
+    fb::ConnectParams m_account;
+    QString m_backupDir;
+    bool m_running = false;
+    int m_lines = 0;
+    std::function<QDateTime()> m_clock;
+};
+
+} // namespace hv

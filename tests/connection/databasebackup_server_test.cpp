@@ -1,0 +1,253 @@
+// Backup and restore of a database on a real Firebird server with the backup
+// file on this workstation: the server streams the backup here and reads the
+// restore from here. A bad file is followed by the safety copy taken first.
+#include "connection/DatabaseBackup.h"
+
+#include "core/DemoHotel.h"
+#include "data/fb/Connection.h"
+#include "data/fb/FbError.h"
+
+#include "support/DatabaseDump.h"
+#include "support/TempDataDir.h"
+#include "support/TempDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace hv;
+
+namespace {
+
+fb::ConnectParams serverAccount()
+{
+    fb::ConnectParams p;
+    const QString user = qEnvironmentVariable("HV_TEST_FB_USER");
+    p.userName = user.isEmpty() ? QStringLiteral("SYSDBA") : user;
+    p.password = qEnvironmentVariable("HV_TEST_FB_PASSWORD");
+    return p;
+}
+
+class ServerBackup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
+        if (qEnvironmentVariableIsEmpty("HV_TEST_FB_PASSWORD") && !required)
+            GTEST_SKIP() << "no server account given (HV_TEST_FB_USER, HV_TEST_FB_PASSWORD)";
+        ASSERT_TRUE(workstation.isValid());
+        serverDir = qEnvironmentVariable("HV_TEST_FB_DIR");
+        if (serverDir.isEmpty()) {
+            tempServerDir = std::make_unique<QTemporaryDir>();
+            ASSERT_TRUE(tempServerDir->isValid());
+            serverDir = tempServerDir->path();
+            // the server may run as another user
+            QFile::setPermissions(serverDir, QFileDevice::Permissions(0x7777));
+        }
+        try {
+            demoPath = createOnServer(QStringLiteral("demo"));
+        } catch (const fb::Error &e) {
+            if (e.kind() == fb::ErrorKind::Unavailable && !required)
+                GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
+            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
+        }
+        fb::Connection c;
+        c.open(QStringLiteral("localhost:") + demoPath, serverAccount());
+        fillDemoHotel(c, QDate(2030, 5, 10));
+        demoData = hv::test::dumpDatabase(c);
+        ASSERT_GT(demoData.size(), 100);
+    }
+
+    void TearDown() override
+    {
+        for (const QString &path : created)
+            QFile::remove(path);
+    }
+
+    // A database made from the schema on the server; its path there.
+    QString createOnServer(const QString &what)
+    {
+        const QString path = QDir(serverDir).filePath(
+            QStringLiteral("%1_%2.fdb").arg(what, QUuid::createUuid().toString(QUuid::Id128)));
+        fb::Connection c;
+        fb::CreateOptions options;
+        options.forcedWrites = false;
+        c.create(QStringLiteral("localhost:") + path, serverAccount(), options);
+        created << path;
+        c.executeScript(hv::test::TempDatabase::schemaScript());
+        return path;
+    }
+    QStringList dataOf(const QString &path)
+    {
+        fb::Connection c;
+        c.open(QStringLiteral("localhost:") + path, serverAccount());
+        return hv::test::dumpDatabase(c);
+    }
+
+    DatabaseBackup job(const QString &path)
+    {
+        lines.clear();
+        return DatabaseBackup(BackupTarget{QStringLiteral("localhost"), path, true}, serverAccount(),
+                              [this](const LogLine &line) { lines.push_back(line); });
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const LogLine &l : lines)
+            t << l.text;
+        return t;
+    }
+
+    hv::test::TempDataDir dataDir;
+    QTemporaryDir workstation;
+    std::unique_ptr<QTemporaryDir> tempServerDir;
+    QString serverDir;
+    QStringList created;
+    QString demoPath;
+    QStringList demoData;
+    std::vector<LogLine> lines;
+};
+
+TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDatabase)
+{
+    const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
+    // Other tests share the server's folder: only backup files are looked for there.
+    const QStringList backupsOnServer = {QStringLiteral("*.fbk"), QStringLiteral("*.FBK")};
+    const QStringList serverFiles = QDir(serverDir).entryList(backupsOnServer, QDir::Files);
+    ASSERT_TRUE(job(demoPath).backup(file)) << texts().join('\n').toStdString();
+    EXPECT_EQ(texts().mid(0, 6), (QStringList{"Serwer:      localhost", "Baza danych: " + demoPath,
+                                              "Plik kopii:  " + file, "",
+                                              "BACKUP - Wykonanie kopii bezpieczeństwa...", ""}));
+    EXPECT_TRUE(QFileInfo(file).size() > 10000);
+    // The server sends no verbose lines while streaming: the log counts the bytes.
+    EXPECT_TRUE(texts().contains(QStringLiteral("Odebrano razem %1 bajtów")
+                                     .arg(QLocale(QLocale::Polish).toString(QFileInfo(file).size()))))
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(lines[lines.size() - 2], (LogLine{"Poprawnie wykonano kopię bazy danych.", LogTone::Success}));
+    EXPECT_EQ(QDir(serverDir).entryList(backupsOnServer, QDir::Files), serverFiles)
+        << "no backup was written on the server's side";
+
+    const QString other = createOnServer(QStringLiteral("other"));
+    ASSERT_NE(dataOf(other), demoData);
+    ASSERT_TRUE(job(other).restore(file, {})) << texts().join('\n').toStdString();
+    EXPECT_TRUE(texts().filter("gbak:").size() > 10) << "the restore keeps its verbose lines";
+    EXPECT_EQ(lines.back().text.left(46), "Kopia zabezpieczająca poprzedniej bazy danych:");
+    EXPECT_TRUE(texts().contains("Poprawnie odtworzono bazę danych z kopii"));
+    EXPECT_EQ(dataOf(other), demoData);
+}
+
+TEST_F(ServerBackup, ALargerBackupLogsTheBytesAsTheyArrive)
+{
+    const QString big = createOnServer(QStringLiteral("big"));
+    {
+        fb::Connection c;
+        c.open(QStringLiteral("localhost:") + big, serverAccount());
+        // About 3 MB that does not compress.
+        c.executeScript(QStringLiteral("create table NOTATKI (T varchar(200));\n"
+                                       "set term ^ ;\n"
+                                       "execute block as declare i integer = 0; begin\n"
+                                       "  while (i < 20000) do begin\n"
+                                       "    insert into NOTATKI values (uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid())\n"
+                                       "      || uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()));\n"
+                                       "    i = i + 1;\n"
+                                       "  end\n"
+                                       "end^\n"
+                                       "set term ; ^\n"));
+    }
+    const QString file = workstation.filePath(QStringLiteral("duza.fbk"));
+    ASSERT_TRUE(job(big).backup(file)) << texts().join('\n').toStdString();
+    ASSERT_GT(QFileInfo(file).size(), 2 * 1024 * 1024);
+    QList<qint64> counts;
+    for (const QString &line : texts()) {
+        if (line.startsWith("Odebrano ") && !line.startsWith("Odebrano razem"))
+            counts << QLocale(QLocale::Polish).toLongLong(line.section(' ', 1, -2));
+    }
+    ASSERT_GE(counts.size(), 2) << texts().join('\n').toStdString();
+    for (int i = 0; i < counts.size(); ++i)
+        EXPECT_GE(counts[i], (i + 1) * 1024 * 1024) << "one line per MiB received";
+    EXPECT_LT(counts.last(), QFileInfo(file).size() + 1);
+}
+
+TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysAsItWas)
+{
+    const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
+    ASSERT_TRUE(job(demoPath).backup(file)) << texts().join('\n').toStdString();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+
+    const QString working = createOnServer(QStringLiteral("working"));
+    {
+        fb::Connection c;
+        c.open(QStringLiteral("localhost:") + working, serverAccount());
+        c.executeScript(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (777, 'Stały gość');"));
+    }
+    const QStringList workingData = dataOf(working);
+
+    struct Case { const char *name; QByteArray content; };
+    const Case cases[] = {{"cut in half", bytes.left(bytes.size() / 2)}, {"not a backup", QByteArray(3000, 'x')}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = workstation.filePath(QStringLiteral("zla.fbk"));
+        QFile out(bad);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.content);
+        out.close();
+
+        DatabaseBackup restore = job(working);
+        EXPECT_FALSE(restore.restore(bad, {}));
+        const QStringList log = texts();
+        EXPECT_TRUE(log.contains("Błąd w trakcie odtwarzania bazy danych z kopii:")) << log.join('\n').toStdString();
+        ASSERT_FALSE(restore.safetyCopy().isEmpty());
+        EXPECT_EQ(QFileInfo(restore.safetyCopy()).absolutePath(), workstation.path());
+        EXPECT_EQ(lines.back(), (LogLine{"Przywrócono poprzednią bazę danych z kopii zabezpieczającej "
+                                             + restore.safetyCopy(),
+                                         LogTone::Success}));
+        EXPECT_EQ(dataOf(working), workingData);
+    }
+}
+
+TEST_F(ServerBackup, ADatabaseAnotherWorkstationUsesIsLeftAsItWas)
+{
+    const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
+    ASSERT_TRUE(job(demoPath).backup(file));
+    const QString working = createOnServer(QStringLiteral("working"));
+    const QStringList data = dataOf(working);
+
+    fb::Connection otherWorkstation;
+    otherWorkstation.open(QStringLiteral("localhost:") + working, serverAccount());
+    EXPECT_FALSE(job(working).restore(file, {}));
+    const QStringList log = texts();
+    EXPECT_TRUE(log.contains("Błąd w trakcie odtwarzania bazy danych z kopii:")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.last().startsWith("Baza danych pozostała bez zmian")) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Przywracanie bazy danych z kopii zabezpieczającej..."));
+    otherWorkstation.close();
+    EXPECT_EQ(dataOf(working), data);
+}
+
+TEST_F(ServerBackup, WithoutASafetyCopyTheRestoreRunsOnlyWhenConfirmed)
+{
+    const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
+    ASSERT_TRUE(job(demoPath).backup(file));
+    const QString missing = QDir(serverDir).filePath(QStringLiteral("brak_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    created << missing;
+
+    int asked = 0;
+    EXPECT_FALSE(job(missing).restore(file, [&] { ++asked; return false; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(texts().contains("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych:"));
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "refused: nothing restored";
+
+    // A lost database is what a restore is for: confirmed, it is made from the backup.
+    EXPECT_TRUE(job(missing).restore(file, [&] { ++asked; return true; })) << texts().join('\n').toStdString();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(dataOf(missing), demoData);
+}
+
+} // namespace
