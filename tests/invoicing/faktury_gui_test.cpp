@@ -15,6 +15,7 @@
 #include "ui/grid/ListGrid.h"
 
 #include "support/InvoiceEditorFixture.h"
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
@@ -182,7 +183,11 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
         else if (!a->text().isEmpty())
             toolTexts << a->text();
     }
-    EXPECT_EQ(toolTexts.mid(0, 7), (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Przeładuj", "-"}));
+    EXPECT_EQ(toolTexts, (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Przeładuj"}));
+    // The filter row stands under the tool bar, whole even in a narrow window.
+    QWidget *filters = window->findChild<QWidget *>("pnFiltr");
+    ASSERT_NE(filters, nullptr);
+    EXPECT_FALSE(bar->isAncestorOf(filters));
     EXPECT_EQ(window->addInvoiceAction()->toolTip(), QStringLiteral("Dodaj Fakturę"));
     EXPECT_EQ(window->printAction()->toolTip(), QStringLiteral("Drukuj fakturę..."));
     ASSERT_NE(window->addButton(), nullptr);
@@ -229,6 +234,7 @@ TEST_F(FakturyTest, CellsShowTypeClosedPaidAndTheProformaLink)
     EXPECT_EQ(cell(6, "_TerminDni"), QStringLiteral("14"));
     EXPECT_EQ(cell(2, "_TerminDni"), QStringLiteral("7"));
     EXPECT_EQ(cell(6, "DATAW"), QStringLiteral("01-03-2026"));
+    test::grabIfAsked(window.get(), QStringLiteral("faktury"));
 
     struct Link { qint64 id; const char *text; QColor color; };
     for (const Link &l : {Link{2, "Nie dotyczy", QColor(170, 170, 170)}, Link{1, "Nie utworzono", QColor(128, 0, 0)},

@@ -13,6 +13,7 @@
 #include "ui/grid/ListGrid.h"
 
 #include "support/InvoiceEditorFixture.h"
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 
@@ -183,6 +184,7 @@ TEST_F(FakturyEdycjaTest, LinesAt23And8PercentGiveTheTotalsAndTheFooterFollowsTh
             EXPECT_EQ(form.footerCell(4)->width(), g->fieldWidth("BRUTTO"));
         };
         check();
+        test::grabIfAsked(&form, QStringLiteral("fakturyedycja"));
         g->horizontalHeader()->resizeSection(g->datasetModel()->fieldColumn("NAZWA2"), 210);
         g->horizontalHeader()->resizeSection(g->datasetModel()->fieldColumn("BRUTTO"), 120);
         QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "ui/DateRangeFilter.h"
 
 #include "support/ScriptedPrompts.h"
+#include "support/Grab.h"
 #include "support/ServicesFixture.h"
 #include "support/StatisticsFixture.h"
 
@@ -87,6 +88,12 @@ TEST_F(StatystykaTest, OpensOnLastMonthByStandard)
     EXPECT_TRUE(window->hintLabel()->text().contains("netto i brutto"));
     EXPECT_TRUE(window->hintLabel()->text().contains("wpłaty i kwota pozostała do zapłaty — brutto"));
     EXPECT_EQ(window->chartTabs()->count(), 3);
+    test::grabIfAsked(window.get(), QStringLiteral("statystyka"));
+    for (int i = 0; i < window->chartTabs()->count(); ++i) {
+        window->chartTabs()->setCurrentIndex(i);
+        test::grabIfAsked(window.get(), QStringLiteral("statystyka_%1").arg(i));
+    }
+    window->chartTabs()->setCurrentIndex(0);
     EXPECT_TRUE(window->printAction()->isEnabled());
     EXPECT_EQ(window->printAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
 }

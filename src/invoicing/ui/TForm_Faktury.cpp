@@ -174,7 +174,7 @@ void TForm_Faktury::createLayout()
     QVBoxLayout *layout = createListLayout();
     createGrid(Searching::None);
 
-    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aPrzeladuj, nullptr});
+    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aPrzeladuj});
     // The add button adds a VAT invoice; its arrow drops the three ways down.
     m_addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(aDodaj));
     if (m_addButton) {
@@ -184,8 +184,9 @@ void TForm_Faktury::createLayout()
     }
     if (auto *reload = qobject_cast<QToolButton *>(toolBar->widgetForAction(aPrzeladuj)))
         reload->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    toolBar->addWidget(createFilterBar());
     layout->addWidget(toolBar);
+    // A row of its own, as in the other lists: inside the tool bar a narrow window would hide it.
+    layout->addWidget(createFilterBar());
 
     setUpGrid();
     layout->addWidget(m_grid, 1);
