@@ -9,6 +9,7 @@
 #include "data/fb/Transaction.h"
 
 #include "support/DatabaseDump.h"
+#include "support/Grab.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
@@ -150,6 +151,7 @@ TEST_F(KopiaDBTest, ABackupFillsTheLogInItsColoursAndBecomesTheBackupFolder)
     EXPECT_EQ(prompts.beepCount(), 0);
 
     const std::vector<Shown> lines = shown();
+    test::grabIfAsked(&form, QStringLiteral("kopiadb"));
     ASSERT_GT(lines.size(), 9u);
     const std::vector<std::pair<QString, QColor>> head = {
         {"Serwer:      localhost", kBlack}, {"Baza danych: " + db.path(), kBlack}, {"Plik kopii:  " + file, kBlack},

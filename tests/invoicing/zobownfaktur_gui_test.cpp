@@ -7,6 +7,7 @@
 #include "ui/grid/CheckBoxPainter.h"
 
 #include "support/NextModal.h"
+#include "support/Grab.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ServicesFixture.h"
 
@@ -109,6 +110,7 @@ TEST_F(ZobowNFakturTest, ListsTheClientsFreeStaysAsLinesAllChosen)
                       & Qt::AlignRight,
                   Qt::AlignRight);
         EXPECT_TRUE(form.okButton()->isEnabled());
+        test::grabIfAsked(&form, QStringLiteral("zobownfaktur"));
         form.okButton()->click();
     });
     EXPECT_EQ(rc, QDialog::Accepted);

@@ -9,6 +9,7 @@
 #include "data/fb/Transaction.h"
 
 #include "support/NextModal.h"
+#include "support/Grab.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ServicesFixture.h"
@@ -119,6 +120,7 @@ TEST_F(ParametryTest, OpensOnTheNamedPageWithTheTreeFocusedAndNothingModified)
             EXPECT_EQ(form.captionBar()->text(), c.caption);
             EXPECT_EQ(QApplication::focusWidget(), form.tree());
             EXPECT_FALSE(form.isModified());
+            test::grabIfAsked(&form, QStringLiteral("parametry_") + QString::fromLatin1(c.page));
         });
     }
     QStringList nodes;

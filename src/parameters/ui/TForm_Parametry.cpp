@@ -205,7 +205,10 @@ void TForm_Parametry::addPage(const QString &caption, QWidget *page)
 QWidget *TForm_Parametry::createPropertyPage()
 {
     auto *page = named(new QWidget, "tsDaneObiektu");
-    auto *form = new QFormLayout(page);
+    auto *outer = new QVBoxLayout(page);
+    auto *form = new QFormLayout;
+    outer->addLayout(form);
+    outer->addStretch(1);
     m_name = memo(page, "edObjNazwa", 60);
     m_address = memo(page, "edObjAdres", 60);
     m_nip = named(new QLineEdit(page), "edObjNIP");
@@ -318,7 +321,10 @@ QWidget *TForm_Parametry::createReservationPage()
 QWidget *TForm_Parametry::createInvoicePage()
 {
     auto *page = named(new QWidget, "tsFaktura");
-    auto *form = new QFormLayout(page);
+    auto *outer = new QVBoxLayout(page);
+    auto *form = new QFormLayout;
+    outer->addLayout(form);
+    outer->addStretch(1);   // the spare room below the fields, not between them
     m_formatNumeru = named(new QLineEdit(page), "edFormatNumeru");
     m_formatProforma = named(new QLineEdit(page), "edFormatProforma");
     m_formatNumeruButton = menuButton("btnFormatNumeru", m_formatNumeru, m_patternMenu);
