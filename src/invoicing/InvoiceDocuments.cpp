@@ -52,9 +52,7 @@ void checkLength(const QString &text, int limit, const QString &what)
 {
     if (text.size() > limit) {
         refuse(QStringLiteral("%1 „%2” ma %3 znaków; mieści się najwyżej %4.")
-                   .arg(what, text)
-                   .arg(text.size())
-                   .arg(limit));
+                   .arg(what, text, QString::number(text.size()), QString::number(limit)));
     }
 }
 
@@ -64,17 +62,17 @@ void checkLine(const TZobow &line)
     const QString fix = QStringLiteral(" Popraw wzorzec „%1” w parametrach (Rezerwacja).");
     if (line.name1.size() > kNameLength) {
         refuse(QStringLiteral("Nazwa pozycji „%1” utworzona według wzorca „Nazwa 1” ma %2 znaków; mieści się najwyżej %3.")
-                   .arg(line.name1).arg(line.name1.size()).arg(kNameLength)
+                   .arg(line.name1, QString::number(line.name1.size()), QString::number(kNameLength))
                + fix.arg(QStringLiteral("Nazwa 1")));
     }
     if (line.name2.size() > kNameLength) {
         refuse(QStringLiteral("Druga linia nazwy pozycji „%1” utworzona według wzorca „Nazwa 2” ma %2 znaków; mieści się najwyżej %3.")
-                   .arg(line.name2).arg(line.name2.size()).arg(kNameLength)
+                   .arg(line.name2, QString::number(line.name2.size()), QString::number(kNameLength))
                + fix.arg(QStringLiteral("Nazwa 2")));
     }
     if (line.pkwiu.size() > kPkwiuLength) {
         refuse(QStringLiteral("Kod PKWiU „%1” ma %2 znaków; mieści się najwyżej %3.")
-                   .arg(line.pkwiu).arg(line.pkwiu.size()).arg(kPkwiuLength)
+                   .arg(line.pkwiu, QString::number(line.pkwiu.size()), QString::number(kPkwiuLength))
                + fix.arg(QStringLiteral("PKWiU")));
     }
     checkLength(line.vatRate, kVatRateLength, QStringLiteral("Stawka VAT"));
