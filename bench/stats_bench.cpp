@@ -85,6 +85,21 @@ public:
         return seconds;
     }
 
+    // Every column of every row of a statement over the year.
+    void fetchAll(const QString &sql)
+    {
+        fb::Statement st(session.transaction(), sql);
+        st.setDate(QStringLiteral("Od"), kFrom);
+        st.setDate(QStringLiteral("Do"), kTo);
+        st.execute();
+        const int columns = st.columnCount();
+        while (st.next())
+            for (int i = 0; i < columns; ++i) {
+                QVariant v = st.value(i);
+                benchmark::DoNotOptimize(v);
+            }
+    }
+
     double statistics(statistics::Statistics *out = nullptr)
     {
         const auto start = Clock::now();
@@ -142,6 +157,13 @@ void BM_StatsYear(benchmark::State &state)
         t("daily", [&] { statistics::dailyOccupancy(tr, kFrom, kTo); });
         t("payments", [&] { statistics::paymentsIn(tr, kFrom, kTo); });
         t("owed", [&] { statistics::owedFor(tr, kFrom, kTo); });
+        // The raw fetch holds the stays only; the statistics also read the
+        // period's payments and the bookings of the stays ending in it.
+        t("raw payments", [&] { env.fetchAll(QStringLiteral("select * from WPLATY where DATA between :Od and :Do")); });
+        t("raw bookings", [&] {
+            env.fetchAll(QStringLiteral("select u.* from REZERWACJE r join UNIA u on u.ID = r.UNIA_ID"
+                                        " where r.DATA2 between :Od and :Do"));
+        });
     }
     std::vector<double> raw, stats;
     for (auto _ : state) {

@@ -204,6 +204,8 @@ create index IX_REZERWACJE_POKOJ_DATA2 on REZERWACJE (POKOJ_ID, DATA2);
 -- REZERWACJE.UNIA_ID, WPLATY.UNIA_ID and FAKTURYDETAL.FAKTURA_ID are indexed by their foreign keys
 create index IX_UNIA_DATAZGLOSZ on UNIA (DATAZGLOSZ);
 create index IX_FAKTURY_DATAW on FAKTURY (DATAW);
+-- the statistics sum the payments of a period
+create index IX_WPLATY_DATA on WPLATY (DATA);
 create index IX_CENNIK_SEZON_STANDARD on CENNIK (SEZON_ID, STANDARD_ID);
 
 commit;

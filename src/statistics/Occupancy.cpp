@@ -163,30 +163,38 @@ QList<DayOccupancy> dailyOccupancy(fb::Transaction &transaction, const QDate &fr
 {
     // A stay adds its room and its nightly rate (amount ÷ nights, cut) from
     // its first night inside; its departure takes both away and brings the
-    // last night's remainder, which belongs to the day before. The days are
-    // summed up in order here.
+    // last night's remainder, which belongs to the day before. One read of the
+    // period's stays, summed by (first night inside, departure): both changes
+    // are taken from those sums here, and the days summed up in order.
     fb::Statement st(transaction, QStringLiteral(
-        "select D, sum(ROOMS), sum(PN), sum(PB), sum(RN), sum(RB) from (\n"
-        "  select D, count(*) as ROOMS, sum(NETTO / N) as PN, sum(BRUTTO / N) as PB,\n"
-        "    cast(0 as numeric(18,4)) as RN, cast(0 as numeric(18,4)) as RB\n"
-        "  from (select maxvalue(DATA1, cast(:Od as date)) as D, N, NETTO, BRUTTO from (%1) s) a\n"
-        "  group by D\n"
-        "  union all\n"
-        "  select DATA2, -count(*), -sum(NETTO / N), -sum(BRUTTO / N),\n"
-        "    sum(NETTO - NETTO / N * N), sum(BRUTTO - BRUTTO / N * N)\n"
-        "  from (select DATA2, datediff(day from DATA1 to DATA2) as N, NETTO, BRUTTO\n"
-        "        from REZERWACJE where DATA2 > :Od and DATA2 <= :Po and DATA2 > DATA1) b\n"
-        "  group by DATA2\n"
-        ") x group by D")
+        "select maxvalue(DATA1, cast(:Od as date)) as D, DATA2, count(*), sum(NETTO / N), sum(BRUTTO / N),\n"
+        "  sum(NETTO - NETTO / N * N), sum(BRUTTO - BRUTTO / N * N)\n"
+        "from (%1) s\n"
+        "group by 1, 2")
         .arg(staysIn(QStringLiteral("Od"), QStringLiteral("Do"))));
     st.setDate(QStringLiteral("Od"), from);
     st.setDate(QStringLiteral("Do"), to);
-    st.setDate(QStringLiteral("Po"), to.addDays(1));
     st.execute();
     struct Change { qint64 rooms = 0; Money rateNet, rateGross, lastNet, lastGross; };
     QHash<QDate, Change> change;
-    while (st.next())
-        change.insert(st.toDate(0), {st.toInt(1), st.toMoney(2), st.toMoney(3), st.toMoney(4), st.toMoney(5)});
+    const QDate after = to.addDays(1);
+    while (st.next()) {
+        const qint64 rooms = st.toInt(2);
+        const Money rateNet = st.toMoney(3), rateGross = st.toMoney(4);
+        Change &arrival = change[st.toDate(0)];
+        arrival.rooms += rooms;
+        arrival.rateNet += rateNet;
+        arrival.rateGross += rateGross;
+        const QDate departure = st.toDate(1);
+        if (departure > after)
+            continue;
+        Change &leaving = change[departure];
+        leaving.rooms -= rooms;
+        leaving.rateNet -= rateNet;
+        leaving.rateGross -= rateGross;
+        leaving.lastNet += st.toMoney(5);
+        leaving.lastGross += st.toMoney(6);
+    }
 
     QList<DayOccupancy> days;
     days.reserve(from.daysTo(to) + 1);

@@ -146,6 +146,21 @@ TEST_F(OccupancyTest, OccupancyByDay)
     EXPECT_EQ(net.toDecimalText(), "2717.0000");
     EXPECT_EQ(days.first().day, QDate(2025, 3, 1));
     EXPECT_EQ(days.last().day, QDate(2025, 3, 31));
+
+    // March alone (E arriving before it, A leaving after it) and a single
+    // day of A's stay agree with the same days cut from the year.
+    for (const auto &[from, to] : {std::pair{QDate(2025, 3, 1), QDate(2025, 3, 31)},
+                                   std::pair{QDate(2025, 3, 30), QDate(2025, 3, 30)}}) {
+        const QList<DayOccupancy> alone = dailyOccupancy(tr(), from, to);
+        ASSERT_EQ(alone.size(), from.daysTo(to) + 1);
+        for (const DayOccupancy &d : alone) {
+            const DayOccupancy &y = days[QDate(2025, 3, 1).daysTo(d.day)];
+            EXPECT_EQ(d.day, y.day);
+            EXPECT_EQ(d.occupied, y.occupied) << d.day.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(d.net, y.net) << d.day.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(d.gross, y.gross) << d.day.toString(Qt::ISODate).toStdString();
+        }
+    }
 }
 
 TEST_F(OccupancyTest, EdgesOfAPeriod)
