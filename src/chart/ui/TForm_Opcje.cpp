@@ -3,7 +3,7 @@
 #include "chart/ChartRange.h"
 #include "chart/ui/CleaningPicture.h"
 #include "ui/MainFrame.h"
-#include "data/Prompts.h"
+#include "ui/AskToSave.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -437,19 +437,10 @@ void TForm_Opcje::onCancel()
 
 void TForm_Opcje::reject()
 {
-    if (m_modified) {
-        switch (Prompts::instance().ask(windowTitle(), saveQuestion(), Prompts::Buttons::YesNoCancel,
-                                        Prompts::Icon::Question, Prompts::Answer::Yes)) {
-        case Prompts::Answer::Yes:
-            onOk();
-            return;
-        case Prompts::Answer::No:
-            m_modified = false;
-            break;
-        default:
-            return;   // Cancel: the window stays open
-        }
-    }
+    // Yes is "OK", which keeps the changes and closes the window itself.
+    if (m_modified && !closeAfterAskingToSave(windowTitle(), [this] { onOk(); return false; }))
+        return;
+    m_modified = false;
     QDialog::reject();
 }
 

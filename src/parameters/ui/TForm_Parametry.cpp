@@ -6,6 +6,7 @@
 #include "notifications/ui/TForm_EdycjaPowiadomienia.h"
 #include "parameters/NotificationSwitches.h"
 #include "parameters/PlaceholderMenus.h"
+#include "ui/AskToSave.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -771,20 +772,10 @@ void TForm_Parametry::onCancel()
 void TForm_Parametry::reject()
 {
     // Esc and the window's close button.
-    if (m_modified) {
-        switch (Prompts::instance().ask(windowTitle(), QStringLiteral("Czy zapisać zmiany?"),
-                                        Prompts::Buttons::YesNoCancel, Prompts::Icon::Question,
-                                        Prompts::Answer::Yes)) {
-        case Prompts::Answer::Yes:
-            onOk();
-            return;
-        case Prompts::Answer::No:
-            m_modified = false;
-            break;
-        default:
-            return;
-        }
-    }
+    // Yes is "OK", which closes the window itself once the changes are saved.
+    if (m_modified && !closeAfterAskingToSave(windowTitle(), [this] { onOk(); return false; }))
+        return;
+    m_modified = false;
     QDialog::reject();
 }
 
