@@ -8,6 +8,7 @@
 #include "data/fb/FbError.h"
 
 #include "support/DatabaseDump.h"
+#include "support/ServerDatabase.h"
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
 
@@ -15,85 +16,57 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using namespace hv;
+using hv::test::ServerDatabase;
 
 namespace {
-
-fb::ConnectParams serverAccount()
-{
-    fb::ConnectParams p;
-    const QString user = qEnvironmentVariable("HV_TEST_FB_USER");
-    p.userName = user.isEmpty() ? QStringLiteral("SYSDBA") : user;
-    p.password = qEnvironmentVariable("HV_TEST_FB_PASSWORD");
-    return p;
-}
 
 class ServerBackup : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
-        if (qEnvironmentVariableIsEmpty("HV_TEST_FB_PASSWORD") && !required)
-            GTEST_SKIP() << "no server account given (HV_TEST_FB_USER, HV_TEST_FB_PASSWORD)";
+        if (ServerDatabase::noAccount())
+            GTEST_SKIP() << ServerDatabase::kNoAccount;
         ASSERT_TRUE(workstation.isValid());
-        serverDir = qEnvironmentVariable("HV_TEST_FB_DIR");
-        if (serverDir.isEmpty()) {
-            tempServerDir = std::make_unique<QTemporaryDir>();
-            ASSERT_TRUE(tempServerDir->isValid());
-            serverDir = tempServerDir->path();
-            // the server may run as another user
-            QFile::setPermissions(serverDir, QFileDevice::Permissions(0x7777));
-        }
+        serverDir = server.folder();
         try {
             demoPath = createOnServer(QStringLiteral("demo"));
         } catch (const fb::Error &e) {
-            if (e.kind() == fb::ErrorKind::Unavailable && !required)
+            if (ServerDatabase::skips(e))
                 GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
             FAIL() << "cannot create a database on the server: " << e.message().toStdString();
         }
         fb::Connection c;
-        c.open(QStringLiteral("localhost:") + demoPath, serverAccount());
+        c.open(ServerDatabase::name(demoPath), ServerDatabase::account());
         fillDemoHotel(c, QDate(2030, 5, 10));
         demoData = hv::test::dumpDatabase(c);
         ASSERT_GT(demoData.size(), 100);
     }
 
-    void TearDown() override
-    {
-        for (const QString &path : created)
-            QFile::remove(path);
-    }
-
     // A database made from the schema on the server; its path there.
     QString createOnServer(const QString &what)
     {
-        const QString path = QDir(serverDir).filePath(
-            QStringLiteral("%1_%2.fdb").arg(what, QUuid::createUuid().toString(QUuid::Id128)));
         fb::Connection c;
         fb::CreateOptions options;
         options.forcedWrites = false;
-        c.create(QStringLiteral("localhost:") + path, serverAccount(), options);
-        created << path;
+        const QString path = server.create(c, what, options);
         c.executeScript(hv::test::TempDatabase::schemaScript());
         return path;
     }
     QStringList dataOf(const QString &path)
     {
         fb::Connection c;
-        c.open(QStringLiteral("localhost:") + path, serverAccount());
+        c.open(ServerDatabase::name(path), ServerDatabase::account());
         return hv::test::dumpDatabase(c);
     }
 
     DatabaseBackup job(const QString &path)
     {
         lines.clear();
-        return DatabaseBackup(BackupTarget{QStringLiteral("localhost"), path, true}, serverAccount(),
+        return DatabaseBackup(BackupTarget{QStringLiteral("localhost"), path, true}, ServerDatabase::account(),
                               [this](const LogLine &line) { lines.push_back(line); });
     }
     QStringList texts() const
@@ -106,9 +79,8 @@ protected:
 
     hv::test::TempDataDir dataDir;
     QTemporaryDir workstation;
-    std::unique_ptr<QTemporaryDir> tempServerDir;
+    ServerDatabase server;
     QString serverDir;
-    QStringList created;
     QString demoPath;
     QStringList demoData;
     std::vector<LogLine> lines;
@@ -147,7 +119,7 @@ TEST_F(ServerBackup, ALargerBackupLogsTheBytesAsTheyArrive)
     const QString big = createOnServer(QStringLiteral("big"));
     {
         fb::Connection c;
-        c.open(QStringLiteral("localhost:") + big, serverAccount());
+        c.open(ServerDatabase::name(big), ServerDatabase::account());
         // About 3 MB that does not compress.
         c.executeScript(QStringLiteral("create table NOTATKI (T varchar(200));\n"
                                        "set term ^ ;\n"
@@ -185,7 +157,7 @@ TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysA
     const QString working = createOnServer(QStringLiteral("working"));
     {
         fb::Connection c;
-        c.open(QStringLiteral("localhost:") + working, serverAccount());
+        c.open(ServerDatabase::name(working), ServerDatabase::account());
         c.executeScript(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (777, 'Stały gość');"));
     }
     const QStringList workingData = dataOf(working);
@@ -221,7 +193,7 @@ TEST_F(ServerBackup, ADatabaseAnotherWorkstationUsesIsLeftAsItWas)
     const QStringList data = dataOf(working);
 
     fb::Connection otherWorkstation;
-    otherWorkstation.open(QStringLiteral("localhost:") + working, serverAccount());
+    otherWorkstation.open(ServerDatabase::name(working), ServerDatabase::account());
     EXPECT_FALSE(job(working).restore(file, {}));
     const QStringList log = texts();
     EXPECT_TRUE(log.contains("Błąd w trakcie odtwarzania bazy danych z kopii:")) << log.join('\n').toStdString();
@@ -235,8 +207,7 @@ TEST_F(ServerBackup, WithoutASafetyCopyTheRestoreRunsOnlyWhenConfirmed)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
     ASSERT_TRUE(job(demoPath).backup(file));
-    const QString missing = QDir(serverDir).filePath(QStringLiteral("brak_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    created << missing;
+    const QString missing = server.newPath(QStringLiteral("brak"));
 
     int asked = 0;
     EXPECT_FALSE(job(missing).restore(file, [&] { ++asked; return false; }));

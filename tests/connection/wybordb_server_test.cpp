@@ -10,14 +10,12 @@
 
 #include "support/AccountFixture.h"
 #include "support/NextModal.h"
+#include "support/ServerDatabase.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -26,22 +24,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 using namespace hv;
 using hv::test::NextModal;
 using hv::test::ScriptedPrompts;
+using hv::test::ServerDatabase;
 
 namespace {
 
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-QString serverUser() { return env("HV_TEST_FB_USER", QStringLiteral("SYSDBA")); }
-QString serverPassword() { return env("HV_TEST_FB_PASSWORD", QStringLiteral("masterkey")); }
+QString serverUser() { return ServerDatabase::account().userName; }
+QString serverPassword() { return ServerDatabase::account().password; }
 
 class WyborDBServerTest : public hv::test::AccountFixture
 {
@@ -49,40 +41,19 @@ protected:
     void SetUp() override
     {
         AccountFixture::SetUp();
-        QString dir = qEnvironmentVariable("HV_TEST_FB_DIR");
-        if (dir.isEmpty()) {
-            m_tempDir = std::make_unique<QTemporaryDir>();
-            ASSERT_TRUE(m_tempDir->isValid());
-            dir = m_tempDir->path();
-            // The server may run as another user: it must be able to write here.
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
-        }
-        m_file = QDir(dir).filePath(QStringLiteral("wdb_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
-        fb::ConnectParams account;
-        account.userName = serverUser();
-        account.password = serverPassword();
         try {
             fb::Connection made;
-            made.create(QStringLiteral("localhost:") + m_file, account);
+            m_file = m_server.create(made, QStringLiteral("wdb"));
             made.close();
         } catch (const fb::Error &e) {
-            const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
-            if (e.kind() == fb::ErrorKind::Unavailable && !required)
+            if (ServerDatabase::skips(e))
                 GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
-            FAIL() << "cannot create " << m_file.toStdString() << ": " << e.message().toStdString();
+            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
         }
         form.setAddressProvider([] { return QStringList{}; });
         settings.remote = true;
         settings.host = QStringLiteral("localhost");
         settings.database = m_file;
-    }
-    void TearDown() override
-    {
-        if (!m_file.isEmpty())
-            QFile::remove(m_file);
-        AccountFixture::TearDown();
     }
 
     bool run(std::function<void()> handle)
@@ -110,7 +81,7 @@ protected:
         return b.begin().fragment().charFormat().foreground().color();
     }
 
-    std::unique_ptr<QTemporaryDir> m_tempDir;
+    ServerDatabase m_server;
     QString m_file;
     ConnectionSettings settings;
     IniFile ini;

@@ -15,40 +15,23 @@
 #include "data/fb/Transaction.h"
 #include "support/InvoicingRows.h"
 #include "support/QtPrinters.h"
+#include "support/ServerDatabase.h"
 #include "support/TempDatabase.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <barrier>
-#include <memory>
 #include <mutex>
 #include <thread>
 
 using namespace hv;
+using hv::test::ServerDatabase;
 using namespace hv::invoicing;
 
 namespace {
-
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-fb::ConnectParams serverAccount()
-{
-    fb::ConnectParams p;
-    p.userName = env("HV_TEST_FB_USER", QStringLiteral("SYSDBA"));
-    p.password = qEnvironmentVariable("HV_TEST_FB_PASSWORD");
-    return p;
-}
 
 const QDate kDay(2025, 3, 3);
 
@@ -57,33 +40,21 @@ class InvoiceRace : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
-        if (qEnvironmentVariableIsEmpty("HV_TEST_FB_PASSWORD") && !required)
-            GTEST_SKIP() << "no server account given (HV_TEST_FB_USER, HV_TEST_FB_PASSWORD)";
-        QString dir = qEnvironmentVariable("HV_TEST_FB_DIR");
-        if (dir.isEmpty()) {
-            m_tempDir = std::make_unique<QTemporaryDir>();
-            ASSERT_TRUE(m_tempDir->isValid());
-            dir = m_tempDir->path();
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
-        }
-        m_file = QDir(dir).filePath(QStringLiteral("inv_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
-        m_name = QStringLiteral("localhost:") + m_file;
+        if (ServerDatabase::noAccount())
+            GTEST_SKIP() << ServerDatabase::kNoAccount;
         try {
             fb::CreateOptions options;
             options.forcedWrites = false;
-            m_db.create(m_name, serverAccount(), options);
+            m_name = ServerDatabase::name(m_server.create(m_db, QStringLiteral("inv"), options));
         } catch (const fb::Error &e) {
-            if (e.kind() == fb::ErrorKind::Unavailable && !required)
+            if (ServerDatabase::skips(e))
                 GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
-            FAIL() << "cannot create " << m_name.toStdString() << ": " << e.message().toStdString();
+            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
         }
         m_db.executeScript(hv::test::TempDatabase::schemaScript());
         m_db.executeScript(QString::fromUtf8(hv::test::kInvoicingRows));
-        m_a.open(m_name, serverAccount());
-        m_b.open(m_name, serverAccount());
+        m_a.open(m_name, ServerDatabase::account());
+        m_b.open(m_name, ServerDatabase::account());
     }
 
     void TearDown() override
@@ -91,8 +62,6 @@ protected:
         m_a.close();
         m_b.close();
         m_db.close();
-        if (!m_file.isEmpty())
-            QFile::remove(m_file);
     }
 
     // Committed rows, one line each, columns joined by "|".
@@ -182,8 +151,7 @@ protected:
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u' ').toStdString();
     }
 
-    std::unique_ptr<QTemporaryDir> m_tempDir;
-    QString m_file;
+    ServerDatabase m_server;
     QString m_name;
     fb::Connection m_db;
     fb::Connection m_a;   // workstation A

@@ -12,35 +12,18 @@
 #include "data/fb/Transaction.h"
 #include "payments/Settlement.h"
 
+#include "support/ServerDatabase.h"
 #include "support/TempDatabase.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <thread>
 
 using namespace hv;
+using hv::test::ServerDatabase;
 
 namespace {
-
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-fb::ConnectParams serverAccount()
-{
-    fb::ConnectParams p;
-    p.userName = env("HV_TEST_FB_USER", QStringLiteral("SYSDBA"));
-    p.password = qEnvironmentVariable("HV_TEST_FB_PASSWORD");
-    return p;
-}
 
 const char *kFixture = R"SQL(
 insert into KLIENCI (ID, NAZWISKO) values (1, 'Nowak');
@@ -54,33 +37,21 @@ class PaymentRace : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
-        if (qEnvironmentVariableIsEmpty("HV_TEST_FB_PASSWORD") && !required)
-            GTEST_SKIP() << "no server account given (HV_TEST_FB_USER, HV_TEST_FB_PASSWORD)";
-        QString dir = qEnvironmentVariable("HV_TEST_FB_DIR");
-        if (dir.isEmpty()) {
-            m_tempDir = std::make_unique<QTemporaryDir>();
-            ASSERT_TRUE(m_tempDir->isValid());
-            dir = m_tempDir->path();
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
-        }
-        m_file = QDir(dir).filePath(QStringLiteral("pay_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
-        m_name = QStringLiteral("localhost:") + m_file;
+        if (ServerDatabase::noAccount())
+            GTEST_SKIP() << ServerDatabase::kNoAccount;
         try {
             fb::CreateOptions options;
             options.forcedWrites = false;
-            m_db.create(m_name, serverAccount(), options);
+            m_name = ServerDatabase::name(m_server.create(m_db, QStringLiteral("pay"), options));
         } catch (const fb::Error &e) {
-            if (e.kind() == fb::ErrorKind::Unavailable && !required)
+            if (ServerDatabase::skips(e))
                 GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
-            FAIL() << "cannot create " << m_name.toStdString() << ": " << e.message().toStdString();
+            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
         }
         m_db.executeScript(hv::test::TempDatabase::schemaScript());
         m_db.executeScript(QString::fromUtf8(kFixture));
-        m_a.open(m_name, serverAccount());
-        m_b.open(m_name, serverAccount());
+        m_a.open(m_name, ServerDatabase::account());
+        m_b.open(m_name, ServerDatabase::account());
     }
 
     void TearDown() override
@@ -88,8 +59,6 @@ protected:
         m_a.close();
         m_b.close();
         m_db.close();
-        if (!m_file.isEmpty())
-            QFile::remove(m_file);
     }
 
     // "WPLAC|STATUS|sum of the payments|status by the rule" as committed.
@@ -122,8 +91,7 @@ protected:
         st.execute();
     }
 
-    std::unique_ptr<QTemporaryDir> m_tempDir;
-    QString m_file;
+    ServerDatabase m_server;
     QString m_name;
     fb::Connection m_db;
     fb::Connection m_a;   // workstation A

@@ -10,24 +10,22 @@
 #include "reservations/ReservationEdit.h"
 
 #include "support/ReservationFixture.h"
+#include "support/ServerDatabase.h"
 #include "support/TempDatabase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QThread>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 
 using namespace hv;
+using hv::test::ServerDatabase;
 
 namespace {
 
@@ -36,20 +34,6 @@ const char *kSeedVar = "HV_RACE_SEED";
 const char *kRoundsVar = "HV_RACE_ROUNDS";
 const char *kStartVar = "HV_RACE_START";
 constexpr int kRounds = 200;
-
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-fb::ConnectParams serverAccount()
-{
-    fb::ConnectParams p;
-    p.userName = env("HV_TEST_FB_USER", QStringLiteral("SYSDBA"));
-    p.password = qEnvironmentVariable("HV_TEST_FB_PASSWORD");
-    return p;
-}
 
 qint64 scalar(fb::Connection &c, const QString &sql)
 {
@@ -67,29 +51,16 @@ class DoubleBooking : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
-        if (qEnvironmentVariableIsEmpty("HV_TEST_FB_PASSWORD") && !required)
-            GTEST_SKIP() << "no server account given (HV_TEST_FB_USER, HV_TEST_FB_PASSWORD)";
-        QString dir = qEnvironmentVariable("HV_TEST_FB_DIR");
-        if (dir.isEmpty()) {
-            m_tempDir = std::make_unique<QTemporaryDir>();
-            ASSERT_TRUE(m_tempDir->isValid());
-            dir = m_tempDir->path();
-            // the server may run as another user
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
-        }
-        m_file = QDir(dir).filePath(QStringLiteral("race_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
-        m_name = QStringLiteral("localhost:") + m_file;
+        if (ServerDatabase::noAccount())
+            GTEST_SKIP() << ServerDatabase::kNoAccount;
         try {
             fb::CreateOptions options;
             options.forcedWrites = false;
-            m_db.create(m_name, serverAccount(), options);
+            m_name = ServerDatabase::name(m_server.create(m_db, QStringLiteral("race"), options));
         } catch (const fb::Error &e) {
-            if (e.kind() == fb::ErrorKind::Unavailable && !required)
+            if (ServerDatabase::skips(e))
                 GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
-            FAIL() << "cannot create " << m_name.toStdString() << ": " << e.message().toStdString();
+            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
         }
         m_db.executeScript(hv::test::TempDatabase::schemaScript());
         m_db.executeScript(QString::fromUtf8(hv::test::kReservationFixture));
@@ -108,12 +79,9 @@ protected:
     void TearDown() override
     {
         m_db.close();
-        if (!m_file.isEmpty())
-            QFile::remove(m_file);
     }
 
-    std::unique_ptr<QTemporaryDir> m_tempDir;
-    QString m_file;
+    ServerDatabase m_server;
     QString m_name;
     fb::Connection m_db;
 };
@@ -222,7 +190,7 @@ TEST(DoubleBookingWorker, OneWorkstation)
     const qint64 startAt = qEnvironmentVariable(kStartVar).toLongLong();
 
     fb::Connection c;
-    c.open(name, serverAccount());
+    c.open(name, ServerDatabase::account());
     ReservationEdit edit(c);
     while (QDateTime::currentMSecsSinceEpoch() < startAt)
         QThread::msleep(5);

@@ -1,11 +1,15 @@
 #include "data/base/IniFile.h"
+#include "ui/AskToSave.h"
+#include "ui/ChosenValueEdit.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
 
 #include "support/NextModal.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -17,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -537,6 +542,117 @@ TEST(WindowPlacement, SavedPlacementComesBackTheSame)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
     EXPECT_EQ(again.geometry(), QRect(70, 80, 520, 330));
     EXPECT_FALSE(again.isMaximized());
+}
+
+// --- the chosen-value box of a list's filter bar ---------------------------------------
+
+struct ChosenKeyCase
+{
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int cleared;
+    int left;
+};
+
+TEST(ChosenValueEdit, KeysClearOrLeaveAndTypingChangesNothing)
+{
+    const ChosenKeyCase cases[] = {
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, 1, 0},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, 1, 0},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, 1, 0},
+        {"Return", Qt::Key_Return, Qt::NoModifier, 0, 1},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, 0, 1},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, 0, 1},
+        {"a letter", Qt::Key_A, Qt::NoModifier, 0, 0},
+        {"a capital", Qt::Key_B, Qt::ShiftModifier, 0, 0},
+        {"a space", Qt::Key_Space, Qt::NoModifier, 0, 0},
+    };
+    for (const ChosenKeyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // In a dialog: Esc must not close it, and no key may reach it.
+        QDialog dialog;
+        auto *edit = new hv::ChosenValueEdit(&dialog);
+        auto *next = new QLineEdit(&dialog);
+        next->move(0, 40);
+        edit->setText(QStringLiteral("Kowalski Jan"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        edit->setFocus();
+        QSignalSpy cleared(edit, &hv::ChosenValueEdit::cleared);
+        QSignalSpy left(edit, &hv::ChosenValueEdit::leaveRequested);
+        QTest::keyClick(edit, c.key, c.modifiers);
+        EXPECT_EQ(cleared.count(), c.cleared);
+        EXPECT_EQ(left.count(), c.left);
+        EXPECT_EQ(edit->text(), QStringLiteral("Kowalski Jan")) << "the box itself clears nothing";
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_TRUE(edit->hasFocus()) << "leaving is the window's choice";
+    }
+}
+
+TEST(ChosenValueEdit, TabLeavesAndCtrlShortcutsStillWork)
+{
+    QWidget window;
+    auto *edit = new hv::ChosenValueEdit(&window);
+    auto *next = new QLineEdit(&window);
+    next->move(0, 40);
+    edit->setText(QStringLiteral("R/12/2025"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    QSignalSpy cleared(edit, &hv::ChosenValueEdit::cleared);
+    QSignalSpy left(edit, &hv::ChosenValueEdit::leaveRequested);
+
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("R/12/2025")) << "Ctrl+A selects, as in any box";
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(cleared.count(), 0);
+    EXPECT_EQ(left.count(), 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("R/12/2025"));
+}
+
+// --- "Czy zapisać zmiany?" on closing ------------------------------------------------------
+
+struct AskToSaveCase
+{
+    const char *name;
+    hv::Prompts::Answer answer;
+    bool saved;       // what the save gives
+    bool saveRuns;
+    bool goesOn;      // the caller closes
+};
+
+TEST(AskToSave, YesSavesNoClosesCancelStays)
+{
+    using A = hv::Prompts::Answer;
+    const AskToSaveCase cases[] = {
+        {"Yes, saved", A::Yes, true, true, true},
+        {"Yes, not saved", A::Yes, false, true, false},
+        {"No", A::No, true, false, true},
+        {"Cancel", A::Cancel, true, false, false},
+    };
+    for (const AskToSaveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        hv::test::ScriptedPrompts prompts;
+        prompts.expectAsk(QStringLiteral("Czy zapisać zmiany?"), c.answer, QStringLiteral("Okno"));
+        int runs = 0;
+        const bool goesOn = hv::closeAfterAskingToSave(QStringLiteral("Okno"), [&] {
+            ++runs;
+            return c.saved;
+        });
+        EXPECT_EQ(goesOn, c.goesOn);
+        EXPECT_EQ(runs, c.saveRuns ? 1 : 0);
+        const auto asks = prompts.callsOf(hv::test::ScriptedPrompts::Kind::Ask);
+        ASSERT_EQ(asks.size(), 1u);
+        EXPECT_EQ(asks[0].buttons, hv::Prompts::Buttons::YesNoCancel);
+        EXPECT_EQ(asks[0].icon, hv::Prompts::Icon::Question);
+        EXPECT_EQ(asks[0].defaultAnswer, A::Yes);
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 #include "chart/ChartRange.h"
 #include "chart/ui/CleaningPicture.h"
 #include "ui/MainFrame.h"
-#include "data/Prompts.h"
+#include "ui/AskToSave.h"
+#include "ui/CaptionedPages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -150,24 +151,10 @@ void TForm_Opcje::createLayout()
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setMinimumWidth(130);
 
-    auto *right = new QWidget(splitter);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(4);
-    m_captionBar = new QLabel(right);
-    m_captionBar->setObjectName(QStringLiteral("PanelCaption"));
-    m_captionBar->setAutoFillBackground(true);
-    QPalette barPalette = m_captionBar->palette();
-    barPalette.setColor(QPalette::Window, QColor(0x4B, 0x70, 0xA0));
-    barPalette.setColor(QPalette::WindowText, Qt::white);
-    m_captionBar->setPalette(barPalette);
-    QFont barFont = m_captionBar->font();
-    barFont.setBold(true);
-    m_captionBar->setFont(barFont);
-    m_captionBar->setContentsMargins(8, 4, 8, 4);
-    m_pages = new QStackedWidget(right);
-    rightLayout->addWidget(m_captionBar);
-    rightLayout->addWidget(m_pages, 1);
+    auto *right = new CaptionedPages(splitter);
+    right->layout()->setSpacing(4);
+    m_captionBar = right->captionBar();
+    m_pages = right->pages();
 
     splitter->addWidget(m_tree);
     splitter->addWidget(right);
@@ -437,19 +424,10 @@ void TForm_Opcje::onCancel()
 
 void TForm_Opcje::reject()
 {
-    if (m_modified) {
-        switch (Prompts::instance().ask(windowTitle(), saveQuestion(), Prompts::Buttons::YesNoCancel,
-                                        Prompts::Icon::Question, Prompts::Answer::Yes)) {
-        case Prompts::Answer::Yes:
-            onOk();
-            return;
-        case Prompts::Answer::No:
-            m_modified = false;
-            break;
-        default:
-            return;   // Cancel: the window stays open
-        }
-    }
+    // Yes is "OK", which keeps the changes and closes the window itself.
+    if (m_modified && !closeAfterAskingToSave(windowTitle(), [this] { onOk(); return false; }))
+        return;
+    m_modified = false;
     QDialog::reject();
 }
 

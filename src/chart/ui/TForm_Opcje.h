@@ -30,7 +30,6 @@ class TForm_Opcje : public QDialog
 
 public:
     static QString caption() { return QStringLiteral("Opcje  (indywidualne)"); }
-    static QString saveQuestion() { return QStringLiteral("Czy zapisać zmiany?"); }
     // The one page and its node.
     static QString chartPageName() { return QStringLiteral("Grafik"); }
     // Background of the selected node while the tree has the focus / otherwise.

@@ -9,6 +9,7 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "data/fb/Connection.h"
+#include "ui/AskToSave.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -446,19 +447,10 @@ void TForm_WyborDB::keyPressEvent(QKeyEvent *event)
 
 void TForm_WyborDB::reject()
 {
-    if (m_modified) {
-        switch (Prompts::instance().ask(appTitle(), saveQuestion(), Prompts::Buttons::YesNoCancel,
-                                        Prompts::Icon::Question, Prompts::Answer::Yes)) {
-        case Prompts::Answer::Yes:
-            onOk();
-            return;
-        case Prompts::Answer::No:
-            m_modified = false;
-            break;
-        default:
-            return;   // Cancel: the window stays open
-        }
-    }
+    // Yes is "OK", which keeps the changes and closes the window itself.
+    if (m_modified && !closeAfterAskingToSave(appTitle(), [this] { onOk(); return false; }))
+        return;
+    m_modified = false;
     QDialog::reject();
 }
 

@@ -31,7 +31,6 @@ class TForm_WyborDB : public QDialog
 
 public:
     static QString caption() { return QStringLiteral("Wybór Bazy Danych"); }
-    static QString saveQuestion() { return QStringLiteral("Czy zapisać zmiany?"); }
     static QString fileFilter() { return QStringLiteral("Pliki FDB (*.FDB *.fdb);;Wszystkie pliki (*)"); }
     // Colours of the test log.
     static QColor navy() { return QColor(0x00, 0x00, 0x80); }

@@ -14,6 +14,7 @@
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "ui/Choosers.h"
+#include "ui/ChosenValueEdit.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/CellPainter.h"
@@ -25,9 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -203,12 +202,13 @@ QWidget *TForm_Faktury::createFilterBar()
     fl->addWidget(new QLabel(QStringLiteral("Filtr:"), bar));
 
     // The client box shows what was chosen; typing does not change it.
-    m_clientEdit = new QLineEdit(bar);
+    auto *clientEdit = new ChosenValueEdit(bar);
+    m_clientEdit = clientEdit;
     m_clientEdit->setObjectName(QStringLiteral("edKlient"));
-    m_clientEdit->setReadOnly(true);
     m_clientEdit->setPlaceholderText(QStringLiteral("Klient"));
     m_clientEdit->setMinimumWidth(160);
-    m_clientEdit->installEventFilter(this);
+    connect(clientEdit, &ChosenValueEdit::cleared, this, &TForm_Faktury::clearClientFilter);
+    connect(clientEdit, &ChosenValueEdit::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
     m_clientButton = new QToolButton(bar);
     m_clientButton->setObjectName(QStringLiteral("btKlient"));
     m_clientButton->setText(QStringLiteral("···"));
@@ -480,39 +480,6 @@ void TForm_Faktury::onClientButton()
     m_clientId = c.id;
     m_clientEdit->setText(c.name);
     reloadList();
-}
-
-bool TForm_Faktury::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_clientEdit) {
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Esc here gives the focus back to the list rather than closing the window.
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-                event->accept();
-                return true;
-            }
-        } else if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            switch (key->key()) {
-            case Qt::Key_Backspace:
-            case Qt::Key_Delete:
-                clearClientFilter();
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Escape:
-                m_grid->setFocus(Qt::OtherFocusReason);
-                return true;
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                return false;
-            default:
-                // Typing does not change the filter; only the keys above do.
-                return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // --- actions -------------------------------------------------------------------------

@@ -89,7 +89,6 @@ protected:
     void onDelete() override;
     void onReload() override;
     void choose() override {}
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();

@@ -10,6 +10,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/PriceListRows.h"
+#include "ui/AskToSave.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -362,10 +363,7 @@ void TForm_Cennik::keyPressEvent(QKeyEvent *event)
 void TForm_Cennik::closeEvent(QCloseEvent *event)
 {
     if (m_modified) {
-        const Prompts::Answer answer = Prompts::instance().ask(
-            appTitle(), QStringLiteral("Czy zapisać zmiany?"), Prompts::Buttons::YesNoCancel, Prompts::Icon::Question,
-            Prompts::Answer::Yes);
-        if (answer == Prompts::Answer::Cancel || (answer == Prompts::Answer::Yes && !save())) {
+        if (!closeAfterAskingToSave(appTitle(), [this] { return save(); })) {
             event->ignore();
             return;
         }

@@ -10,6 +10,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "documents/ui/TForm_EdytorTXT.h"
+#include "ui/AskToSave.h"
 #include "ui/ColorChooser.h"
 #include "ui/Choosers.h"
 #include "ui/grid/ColorSwatchPainter.h"
@@ -1189,24 +1190,13 @@ void TForm_EdycjaTabeli::closeEvent(QCloseEvent *event)
         return;
     }
     commitEditor();
-    if (m_modified) {
-        switch (Prompts::instance().ask(appTitle(), QStringLiteral("Czy zapisać zmiany?"),
-                                        Prompts::Buttons::YesNoCancel)) {
-        case Prompts::Answer::Yes: {
-            const bool saved = save();
-            finish(saved ? QDialog::Accepted : QDialog::Rejected);
-            break;
-        }
-        case Prompts::Answer::No:
-            finish(QDialog::Rejected);
-            break;
-        default:
-            event->ignore();
-            return;
-        }
-    } else {
-        finish(QDialog::Rejected);
+    // Yes closes the window even when the save failed (as not saved).
+    bool saved = false;
+    if (m_modified && !closeAfterAskingToSave(appTitle(), [&] { saved = save(); return true; })) {
+        event->ignore();
+        return;
     }
+    finish(saved ? QDialog::Accepted : QDialog::Rejected);
     event->accept();
 }
 

@@ -7,6 +7,7 @@
 #include "documents/richtext/RichTextHtml.h"
 #include "notifications/NotificationFieldMenu.h"
 #include "notifications/ui/FieldHighlighter.h"
+#include "ui/AskToSave.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -671,19 +672,9 @@ void TForm_EdycjaPowiadomienia::accept()
 void TForm_EdycjaPowiadomienia::reject()
 {
     // Esc and the window's close button: changes are not lost without a word.
-    if (isModified()) {
-        switch (Prompts::instance().ask(appTitle(), QStringLiteral("Czy zapisać zmiany?"),
-                                        Prompts::Buttons::YesNoCancel, Prompts::Icon::Question,
-                                        Prompts::Answer::Yes)) {
-        case Prompts::Answer::Yes:
-            accept();
-            return;
-        case Prompts::Answer::No:
-            break;
-        default:
-            return;
-        }
-    }
+    // Yes is "OK", which closes the window itself once the changes are saved.
+    if (isModified() && !closeAfterAskingToSave(appTitle(), [this] { accept(); return false; }))
+        return;
     QDialog::reject();
 }
 

@@ -6,6 +6,8 @@
 #include "notifications/ui/TForm_EdycjaPowiadomienia.h"
 #include "parameters/NotificationSwitches.h"
 #include "parameters/PlaceholderMenus.h"
+#include "ui/AskToSave.h"
+#include "ui/CaptionedPages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,22 +153,9 @@ void TForm_Parametry::createLayout()
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setMinimumWidth(130);
 
-    auto *right = new QWidget(splitter);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_captionBar = named(new QLabel(right), "PanelCaption");
-    m_captionBar->setAutoFillBackground(true);
-    QPalette barPalette = m_captionBar->palette();
-    barPalette.setColor(QPalette::Window, QColor(0x4B, 0x70, 0xA0));
-    barPalette.setColor(QPalette::WindowText, Qt::white);
-    m_captionBar->setPalette(barPalette);
-    QFont barFont = m_captionBar->font();
-    barFont.setBold(true);
-    m_captionBar->setFont(barFont);
-    m_captionBar->setContentsMargins(8, 4, 8, 4);
-    m_pages = new QStackedWidget(right);
-    rightLayout->addWidget(m_captionBar);
-    rightLayout->addWidget(m_pages, 1);
+    auto *right = new CaptionedPages(splitter);
+    m_captionBar = right->captionBar();
+    m_pages = right->pages();
     splitter->addWidget(m_tree);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
@@ -777,20 +766,10 @@ void TForm_Parametry::onCancel()
 void TForm_Parametry::reject()
 {
     // Esc and the window's close button.
-    if (m_modified) {
-        switch (Prompts::instance().ask(windowTitle(), QStringLiteral("Czy zapisać zmiany?"),
-                                        Prompts::Buttons::YesNoCancel, Prompts::Icon::Question,
-                                        Prompts::Answer::Yes)) {
-        case Prompts::Answer::Yes:
-            onOk();
-            return;
-        case Prompts::Answer::No:
-            m_modified = false;
-            break;
-        default:
-            return;
-        }
-    }
+    // Yes is "OK", which closes the window itself once the changes are saved.
+    if (m_modified && !closeAfterAskingToSave(windowTitle(), [this] { onOk(); return false; }))
+        return;
+    m_modified = false;
     QDialog::reject();
 }
 

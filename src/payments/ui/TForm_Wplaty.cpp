@@ -13,6 +13,7 @@
 #include "payments/ui/TForm_WplatyEdycja.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "ui/Choosers.h"
+#include "ui/ChosenValueEdit.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/GridColumn.h"
@@ -27,7 +28,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -115,12 +115,13 @@ QWidget *TForm_Wplaty::createFilterBar()
 
     // The boxes show what was chosen; typing does not change them.
     const auto box = [&](QLineEdit *&edit, QToolButton *&button, const char *name, const char *buttonName,
-                         const QString &placeholder, void (TForm_Wplaty::*onClick)()) {
-        edit = new QLineEdit(bar);
+                         const QString &placeholder, void (TForm_Wplaty::*onClick)(), bool client) {
+        auto *chosen = new ChosenValueEdit(bar);
+        edit = chosen;
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
         edit->setPlaceholderText(placeholder);
-        edit->installEventFilter(this);
+        connect(chosen, &ChosenValueEdit::cleared, this, [this, client] { clearFilter(client); });
+        connect(chosen, &ChosenValueEdit::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
         button = new QToolButton(bar);
         button->setObjectName(QString::fromLatin1(buttonName));
         button->setText(QStringLiteral("···"));
@@ -130,8 +131,8 @@ QWidget *TForm_Wplaty::createFilterBar()
         fl->addWidget(button);
     };
     box(m_bookingEdit, m_bookingButton, "edRezerwacja", "btRezerwacja", QStringLiteral("Rezerwacja"),
-        &TForm_Wplaty::onBookingButton);
-    box(m_clientEdit, m_clientButton, "edKlient", "btKlient", QStringLiteral("Klient"), &TForm_Wplaty::onClientButton);
+        &TForm_Wplaty::onBookingButton, false);
+    box(m_clientEdit, m_clientButton, "edKlient", "btKlient", QStringLiteral("Klient"), &TForm_Wplaty::onClientButton, true);
     fl->addSpacing(8);
 
     m_dates = new DateRangeFilter(bar);
@@ -420,32 +421,6 @@ bool TForm_Wplaty::eventFilter(QObject *watched, QEvent *event)
             m_dragging = false;
         }
         return false;
-    }
-    if (watched == m_clientEdit || watched == m_bookingEdit) {
-        if (event->type() == QEvent::ShortcutOverride) {
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-                event->accept();
-                return true;
-            }
-        } else if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            switch (key->key()) {
-            case Qt::Key_Backspace:
-            case Qt::Key_Delete:
-                clearFilter(watched == m_clientEdit);
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Escape:
-                m_grid->setFocus(Qt::OtherFocusReason);
-                return true;
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                return false;
-            default:
-                return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            }
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
+#include "ui/AskToSave.h"
 #include "ui/Choosers.h"
 
 #include <QApplication>
@@ -310,19 +311,13 @@ void TForm_WplatyEdycja::reject()
         if (!why.isEmpty()) {
             Prompts::instance().warn(appTitle(), why);
         } else {
-            switch (Prompts::instance().ask(appTitle(), QStringLiteral("Czy zapisać zmiany?"),
-                                            Prompts::Buttons::YesNoCancel, Prompts::Icon::Question)) {
-            case Prompts::Answer::Yes:
-                if (!save()) {
-                    m_closingChecked = false;
-                    return;
-                }
-                QDialog::accept();
-                return;
-            case Prompts::Answer::No:
-                break;
-            default:
+            bool saved = false;
+            if (!closeAfterAskingToSave(appTitle(), [&] { return saved = save(); })) {
                 m_closingChecked = false;
+                return;
+            }
+            if (saved) {
+                QDialog::accept();
                 return;
             }
         }

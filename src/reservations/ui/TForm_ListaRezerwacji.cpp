@@ -14,6 +14,7 @@
 #include "reservations/BookingList.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/Choosers.h"
+#include "ui/ChosenValueEdit.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/WindowPlacement.h"
 #include "ui/grid/CellFormat.h"
@@ -29,9 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -166,12 +165,16 @@ QWidget *TForm_ListaRezerwacji::createFilterBar()
 void TForm_ListaRezerwacji::addClientFilter(QWidget *bar, QHBoxLayout *fl)
 {
     // Client filter: shown, not typed; chosen with the button, removed with Backspace or Delete.
-    m_clientEdit = new QLineEdit(bar);
+    auto *clientEdit = new ChosenValueEdit(bar);
+    m_clientEdit = clientEdit;
     m_clientEdit->setObjectName(QStringLiteral("edKlient"));
-    m_clientEdit->setReadOnly(true);
     m_clientEdit->setPlaceholderText(QStringLiteral("Klient"));
     m_clientEdit->setMinimumWidth(180);
-    m_clientEdit->installEventFilter(this);
+    connect(clientEdit, &ChosenValueEdit::cleared, this, [this] {
+        if (m_clientId != 0)
+            clearClientFilter();
+    });
+    connect(clientEdit, &ChosenValueEdit::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
     m_clientButton = new QToolButton(bar);
     m_clientButton->setObjectName(QStringLiteral("btKlient"));
     m_clientButton->setText(QStringLiteral("···"));
@@ -480,41 +483,6 @@ void TForm_ListaRezerwacji::onClientButton()
     const ChosenClient c = chooser(m_clientId);
     if (c.id != 0 && c.id != m_clientId)
         setClientFilter(c.id, c.name);
-}
-
-bool TForm_ListaRezerwacji::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_clientEdit) {
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Esc here gives the focus back to the list rather than closing anything.
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Escape) {
-                event->accept();
-                return true;
-            }
-        } else if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            switch (key->key()) {
-            case Qt::Key_Backspace:
-            case Qt::Key_Delete:
-                if (m_clientId != 0)
-                    clearClientFilter();
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Escape:
-                m_grid->setFocus(Qt::OtherFocusReason);
-                return true;
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                return false;
-            default:
-                // Typing does not change the filter; only the keys above do.
-                return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // --- actions -------------------------------------------------------------------------

@@ -112,7 +112,6 @@ protected:
     void choose() override;
     // Browsing, the window stays open on Esc (it closes with the window's own button).
     bool closesOnEscape() const override { return m_mode == ChooseMode; }
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();

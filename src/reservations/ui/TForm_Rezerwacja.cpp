@@ -11,6 +11,7 @@
 #include "reservations/ReservationEdit.h"
 #include "reservations/ui/ReservationLinesModel.h"
 #include "reservations/ui/TForm_Kalkulator.h"
+#include "ui/AskToSave.h"
 #include "ui/BalloonHint.h"
 #include "ui/Choosers.h"
 
@@ -832,17 +833,10 @@ bool TForm_Rezerwacja::askToSaveOnClose()
 {
     if (!isModified())
         return true;
-    switch (Prompts::instance().ask(appTitle(), QStringLiteral("Czy zapisać zmiany?"), Prompts::Buttons::YesNoCancel)) {
-    case Prompts::Answer::Yes:
-        // Refused by the conflict check or failed: lost with the rollback. A
-        // room another workstation is saving right now is only a moment's
-        // wait, and the user was just told to try again: the window stays.
-        return save() || !m_lastSaveBusy;
-    case Prompts::Answer::No:
-        return true;
-    default:
-        return false;
-    }
+    // Refused by the conflict check or failed: lost with the rollback. A
+    // room another workstation is saving right now is only a moment's
+    // wait, and the user was just told to try again: the window stays.
+    return closeAfterAskingToSave(appTitle(), [this] { return save() || !m_lastSaveBusy; });
 }
 
 void TForm_Rezerwacja::closeEvent(QCloseEvent *event)

@@ -3,30 +3,14 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUuid>
+#include "support/ServerDatabase.h"
+
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace hv::fb;
+using hv::test::ServerDatabase;
 
 namespace {
-
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-ConnectParams serverAccount()
-{
-    ConnectParams p;
-    p.userName = env("HV_TEST_FB_USER", QStringLiteral("SYSDBA"));
-    p.password = env("HV_TEST_FB_PASSWORD", QStringLiteral("masterkey"));
-    return p;
-}
 
 // One database on the loopback server, made fresh for a test and removed after it.
 class ServerDb : public ::testing::Test
@@ -34,38 +18,23 @@ class ServerDb : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QString dir = qEnvironmentVariable("HV_TEST_FB_DIR");
-        if (dir.isEmpty()) {
-            m_tempDir = std::make_unique<QTemporaryDir>();
-            ASSERT_TRUE(m_tempDir->isValid());
-            dir = m_tempDir->path();
-            // The server may run as another user: it must be able to write here.
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
-        }
-        m_file = QDir(dir).filePath(QStringLiteral("fbt_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
-        m_name = QStringLiteral("localhost:") + m_file;
         try {
-            first.create(m_name, serverAccount());
+            m_name = ServerDatabase::name(m_server.create(first, QStringLiteral("fbt")));
         } catch (const Error &e) {
-            const bool required = qEnvironmentVariable("HV_TEST_REQUIRE_SERVER") == QLatin1String("1");
-            if (e.kind() == ErrorKind::Unavailable && !required)
+            if (ServerDatabase::skips(e))
                 GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
-            FAIL() << "cannot create " << m_name.toStdString() << ": " << e.message().toStdString();
+            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
         }
         first.executeScript(QStringLiteral(
             "create table FBT_POKOJ (ID integer not null primary key, NUMER varchar(16));"
             "insert into FBT_POKOJ values (1, 'Pokój 1');"));
-        second.open(m_name, serverAccount());
+        second.open(m_name, ServerDatabase::account());
     }
 
     void TearDown() override
     {
         first.close();
         second.close();
-        if (!m_file.isEmpty())
-            QFile::remove(m_file);
     }
 
     static qint64 count(Transaction &tr)
@@ -76,13 +45,10 @@ protected:
         return st.toInt(0);
     }
 
+    ServerDatabase m_server;
     Connection first;
     Connection second;
     QString m_name;
-
-private:
-    std::unique_ptr<QTemporaryDir> m_tempDir;
-    QString m_file;
 };
 
 TEST_F(ServerDb, ConnectionsSeeEachOthersCommittedRowsOnly)
@@ -133,7 +99,7 @@ TEST_F(ServerDb, NowaitLockConflictBetweenConnections)
 
 TEST_F(ServerDb, WrongPasswordIsALoginFailure)
 {
-    ConnectParams wrong = serverAccount();
+    ConnectParams wrong = ServerDatabase::account();
     wrong.password += QStringLiteral("-zle");
     Connection c;
     try {
