@@ -455,8 +455,14 @@ void TForm_FakturyEdycja::copyProforma(qint64 proformaId)
         if (TDM::exists())
             TDM::instance().ReportError(QStringLiteral("UFE.BTLZP.368"), errorMessage(e));
     }
-    if (lines.isEmpty())
-        return;
+    if (!lines.isEmpty())
+        writeLines(lines);
+}
+
+// Stores the lines and marks their sources in one unit; the cursor stays on the
+// line it was on (the first one when there was none).
+void TForm_FakturyEdycja::writeLines(const QList<invoicing::TZobow> &lines)
+{
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -692,23 +698,7 @@ void TForm_FakturyEdycja::addLines()
         m_grid->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_busy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        UnitOfWork unit(requireSession().transaction());
-        invoicing::addLines(unit.transaction(), m_id, m_type, chosen);
-        unit.commit();
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        reportShown(QStringLiteral("UFE.DZ.392"), e);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    // The cursor stays on the line it was on (the first one when there was none).
-    if (m_lines && TDM::exists())
-        TDM::instance().ReopenAndLocate(*m_lines);
-    QApplication::restoreOverrideCursor();
-    m_busy = false;
-    readTotals();
+    writeLines(chosen);
     updateActions();
     m_grid->setFocus(Qt::OtherFocusReason);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoicing/InvoiceTotals.h"
+#include "invoicing/InvoiceTypes.h"
 
 #include <QDialog>
 #include <memory>
@@ -83,6 +84,7 @@ private:
     void setUpGrid();
     void openLines();
     void copyProforma(qint64 proformaId);
+    void writeLines(const QList<invoicing::TZobow> &lines);
     void readTotals();
     void showTotals();
     void layoutFooter();
