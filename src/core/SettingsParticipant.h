@@ -29,6 +29,7 @@ enum class SettingsSlot {
     ReservationList,
     PrintPreview,
     InvoiceList,
+    Statistics,
     Count
 };
 

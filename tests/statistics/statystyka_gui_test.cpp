@@ -2,13 +2,16 @@
 // breakdown, a whole year, the CSV file, the printout with its charts.
 #include "statistics/ui/TForm_Statystyka.h"
 
+#include "app/TForm_1HV2.h"
+#include "core/SettingsParticipant.h"
 #include "data/base/AppPaths.h"
+#include "data/base/IniFile.h"
 #include "documents/report/PageModel.h"
 #include "documents/ui/TForm_Drukuj.h"
 #include "ui/DateRangeFilter.h"
 
-#include "support/ScriptedPrompts.h"
 #include "support/Grab.h"
+#include "support/ScriptedPrompts.h"
 #include "support/ServicesFixture.h"
 #include "support/StatisticsFixture.h"
 
@@ -223,3 +226,31 @@ TEST_F(StatystykaTest, AFailureIsToldAndLeavesNothingToPrint)
 }
 
 } // namespace
+
+TEST_F(StatystykaTest, KeepsItsSizeInTheMainWindowsSettings)
+{
+    TForm_1HV2 main;
+    auto *own = new TForm_Statystyka(&main);
+    EXPECT_EQ(main.settingsRegistry().get(SettingsSlot::Statistics), own);
+
+    IniFile none;
+    main.settingsRegistry().saveAll(none);
+    EXPECT_FALSE(none.hasKey(TForm_Statystyka::placementSection(), QStringLiteral("Szer")))
+        << "a window never shown keeps no size";
+
+    IniFile in;
+    // Sizes the offscreen screen holds (a larger one is shrunk to fit it).
+    in.writeInt(TForm_Statystyka::placementSection(), QStringLiteral("Szer"), 640);
+    in.writeInt(TForm_Statystyka::placementSection(), QStringLiteral("Wys"), 480);
+    main.settingsRegistry().loadAll(in);
+    EXPECT_EQ(own->size(), QSize(640, 480));
+
+    own->resize(700, 500);
+    own->show();
+    own->hide();
+    IniFile out;
+    main.settingsRegistry().saveAll(out);
+    EXPECT_EQ(out.readInt(TForm_Statystyka::placementSection(), QStringLiteral("Szer"), -1), 700);
+    EXPECT_EQ(out.readInt(TForm_Statystyka::placementSection(), QStringLiteral("Wys"), -1), 500);
+    EXPECT_FALSE(out.hasKey(TForm_Statystyka::placementSection(), QStringLiteral("OdLewej"))) << "it opens centred";
+}

@@ -9,6 +9,7 @@
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/base/AppPaths.h"
+#include "data/base/IniFile.h"
 #include "documents/report/ReportData.h"
 #include "documents/report/TemplateReader.h"
 #include "documents/report/TextLayout.h"
@@ -16,6 +17,7 @@
 #include "statistics/StatsTable.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/MainFrame.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -87,12 +90,42 @@ TForm_Statystyka::TForm_Statystyka(QWidget *parent)
     createLayout();
     if (!g_instance)
         g_instance = this;
+    if (MainFrame *mw = MainFrame::of(parent)) {
+        m_main = parent;
+        mw->settingsRegistry().set(SettingsSlot::Statistics, this);
+        // Made after the settings were read: take its share now.
+        loadSettings(mw->settings());
+    }
 }
 
 TForm_Statystyka::~TForm_Statystyka()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    // While the main window tears down its children it is no longer one.
+    if (MainFrame *mw = MainFrame::of(m_main.data()))
+        mw->settingsRegistry().release(SettingsSlot::Statistics, this);
+}
+
+void TForm_Statystyka::loadSettings(IniFile &ini)
+{
+    if (LoadWindowPlacement(this, ini, placementSection(), false, true))
+        m_placed = true;
+}
+
+void TForm_Statystyka::saveSettings(IniFile &ini)
+{
+    // A window never shown has no size of its own to keep.
+    if (m_placed)
+        SaveWindowPlacement(this, ini, placementSection(), false, true);
+}
+
+void TForm_Statystyka::showEvent(QShowEvent *event)
+{
+    if (!isMaximized())
+        PlaceCentred(this, size());
+    m_placed = true;
+    QDialog::showEvent(event);
 }
 
 TForm_Statystyka *TForm_Statystyka::instance()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/SettingsParticipant.h"
 #include "statistics/Occupancy.h"
 #include "statistics/ui/StatsCharts.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <optional>
 
 class QAction;
@@ -39,7 +41,7 @@ private:
 
 // "Statystyka": occupancy, room revenue, ADR and RevPAR of a period by
 // standard or by room, with the charts, printing and export to CSV.
-class TForm_Statystyka : public QDialog
+class TForm_Statystyka : public QDialog, public SettingsParticipant
 {
     Q_OBJECT
 public:
@@ -79,8 +81,14 @@ public:
     QString printVariable(const QString &name) const;
     QHash<QString, QImage> printPictures() const;
 
+    // Its size and state (maximised or not) in the settings file; it opens centred over its owner.
+    void loadSettings(IniFile &ini) override;
+    void saveSettings(IniFile &ini) override;
+    static QString placementSection() { return QStringLiteral("TForm_Statystyka"); }
+
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createLayout();
@@ -88,6 +96,8 @@ private:
     void updateActions();
     QSet<QDate> holidaysOf(const QDate &from, const QDate &to) const;
 
+    QPointer<QWidget> m_main;     // the main window whose settings it shares
+    bool m_placed = false;        // shown or placed from the settings: its size is its own
     DateRangeFilter *m_dates = nullptr;
     QComboBox *m_breakdown = nullptr;
     QPushButton *m_yearButton = nullptr;
