@@ -60,46 +60,36 @@ QString spell(std::uint64_t cents)
     if (u2 >= 0)
         r = w(kHundreds, u2) + u' ' + r;
 
+    // The thousands and the millions are spelled by the same four cases; only
+    // their forms and the reading of a lone "jeden" differ.
+    const auto group = [&](int g0, int g1, int g2, const Words &forms, const QString &many, const QString &loneOne) {
+        if (g1 <= 0) {
+            if (g0 != 1)
+                r = u' ' + w(kUnits, g0) + u' ' + w(forms, g0) + u' ' + r;
+            else
+                r = u' ' + loneOne + u' ' + r;
+        } else if (g1 == 1) {
+            r = u' ' + w(kTeens, g0) + u' ' + many + u' ' + r;
+        } else if (g0 == 0) {
+            r = u' ' + w(kTens, g1) + u' ' + many + u' ' + r;
+        } else {
+            r = u' ' + w(kTens, g1) + u' ' + w(kUnits, g0) + u' ' + w(forms, g0) + u' ' + r;
+        }
+        if (g2 >= 0)
+            r = w(kHundreds, g2) + u' ' + r;
+    };
+
     const int t0 = d(3), t1 = d(4), t2 = d(5);
     if (t0 >= 0 && (t0 > 0 || t1 > 0 || t2 > 0)) {
-        if (t1 <= 0) {
-            if (t0 != 1)
-                r = u' ' + w(kUnits, t0) + u' ' + w(kThousandForm, t0) + u' ' + r;
-            else if (n == 4 || (n >= 7 && t2 == 0))
-                // A thousands group of exactly one, also after millions.
-                r = QStringLiteral(" jeden tysiąc ") + r;
-            else
-                r = QStringLiteral(" jeden tysięcy ") + r;
-        } else if (t1 == 1) {
-            r = u' ' + w(kTeens, t0) + QStringLiteral(" tysięcy ") + r;
-        } else if (t0 == 0) {
-            r = u' ' + w(kTens, t1) + QStringLiteral(" tysięcy ") + r;
-        } else {
-            r = u' ' + w(kTens, t1) + u' ' + w(kUnits, t0) + u' ' + w(kThousandForm, t0) + u' ' + r;
-        }
-        if (t2 >= 0)
-            r = w(kHundreds, t2) + u' ' + r;
+        // A thousands group of exactly one, also after millions, is "jeden tysiąc".
+        const bool tysiac = n == 4 || (n >= 7 && t2 == 0);
+        group(t0, t1, t2, kThousandForm, QStringLiteral("tysięcy"),
+              tysiac ? QStringLiteral("jeden tysiąc") : QStringLiteral("jeden tysięcy"));
     }
-
     const int m0 = d(6), m1 = d(7), m2 = d(8);
-    if (m0 >= 0) {
-        if (m1 <= 0) {
-            if (m0 != 1)
-                r = u' ' + w(kUnits, m0) + u' ' + w(kMillionForm, m0) + u' ' + r;
-            else if (n == 7)
-                r = QStringLiteral(" jeden milion ") + r;
-            else
-                r = QStringLiteral(" jeden milionów ") + r;
-        } else if (m1 == 1) {
-            r = u' ' + w(kTeens, m0) + QStringLiteral(" milionów ") + r;
-        } else if (m0 == 0) {
-            r = u' ' + w(kTens, m1) + QStringLiteral(" milionów ") + r;
-        } else {
-            r = u' ' + w(kTens, m1) + u' ' + w(kUnits, m0) + u' ' + w(kMillionForm, m0) + u' ' + r;
-        }
-        if (m2 >= 0)
-            r = w(kHundreds, m2) + u' ' + r;
-    }
+    if (m0 >= 0)
+        group(m0, m1, m2, kMillionForm, QStringLiteral("milionów"),
+              n == 7 ? QStringLiteral("jeden milion") : QStringLiteral("jeden milionów"));
 
     while (r.contains(QLatin1String("  ")))
         r.replace(QLatin1String("  "), QLatin1String(" "));
