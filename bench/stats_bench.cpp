@@ -23,7 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace hv;
 
-const QString kDatabase = QStringLiteral("stats-hotel-v1.fdb");
+// The number follows the schema the file was made from (v2: payments indexed by date).
+const QString kDatabase = QStringLiteral("stats-hotel-v2.fdb");
 const QDate kFrom(2022, 1, 1);
 const QDate kTo(2022, 12, 31);
 
