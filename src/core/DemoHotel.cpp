@@ -238,11 +238,13 @@ private:
         {u"Kaczmarek Urszula", u"ul. Staszica 16|58-500 Jelenia Góra", u"+48 692 666 888", u"u.kaczmarek@example.com", nullptr, nullptr, nullptr, 0, nullptr},
     };
 
-    std::vector<std::vector<bool>> m_busy;   // [room][night offset + 20]
+    std::vector<std::vector<bool>> m_busy;   // [room][night offset - kFirst]
     std::vector<Booking> m_bookings;
     bool m_correctionMade = false;
 
-    static constexpr int kFirst = -20;       // first arrival, days from today
+    // First arrival, days from today: far enough back that the whole previous
+    // month has had guests, so the statistics show it.
+    static constexpr int kFirst = -62;
     static constexpr int kLast = 40;         // last departure, days from today
 };
 

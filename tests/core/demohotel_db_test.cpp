@@ -116,7 +116,7 @@ TEST_P(DemoHotel, NoRoomIsBookedTwiceForOneNight)
         ++stays;
         const QDate d1 = st.toDate(0), d2 = st.toDate(1);
         EXPECT_LT(d1, d2);
-        EXPECT_GE(d1, today.addDays(-20));
+        EXPECT_GE(d1, today.addDays(-62));
         EXPECT_LE(d2, today.addDays(40));
         EXPECT_EQ(st.toString(2), sc::code::Tak) << "an inactive room cannot be booked";
     }
@@ -125,6 +125,20 @@ TEST_P(DemoHotel, NoRoomIsBookedTwiceForOneNight)
     EXPECT_GT(scalar(QStringLiteral(
                   "select count(*) from REZERWACJE A join REZERWACJE B on B.POKOJ_ID = A.POKOJ_ID and B.DATA1 = A.DATA2")),
               0);
+}
+
+// The statistics open on the previous month: the demo has guests on each of its nights.
+TEST_P(DemoHotel, EveryNightOfThePreviousMonthHasGuests)
+{
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    fb::Statement st(tr(), QStringLiteral("select count(*) from REZERWACJE where DATA1 <= :D and DATA2 > :D"));
+    for (QDate d = first; d.month() == first.month(); d = d.addDays(1)) {
+        st.setDate(QStringLiteral("D"), d);
+        st.execute();
+        ASSERT_TRUE(st.next());
+        EXPECT_GT(st.toInt(0), 0) << d.toString(Qt::ISODate).toStdString();
+        st.close();
+    }
 }
 
 TEST_P(DemoHotel, BookingTotalsStatusAndPaymentsAgree)
@@ -343,10 +357,11 @@ TEST_P(DemoHotel, SameDayGivesTheSameHotel)
     EXPECT_EQ(a, b);
 }
 
-// A day in spring, and one at the year's end so stays cross into a new year
+// A day in spring; the last day of August, whose previous month begins the
+// furthest back; one at the year's end so stays cross into a new year
 // and through the Christmas and New Year seasons.
 INSTANTIATE_TEST_SUITE_P(Days, DemoHotel,
-                         ::testing::Values(QDate(2025, 3, 10), QDate(2025, 12, 28)),
+                         ::testing::Values(QDate(2025, 3, 10), QDate(2025, 8, 31), QDate(2025, 12, 28)),
                          [](const ::testing::TestParamInfo<QDate> &info) {
                              return info.param.toString(QStringLiteral("yyyyMMdd")).toStdString();
                          });
