@@ -1,8 +1,11 @@
 #include "documents/report/PageModel.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QHash>
 #include <QPainter>
+
+#include <cmath>
 
 namespace hv::report {
 
@@ -67,6 +70,10 @@ void paintText(QPainter &p, const PageItem &item, double s, ScaledFonts &fonts)
     // at pxPerMm, so the font is scaled to match it.
     const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
     const double fontScale = 25.4 * s / dpi;
+    // On a screen a font snaps to whole pixels, so a piece of text comes out
+    // wider or narrower than it was measured and would run over the next
+    // piece of its line; each is fitted to its measured width there.
+    const bool fitRuns = dpi < 300;
     // Clipped only when the text runs over its box: a clip per cell makes a
     // long list's PDF much larger and slower to write.
     bool overflows = item.text.heightMm > inner.height() + 1e-6;
@@ -102,7 +109,18 @@ void paintText(QPainter &p, const PageItem &item, double s, ScaledFonts &fonts)
                     it = fonts.styled.insert(style, styledFont(fonts.plain, run.style));
                 p.setFont(it.value());
             }
-            p.drawText(QPointF((x + run.xMm) * s, (y + line.ascentMm) * s), run.style.text);
+            const QPointF at((x + run.xMm) * s, (y + line.ascentMm) * s);
+            const double drawn = fitRuns ? QFontMetricsF(p.font(), p.device()).horizontalAdvance(run.style.text) : 0;
+            const double wanted = run.widthMm * s;
+            if (drawn > 0 && std::abs(drawn - wanted) > 0.5) {
+                p.save();
+                p.translate(at);
+                p.scale(wanted / drawn, 1);
+                p.drawText(QPointF(0, 0), run.style.text);
+                p.restore();
+            } else {
+                p.drawText(at, run.style.text);
+            }
         }
         y += line.heightMm;
     }

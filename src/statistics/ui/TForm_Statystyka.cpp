@@ -333,7 +333,13 @@ void TForm_Statystyka::showStats()
     const auto breakdown = m_stats ? m_stats->breakdown : statistics::Breakdown::Standard;
     m_table->clear();
     m_table->setColumnCount(statistics::ColumnCount);
-    m_table->setHorizontalHeaderLabels(statistics::headers(breakdown));
+    // Two-line headers keep the money columns narrow enough that ADR and
+    // RevPAR fit beside the rest.
+    QStringList labels = statistics::headers(breakdown);
+    for (QString &label : labels)
+        if (const qsizetype space = label.lastIndexOf(u' '); space > 0)
+            label[space] = u'\n';
+    m_table->setHorizontalHeaderLabels(labels);
     if (!m_stats) {
         m_table->setRowCount(0);
         m_payments->clear();
