@@ -81,8 +81,9 @@ TEST(ZevirevadeText, IntegerIsTextThatWritesBackTheSame)
     for (const auto &c : cases) {
         qint32 v = 12345;
         EXPECT_EQ(Zevirevade::isInteger(QString::fromUtf8(c.token), &v), c.integer) << c.token;
-        if (c.integer)
+        if (c.integer) {
             EXPECT_EQ(v, c.value) << c.token;
+        }
     }
 }
 

@@ -525,8 +525,9 @@ TEST_F(ChartWindowTest, HoveringShowsTheInfoOfTheHalfUnderThePointerAndHeadersTh
     hover(view->dateHeaderRect(c).center());
     const ChartDay &day = model().day(c);
     EXPECT_TRUE(QToolTip::text().contains(day.dayName + QStringLiteral("<BR>") + day.key));
-    if (holiday >= 0)
+    if (holiday >= 0) {
         EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("<FONT color=\"#800000\">") + day.holiday));
+    }
     QToolTip::hideText();
 }
 
@@ -579,10 +580,12 @@ TEST_F(ChartWindowTest, RightClicksShowTheMenus)
     EXPECT_EQ(items, (QStringList{"Dodaj", "Edytuj", "Usuń", "-", "Dodaj wpłatę", "Meldunek", "-", "Kolumny", "-",
                                   "Wybrane pokoje"}));
     for (QAction *a : menu->actions()) {
-        if (a->text() == "Meldunek" || a->text() == "Wybrane pokoje" || a->text() == "Edytuj")
+        if (a->text() == "Meldunek" || a->text() == "Wybrane pokoje" || a->text() == "Edytuj") {
             EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-        if (a->text() == "Kolumny")
+        }
+        if (a->text() == "Kolumny") {
             EXPECT_FALSE(a->isEnabled());
+        }
     }
     menu->hide();
 

@@ -184,8 +184,9 @@ TEST(AmountInWords, RandomAmountsWithGroszeMatchTheirPrintedText)
         const int grosze = printed.section(u',', 1, 1).toInt();
         const QString expected = whole > 999999999 ? QString() : expectedWords(whole, grosze);
         ASSERT_EQ(amountInWords(m), expected) << m.toDecimalText().toStdString();
-        if (u > 0 && !expected.isEmpty() && printed != QLatin1String("0,00"))
+        if (u > 0 && !expected.isEmpty() && printed != QLatin1String("0,00")) {
             ASSERT_EQ(amountInWords(-m), QStringLiteral("minus ") + expected) << m.toDecimalText().toStdString();
+        }
     }
 }
 

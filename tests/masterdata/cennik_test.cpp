@@ -68,10 +68,10 @@ TEST(PriceTable, CellTextIsNormalisedAsMoney)
 
 TEST(PriceTable, InputTakesNonNegativeDecimalsOnly)
 {
-    for (const QString ok : {QString("12"), QString("12,5"), QString("1 234,50"), QString("0.25"), QString(""),
+    for (const QString &ok : {QString("12"), QString("12,5"), QString("1 234,50"), QString("0.25"), QString(""),
                              QString("7,")})
         EXPECT_TRUE(PriceTable::isAcceptableInput(ok)) << ok.toStdString();
-    for (const QString bad : {QString("-5"), QString("1,2,3"), QString("12a"), QString("1e5"), QString("+3")})
+    for (const QString &bad : {QString("-5"), QString("1,2,3"), QString("12a"), QString("1e5"), QString("+3")})
         EXPECT_FALSE(PriceTable::isAcceptableInput(bad)) << bad.toStdString();
 }
 

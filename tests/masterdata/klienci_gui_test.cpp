@@ -694,9 +694,10 @@ TEST_F(KlienciTest, APeselWhoseChecksumFailsIsWarnedOfButSaved)
             EXPECT_TRUE(edit.seen());
         });
         EXPECT_EQ(prompts.pending(), 0);
-        if (c.typed)
+        if (c.typed) {
             EXPECT_EQ(dbValue(QStringLiteral("select coalesce(PESEL, '') from KLIENCI where ID = %1").arg(c.id)).toString(),
                       QString::fromLatin1(c.typed)) << "saved all the same";
+        }
     }
     const auto warnings = prompts.callsOf(Kind::Warn);
     ASSERT_EQ(warnings.size(), 2u);

@@ -126,19 +126,22 @@ TEST_F(ListPlacementTest, WithNothingSavedOpensCentredOverTheMainWindowShowingIt
             if (w->minimumWidth() + f.width() - g.width() <= avail().width()) {
                 EXPECT_GE(f.left(), avail().left());
                 EXPECT_LE(f.right(), avail().right());
-                if (f.left() != avail().left() && f.right() != avail().right())
+                if (f.left() != avail().left() && f.right() != avail().right()) {
                     EXPECT_LE(std::abs(g.center().x() - centre.x()), slack);
+                }
             }
             if (w->minimumHeight() + f.height() - g.height() <= avail().height()) {
                 EXPECT_GE(f.top(), avail().top());
                 EXPECT_LE(f.bottom(), avail().bottom());
-                if (f.top() != avail().top() && f.bottom() != avail().bottom())
+                if (f.top() != avail().top() && f.bottom() != avail().bottom()) {
                     EXPECT_LE(std::abs(g.center().y() - centre.y()), slack);
+                }
             }
             // Every shown column in view, unless the screen is too narrow.
             ListGrid *grid = l.grid(w.get());
-            if (f.width() < avail().width())
+            if (f.width() < avail().width()) {
                 EXPECT_GE(grid->viewport()->width(), grid->horizontalHeader()->length());
+            }
         });
     }
 }

@@ -547,7 +547,7 @@ TEST_F(SezonyTest, TheBaseSeasonKeepsItsDatesInTheEditor)
     NextModal modal([&](QWidget *w) {
         auto *e = qobject_cast<TForm_EdycjaTabeli *>(w);
         ASSERT_NE(e, nullptr);
-        for (const QString field : {QStringLiteral("_Data1"), QStringLiteral("_Data2")})
+        for (const QString &field : {QStringLiteral("_Data1"), QStringLiteral("_Data2")})
             EXPECT_EQ(e->rowKind(e->rowOf(field)), "READONLY") << field.toStdString();
         EXPECT_EQ(e->rowValue(QStringLiteral("_Data1")), "01.01");
         typeText(e, QStringLiteral("NAZWA"), QStringLiteral("Podstawowy"));

@@ -190,8 +190,9 @@ TEST_F(WplatyEdycjaTest, CancellingLeavesNothingAndClosingAsks)
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(saved != 0, c.stored);
         EXPECT_EQ(paymentCount(), before + (c.stored ? 1 : 0));
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_EQ(booking(10), "0.00|R");
+        }
     }
     // "1200,0" was saved by the last case.
     EXPECT_EQ(booking(10), "1200.00|Z");

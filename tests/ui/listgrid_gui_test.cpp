@@ -470,8 +470,9 @@ TEST_F(ListGridTest, ColumnChooserHidesShowsAndShowsAll)
 
     menu.showAllItem()->trigger();
     for (QAction *a : menu.actions()) {
-        if (a->isCheckable())
+        if (a->isCheckable()) {
             EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
+        }
     }
     EXPECT_EQ(shownColumns(), (QStringList{"ID", "NAZWISKO", "ADRES", "KONTAKT", "EMAIL", "RABAT", "STALY", "KOLOR"}));
     EXPECT_TRUE(demo->grid->horizontalHeader()->isSectionHidden(logical(QStringLiteral("KLIENT_ID"))));
