@@ -98,13 +98,8 @@ QString TDM::GetParam(const QString &group, const QString &name, const QString &
     if (decodeDefault)
         result.replace(QChar(0x00A6), QLatin1String("\r\n"));
     try {
-        fb::Statement st(tr(), QStringLiteral("select WARTOSC\nfrom PARAMETRY\nwhere GRUPA = :GRUPA and NAZWA = :NAZWA"));
-        st.setString(QStringLiteral("GRUPA"), group);
-        st.setString(QStringLiteral("NAZWA"), name);
-        st.execute();
-        if (st.next())
-            result = st.isNull(0) ? QString() : st.toString(0);
-        st.close();
+        if (const std::optional<QString> stored = readParameter(tr(), group, name))
+            result = *stored;
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("DM.GPS.194"), errorMessage(e));
     }
@@ -124,13 +119,7 @@ void TDM::SetParam(const QString &group, const QString &name, const QString &val
         std::optional<UnitOfWork> unit;
         if (commit)
             unit.emplace(tr());
-        fb::Statement st(tr(), QStringLiteral(
-            "update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC)\n"
-            "values (:GRUPA, :NAZWA, :WARTOSC)\nmatching (GRUPA, NAZWA)"));
-        st.setString(QStringLiteral("GRUPA"), group);
-        st.setString(QStringLiteral("NAZWA"), name);
-        st.setString(QStringLiteral("WARTOSC"), value);
-        st.execute();
+        writeParameter(tr(), group, name, value);
         if (unit)
             unit->commit();
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 #include "data/Session.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Generator.h"
+#include "data/fb/Statement.h"
 
 #include <QLatin1StringView>
 #include <algorithm>
@@ -48,6 +49,33 @@ qint64 nextId(fb::Transaction &transaction, QAnyStringView generator)
 qint64 nextId(Session &session, QAnyStringView generator)
 {
     return nextId(session.transaction(), generator);
+}
+
+std::optional<QString> readParameter(fb::Transaction &transaction, const QString &group, const QString &name,
+                                     bool lock)
+{
+    fb::Statement st(transaction, QStringLiteral("select WARTOSC from PARAMETRY where GRUPA = :GRUPA and NAZWA = :NAZWA")
+                                      + (lock ? QStringLiteral(" with lock") : QString()));
+    st.setString(QStringLiteral("GRUPA"), group);
+    st.setString(QStringLiteral("NAZWA"), name);
+    st.execute();
+    std::optional<QString> value;
+    if (st.next())
+        value = st.isNull(0) ? QString() : st.toString(0);
+    st.close();
+    return value;
+}
+
+void writeParameter(fb::Transaction &transaction, const QString &group, const QString &name,
+                    const QString &value)
+{
+    fb::Statement st(transaction, QStringLiteral(
+        "update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC)\n"
+        "values (:GRUPA, :NAZWA, :WARTOSC)\nmatching (GRUPA, NAZWA)"));
+    st.setString(QStringLiteral("GRUPA"), group);
+    st.setString(QStringLiteral("NAZWA"), name);
+    st.setString(QStringLiteral("WARTOSC"), value);
+    st.execute();
 }
 
 } // namespace hv

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QAnyStringView>
 #include <exception>
+#include <optional>
 
 namespace hv {
 
@@ -20,5 +21,15 @@ Session &requireSession();
 // statement text, so anything outside the schema's list throws fb::Error.
 qint64 nextId(fb::Transaction &transaction, QAnyStringView generator);
 qint64 nextId(Session &session, QAnyStringView generator);
+
+// One PARAMETRY row in the caller's transaction: its value (a null reads as
+// empty), or nothing when there is no row. With lock the row stays locked
+// until the transaction ends. Throws fb::Error.
+std::optional<QString> readParameter(fb::Transaction &transaction, const QString &group, const QString &name,
+                                     bool lock = false);
+
+// Update or insert of one PARAMETRY row. Throws fb::Error.
+void writeParameter(fb::Transaction &transaction, const QString &group, const QString &name,
+                    const QString &value);
 
 } // namespace hv

@@ -2,6 +2,7 @@
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
@@ -103,17 +104,8 @@ QString assignNumber(fb::Transaction &transaction, char type, const QDate &issue
     if (!issued.isValid())
         throw InvoiceError("Dokument nie ma daty wystawienia, więc nie można nadać mu numeru.");
     const qint64 n = raiseCounter(transaction, type, issued.year());
-    QString pattern = defaultPattern(type);
-    {
-        fb::Statement st(transaction, QStringLiteral(
-            "select WARTOSC from PARAMETRY where GRUPA = :GRUPA and NAZWA = :NAZWA"));
-        st.setString(QStringLiteral("GRUPA"), schema::param::group::Faktura);
-        st.setString(QStringLiteral("NAZWA"), patternKey(type));
-        st.execute();
-        if (st.next())
-            pattern = st.isNull(0) ? QString() : st.toString(0);
-        st.close();
-    }
+    const QString pattern = readParameter(transaction, schema::param::group::Faktura, patternKey(type))
+                                .value_or(defaultPattern(type));
     const QString number = expandPattern(pattern, issued, n);
     if (number.size() > kNumberLength) {
         throw InvoiceError(QStringLiteral(

@@ -2,6 +2,7 @@
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
+#include "data/DbAccess.h"
 #include "data/fb/Statement.h"
 #include "invoicing/InvoiceNumbering.h"
 
@@ -41,18 +42,8 @@ int counterValue(const QString &stored)
 // ends, so no other workstation raises it between the check and the write.
 int lockedCounter(fb::Transaction &transaction, const QString &key)
 {
-    fb::Statement st(transaction, QStringLiteral(
-        "select WARTOSC from PARAMETRY\n"
-        "where GRUPA = :GRUPA and NAZWA = :NAZWA\n"
-        "with lock"));
-    st.setString(QStringLiteral("GRUPA"), p::group::Faktura);
-    st.setString(QStringLiteral("NAZWA"), key);
-    st.execute();
-    int value = p::Faktura::CounterDefault;
-    if (st.next())
-        value = st.isNull(0) ? 0 : counterValue(st.toString(0));
-    st.close();
-    return value;
+    const std::optional<QString> stored = readParameter(transaction, p::group::Faktura, key, true);
+    return stored ? counterValue(*stored) : p::Faktura::CounterDefault;
 }
 
 class Writer
@@ -268,18 +259,6 @@ QStringList saveParameterValues(fb::Transaction &transaction, const ParameterVal
     w.number(p::Klienci::MaxRabat, shown.clientMaxRabat, edited.clientMaxRabat);
     w.number(p::Pokoje::AutoNieposprz, shown.autoNotCleaned ? 1 : 0, edited.autoNotCleaned ? 1 : 0);
     return w.written;
-}
-
-void writeParameter(fb::Transaction &transaction, const QString &group, const QString &name,
-                    const QString &value)
-{
-    fb::Statement st(transaction, QStringLiteral(
-        "update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC)\n"
-        "values (:GRUPA, :NAZWA, :WARTOSC)\nmatching (GRUPA, NAZWA)"));
-    st.setString(QStringLiteral("GRUPA"), group);
-    st.setString(QStringLiteral("NAZWA"), name);
-    st.setString(QStringLiteral("WARTOSC"), value);
-    st.execute();
 }
 
 } // namespace hv::parameters

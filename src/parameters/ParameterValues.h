@@ -104,8 +104,4 @@ YearCounters readYearCounters(fb::Transaction &transaction, int year);
 QStringList saveParameterValues(fb::Transaction &transaction, const ParameterValues &shown,
                                 const ParameterValues &edited);
 
-// Update or insert of one PARAMETRY row. Throws fb::Error.
-void writeParameter(fb::Transaction &transaction, const QString &group, const QString &name,
-                    const QString &value);
-
 } // namespace hv::parameters

@@ -1,6 +1,7 @@
 // Reading the shared settings and saving only what was changed.
 #include "parameters/ParameterValues.h"
 
+#include "data/DbAccess.h"
 #include "data/UnitOfWork.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"

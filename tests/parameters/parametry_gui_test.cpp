@@ -5,6 +5,7 @@
 
 #include "notifications/ui/TForm_EdycjaPowiadomienia.h"
 #include "parameters/ParameterValues.h"
+#include "data/DbAccess.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Transaction.h"
 
@@ -82,7 +83,7 @@ protected:
         fb::Connection other;
         openOther(other);
         fb::Transaction t(other);
-        parameters::writeParameter(t, group, name, value);
+        writeParameter(t, group, name, value);
         t.commit();
     }
 

@@ -7,10 +7,10 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "documents/report/PageModel.h"
-#include "documents/ui/TForm_Drukuj.h"
 #include "ui/DateRangeFilter.h"
 
 #include "support/Grab.h"
+#include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ServicesFixture.h"
 #include "support/StatisticsFixture.h"
@@ -21,12 +21,10 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -155,19 +153,7 @@ TEST_F(StatystykaTest, ExportsTheTableForASpreadsheet)
 
 TEST_F(StatystykaTest, PrintsFiguresAndCharts)
 {
-    QList<report::Page> pages;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *print = qobject_cast<TForm_Drukuj *>(QApplication::activeModalWidget());
-        if (!print)
-            return;
-        poll.stop();
-        pages = print->prepared().pages;
-        print->cancelButton()->click();
-    });
-    poll.start();
-    window->printAction()->trigger();
+    const QList<report::Page> pages = test::capturePrint(nullptr, [&] { window->printAction()->trigger(); }).pages;
     ASSERT_FALSE(pages.isEmpty());
     QString text;
     QStringList pictures;

@@ -22,7 +22,8 @@ struct PrintCapture
 };
 
 // Runs trigger (the list's "Drukuj..."); while the print window it opens
-// shows, keeps its pages and closes it with "Anuluj".
+// shows, keeps its pages and closes it with "Anuluj". A window without a
+// list passes no grid.
 inline PrintCapture capturePrint(const ListGrid *grid, const std::function<void()> &trigger)
 {
     PrintCapture out;
@@ -34,7 +35,7 @@ inline PrintCapture capturePrint(const ListGrid *grid, const std::function<void(
             return;
         poll.stop();
         out.shown = true;
-        out.listFrozen = grid->isFrozen();
+        out.listFrozen = grid && grid->isFrozen();
         for (const report::Page &page : print->prepared().pages)
             out.pages << page;
         print->cancelButton()->click();
