@@ -1,6 +1,8 @@
 #include "ui/ChosenValueEdit.h"
 
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QToolButton>
 
 namespace hv {
 
@@ -42,6 +44,24 @@ void ChosenValueEdit::keyPressEvent(QKeyEvent *event)
             QLineEdit::keyPressEvent(event);
         return;
     }
+}
+
+ChosenValueBox addChosenValueBox(QBoxLayout *layout, QWidget *list, const QString &editName,
+                                 const QString &buttonName, const QString &caption)
+{
+    QWidget *bar = layout->parentWidget();
+    ChosenValueBox box;
+    box.edit = new ChosenValueEdit(bar);
+    box.edit->setObjectName(editName);
+    box.edit->setPlaceholderText(caption);
+    QObject::connect(box.edit, &ChosenValueEdit::leaveRequested, list, [list] { list->setFocus(Qt::OtherFocusReason); });
+    box.button = new QToolButton(bar);
+    box.button->setObjectName(buttonName);
+    box.button->setText(QStringLiteral("···"));
+    box.button->setToolTip(caption);
+    layout->addWidget(box.edit, 2);
+    layout->addWidget(box.button);
+    return box;
 }
 
 } // namespace hv

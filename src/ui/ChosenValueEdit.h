@@ -2,6 +2,9 @@
 
 #include <QLineEdit>
 
+class QBoxLayout;
+class QToolButton;
+
 namespace hv {
 
 // The read-only box of a list's filter bar that shows a chosen client or
@@ -22,5 +25,16 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 };
+
+// A chosen-value box with its "···" chooser button, added to a filter bar's
+// layout. Enter or Esc in the box gives the focus to list; the window
+// connects cleared() and the button's clicked() to its own rules.
+struct ChosenValueBox
+{
+    ChosenValueEdit *edit = nullptr;
+    QToolButton *button = nullptr;
+};
+ChosenValueBox addChosenValueBox(QBoxLayout *layout, QWidget *list, const QString &editName,
+                                 const QString &buttonName, const QString &caption);
 
 } // namespace hv

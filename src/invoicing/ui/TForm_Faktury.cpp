@@ -202,20 +202,13 @@ QWidget *TForm_Faktury::createFilterBar()
     fl->addWidget(new QLabel(QStringLiteral("Filtr:"), bar));
 
     // The client box shows what was chosen; typing does not change it.
-    auto *clientEdit = new ChosenValueEdit(bar);
-    m_clientEdit = clientEdit;
-    m_clientEdit->setObjectName(QStringLiteral("edKlient"));
-    m_clientEdit->setPlaceholderText(QStringLiteral("Klient"));
+    const ChosenValueBox client =
+        addChosenValueBox(fl, m_grid, QStringLiteral("edKlient"), QStringLiteral("btKlient"), QStringLiteral("Klient"));
+    m_clientEdit = client.edit;
+    m_clientButton = client.button;
     m_clientEdit->setMinimumWidth(160);
-    connect(clientEdit, &ChosenValueEdit::cleared, this, &TForm_Faktury::clearClientFilter);
-    connect(clientEdit, &ChosenValueEdit::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
-    m_clientButton = new QToolButton(bar);
-    m_clientButton->setObjectName(QStringLiteral("btKlient"));
-    m_clientButton->setText(QStringLiteral("···"));
-    m_clientButton->setToolTip(QStringLiteral("Klient"));
+    connect(client.edit, &ChosenValueEdit::cleared, this, &TForm_Faktury::clearClientFilter);
     connect(m_clientButton, &QToolButton::clicked, this, &TForm_Faktury::onClientButton);
-    fl->addWidget(m_clientEdit, 2);
-    fl->addWidget(m_clientButton);
     fl->addSpacing(6);
 
     m_dateKind = new QComboBox(bar);

@@ -115,20 +115,13 @@ QWidget *TForm_Wplaty::createFilterBar()
 
     // The boxes show what was chosen; typing does not change them.
     const auto box = [&](QLineEdit *&edit, QToolButton *&button, const char *name, const char *buttonName,
-                         const QString &placeholder, void (TForm_Wplaty::*onClick)(), bool client) {
-        auto *chosen = new ChosenValueEdit(bar);
-        edit = chosen;
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setPlaceholderText(placeholder);
-        connect(chosen, &ChosenValueEdit::cleared, this, [this, client] { clearFilter(client); });
-        connect(chosen, &ChosenValueEdit::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
-        button = new QToolButton(bar);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setText(QStringLiteral("···"));
-        button->setToolTip(placeholder);
+                         const QString &caption, void (TForm_Wplaty::*onClick)(), bool client) {
+        const ChosenValueBox chosen =
+            addChosenValueBox(fl, m_grid, QString::fromLatin1(name), QString::fromLatin1(buttonName), caption);
+        edit = chosen.edit;
+        button = chosen.button;
+        connect(chosen.edit, &ChosenValueEdit::cleared, this, [this, client] { clearFilter(client); });
         connect(button, &QToolButton::clicked, this, onClick);
-        fl->addWidget(edit, 2);
-        fl->addWidget(button);
     };
     box(m_bookingEdit, m_bookingButton, "edRezerwacja", "btRezerwacja", QStringLiteral("Rezerwacja"),
         &TForm_Wplaty::onBookingButton, false);

@@ -152,7 +152,7 @@ QWidget *TForm_ListaRezerwacji::createFilterBar()
     auto *fl = new QHBoxLayout(filterBar);
     fl->setContentsMargins(2, 0, 2, 0);
     fl->setSpacing(4);
-    addClientFilter(filterBar, fl);
+    addClientFilter(fl);
     fl->addSpacing(8);
     m_dates = new DateRangeFilter(filterBar);
     fl->addWidget(m_dates);
@@ -162,26 +162,19 @@ QWidget *TForm_ListaRezerwacji::createFilterBar()
     return filterBar;
 }
 
-void TForm_ListaRezerwacji::addClientFilter(QWidget *bar, QHBoxLayout *fl)
+void TForm_ListaRezerwacji::addClientFilter(QHBoxLayout *fl)
 {
     // Client filter: shown, not typed; chosen with the button, removed with Backspace or Delete.
-    auto *clientEdit = new ChosenValueEdit(bar);
-    m_clientEdit = clientEdit;
-    m_clientEdit->setObjectName(QStringLiteral("edKlient"));
-    m_clientEdit->setPlaceholderText(QStringLiteral("Klient"));
+    const ChosenValueBox client =
+        addChosenValueBox(fl, m_grid, QStringLiteral("edKlient"), QStringLiteral("btKlient"), QStringLiteral("Klient"));
+    m_clientEdit = client.edit;
+    m_clientButton = client.button;
     m_clientEdit->setMinimumWidth(180);
-    connect(clientEdit, &ChosenValueEdit::cleared, this, [this] {
+    connect(client.edit, &ChosenValueEdit::cleared, this, [this] {
         if (m_clientId != 0)
             clearClientFilter();
     });
-    connect(clientEdit, &ChosenValueEdit::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
-    m_clientButton = new QToolButton(bar);
-    m_clientButton->setObjectName(QStringLiteral("btKlient"));
-    m_clientButton->setText(QStringLiteral("···"));
-    m_clientButton->setToolTip(QStringLiteral("Klient"));
     connect(m_clientButton, &QToolButton::clicked, this, &TForm_ListaRezerwacji::onClientButton);
-    fl->addWidget(m_clientEdit, 2);
-    fl->addWidget(m_clientButton);
 }
 
 void TForm_ListaRezerwacji::addStatusFilter(QWidget *bar, QHBoxLayout *fl)

@@ -117,7 +117,7 @@ private:
     void createActions();
     void createLayout();
     QWidget *createFilterBar();
-    void addClientFilter(QWidget *bar, QHBoxLayout *fl);
+    void addClientFilter(QHBoxLayout *fl);
     void addStatusFilter(QWidget *bar, QHBoxLayout *fl);
     void setUpGrid();
     void ensureDataset();
