@@ -404,6 +404,21 @@ void TForm_Faktury::loadList(qint64 locateId)
     updateActions();
 }
 
+// After the editor or a delete: the list read again on the document, the
+// focus back on it.
+void TForm_Faktury::reopenAt(qint64 id)
+{
+    try {
+        if (m_dataset->isEditing())
+            m_dataset->cancel();
+        TDM::instance().ReopenAndLocate(*m_dataset, id);
+    } catch (const std::exception &e) {
+        report("UF.OTF.548", e);
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
+    updateActions();
+}
+
 void TForm_Faktury::closeLists()
 {
     m_dates->cancelReload();
@@ -567,15 +582,7 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
     } catch (const std::exception &e) {
         reportShown("UF.DFP.275", QStringLiteral("Dokument został zapisany, ale nie można go otworzyć.\n"), e);
     }
-    try {
-        if (m_dataset->isEditing())
-            m_dataset->cancel();
-        TDM::instance().ReopenAndLocate(*m_dataset, id);
-    } catch (const std::exception &e) {
-        report("UF.OTF.548", e);
-    }
-    m_grid->setFocus(Qt::OtherFocusReason);
-    updateActions();
+    reopenAt(id);
     return id;
 }
 
@@ -606,15 +613,7 @@ void TForm_Faktury::onEdit()
     } catch (const std::exception &e) {
         reportShown("UF.aEE.173", QString(), e);
     }
-    try {
-        if (m_dataset->isEditing())
-            m_dataset->cancel();
-        TDM::instance().ReopenAndLocate(*m_dataset, id);
-    } catch (const std::exception &e) {
-        report("UF.OTF.548", e);
-    }
-    m_grid->setFocus(Qt::OtherFocusReason);
-    updateActions();
+    reopenAt(id);
 }
 
 void TForm_Faktury::onDelete()
@@ -643,13 +642,7 @@ void TForm_Faktury::onDelete()
     } catch (const std::exception &e) {
         reportShown("UF.aUE.196", QStringLiteral("Dokument nie został usunięty.\n"), e);
     }
-    try {
-        TDM::instance().ReopenAndLocate(*m_dataset, stay);
-    } catch (const std::exception &e) {
-        report("UF.OTF.548", e);
-    }
-    m_grid->setFocus(Qt::OtherFocusReason);
-    updateActions();
+    reopenAt(stay);
 }
 
 void TForm_Faktury::onPrint()

@@ -97,6 +97,7 @@ private:
     void setUpGrid();
     void ensureDataset();
     void loadList(qint64 locateId);
+    void reopenAt(qint64 id);
     void onSortRequested(const QString &field);
     void onClientButton();
     void clearClientFilter();
