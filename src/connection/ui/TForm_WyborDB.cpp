@@ -10,6 +10,7 @@
 #include "data/base/IniFile.h"
 #include "data/fb/Connection.h"
 #include "ui/AskToSave.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,15 +37,6 @@ TForm_WyborDB *g_instance = nullptr;
 
 constexpr int kLocal = 0;
 constexpr int kRemote = 1;
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
 {

@@ -12,6 +12,7 @@
 #include "documents/ui/ReportPreview.h"
 #include "documents/ui/ReportPrinter.h"
 #include "ui/MainFrame.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -91,15 +92,6 @@ QPixmap sheetsPicture(bool collated)
     }
     return pix;
 }
-
-// Wait cursor while it lives.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 

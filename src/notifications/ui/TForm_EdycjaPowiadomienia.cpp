@@ -8,6 +8,7 @@
 #include "notifications/NotificationFieldMenu.h"
 #include "notifications/ui/FieldHighlighter.h"
 #include "ui/AskToSave.h"
+#include "ui/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -39,15 +40,6 @@ namespace hv {
 namespace {
 
 const QString kSaveTag = QStringLiteral("UFEP.ZAP.1");
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // Runs fn over every block the cursor's selection touches (the caret's block without one).
 template <typename Fn>

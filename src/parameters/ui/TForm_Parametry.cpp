@@ -8,6 +8,7 @@
 #include "parameters/PlaceholderMenus.h"
 #include "ui/AskToSave.h"
 #include "ui/CaptionedPages.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,15 +54,6 @@ enum GridColumn { ColActive, ColName, ColSubject, ColEdit };
 const QStringList kRoundings{QStringLiteral("XXX.XX"), QStringLiteral("XXX.X0"), QStringLiteral("XXX,00"),
                              QStringLiteral("XX0,00")};
 const QStringList kPrintAs{QStringLiteral("Faktura"), QStringLiteral("Rachunek")};
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 void report(const QString &tag, const QString &message)
 {

@@ -17,6 +17,7 @@
 #include "statistics/StatsTable.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/MainFrame.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAction>
@@ -53,12 +54,6 @@ void reportError(const char *tag, const QString &text)
     if (TDM::exists())
         TDM::instance().ReportError(QString::fromLatin1(tag), text, true);
 }
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
