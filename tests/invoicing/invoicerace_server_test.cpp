@@ -15,8 +15,7 @@
 #include "data/fb/Transaction.h"
 #include "support/InvoicingRows.h"
 #include "support/QtPrinters.h"
-#include "support/ServerDatabase.h"
-#include "support/TempDatabase.h"
+#include "support/ServerFixture.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -28,41 +27,17 @@
 #include <thread>
 
 using namespace hv;
-using hv::test::ServerDatabase;
 using namespace hv::invoicing;
 
 namespace {
 
 const QDate kDay(2025, 3, 3);
 
-class InvoiceRace : public ::testing::Test
+class InvoiceRace : public test::TwoWorkstations
 {
 protected:
-    void SetUp() override
-    {
-        if (ServerDatabase::noAccount())
-            GTEST_SKIP() << ServerDatabase::kNoAccount;
-        try {
-            fb::CreateOptions options;
-            options.forcedWrites = false;
-            m_name = ServerDatabase::name(m_server.create(m_db, QStringLiteral("inv"), options));
-        } catch (const fb::Error &e) {
-            if (ServerDatabase::skips(e))
-                GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
-            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
-        }
-        m_db.executeScript(hv::test::TempDatabase::schemaScript());
-        m_db.executeScript(QString::fromUtf8(hv::test::kInvoicingRows));
-        m_a.open(m_name, ServerDatabase::account());
-        m_b.open(m_name, ServerDatabase::account());
-    }
-
-    void TearDown() override
-    {
-        m_a.close();
-        m_b.close();
-        m_db.close();
-    }
+    QString prefix() const override { return QStringLiteral("inv"); }
+    QString fixtureRows() const override { return QString::fromUtf8(hv::test::kInvoicingRows); }
 
     // Committed rows, one line each, columns joined by "|".
     QStringList rows(const QString &sql)
@@ -150,12 +125,6 @@ protected:
             "       and R.ID <> 103)"));   // 103 stands on a pro-forma the fixture only names
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u' ').toStdString();
     }
-
-    ServerDatabase m_server;
-    QString m_name;
-    fb::Connection m_db;
-    fb::Connection m_a;   // workstation A
-    fb::Connection m_b;   // workstation B
 };
 
 TEST_F(InvoiceRace, NumbersSteppedThroughByHand)

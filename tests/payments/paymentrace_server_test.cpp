@@ -12,8 +12,7 @@
 #include "data/fb/Transaction.h"
 #include "payments/Settlement.h"
 
-#include "support/ServerDatabase.h"
-#include "support/TempDatabase.h"
+#include "support/ServerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,6 @@
 #include <thread>
 
 using namespace hv;
-using hv::test::ServerDatabase;
 
 namespace {
 
@@ -32,34 +30,11 @@ insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) valu
 set generator GEN_WPLATY_ID to 100;
 )SQL";
 
-class PaymentRace : public ::testing::Test
+class PaymentRace : public test::TwoWorkstations
 {
 protected:
-    void SetUp() override
-    {
-        if (ServerDatabase::noAccount())
-            GTEST_SKIP() << ServerDatabase::kNoAccount;
-        try {
-            fb::CreateOptions options;
-            options.forcedWrites = false;
-            m_name = ServerDatabase::name(m_server.create(m_db, QStringLiteral("pay"), options));
-        } catch (const fb::Error &e) {
-            if (ServerDatabase::skips(e))
-                GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
-            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
-        }
-        m_db.executeScript(hv::test::TempDatabase::schemaScript());
-        m_db.executeScript(QString::fromUtf8(kFixture));
-        m_a.open(m_name, ServerDatabase::account());
-        m_b.open(m_name, ServerDatabase::account());
-    }
-
-    void TearDown() override
-    {
-        m_a.close();
-        m_b.close();
-        m_db.close();
-    }
+    QString prefix() const override { return QStringLiteral("pay"); }
+    QString fixtureRows() const override { return QString::fromUtf8(kFixture); }
 
     // "WPLAC|STATUS|sum of the payments|status by the rule" as committed.
     QStringList books()
@@ -90,12 +65,6 @@ protected:
         st.setMoney(QStringLiteral("K"), Money::fromInt(amount));
         st.execute();
     }
-
-    ServerDatabase m_server;
-    QString m_name;
-    fb::Connection m_db;
-    fb::Connection m_a;   // workstation A
-    fb::Connection m_b;   // workstation B
 };
 
 TEST_F(PaymentRace, SteppedThroughEachOrder)

@@ -11,7 +11,7 @@
 
 #include "support/ReservationFixture.h"
 #include "support/ServerDatabase.h"
-#include "support/TempDatabase.h"
+#include "support/ServerFixture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -46,24 +46,17 @@ qint64 scalar(fb::Connection &c, const QString &sql)
     return v;
 }
 
-class DoubleBooking : public ::testing::Test
+class DoubleBooking : public test::ServerFixture
 {
 protected:
+    QString prefix() const override { return QStringLiteral("race"); }
+    QString fixtureRows() const override { return QString::fromUtf8(hv::test::kReservationFixture); }
+
     void SetUp() override
     {
-        if (ServerDatabase::noAccount())
-            GTEST_SKIP() << ServerDatabase::kNoAccount;
-        try {
-            fb::CreateOptions options;
-            options.forcedWrites = false;
-            m_name = ServerDatabase::name(m_server.create(m_db, QStringLiteral("race"), options));
-        } catch (const fb::Error &e) {
-            if (ServerDatabase::skips(e))
-                GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
-            FAIL() << "cannot create a database on the server: " << e.message().toStdString();
-        }
-        m_db.executeScript(hv::test::TempDatabase::schemaScript());
-        m_db.executeScript(QString::fromUtf8(hv::test::kReservationFixture));
+        ServerFixture::SetUp();
+        if (!ready())
+            return;
         // A slow server: the save's write of the booking takes a while, so the
         // time between a workstation's conflict check and its commit is long
         // enough for the other one to run its own check in between.
@@ -75,15 +68,6 @@ protected:
                                           "end^\n"
                                           "set term ; ^\n"));
     }
-
-    void TearDown() override
-    {
-        m_db.close();
-    }
-
-    ServerDatabase m_server;
-    QString m_name;
-    fb::Connection m_db;
 };
 
 struct WorkerReport
