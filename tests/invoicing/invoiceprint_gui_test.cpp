@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,24 +66,13 @@ protected:
     QString exportedBy(const std::function<void()> &trigger)
     {
         const QString path = out.filePath(QStringLiteral("faktura%1.pdf").arg(++m_exports));
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *window = qobject_cast<TForm_Drukuj *>(QApplication::activeModalWidget());
-            if (!window)
-                return;
-            poll.stop();
-            shown = true;
-            reportName = window->reportName();
-            prompts.expectSaveFile(path);
-            window->exportButton()->click();
-            if (window->isVisible())
-                window->cancelButton()->click();
-        });
-        poll.start();
-        trigger();
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(test::inPrintWindow(
+            [&](TForm_Drukuj *window) {
+                reportName = window->reportName();
+                prompts.expectSaveFile(path);
+                window->exportButton()->click();
+            },
+            trigger));
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         return pdfText(path);
     }
@@ -192,18 +180,10 @@ TEST_F(InvoicePrintTest, TheEditorPrintsAClosedInvoiceWithItsGridFrozenAndBackOn
 TEST_F(InvoicePrintTest, AnOpenInvoiceIsNotPrinted)
 {
     fb::Dataset &list = invoices(2, false);
-    bool shown = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *w = qobject_cast<TForm_Drukuj *>(QApplication::activeModalWidget())) {
-            shown = true;
-            w->cancelButton()->click();
-        }
+    const bool shown = test::inPrintWindow([](TForm_Drukuj *) {}, [&] {
+        form.Print(list, 2);
+        QTest::qWait(50);
     });
-    poll.start();
-    form.Print(list, 2);
-    QTest::qWait(50);
     EXPECT_FALSE(shown);
     EXPECT_GE(prompts.beepCount(), 1);
 }

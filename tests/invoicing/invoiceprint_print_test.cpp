@@ -8,13 +8,12 @@
 
 #include "support/CupsQueue.h"
 #include "support/InvoiceEditorFixture.h"
+#include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,27 +38,6 @@ protected:
         InvoiceEditorFixture::TearDown();
     }
 
-    // Runs trigger and, in the print window it opens, does act.
-    bool inPrintWindow(const std::function<void(TForm_Drukuj *)> &act, const std::function<void()> &trigger)
-    {
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *window = qobject_cast<TForm_Drukuj *>(QApplication::activeModalWidget());
-            if (!window)
-                return;
-            poll.stop();
-            shown = true;
-            act(window);
-            if (window->isVisible())
-                window->cancelButton()->click();
-        });
-        poll.start();
-        trigger();
-        return shown;
-    }
-
     hv::test::ScriptedPrompts prompts;
     TForm_FakturyEdycja form;
 };
@@ -70,14 +48,14 @@ TEST_F(InvoiceQueueTest, TheInvoicePrintedToTheQueueLooksAsItsExport)
     fb::Dataset &list = invoices(5);
     QTemporaryDir dir;
     const QString exported = dir.filePath(QStringLiteral("faktura.pdf"));
-    ASSERT_TRUE(inPrintWindow([&](TForm_Drukuj *w) {
+    ASSERT_TRUE(test::inPrintWindow([&](TForm_Drukuj *w) {
         prompts.expectSaveFile(exported);
         w->exportButton()->click();
     }, [&] { form.Print(list, 5); }));
 
     const QString title = hv::test::uniqueJobTitle("invoice");
     TForm_Drukuj::instance(&form).setJobTitle(title);
-    ASSERT_TRUE(inPrintWindow([&](TForm_Drukuj *w) {
+    ASSERT_TRUE(test::inPrintWindow([&](TForm_Drukuj *w) {
         w->printerBox()->setCurrentText(hv::test::kPdfQueue);
         w->printButton()->click();
     }, [&] { form.Print(list, 5); }));

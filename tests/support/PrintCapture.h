@@ -21,27 +21,41 @@ struct PrintCapture
     QString text(int page = 0) const { return page < pages.size() ? pages[page].plainText() : QString(); }
 };
 
+// Runs trigger; while the print window it opens shows, does act there and
+// closes the window with "Anuluj" when act left it open. Whether it showed.
+inline bool inPrintWindow(const std::function<void(TForm_Drukuj *)> &act, const std::function<void()> &trigger)
+{
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<TForm_Drukuj *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        poll.stop();
+        shown = true;
+        act(window);
+        if (window->isVisible())
+            window->cancelButton()->click();
+    });
+    poll.start();
+    trigger();
+    return shown;
+}
+
 // Runs trigger (the list's "Drukuj..."); while the print window it opens
 // shows, keeps its pages and closes it with "Anuluj". A window without a
 // list passes no grid.
 inline PrintCapture capturePrint(const ListGrid *grid, const std::function<void()> &trigger)
 {
     PrintCapture out;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *print = qobject_cast<TForm_Drukuj *>(QApplication::activeModalWidget());
-        if (!print)
-            return;
-        poll.stop();
-        out.shown = true;
-        out.listFrozen = grid && grid->isFrozen();
-        for (const report::Page &page : print->prepared().pages)
-            out.pages << page;
-        print->cancelButton()->click();
-    });
-    poll.start();
-    trigger();
+    out.shown = inPrintWindow(
+        [&](TForm_Drukuj *print) {
+            out.listFrozen = grid && grid->isFrozen();
+            for (const report::Page &page : print->prepared().pages)
+                out.pages << page;
+        },
+        trigger);
     return out;
 }
 
