@@ -10,6 +10,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ServicesFixture.h"
@@ -200,6 +201,7 @@ TEST_F(WplatyEdycjaDecimalsTest, AGrossWithMoreDecimalsIsPaidByTheAmountShown)
         bool notify = false;
         const qint64 saved = run(p, 3, c.bookingId, QStringLiteral("Zielińska"), {}, notify, [&] {
             EXPECT_EQ(child<QLineEdit>("Kwota")->text(), QString::fromUtf8(c.shown));
+            hv::test::grabIfAsked(&form, QStringLiteral("wplatyedycja_%1_%2").arg(c.bookingId).arg(c.paymentId));
             if (c.typed)
                 QTest::keyClicks(child<QLineEdit>("Kwota"), QString::fromUtf8(c.typed));   // replaces the selection
             if (c.note)
