@@ -261,8 +261,8 @@ QString TForm_WplatyEdycja::validationMessage() const
         return QStringLiteral("Nie wybrano klienta");
     if (m_payment.bookingId == 0)
         return QStringLiteral("Nie wybrano zobowiązania");
-    // In grosze, as the limit and the status count: the 242,33 shown for an
-    // outstanding 242,3250 is not more than the obligation.
+    // In grosze, as the limit and the status count: a stored 1 582,1250 is
+    // the 1 582,13 it shows, not more than an obligation of 1 582,13.
     if (amount().toGrosze() > m_limit.toGrosze())
         return QStringLiteral("Podana kwota jest większa niż kwota wybranego zobowiązania.");
     return {};
