@@ -943,14 +943,8 @@ void TForm_1HV2::onUsun()
         return;
     const qint64 bookingId = sel.bookingId;
     TDM &dm = TDM::instance();
-    const QString text = QStringLiteral("Na pewno usunąć wybraną rezerwację? \n\n") + dm.ClientName(sel.clientId)
-                         + dm.BookingRoomsText(bookingId, false);
-    if (Prompts::instance().ask(QStringLiteral("Usunięcie rezerwacji"), text, Prompts::Buttons::YesNo,
-                                Prompts::Icon::Question, Prompts::Answer::Yes)
-        != Prompts::Answer::Yes)
-        return;
-    // A refusal (payments recorded, a lock) has been reported and shown by DeleteBooking.
-    if (dm.DeleteBooking(bookingId))
+    // A refusal (payments recorded, a lock) has been reported and shown there.
+    if (dm.AskAndDeleteBooking(bookingId, dm.ClientName(sel.clientId)))
         m_range.clearSelection();
     ReloadChart(false, 0);
     UpdateActions();

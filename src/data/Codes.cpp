@@ -62,16 +62,27 @@ quint32 checkInColor(const QString &code)
 QString bookingStatus(Money gross, Money prepayment, Money paid)
 {
     const Money zero;
-    if (gross > zero && paid >= gross)
+    const Money g = gross.toGrosze(), p = prepayment.toGrosze(), w = paid.toGrosze();
+    if (g > zero && w >= g)
         return QStringLiteral("Z");
-    if (prepayment > zero && paid >= prepayment)
+    if (p > zero && w >= p)
         return QStringLiteral("P");
     return QStringLiteral("R");
+}
+
+Money amountLeft(Money gross, Money paid)
+{
+    return gross.toGrosze() - paid.toGrosze();
 }
 
 QString bookingNumber(const QString &idText, const QString &dateText)
 {
     return idText + u'/' + dateText;
+}
+
+QString bookingGoneMessage(qint64 id)
+{
+    return QStringLiteral("Rezerwacja nr %1 nie istnieje; mogła zostać usunięta na innym stanowisku.").arg(id);
 }
 
 QString bookingNumber(qint64 id, const QDate &bookingDate)

@@ -23,13 +23,21 @@ QString checkInName(const QString &code);
 quint32 checkInColor(const QString &code);
 
 // "Z" when gross > 0 and paid reaches it; else "P" when prepayment > 0 and paid
-// reaches it; else "R". Compared exactly, as fixed-point amounts.
+// reaches it; else "R". Compared in whole grosze (Money::toGrosze): a gross of
+// 269,3250 is shown as 269,33 and is paid by 269,33.
 QString bookingStatus(Money gross, Money prepayment, Money paid);
+// What is left to pay of gross, in whole grosze as the status rule counts it:
+// 0 or less exactly when paid reaches gross.
+Money amountLeft(Money gross, Money paid);
 
 // idText + "/" + dateText.
 QString bookingNumber(const QString &idText, const QString &dateText);
 // The booking's ID and its booking date as a short date: 57/14.03.2025.
 QString bookingNumber(qint64 id, const QDate &bookingDate);
+
+// A booking that is not there (any more): deleted on another workstation while
+// this one worked on it. One text wherever that is found out.
+QString bookingGoneMessage(qint64 id);
 
 // Six lower-case hex digits, red first ("rrggbb").
 QString colorToHtml(quint32 color);

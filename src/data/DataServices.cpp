@@ -347,26 +347,52 @@ QList<qint64> TDM::BookingRoomIds(qint64 bookingId)
     return ids;
 }
 
+bool TDM::refusePaidBooking(qint64 bookingId)
+{
+    fb::Statement paid(tr(), QStringLiteral("select count(*) from WPLATY where UNIA_ID = :UNIA"));
+    paid.setInt(QStringLiteral("UNIA"), bookingId);
+    paid.execute();
+    const qint64 payments = paid.next() ? paid.toInt(0) : 0;
+    paid.close();
+    if (payments == 0)
+        return false;
+    const QString why = QStringLiteral(
+        "Nie można usunąć rezerwacji, ponieważ zarejestrowano do niej wpłaty (%1).\n"
+        "Najpierw usuń wpłaty tej rezerwacji w oknie \"Wpłaty\".").arg(payments);
+    m_log.write(QStringLiteral("UDM.UR.605"), why);
+    Prompts::instance().beep(Prompts::Beep::Warning);
+    Prompts::instance().warn(QStringLiteral("Usunięcie rezerwacji"), why);
+    return true;
+}
+
+bool TDM::AskAndDeleteBooking(qint64 bookingId, const QString &clientName)
+{
+    // Nobody is asked to confirm what will be refused anyway.
+    try {
+        if (refusePaidBooking(bookingId))
+            return false;
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("UDM.UR.605"), errorMessage(e));
+        return false;
+    }
+    const QString text = QStringLiteral("Na pewno usunąć wybraną rezerwację? \n\n") + clientName
+                         + BookingRoomsText(bookingId, false);
+    if (Prompts::instance().ask(QStringLiteral("Usunięcie rezerwacji"), text, Prompts::Buttons::YesNo,
+                                Prompts::Icon::Question, Prompts::Answer::Yes)
+        != Prompts::Answer::Yes)
+        return false;
+    return DeleteBooking(bookingId);
+}
+
 bool TDM::DeleteBooking(qint64 bookingId)
 {
     std::function<void()> notify;
     try {
         // Money records are never deleted along with a booking: refuse up front,
-        // before the client is told that the booking is gone.
-        fb::Statement paid(tr(), QStringLiteral("select count(*) from WPLATY where UNIA_ID = :UNIA"));
-        paid.setInt(QStringLiteral("UNIA"), bookingId);
-        paid.execute();
-        const qint64 payments = paid.next() ? paid.toInt(0) : 0;
-        paid.close();
-        if (payments > 0) {
-            const QString why = QStringLiteral(
-                "Nie można usunąć rezerwacji, ponieważ zarejestrowano do niej wpłaty (%1).\n"
-                "Najpierw usuń wpłaty tej rezerwacji w oknie \"Wpłaty\".").arg(payments);
-            m_log.write(QStringLiteral("UDM.UR.605"), why);
-            Prompts::instance().beep(Prompts::Beep::Warning);
-            Prompts::instance().warn(QStringLiteral("Usunięcie rezerwacji"), why);
+        // before the client is told that the booking is gone (checked again
+        // here: a payment may have come from another workstation meanwhile).
+        if (refusePaidBooking(bookingId))
             return false;
-        }
         UnitOfWork unit(tr());
         // Read while the booking exists; the guest is told only of a deletion
         // that was committed.

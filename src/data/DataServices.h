@@ -55,6 +55,10 @@ public:
     // read before the row goes and handed over once the deletion is committed.
     // Returns whether the booking is gone.
     bool DeleteBooking(qint64 bookingId);
+    // The receptionist's delete: a booking that cannot be deleted says so first;
+    // otherwise "Na pewno usunąć wybraną rezerwację?" with the client's name and
+    // the rooms, and on Tak DeleteBooking. Returns whether the booking is gone.
+    bool AskAndDeleteBooking(qint64 bookingId, const QString &clientName);
     // Notification hooks, set by the notification services once they exist.
     // notifyHook reads the message of symbol for a booking as the data stands
     // now and returns what hands it over (empty: nothing to send);
@@ -83,6 +87,9 @@ public:
 
 private:
     fb::Transaction &tr();
+    // Tells (logged and shown) that a booking with payments cannot be deleted;
+    // true when it has some. Throws fb::Error.
+    bool refusePaidBooking(qint64 bookingId);
 
     Session &m_session;
     ErrorLog m_log;

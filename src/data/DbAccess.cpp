@@ -1,5 +1,6 @@
 #include "data/DbAccess.h"
 
+#include "data/Codes.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Generator.h"
@@ -22,6 +23,17 @@ constexpr std::array<QLatin1StringView, 12> kGenerators = {
     QLatin1StringView("GEN_UNIA_ID"),       QLatin1StringView("GEN_WPLATY_ID"),
 };
 } // namespace
+
+void throwIfBookingGone(fb::Transaction &transaction, qint64 bookingId)
+{
+    fb::Statement st(transaction, QStringLiteral("select 1 from UNIA where ID = :ID"));
+    st.setInt(QStringLiteral("ID"), bookingId);
+    st.execute();
+    const bool there = st.next();
+    st.close();
+    if (!there)
+        throw fb::Error(fb::ErrorKind::Other, bookingGoneMessage(bookingId));
+}
 
 QString errorMessage(const std::exception &e)
 {

@@ -22,6 +22,11 @@ Session &requireSession();
 qint64 nextId(fb::Transaction &transaction, QAnyStringView generator);
 qint64 nextId(Session &session, QAnyStringView generator);
 
+// Throws fb::Error with bookingGoneMessage when the booking is not there as the
+// transaction sees it now. Called when a row of the booking was refused by a
+// foreign key: deleted on another workstation meanwhile is what the user is told.
+void throwIfBookingGone(fb::Transaction &transaction, qint64 bookingId);
+
 // One PARAMETRY row in the caller's transaction: its value (a null reads as
 // empty), or nothing when there is no row. With lock the row stays locked
 // until the transaction ends. Throws fb::Error.

@@ -131,4 +131,13 @@ Money Money::rounded(int decimals) const
     return fromUnits(toInt64Checked(divRoundHalfEven(m_units, step) * step));
 }
 
+Money Money::toGrosze() const
+{
+    constexpr i128 step = 100;
+    const i128 u = m_units;
+    const i128 mag = u < 0 ? -u : u;
+    const i128 whole = (mag + step / 2) / step * step;
+    return fromUnits(toInt64Checked(u < 0 ? -whole : whole));
+}
+
 } // namespace hv

@@ -41,6 +41,10 @@ public:
 
     // Round to a number of decimals (0..4), halves to even.
     Money rounded(int decimals) const;
+    // The amount in whole grosze, as it is shown and paid: two decimals, halves
+    // away from zero (269,3250 -> 269,33), the rounding of formatMoney. Amounts
+    // owed and paid are compared this way, so that paying what is shown settles it.
+    Money toGrosze() const;
 
     constexpr bool isZero() const { return m_units == 0; }
     constexpr auto operator<=>(const Money &) const = default;

@@ -54,7 +54,7 @@ NotificationFields notificationFields(const NotificationData &d, const PropertyD
         {code("REZERWACJA.BRUTTO"), formatMoney(d.gross)},
         {code("REZERWACJA.PPLATA"), formatMoney(d.prepayment)},
         {code("REZERWACJA.WPLAC"), formatMoney(d.paid)},
-        {code("REZERWACJA.POZOSTALO"), formatMoney(d.gross - d.paid)},
+        {code("REZERWACJA.POZOSTALO"), formatMoney(amountLeft(d.gross, d.paid))},
         {code("REZERWACJA.STATUS"), statusName(d.status)},
         {code("REZERWACJA.OSOB"), QString::number(d.persons)},
         {code("REZERWACJA.POKOI"), QString::number(d.rooms)},

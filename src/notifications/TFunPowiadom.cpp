@@ -6,6 +6,7 @@
 #include "data/DbAccess.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
+#include "data/Codes.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 
@@ -60,7 +61,7 @@ NotificationData TFunPowiadom::readBooking(qint64 bookingId)
     st.setInt(QStringLiteral("UniaID"), bookingId);
     st.execute();
     if (!st.next())
-        throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Rezerwacja nr %1 nie istnieje.").arg(bookingId));
+        throw fb::Error(fb::ErrorKind::Other, bookingGoneMessage(bookingId));
     NotificationData d;
     d.bookingId = st.toInt(QStringLiteral("ID"));
     d.bookingDate = st.toDate(QStringLiteral("DATAZGLOSZ"));

@@ -42,6 +42,18 @@ qint64 bookingOf(fb::Transaction &transaction, qint64 paymentId)
     return booking;
 }
 
+// A payment refused by its booking's key: the booking was deleted elsewhere.
+void executeForBooking(fb::Transaction &transaction, fb::Statement &st, qint64 bookingId)
+{
+    try {
+        st.execute();
+    } catch (const fb::Error &e) {
+        if (e.isForeignKey())
+            throwIfBookingGone(transaction, bookingId);
+        throw;
+    }
+}
+
 } // namespace
 
 void settleBooking(fb::Transaction &transaction, qint64 bookingId)
@@ -57,7 +69,7 @@ void settleBooking(fb::Transaction &transaction, qint64 bookingId)
     sum.setInt(QStringLiteral("UniaID"), bookingId);
     sum.execute();
     if (sum.rowsAffected() != 1)
-        throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Rezerwacja nr %1 nie istnieje.").arg(bookingId));
+        throw fb::Error(fb::ErrorKind::Other, bookingGoneMessage(bookingId));
     // The row is ours now: what it reads is what was just written.
     fb::Statement read(transaction, QStringLiteral("select BRUTTO, PPLATA, WPLAC from UNIA where ID = :UniaID"));
     read.setInt(QStringLiteral("UniaID"), bookingId);
@@ -89,7 +101,7 @@ qint64 savePayment(fb::Transaction &transaction, Payment &payment)
                 ins.setNull(QStringLiteral("OPIS"));
             else
                 ins.setString(QStringLiteral("OPIS"), payment.note);
-            ins.execute();
+            executeForBooking(transaction, ins, payment.bookingId);
         } else {
             left = bookingOf(transaction, id);
             fb::Statement upd(transaction, QStringLiteral(
@@ -102,7 +114,7 @@ qint64 savePayment(fb::Transaction &transaction, Payment &payment)
                 upd.setNull(QStringLiteral("OPIS"));
             else
                 upd.setString(QStringLiteral("OPIS"), payment.note);
-            upd.execute();
+            executeForBooking(transaction, upd, payment.bookingId);
             if (upd.rowsAffected() != 1)
                 throw fb::Error(fb::ErrorKind::Other,
                                 QStringLiteral("Wpłata nr %1 została usunięta na innym stanowisku.").arg(id));
@@ -146,7 +158,7 @@ QList<Obligation> openObligations(fb::Transaction &transaction, qint64 clientId,
     st.setInt(QStringLiteral("ClientID"), clientId);
     st.execute();
     while (st.next()) {
-        const Money outstanding = st.toMoney(2) - st.toMoney(3);
+        const Money outstanding = amountLeft(st.toMoney(2), st.toMoney(3));
         if (outstanding <= Money())
             continue;
         Obligation o;
@@ -158,13 +170,18 @@ QList<Obligation> openObligations(fb::Transaction &transaction, qint64 clientId,
     return list;
 }
 
+Money BookingSummary::remaining() const
+{
+    return amountLeft(gross, paid);
+}
+
 BookingSummary readSummary(fb::Transaction &transaction, qint64 bookingId)
 {
     fb::Statement st(transaction, QStringLiteral("select BRUTTO, PPLATA, WPLAC, STATUS\nfrom UNIA where ID = :ID"));
     st.setInt(QStringLiteral("ID"), bookingId);
     st.execute();
     if (!st.next())
-        throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Rezerwacja nr %1 nie istnieje.").arg(bookingId));
+        throw fb::Error(fb::ErrorKind::Other, bookingGoneMessage(bookingId));
     BookingSummary s;
     s.gross = st.toMoney(0);
     s.prepayment = st.toMoney(1);
@@ -183,7 +200,7 @@ BookingPayer readPayer(fb::Transaction &transaction, qint64 bookingId)
     st.setInt(QStringLiteral("ID"), bookingId);
     st.execute();
     if (!st.next())
-        throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Rezerwacja nr %1 nie istnieje.").arg(bookingId));
+        throw fb::Error(fb::ErrorKind::Other, bookingGoneMessage(bookingId));
     BookingPayer p;
     p.bookingId = bookingId;
     p.clientId = st.toInt(0);

@@ -51,11 +51,12 @@ struct Obligation
 {
     qint64 bookingId = 0;
     QString number;         // booking number text
-    Money outstanding;      // BRUTTO less the payments other than the edited one
+    Money outstanding;      // BRUTTO less the payments other than the edited one, in grosze
 };
 
 // The client's bookings with an outstanding amount above 0, the edited payment
-// (paymentId, 0 for a new one) not counted. Throws fb::Error.
+// (paymentId, 0 for a new one) not counted. Amounts are counted in grosze, as the
+// status rule counts them: what is offered is what settles the booking. Throws fb::Error.
 QList<Obligation> openObligations(fb::Transaction &transaction, qint64 clientId, qint64 paymentId);
 
 // The payments window's summary of a booking.
@@ -63,7 +64,7 @@ struct BookingSummary
 {
     Money gross, prepayment, paid;
     QString status;
-    Money remaining() const { return gross - paid; }
+    Money remaining() const;   // in grosze, as the status rule counts it
 };
 // Throws fb::Error; a booking that does not exist throws too.
 BookingSummary readSummary(fb::Transaction &transaction, qint64 bookingId);

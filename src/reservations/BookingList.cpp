@@ -45,7 +45,8 @@ ListQuery BookingList::query(const BookingFilter &filter, const QString &order)
         QStringLiteral("             min(R.DATA1) as DATA1, max(R.DATA2) as DATA2,"),
         QStringLiteral("             coalesce(sum(R.OSOB), 0) as OSOB, count(R.ID) as POKOI,"),
         QStringLiteral("             U.BRUTTO, U.PPLATA, U.WPLAC,"),
-        QStringLiteral("             coalesce(U.BRUTTO, 0) - coalesce(U.WPLAC, 0) as POZOSTALO,"),
+        // In grosze, as amountLeft counts it (the engine's round takes halves away from zero too).
+        QStringLiteral("             round(coalesce(U.BRUTTO, 0), 2) - round(coalesce(U.WPLAC, 0), 2) as POZOSTALO,"),
         QStringLiteral("             U.STATUS, U.OPIS"),
         QStringLiteral("      from UNIA U"),
         QStringLiteral("      join KLIENCI K on K.ID = U.KLIENT_ID"),

@@ -259,7 +259,13 @@ void ReservationEdit::insertLine(ReservationLine &line)
     st.setInt(QStringLiteral("ID"), id);
     st.setInt(QStringLiteral("UNIA_ID"), m_bookingId);
     bindLineValues(st, line);
-    st.execute();
+    try {
+        st.execute();
+    } catch (const fb::Error &e) {
+        if (e.isForeignKey())
+            throwIfBookingGone(*m_transaction, m_bookingId);
+        throw;
+    }
     line.id = id;
 }
 
@@ -627,7 +633,7 @@ ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment
         upd.setInt(QStringLiteral("ID"), m_bookingId);
         upd.execute();
         if (upd.rowsAffected() != 1)
-            throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Rezerwacja nr %1 nie istnieje.").arg(m_bookingId));
+            throw fb::Error(fb::ErrorKind::Other, bookingGoneMessage(m_bookingId));
 
         // The paid total is read once the row is ours: a payment settled on
         // another workstation meanwhile cannot slip in between.

@@ -245,12 +245,12 @@ Money paymentsIn(fb::Transaction &transaction, const QDate &from, const QDate &t
 std::pair<Money, qint64> owedFor(fb::Transaction &transaction, const QDate &from, const QDate &to)
 {
     // Each booking once, at its last stay (by departure, then ID), when that
-    // stay ends in the period. "+ 0" keeps the engine on the booking's own
-    // stays instead of every later departure.
+    // stay ends in the period; owed in grosze, as amountLeft counts it. "+ 0"
+    // keeps the engine on the booking's own stays instead of every later departure.
     fb::Statement st(transaction, QStringLiteral(
-        "select coalesce(sum(u.BRUTTO - coalesce(u.WPLAC, 0)), 0), count(*)\n"
+        "select coalesce(sum(round(u.BRUTTO, 2) - round(coalesce(u.WPLAC, 0), 2)), 0), count(*)\n"
         "from REZERWACJE r join UNIA u on u.ID = r.UNIA_ID\n"
-        "where r.DATA2 between :Od and :Do and u.BRUTTO > coalesce(u.WPLAC, 0)\n"
+        "where r.DATA2 between :Od and :Do and round(u.BRUTTO, 2) > round(coalesce(u.WPLAC, 0), 2)\n"
         "  and not exists (select 1 from REZERWACJE l where l.UNIA_ID = r.UNIA_ID and l.ID <> r.ID\n"
         "                  and (l.DATA2 + 0 > r.DATA2 or (l.DATA2 + 0 = r.DATA2 and l.ID > r.ID)))"));
     st.setDate(QStringLiteral("Od"), from);

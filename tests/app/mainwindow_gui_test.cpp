@@ -837,12 +837,15 @@ TEST_F(ConnectedMainWindow, DeletingABookingAsksTheExactQuestion)
 
 TEST_F(ConnectedMainWindow, ABookingWithPaymentsIsKeptAndTheUserIsToldWhy)
 {
+    // Told at once: no "Na pewno usunąć…?" for a deletion that would be refused.
     ScriptedPrompts prompts;
-    prompts.expectAsk(std::nullopt, Prompts::Answer::Yes, QString::fromUtf8("Usunięcie rezerwacji"));
-    prompts.expectWarn(std::nullopt);
+    prompts.expectWarn(std::nullopt, QString::fromUtf8("Usunięcie rezerwacji"));
     selectBooking(9002, {rooms[0]});
     action("aUsun")->trigger();
-    EXPECT_EQ(prompts.count(Kind::Warn), 1);
+    EXPECT_EQ(prompts.count(Kind::Ask), 0);
+    ASSERT_EQ(prompts.count(Kind::Warn), 1);
+    EXPECT_TRUE(prompts.callsOf(Kind::Warn).front().text.startsWith(
+        QString::fromUtf8("Nie można usunąć rezerwacji, ponieważ zarejestrowano do niej wpłaty (1).")));
     EXPECT_EQ(queryInts("select count(*) from UNIA where ID = 9002"), QList<qint64>{1});
     EXPECT_EQ(queryInts("select count(*) from REZERWACJE where UNIA_ID = 9002"), QList<qint64>{1});
     EXPECT_TRUE(window->chartRange().selection().hasBooking());

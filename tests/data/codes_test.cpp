@@ -47,8 +47,16 @@ TEST(Codes, BookingStatusRule)
         {"500", "150", "500", "Z"},
         {"500", "150", "600", "Z"},
         {"500", "150", "149.99", "R"},
-        {"500", "150", "149.9999", "R"},
-        {"500", "150", "499.9999", "P"},
+        // Compared in grosze, as the amounts are shown: 149,9999 is 150,00.
+        {"500", "150", "149.9999", "P"},
+        {"500", "150", "499.9999", "Z"},
+        {"500", "150", "499.9949", "P"},
+        {"499.9999", "150", "500", "Z"},        // a gross typed at 8 %
+        {"269.3250", "27", "269.33", "Z"},      // paid what is shown
+        {"269.3250", "27", "269.32", "P"},
+        {"269.3250", "27", "269.3250", "Z"},
+        {"0.0040", "0", "0", "R"},              // nothing to pay in grosze
+        {"500", "150.0050", "150", "R"},        // the prepayment shown is 150,01
         {"500", "0", "499.99", "R"},
         {"500", "0", "500", "Z"},
         {"0", "0", "0", "R"},
@@ -59,6 +67,21 @@ TEST(Codes, BookingStatusRule)
     for (const auto &c : cases)
         EXPECT_EQ(hv::bookingStatus(m(c.gross), m(c.prepayment), m(c.paid)), QString::fromLatin1(c.status))
             << c.gross << " / " << c.prepayment << " / " << c.paid;
+}
+
+TEST(Codes, AmountLeftIsCountedInGroszeAsTheStatus)
+{
+    struct { const char *gross; const char *paid; const char *left; } cases[] = {
+        {"269.3250", "27", "242.33"},
+        {"269.3250", "269.33", "0"},
+        {"269.3250", "269.32", "0.01"},
+        {"269.3249", "269.32", "0"},
+        {"499.9999", "500", "0"},
+        {"500", "600", "-100"},
+        {"1582.1250", "0", "1582.13"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hv::amountLeft(m(c.gross), m(c.paid)).units(), m(c.left).units()) << c.gross << " / " << c.paid;
 }
 
 TEST(Codes, BookingNumberJoinsIdAndShortDate)

@@ -164,4 +164,27 @@ TEST(MoneyArithmetic, RoundedHalvesToEven)
             << c.value << " to " << c.decimals;
 }
 
+// Grosze are what is shown and paid: halves go away from zero, as on screen.
+TEST(MoneyArithmetic, ToGroszeRoundsAsAmountsAreShown)
+{
+    const struct { const char *value, *expected; } cases[] = {
+        {"269.3250", "269.33"},     // a half goes up, not to the even neighbour
+        {"269.3350", "269.34"},
+        {"499.9999", "500.00"},
+        {"1582.1250", "1582.13"},
+        {"242.3249", "242.32"},
+        {"0.0049", "0.00"},
+        {"0.0050", "0.01"},
+        {"-0.0050", "-0.01"},
+        {"-269.3250", "-269.33"},
+        {"12.34", "12.34"},
+        {"0", "0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(m(c.value).toGrosze().units(), m(c.expected).units()) << c.value;
+    // The extremes round within range.
+    EXPECT_EQ(Money::fromUnits(std::numeric_limits<std::int64_t>::max()).toGrosze().units(), 9223372036854775800);
+    EXPECT_EQ(Money::fromUnits(std::numeric_limits<std::int64_t>::min()).toGrosze().units(), -9223372036854775800);
+}
+
 } // namespace

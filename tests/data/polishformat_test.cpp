@@ -52,6 +52,17 @@ TEST(PolishMoney, FormatsTwoDecimalsWithGroupingAndHalvesAwayFromZero)
 
 struct ParseCase { QString text; bool ok; const char *value; };
 
+// What is shown is the amount in grosze: reading the edit text back gives
+// Money::toGrosze, so a limit compared in grosze accepts its own text.
+TEST(PolishMoney, TheAmountShownIsTheAmountInGrosze)
+{
+    for (const char *v : {"269.3250", "242.3250", "1582.1250", "499.9999", "0.0049", "0.0050", "-0.0050",
+                          "-12.3450", "1234567.8951", "7"}) {
+        EXPECT_EQ(hv::parseMoney(hv::formatMoneyEdit(m(v))), m(v).toGrosze()) << v;
+        EXPECT_EQ(hv::formatMoney(m(v)), hv::formatMoney(m(v).toGrosze())) << v;
+    }
+}
+
 TEST(PolishMoney, ParsesPolishTextAndGivesZeroForTheUnreadable)
 {
     const ParseCase cases[] = {

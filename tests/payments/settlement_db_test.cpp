@@ -18,10 +18,12 @@ using namespace hv::payments;
 namespace {
 
 // Client 1 owns bookings 10 (1000/300), 11 (500, no prepayment) and 12 (all zero);
-// client 2 owns booking 20 (1400, 200 of it already paid) and 21 (fully paid).
+// client 2 owns booking 20 (1400, 200 of it already paid) and 21 (fully paid);
+// client 3 owns nothing until a test books for her.
 const char *kFixture = R"SQL(
 insert into KLIENCI (ID, NAZWISKO, EMAIL) values (1, 'Nowak', 'nowak@example.com');
 insert into KLIENCI (ID, NAZWISKO) values (2, 'Wiśniewska');
+insert into KLIENCI (ID, NAZWISKO) values (3, 'Zielińska');
 insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (10, 1, '2025-05-02', 1000, 300, 0, 'R');
 insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (11, 1, '2025-05-03', 500, 0, 0, 'R');
 insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (12, 1, '2025-05-04', 0, 0, 0, 'R');
@@ -128,7 +130,13 @@ TEST_F(SettlementTest, FailedSettlementStoresNoPayment)
 {
     // The payment names a booking that does not exist: the whole unit goes.
     Payment p{0, 99, QDate(2025, 7, 1), money("10"), {}};
-    EXPECT_THROW(savePayment(tr(), p), fb::Error);
+    try {
+        savePayment(tr(), p);
+        ADD_FAILURE() << "a payment of a booking that does not exist was stored";
+    } catch (const fb::Error &e) {
+        // Said as for a booking deleted on another workstation, not as the key refusal.
+        EXPECT_EQ(e.message(), bookingGoneMessage(99));
+    }
     EXPECT_EQ(p.id, 0);
     EXPECT_TRUE(seen(QStringLiteral("select ID from WPLATY where UNIA_ID = 99")).isEmpty());
 }
@@ -174,6 +182,49 @@ TEST_F(SettlementTest, ObligationsLeaveOutPaidBookingsAndTheEditedPayment)
     // Booking 12 has nothing to pay.
     EXPECT_EQ(openObligations(tr(), 1, 0).size(), 2);
     EXPECT_TRUE(openObligations(tr(), 0, 0).isEmpty());
+}
+
+// Grosses with more than two decimals (a gross typed at 8 %, the demo hotel):
+// paying the amount shown settles the booking, counted in grosze; the paid total
+// stays the exact sum of the payments.
+TEST_F(SettlementTest, AGrossWithMoreDecimalsIsPaidByTheAmountShown)
+{
+    struct Case
+    {
+        const char *gross, *prepayment, *earlier;   // earlier: paid before, "" for nothing
+        const char *offered;                        // outstanding offered for a new payment
+        const char *paid, *wplac, *status, *left;   // then paying paid
+    };
+    const Case cases[] = {
+        {"499.9999", "50", "", "500.0000", "500", "500.0000", "Z", "0.0000"},
+        {"269.3250", "27", "27", "242.3300", "242.33", "269.3300", "Z", "0.0000"},
+        {"269.3250", "27", "27", "242.3300", "242.32", "269.3200", "P", "0.0100"},
+        {"269.3250", "27", "27", "242.3300", "242.3250", "269.3250", "Z", "0.0000"},
+        {"1582.1250", "158", "", "1582.1300", "1582.13", "1582.1300", "Z", "0.0000"},
+        {"1582.1249", "158", "", "1582.1200", "1582.12", "1582.1200", "Z", "0.0000"},
+        {"100.0050", "0", "50.0049", "50.0100", "50.01", "100.0149", "Z", "0.0000"},
+    };
+    qint64 booking = 30;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 paid %2").arg(c.gross, c.paid).toStdString());
+        ++booking;
+        exec(QStringLiteral("insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) "
+                            "values (%1, 3, '2025-08-01', %2, %3, 0, 'R')").arg(booking).arg(c.gross, c.prepayment));
+        if (*c.earlier)
+            pay(booking, c.earlier);
+        const QList<Obligation> offered = openObligations(tr(), 3, 0);
+        ASSERT_EQ(offered.size(), 1);
+        EXPECT_EQ(offered[0].bookingId, booking);
+        EXPECT_EQ(offered[0].outstanding.toDecimalText(), QString::fromLatin1(c.offered));
+        pay(booking, c.paid);
+        EXPECT_EQ(committed(QStringLiteral("select WPLAC, STATUS from UNIA where ID = %1").arg(booking)).value(0),
+                  QStringLiteral("%1|%2").arg(c.wplac, c.status));
+        EXPECT_EQ(readSummary(tr(), booking).remaining().toDecimalText(), QString::fromLatin1(c.left));
+        // Paid off in grosze: nothing more is offered; a grosz short: the grosz is.
+        EXPECT_EQ(openObligations(tr(), 3, 0).size(), QLatin1String(c.status) == "Z" ? 0 : 1);
+        exec(QStringLiteral("delete from WPLATY where UNIA_ID = %1").arg(booking));
+        exec(QStringLiteral("delete from UNIA where ID = %1").arg(booking));
+    }
 }
 
 TEST_F(SettlementTest, SummaryAndListStatement)

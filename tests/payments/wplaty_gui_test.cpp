@@ -11,6 +11,7 @@
 #include "ui/Choosers.h"
 #include "ui/grid/ListGrid.h"
 
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ServicesFixture.h"
@@ -202,6 +203,28 @@ TEST_F(WplatyTest, AddingSettlesAndNotifiesAfterTheCommit)
     EXPECT_EQ(window->dataset()->currentId(), 101);
     EXPECT_EQ(label("lbStatus"), "Zapłacone");
     EXPECT_EQ(label("lbPozostalo"), formatMoney(Money()));
+    window->closeWindow();
+}
+
+// As the demo hotel's booking 95: a gross of 269,3250 with 27,00 paid is paid
+// off by the 242,33 the editor offers, and the summary adds up.
+TEST_F(WplatyTest, TheOfferedAmountPaysOffAGrossWithMoreDecimals)
+{
+    exec(QStringLiteral("insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) "
+                        "values (95, 2, '2025-04-10', 269.3250, 27, 27, 'P')"));
+    exec(QStringLiteral("insert into WPLATY (ID, UNIA_ID, DATA, KWOTA) values (3, 95, '2025-04-11', 27)"));
+    window->prepare(2, 95, QStringLiteral("Wiśniewska"), bookingNumber(95, QDate(2025, 4, 10)), {});
+    EXPECT_EQ(label("lbPozostalo"), "242,33");
+    NextModal editor([&](QWidget *w) {
+        EXPECT_EQ(w->findChild<QLineEdit *>("Kwota")->text(), "242,33");
+        w->findChild<QPushButton *>("btnOK")->click();
+    });
+    window->addAction()->trigger();
+    EXPECT_TRUE(editor.seen());
+    EXPECT_EQ(paidCommitted(95), "269.33|Z");
+    EXPECT_EQ(label("lbStatus"), "Zapłacone");
+    EXPECT_EQ(label("lbPozostalo"), "0,00");
+    hv::test::grabIfAsked(window.get(), QStringLiteral("wplaty_95"));
     window->closeWindow();
 }
 

@@ -4,11 +4,13 @@
 #include "data/Money.h"
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
+#include "data/UnitOfWork.h"
 #include "ui/Choosers.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ServicesFixture.h"
@@ -36,6 +38,19 @@ insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) valu
 insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (20, 2, '2025-06-01', 800, 0, 800, 'Z');
 insert into WPLATY (ID, UNIA_ID, DATA, KWOTA) values (1, 20, '2025-06-01', 600);
 insert into WPLATY (ID, UNIA_ID, DATA, KWOTA) values (2, 20, '2025-06-02', 200);
+set generator GEN_WPLATY_ID to 100;
+)SQL";
+
+// Client 3 alone: grosses with more than two decimals. Booking 30 as the demo's
+// booking 95 (269,3250 with 27,00 paid), 31 a gross of 500,00 typed at 8 %
+// (499,9999), 32 paid in full by the demo's payment 113 (1 582,1250).
+const char *kFourDecimals = R"SQL(
+insert into KLIENCI (ID, NAZWISKO) values (3, 'Zielińska');
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (30, 3, '2025-08-01', 269.3250, 27, 27, 'P');
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (31, 3, '2025-08-02', 499.9999, 50, 0, 'R');
+insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, WPLAC, STATUS) values (32, 3, '2025-08-03', 1582.1250, 158, 1582.1250, 'Z');
+insert into WPLATY (ID, UNIA_ID, DATA, KWOTA) values (3, 30, '2025-08-01', 27);
+insert into WPLATY (ID, UNIA_ID, DATA, KWOTA, OPIS) values (4, 32, '2025-08-03', 1582.1250, 'Zapłata całości');
 set generator GEN_WPLATY_ID to 100;
 )SQL";
 
@@ -142,6 +157,83 @@ TEST_F(WplatyEdycjaTest, EditingOffersTheOwnAmountBack)
     EXPECT_EQ(saved, 20);
     EXPECT_FALSE(notify);
     EXPECT_EQ(booking(20), "750.00|R");
+}
+
+class WplatyEdycjaDecimalsTest : public WplatyEdycjaTest
+{
+protected:
+    QString fixture() const override { return QString::fromUtf8(kFourDecimals); }
+};
+
+// The amount shown is what settles a booking whose gross has more than two
+// decimals; an amount left as it was (or typed back as shown) keeps its stored value.
+TEST_F(WplatyEdycjaDecimalsTest, AGrossWithMoreDecimalsIsPaidByTheAmountShown)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 paymentId, bookingId;
+        const char *shown;      // the amount the editor starts with
+        const char *typed;      // nullptr: left as shown
+        const char *note;       // nullptr: left as it was
+        bool refused;
+        const char *stored;     // KWOTA and the booking's WPLAC|STATUS after saving
+        const char *booking;
+    };
+    const Case cases[] = {
+        {"demo 95: the preset", 0, 30, "242,33", nullptr, nullptr, false, "242.3300", "269.3300|Z"},
+        {"demo 95: a grosz short", 0, 30, "242,33", "242,32", nullptr, false, "242.3200", "269.3200|P"},
+        {"demo 95: a grosz more", 0, 30, "242,33", "242,34", nullptr, true, nullptr, "27.0000|P"},
+        {"500,00 at 8 %", 0, 31, "500,00", "500,00", nullptr, false, "500.0000", "500.0000|Z"},
+        {"demo 113: a note only", 4, 32, "1582,13", nullptr, "gotówka", false, "1582.1250", "1582.1250|Z"},
+        {"demo 113: the amount typed back", 4, 32, "1582,13", "1582,13", nullptr, false, "1582.1250", "1582.1250|Z"},
+        {"demo 113: another amount typed", 4, 32, "1582,13", "1582,12", nullptr, false, "1582.1200", "1582.1200|P"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        payments::Payment p{c.paymentId, c.bookingId, QDate(2025, 8, 5), {}, {}};
+        if (c.paymentId != 0) {
+            const QStringList row = committed(QStringLiteral("select KWOTA, OPIS from WPLATY where ID = %1").arg(c.paymentId))
+                                        .value(0).split(u'|');
+            Money::fromDecimalText(row.value(0), p.amount);
+            p.note = row.value(1);
+        }
+        bool notify = false;
+        const qint64 saved = run(p, 3, c.bookingId, QStringLiteral("Zielińska"), {}, notify, [&] {
+            EXPECT_EQ(child<QLineEdit>("Kwota")->text(), QString::fromUtf8(c.shown));
+            hv::test::grabIfAsked(&form, QStringLiteral("wplatyedycja_%1_%2").arg(c.bookingId).arg(c.paymentId));
+            if (c.typed)
+                QTest::keyClicks(child<QLineEdit>("Kwota"), QString::fromUtf8(c.typed));   // replaces the selection
+            if (c.note)
+                child<QLineEdit>("Opis")->setText(QString::fromUtf8(c.note));
+            if (c.refused) {
+                prompts.expectWarn(QStringLiteral("Podana kwota jest większa niż kwota wybranego zobowiązania."));
+                child<QPushButton>("btnOK")->click();
+                child<QPushButton>("btnAnuluj")->click();
+                return;
+            }
+            child<QPushButton>("btnOK")->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(saved, c.refused ? 0 : c.bookingId);
+        EXPECT_EQ(committed(QStringLiteral("select WPLAC, STATUS from UNIA where ID = %1").arg(c.bookingId)).value(0),
+                  QString::fromUtf8(c.booking));
+        if (!c.refused) {
+            EXPECT_EQ(committed(QStringLiteral("select KWOTA from WPLATY where ID = %1").arg(p.id)).value(0),
+                      QString::fromUtf8(c.stored));
+            if (c.note)
+                EXPECT_EQ(committed(QStringLiteral("select OPIS from WPLATY where ID = %1").arg(p.id)).value(0),
+                          QString::fromUtf8(c.note));
+        }
+        // The next case starts from the fixture's payments.
+        exec(QStringLiteral("delete from WPLATY where ID > 100"));
+        exec(QStringLiteral("update WPLATY set KWOTA = 1582.1250 where ID = 4"));
+        for (qint64 b : {30, 31, 32}) {
+            UnitOfWork unit(session.transaction());
+            payments::settleBooking(session.transaction(), b);
+            unit.commit();
+        }
+    }
 }
 
 TEST_F(WplatyEdycjaTest, CancellingLeavesNothingAndClosingAsks)

@@ -1,5 +1,7 @@
 #include "reservations/BookingList.h"
 
+#include "data/Codes.h"
+#include "data/Money.h"
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
@@ -99,6 +101,26 @@ TEST_F(BookingListTest, RowsSumTheBookingsRooms)
     EXPECT_EQ(ds.value(QStringLiteral("DATA2")).toDate(), QDate(2025, 5, 12));
     EXPECT_EQ(ds.value(QStringLiteral("OSOB")).toInt(), 5);
     EXPECT_EQ(ds.value(QStringLiteral("POKOI")).toInt(), 2);
+}
+
+// "Pozostało" is what the status rule counts (amountLeft): whole grosze of each.
+TEST_F(BookingListTest, WhatIsLeftIsCountedInGroszeAsTheStatus)
+{
+    const struct { const char *gross, *paid; } cases[] = {
+        {"269.3250", "269.33"}, {"269.3250", "269.32"}, {"269.3250", "27"}, {"499.9999", "500"},
+        {"100.0050", "100.0049"}, {"-10.0050", "0"}, {"500", "600"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(c.gross, c.paid).toStdString());
+        exec(QStringLiteral("update UNIA set BRUTTO = %1, WPLAC = %2 where ID = 1").arg(c.gross, c.paid));
+        fb::Dataset ds(session.transaction());
+        BookingList::open(ds, filterOf(1, nullptr, nullptr), QStringLiteral("ID"));
+        ASSERT_TRUE(ds.locate(1));
+        Money gross, paid;
+        Money::fromDecimalText(QString::fromLatin1(c.gross), gross);
+        Money::fromDecimalText(QString::fromLatin1(c.paid), paid);
+        EXPECT_EQ(ds.value(QStringLiteral("POZOSTALO")).value<Money>(), amountLeft(gross, paid));
+    }
 }
 
 TEST_F(BookingListTest, OrderIsAColumnOfTheListOrTheDefault)

@@ -446,6 +446,21 @@ TEST_F(ListaRezerwacjiTest, DeleteAsksAndRemoves)
     EXPECT_TRUE(window->findChild<QAction *>(QStringLiteral("aDodaj"))->isEnabled());
 }
 
+TEST_F(ListaRezerwacjiTest, ABookingWithPaymentsIsRefusedBeforeTheQuestion)
+{
+    exec(QStringLiteral("insert into WPLATY (ID, UNIA_ID, DATA, KWOTA) values (1, 1, '2025-04-02', 100)"));
+    window->prepare(TForm_ListaRezerwacji::BrowseMode, 1, 1, QString());
+    ASSERT_EQ(currentId(), 1);
+    ScriptedPrompts prompts;
+    prompts.expectWarn(std::nullopt, QString::fromUtf8("Usunięcie rezerwacji"));
+    window->findChild<QAction *>(QStringLiteral("aUsun"))->trigger();
+    EXPECT_EQ(prompts.count(ScriptedPrompts::Kind::Ask), 0);
+    ASSERT_EQ(prompts.count(ScriptedPrompts::Kind::Warn), 1);
+    EXPECT_TRUE(prompts.callsOf(ScriptedPrompts::Kind::Warn).front().text.contains(QString::fromUtf8("wpłaty")));
+    EXPECT_EQ(listed(), (QList<qint64>{1, 4}));
+    EXPECT_EQ(dbCount(QStringLiteral("select count(*) from UNIA where ID = 1")), 1);
+}
+
 TEST_F(ListaRezerwacjiTest, TypingFindsARowAndAClickEndsTheSearch)
 {
     window->prepare(TForm_ListaRezerwacji::BrowseMode, 0, 0, QString());

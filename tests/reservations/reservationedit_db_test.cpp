@@ -2,6 +2,7 @@
 // existing bookings, the follow-ups of each edited cell, recompute actions,
 // spreading of typed totals, client and room changes, the conflict check,
 // the per-room lock taken before it, saving and the rollback on close.
+#include "data/Codes.h"
 #include "data/Money.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
@@ -631,6 +632,47 @@ TEST_F(ReservationEditTest, AFailedSaveKeepsTheEditOpen)
     // the save's own work was undone; trying again works
     edit->setModified(true);
     EXPECT_EQ(edit->save(money("972"), money("97")).result, ReservationEdit::SaveResult::Saved);
+}
+
+// Booking 1 deleted on another workstation while it is open here: adding a
+// room and OK both say that the booking is gone, not the engine's key error.
+TEST_F(ReservationEditTest, ABookingDeletedElsewhereIsSaidToBeGone)
+{
+    ASSERT_TRUE(edit->openBooking(1));
+    {
+        fb::Connection other;
+        other.open(db->path(), hv::test::TempDatabase::connectParams());
+        fb::Transaction otherTr(other);
+        fb::Statement del(otherTr, QStringLiteral("delete from UNIA where ID = 1"));
+        del.execute();
+        otherTr.commit();
+    }
+    const QString gone = bookingGoneMessage(1);
+    EXPECT_TRUE(gone.startsWith(QStringLiteral("Rezerwacja nr 1 nie istnieje"))) << gone.toStdString();
+    try {
+        edit->addLine(2, kMay10, kMay13);
+        ADD_FAILURE() << "a line was added to a deleted booking";
+    } catch (const fb::Error &e) {
+        EXPECT_EQ(e.message(), gone);
+        EXPECT_FALSE(e.isForeignKey());
+    }
+    EXPECT_EQ(edit->lineCount(), 1);
+    edit->setModified(true);
+    try {
+        edit->save(money("972"), money("97"));
+        ADD_FAILURE() << "a deleted booking was saved";
+    } catch (const fb::Error &e) {
+        EXPECT_EQ(e.message(), gone);
+    }
+    // A line refused for another reason keeps its own message.
+    ReservationEdit fresh(db->connection());
+    fresh.createBooking(1, kToday);
+    try {
+        fresh.addLine(99, kMay10, kMay13);
+        ADD_FAILURE() << "a line of a room that does not exist was added";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.isForeignKey()) << e.message().toStdString();
+    }
 }
 
 TEST_F(ReservationEditTest, NotificationSwitch)

@@ -214,7 +214,7 @@ void ReservationListTab::prepareDataset()
         const QVariant gross = row.value(kBookingGross);
         const QVariant paid = row.value(kPaid);
         row.setValue(dueField(), gross.isValid() || paid.isValid()
-                                     ? QVariant::fromValue(moneyOf(gross) - moneyOf(paid))
+                                     ? QVariant::fromValue(amountLeft(moneyOf(gross), moneyOf(paid)))
                                      : QVariant());
     });
     if (wasOpen)

@@ -172,7 +172,7 @@ qint64 TForm_WplatyEdycja::execute(payments::Payment &payment, qint64 clientId, 
                       : Money();
     if (m_payment.id == 0)
         m_payment.amount = m_limit;
-    m_amount->setText(formatMoneyEdit(m_payment.amount));
+    showAmount(m_payment.amount);
     m_obligations->setEnabled(m_obligations->count() > 0 && !m_bookingGiven);
     m_modified = false;
     m_loading = false;
@@ -219,7 +219,7 @@ void TForm_WplatyEdycja::selectObligation(int index)
         return;
     m_payment.bookingId = m_obligations->itemData(index).toLongLong();
     m_limit = Money::fromUnits(m_obligations->model()->index(index, 2).data(Qt::UserRole).toLongLong());
-    m_amount->setText(formatMoneyEdit(m_limit));
+    showAmount(m_limit);
     m_modified = true;
 }
 
@@ -238,8 +238,17 @@ void TForm_WplatyEdycja::chooseClient()
     fillObligations();
 }
 
+void TForm_WplatyEdycja::showAmount(Money value)
+{
+    m_shownAmount = value;
+    m_shownAmountText = formatMoneyEdit(value);
+    m_amount->setText(m_shownAmountText);
+}
+
 Money TForm_WplatyEdycja::amount() const
 {
+    if (m_amount->text() == m_shownAmountText)
+        return m_shownAmount;
     QString text = m_amount->text();
     text.remove(QLatin1Char(' ')).remove(polish::kThousandsSeparator);
     Money m;
@@ -252,7 +261,9 @@ QString TForm_WplatyEdycja::validationMessage() const
         return QStringLiteral("Nie wybrano klienta");
     if (m_payment.bookingId == 0)
         return QStringLiteral("Nie wybrano zobowiązania");
-    if (amount() > m_limit)
+    // In grosze, as the limit and the status count: a stored 1 582,1250 is
+    // the 1 582,13 it shows, not more than an obligation of 1 582,13.
+    if (amount().toGrosze() > m_limit.toGrosze())
         return QStringLiteral("Podana kwota jest większa niż kwota wybranego zobowiązania.");
     return {};
 }

@@ -41,6 +41,10 @@ private:
     void fillObligations();
     void selectObligation(int index);
     bool save();
+    // Shows an amount the program chose (the stored one or the limit).
+    void showAmount(Money value);
+    // The amount typed, or the one shown by showAmount while its text stands:
+    // a stored 1 582,1250 is not cut to the 1 582,13 on screen.
     Money amount() const;
 
     QLineEdit *m_id = nullptr;
@@ -57,6 +61,8 @@ private:
     qint64 m_clientId = 0;
     qint64 m_savedBooking = 0;
     Money m_limit;
+    Money m_shownAmount;
+    QString m_shownAmountText;
     bool m_bookingGiven = false;
     bool m_modified = false;
     bool m_loading = false;

@@ -538,15 +538,8 @@ void TForm_ListaRezerwacji::onDelete()
     if (!aUsun->isEnabled())
         return;
     const qint64 id = m_dataset->currentId();
-    TDM &dm = TDM::instance();
-    const QString text = QStringLiteral("Na pewno usunąć wybraną rezerwację? \n\n")
-                         + m_dataset->value(QStringLiteral("NAZWISKO")).toString() + dm.BookingRoomsText(id, false);
-    if (Prompts::instance().ask(QStringLiteral("Usunięcie rezerwacji"), text, Prompts::Buttons::YesNo,
-                                Prompts::Icon::Question, Prompts::Answer::Yes)
-        != Prompts::Answer::Yes)
-        return;
-    // A refusal (payments recorded, a lock) is reported and shown by DeleteBooking.
-    dm.DeleteBooking(id);
+    // A refusal (payments recorded, a lock) is reported and shown there.
+    TDM::instance().AskAndDeleteBooking(id, m_dataset->value(QStringLiteral("NAZWISKO")).toString());
     reloadList();
 }
 

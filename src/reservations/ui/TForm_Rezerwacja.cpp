@@ -6,6 +6,7 @@
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
+#include "data/Codes.h"
 #include "data/fb/FbError.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "reservations/ReservationEdit.h"
@@ -406,7 +407,7 @@ bool TForm_Rezerwacja::openEditor(qint64 bookingId, qint64 clientId, const QList
         if (isNew) {
             m_edit->createBooking(clientId, QDate::currentDate());
         } else if (!m_edit->openBooking(bookingId)) {
-            throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Rezerwacja nr %1 nie istnieje.").arg(bookingId));
+            throw fb::Error(fb::ErrorKind::Other, bookingGoneMessage(bookingId));
         }
     });
     if (!opened) {
