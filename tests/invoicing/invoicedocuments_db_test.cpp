@@ -256,7 +256,7 @@ TEST_F(InvoiceDocumentsTest, ARefusedLineKeepsNothing)
         FAIL() << "a name of 33 characters was accepted";
     } catch (const InvoiceError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("„Nazwa 1”"))) << e.what();
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("ma 33 znaków"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("ma 33 znaki;"))) << e.what();
     }
     longName = stays(1, {101});
     longName.first().name2 = QString(33, u'x');
