@@ -81,6 +81,17 @@ protected:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, box.center());
     }
 
+    // Every text of the grid fits its column.
+    void expectNoTextCut() const
+    {
+        const QTableView *g = form.grid();
+        const QFontMetrics fm = g->fontMetrics();
+        for (int c = TForm_ZobowNFaktur::RoomColumn; c < TForm_ZobowNFaktur::ColumnCount; ++c) {
+            for (int r = 0; r < form.rowCount(); ++r)
+                EXPECT_LE(fm.horizontalAdvance(cell(r, c)) + 8, g->columnWidth(c)) << "row " << r << ", column " << c;
+        }
+    }
+
     QList<qint64> records() const
     {
         QList<qint64> ids;
@@ -113,6 +124,7 @@ TEST_F(ZobowNFakturTest, ListsTheClientsFreeStaysAsLinesAllChosen)
                       & Qt::AlignRight,
                   Qt::AlignRight);
         EXPECT_TRUE(form.okButton()->isEnabled());
+        expectNoTextCut();
         test::grabIfAsked(&form, QStringLiteral("zobownfaktur"));
         form.okButton()->click();
     });
@@ -162,13 +174,8 @@ TEST_F(ZobowNFakturTest, EachStayShowsItsRoomDatesAndNightsAndTheDefaultNamesCar
                                       QStringLiteral("05-03-2025 ÷ 08-03-2025")}));
         EXPECT_EQ(m->index(2, TForm_ZobowNFaktur::NightsColumn).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
                   Qt::AlignRight);
-        // Nothing is cut: every text of these columns fits its column, and every column fits the window.
+        expectNoTextCut();
         QTableView *g = form.grid();
-        const QFontMetrics fm = g->fontMetrics();
-        for (int c = TForm_ZobowNFaktur::RoomColumn; c <= TForm_ZobowNFaktur::Name2Column; ++c) {
-            for (int r = 0; r < 12; ++r)
-                EXPECT_LE(fm.horizontalAdvance(cell(r, c)) + 8, g->columnWidth(c)) << r << ", " << c;
-        }
         // With a screen wide enough (the test screen is 800 pixels) the window shows every column.
         if (form.screen()->availableGeometry().width() >= 1200)
             EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in sight";

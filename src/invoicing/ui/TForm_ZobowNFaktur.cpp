@@ -116,11 +116,13 @@ TForm_ZobowNFaktur::TForm_ZobowNFaktur(QWidget *parent)
     // The stay's own columns fit a room number, a date and a count of nights.
     const QFontMetrics fm = m_grid->fontMetrics();
     const int dateWidth = fm.horizontalAdvance(QStringLiteral("00-00-0000")) + 16;
-    const int widths[ColumnCount] = {30, fm.horizontalAdvance(QStringLiteral("Pokój 0000")) + 16, dateWidth,
+    const int widths[ColumnCount] = {30, fm.horizontalAdvance(QStringLiteral("Pokój")) + 24, dateWidth,
                                      dateWidth, fm.horizontalAdvance(QStringLiteral("Noce 00")) + 16,
                                      159, 159, 80, 80, 64, 80};
-    for (int c = 0; c < ColumnCount; ++c)
+    for (int c = 0; c < ColumnCount; ++c) {
         m_grid->setColumnWidth(c, widths[c]);
+        m_leastWidths[c] = widths[c];
+    }
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
 
@@ -211,7 +213,7 @@ void TForm_ZobowNFaktur::fillGrid()
         m_model->appendRow(empty);
     }
     m_grid->setCurrentIndex(m_model->index(0, CheckColumn));
-    fitNameColumns();
+    fitTextColumns();
     updateOk();
 }
 
@@ -231,12 +233,12 @@ void TForm_ZobowNFaktur::widenToTheGrid()
         resize(qMin(wanted, qMax(most, width())), height());
 }
 
-void TForm_ZobowNFaktur::fitNameColumns()
+void TForm_ZobowNFaktur::fitTextColumns()
 {
-    // Never narrower than at first, and wide enough that no name is cut.
+    // Never narrower than at first, and wide enough that no text is cut.
     const QFontMetrics fm = m_grid->fontMetrics();
-    for (int column : {Name1Column, Name2Column}) {
-        int width = 159;
+    for (int column : {RoomColumn, Name1Column, Name2Column, PkwiuColumn}) {
+        int width = m_leastWidths[column];
         for (int r = 0; r < m_model->rowCount(); ++r)
             width = qMax(width, fm.horizontalAdvance(m_model->index(r, column).data().toString()) + 16);
         m_grid->setColumnWidth(column, width);

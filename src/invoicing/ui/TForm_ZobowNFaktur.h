@@ -62,8 +62,8 @@ protected:
 
 private:
     void fillGrid();
-    // Widens the name columns to their longest text.
-    void fitNameColumns();
+    // Widens the room, name and code columns to their longest text.
+    void fitTextColumns();
     // Widens the window so that every column shows, as far as the screen allows.
     void widenToTheGrid();
     void updateOk();
@@ -75,6 +75,8 @@ private:
     QStandardItemModel *m_model = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+
+    int m_leastWidths[ColumnCount] = {};
 
     QList<invoicing::TZobow> *m_list = nullptr;
     // The stays behind the list's records, position for position.
