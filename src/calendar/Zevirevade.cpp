@@ -332,10 +332,11 @@ void Zevirevade::run(const QStringList &lines, QStringList &output)
     Variables variables;
     qint64 steps = 0;
     qint64 built = 0;
-    // Counts what a line cost; false once the run has gone past a limit.
-    auto withinLimits = [&](qsizetype tokens, qsizetype valueLength) {
-        steps += 1 + tokens;
-        built += valueLength;
+    // Counts what the run has done; false (with the reason output) once it
+    // has gone past a limit.
+    auto charge = [&](qint64 moreSteps, qint64 moreText) {
+        steps += moreSteps;
+        built += moreText;
         if (steps > kMaxSteps) {
             output.append(QStringLiteral("Error: skrypt przerwany po %1").arg(countText(kMaxSteps, noun::krok)));
             return false;
@@ -349,31 +350,25 @@ void Zevirevade::run(const QStringList &lines, QStringList &output)
     };
     try {
         for (const QString &line : std::as_const(script)) {
-            if (line.contains(QLatin1String("//")) || line.startsWith(u'[')) {
-                if (!withinLimits(0, 0))
-                    break;
+            if (!charge(1, 0))
+                break;
+            if (line.contains(QLatin1String("//")) || line.startsWith(u'['))
                 continue;
-            }
             const qsizetype eq = line.indexOf(u'=');
-            if (eq <= 0) {
-                if (!withinLimits(0, 0))
-                    break;
+            if (eq <= 0)
                 continue;
-            }
             const QString name = line.left(eq);
+            const bool isReturn = name.compare(QLatin1String("return"), Qt::CaseInsensitive) == 0;
+            const QString key = isReturn ? QString() : variableKey(name);
             qsizetype tokens = 0;
-            if (name.compare(QLatin1String("return"), Qt::CaseInsensitive) == 0) {
-                const QString value = evaluateCounted(line.mid(eq + 1), variables, tokens);
-                if (!withinLimits(tokens, value.size()))
-                    break;
+            const QString value =
+                evaluateCounted(isReturn ? line.mid(eq + 1) : firstExpression.value(key), variables, tokens);
+            if (!charge(tokens, value.size()))
+                break;
+            if (isReturn)
                 output.append(value);
-            } else {
-                const QString key = variableKey(name);
-                const QString value = evaluateCounted(firstExpression.value(key), variables, tokens);
-                if (!withinLimits(tokens, value.size()))
-                    break;
+            else
                 variables.insert(key, value);
-            }
         }
     } catch (const ZevirevadeError &) {
         // The run ends here; what was output stays.
