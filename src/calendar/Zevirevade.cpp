@@ -1,6 +1,7 @@
 #include "calendar/Zevirevade.h"
 
 #include "calendar/ZevirevadeFunctions.h"
+#include "data/PolishFormat.h"
 
 #include <limits>
 #include <vector>
@@ -230,6 +231,37 @@ QStringList splitTokens(const QString &text, qsizetype limit)
     return tokens;
 }
 
+// The value of the expression; tokenCount tells how many tokens it had (one
+// more than kMaxTokens when it had too many).
+QString evaluateCounted(const QString &expression, const Zevirevade::Variables &variables, qsizetype &tokenCount)
+{
+    QStringList tokens = splitTokens(expression, Zevirevade::kMaxTokens);
+    tokenCount = tokens.size();
+    if (tokens.size() > Zevirevade::kMaxTokens)
+        return kError;
+    // Substituted once: a value such as 2024-03-31 stays one token.
+    if (!variables.isEmpty()) {
+        for (QString &token : tokens) {
+            const auto it = variables.constFind(Zevirevade::variableKey(token));
+            if (it != variables.constEnd())
+                token = it.value();
+        }
+    }
+    if (auto value = zevirevade::callFunction(tokens)) {
+        if (value->size() > Zevirevade::kMaxValueLength)
+            return QStringLiteral("Error: wartość dłuższa niż %1")
+                .arg(countText(Zevirevade::kMaxValueLength, noun::znak));
+        return *value;
+    }
+
+    Tokens arithmetic;
+    arithmetic.reserve(tokens.size());
+    for (const QString &token : std::as_const(tokens))
+        arithmetic.push_back(Token::fromText(token));
+    // An integer of 32 bits is never too long.
+    return integerArithmetic(std::move(arithmetic));
+}
+
 } // namespace
 
 QString Zevirevade::trim(const QString &text)
@@ -274,25 +306,8 @@ bool Zevirevade::isInteger(const QString &token, qint32 *value)
 
 QString Zevirevade::evaluate(const QString &expression, const Variables &variables)
 {
-    QStringList tokens = splitTokens(expression, kMaxTokens);
-    if (tokens.size() > kMaxTokens)
-        return kError;
-    // Substituted once: a value such as 2024-03-31 stays one token.
-    if (!variables.isEmpty()) {
-        for (QString &token : tokens) {
-            const auto it = variables.constFind(variableKey(token));
-            if (it != variables.constEnd())
-                token = it.value();
-        }
-    }
-    if (auto value = zevirevade::callFunction(tokens))
-        return *value;
-
-    Tokens arithmetic;
-    arithmetic.reserve(tokens.size());
-    for (const QString &token : std::as_const(tokens))
-        arithmetic.push_back(Token::fromText(token));
-    return integerArithmetic(std::move(arithmetic));
+    qsizetype tokenCount = 0;
+    return evaluateCounted(expression, variables, tokenCount);
 }
 
 void Zevirevade::run(const QStringList &lines, QStringList &output)
@@ -315,20 +330,45 @@ void Zevirevade::run(const QStringList &lines, QStringList &output)
     }
 
     Variables variables;
+    qint64 steps = 0;
+    qint64 built = 0;
+    // Counts what the run has done; false (with the reason output) once it
+    // has gone past a limit.
+    auto charge = [&](qint64 moreSteps, qint64 moreText) {
+        steps += moreSteps;
+        built += moreText;
+        if (steps > kMaxSteps) {
+            output.append(QStringLiteral("Error: skrypt przerwany po %1").arg(countText(kMaxSteps, noun::krok)));
+            return false;
+        }
+        if (built > kMaxRunText) {
+            output.append(QStringLiteral("Error: skrypt przerwany, bo jego wartości mają razem ponad %1")
+                              .arg(countText(kMaxRunText, noun::znak)));
+            return false;
+        }
+        return true;
+    };
     try {
         for (const QString &line : std::as_const(script)) {
+            if (!charge(1, 0))
+                break;
             if (line.contains(QLatin1String("//")) || line.startsWith(u'['))
                 continue;
             const qsizetype eq = line.indexOf(u'=');
             if (eq <= 0)
                 continue;
             const QString name = line.left(eq);
-            if (name.compare(QLatin1String("return"), Qt::CaseInsensitive) == 0) {
-                output.append(evaluate(line.mid(eq + 1), variables));
-            } else {
-                const QString key = variableKey(name);
-                variables.insert(key, evaluate(firstExpression.value(key), variables));
-            }
+            const bool isReturn = name.compare(QLatin1String("return"), Qt::CaseInsensitive) == 0;
+            const QString key = isReturn ? QString() : variableKey(name);
+            qsizetype tokens = 0;
+            const QString value =
+                evaluateCounted(isReturn ? line.mid(eq + 1) : firstExpression.value(key), variables, tokens);
+            if (!charge(tokens, value.size()))
+                break;
+            if (isReturn)
+                output.append(value);
+            else
+                variables.insert(key, value);
         }
     } catch (const ZevirevadeError &) {
         // The run ends here; what was output stays.

@@ -33,11 +33,29 @@ public:
     // that grows with the square of its length, and no sane script comes near.
     static constexpr qsizetype kMaxTokens = 1000;
 
+    // What a script may build. Values only grow by joining texts in
+    // formatdate, so a line such as a = formatdate(d, 'yyyy', a, a) assigned
+    // again and again doubles a text each time; the limits stop that long
+    // before memory runs out. A real holiday script holds values of a few
+    // dozen characters and works through a few hundred tokens.
+    //
+    // A value longer than this is an error value instead.
+    static constexpr qsizetype kMaxValueLength = 1000;
+    // A run goes through at most this many steps: one for every line, and one
+    // for every token of each expression worked out. Past it the run stops.
+    static constexpr qint64 kMaxSteps = 1'000'000;
+    // At most this many characters of values are made in one run, all
+    // assignments and return lines together. Past it the run stops.
+    static constexpr qint64 kMaxRunText = 4'000'000;
+
     // Runs the script, appending the value of each return line, in order, to
     // output. A division by zero stops the run; the values output so far stay.
+    // A run that passes kMaxSteps or kMaxRunText stops too, and outputs one
+    // last value "Error: " + the reason.
     static void run(const QStringList &lines, QStringList &output);
 
-    // The value of one expression. Throws ZevirevadeError on a division or
+    // The value of one expression; "Error: " + the reason when it would be
+    // longer than kMaxValueLength. Throws ZevirevadeError on a division or
     // remainder by zero.
     static QString evaluate(const QString &expression, const Variables &variables);
 

@@ -1,6 +1,7 @@
 #include "connection/DatabaseBackup.h"
 
 #include "core/ConnectionSettings.h"
+#include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "data/base/AppPaths.h"
 #include "data/fb/FbError.h"
@@ -89,9 +90,10 @@ private:
     bool m_kept = false;
 };
 
+// "1 234 567 bajtów", "2 bajty".
 QString byteCount(qint64 bytes)
 {
-    return QLocale(QLocale::Polish).toString(bytes);
+    return QLocale(QLocale::Polish).toString(bytes) + u' ' + nounForm(bytes, noun::bajt);
 }
 
 } // namespace
@@ -214,7 +216,7 @@ void DatabaseBackup::backupToClient(const QString &file)
                 writeError = out.errorString();
             received += chunk.size();
             if (received >= nextReport) {
-                log(QStringLiteral("Odebrano %1 bajtów").arg(byteCount(received)));
+                log(QStringLiteral("Odebrano %1").arg(byteCount(received)));
                 nextReport = (received / kProgressStep + 1) * kProgressStep;
             }
         };
@@ -226,7 +228,7 @@ void DatabaseBackup::backupToClient(const QString &file)
         fail(QStringLiteral("Serwer nie przesłał danych kopii."));
     if (!out.commit())
         fail(QStringLiteral("Błąd zapisu pliku %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
-    log(QStringLiteral("Odebrano razem %1 bajtów").arg(byteCount(received)));
+    log(QStringLiteral("Odebrano razem %1").arg(byteCount(received)));
 }
 
 bool DatabaseBackup::restore(const QString &file, const Confirm &restoreWithoutSafetyCopy)

@@ -187,4 +187,21 @@ QDate monthEnd(const QDate &date)
     return QDate(date.year(), date.month(), date.daysInMonth());
 }
 
+QString nounForm(qint64 count, const CountedNoun &noun)
+{
+    // The magnitude alone decides; unsigned so that the lowest value has one too.
+    const quint64 n = count < 0 ? 0 - quint64(count) : quint64(count);
+    if (n == 1)
+        return noun.one.toString();
+    const quint64 units = n % 10, tens = n % 100;
+    if (units >= 2 && units <= 4 && !(tens >= 12 && tens <= 14))
+        return noun.few.toString();
+    return noun.many.toString();
+}
+
+QString countText(qint64 count, const CountedNoun &noun)
+{
+    return QString::number(count) + u' ' + nounForm(count, noun);
+}
+
 } // namespace hv

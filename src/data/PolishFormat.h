@@ -57,4 +57,23 @@ QString weekdayName(const QDate &date);
 // Last day of the date's month.
 QDate monthEnd(const QDate &date);
 
+// A noun's three forms after a number: 1 znak, 2 znaki, 5 znaków.
+struct CountedNoun
+{
+    QStringView one;    // exactly 1
+    QStringView few;    // ending in 2, 3 or 4, but not 12, 13 or 14
+    QStringView many;   // every other count, 0 too
+};
+
+namespace noun {
+inline constexpr CountedNoun znak{u"znak", u"znaki", u"znaków"};
+inline constexpr CountedNoun bajt{u"bajt", u"bajty", u"bajtów"};
+inline constexpr CountedNoun krok{u"krok", u"kroki", u"kroków"};
+} // namespace noun
+
+// The form of the noun that follows the count (the sign plays no part).
+QString nounForm(qint64 count, const CountedNoun &noun);
+// The count and its noun: "33 znaki", "1 znak", "12 znaków".
+QString countText(qint64 count, const CountedNoun &noun);
+
 } // namespace hv

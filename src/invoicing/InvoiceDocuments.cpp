@@ -3,6 +3,7 @@
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
+#include "data/PolishFormat.h"
 #include "data/UnitOfWork.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
@@ -51,8 +52,8 @@ void checkSourceTable(const QString &table)
 void checkLength(const QString &text, int limit, const QString &what)
 {
     if (text.size() > limit) {
-        refuse(QStringLiteral("%1 „%2” ma %3 znaków; mieści się najwyżej %4.")
-                   .arg(what, text, QString::number(text.size()), QString::number(limit)));
+        refuse(QStringLiteral("%1 „%2” ma %3; mieści się najwyżej %4.")
+                   .arg(what, text, countText(text.size(), noun::znak), QString::number(limit)));
     }
 }
 
@@ -61,18 +62,18 @@ void checkLine(const TZobow &line)
     checkSourceTable(line.table);
     const QString fix = QStringLiteral(" Popraw wzorzec „%1” w parametrach (Rezerwacja).");
     if (line.name1.size() > kNameLength) {
-        refuse(QStringLiteral("Nazwa pozycji „%1” utworzona według wzorca „Nazwa 1” ma %2 znaków; mieści się najwyżej %3.")
-                   .arg(line.name1, QString::number(line.name1.size()), QString::number(kNameLength))
+        refuse(QStringLiteral("Nazwa pozycji „%1” utworzona według wzorca „Nazwa 1” ma %2; mieści się najwyżej %3.")
+                   .arg(line.name1, countText(line.name1.size(), noun::znak), QString::number(kNameLength))
                + fix.arg(QStringLiteral("Nazwa 1")));
     }
     if (line.name2.size() > kNameLength) {
-        refuse(QStringLiteral("Druga linia nazwy pozycji „%1” utworzona według wzorca „Nazwa 2” ma %2 znaków; mieści się najwyżej %3.")
-                   .arg(line.name2, QString::number(line.name2.size()), QString::number(kNameLength))
+        refuse(QStringLiteral("Druga linia nazwy pozycji „%1” utworzona według wzorca „Nazwa 2” ma %2; mieści się najwyżej %3.")
+                   .arg(line.name2, countText(line.name2.size(), noun::znak), QString::number(kNameLength))
                + fix.arg(QStringLiteral("Nazwa 2")));
     }
     if (line.pkwiu.size() > kPkwiuLength) {
-        refuse(QStringLiteral("Kod PKWiU „%1” ma %2 znaków; mieści się najwyżej %3.")
-                   .arg(line.pkwiu, QString::number(line.pkwiu.size()), QString::number(kPkwiuLength))
+        refuse(QStringLiteral("Kod PKWiU „%1” ma %2; mieści się najwyżej %3.")
+                   .arg(line.pkwiu, countText(line.pkwiu.size(), noun::znak), QString::number(kPkwiuLength))
                + fix.arg(QStringLiteral("PKWiU")));
     }
     checkLength(line.vatRate, kVatRateLength, QStringLiteral("Stawka VAT"));

@@ -3,6 +3,7 @@
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
+#include "data/PolishFormat.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
@@ -109,10 +110,9 @@ QString assignNumber(fb::Transaction &transaction, char type, const QDate &issue
     const QString number = expandPattern(pattern, issued, n);
     if (number.size() > kNumberLength) {
         throw InvoiceError(QStringLiteral(
-            "Numer „%1” utworzony według wzorca „%2” ma %3 znaków; mieści się najwyżej %4. "
+            "Numer „%1” utworzony według wzorca „%2” ma %3; mieści się najwyżej %4. "
             "Popraw format numeru w parametrach.")
-                               .arg(number, pattern)
-                               .arg(number.size())
+                               .arg(number, pattern, countText(number.size(), noun::znak))
                                .arg(kNumberLength)
                                .toStdString());
     }

@@ -10,6 +10,13 @@ namespace hv::invoicing {
 
 namespace R = schema::param::Rezerwacja;
 
+LineTemplates::LineTemplates()
+    : name1(R::Nazwa1.defaultText())
+    , name2(R::Nazwa2.defaultText())
+    , pkwiu(R::PKWiU.defaultText())
+{
+}
+
 LineTemplates LineTemplates::read(TDM &dm)
 {
     LineTemplates t;
@@ -19,16 +26,30 @@ LineTemplates LineTemplates::read(TDM &dm)
     return t;
 }
 
+namespace {
+
+qint64 nightsBetween(const QDate &from, const QDate &to)
+{
+    return from.isValid() && to.isValid() ? from.daysTo(to) : 0;
+}
+
+} // namespace
+
+int UninvoicedStay::nights() const
+{
+    return int(nightsBetween(arrival, departure));
+}
+
 QString expandLineName(const QString &tpl, const QString &room, const QDate &from, const QDate &to)
 {
     QString s = tpl;
     s.replace(QStringLiteral("<pokoj>"), room);
     s.replace(QStringLiteral("<okres>"), QStringLiteral("%1 ÷ %2").arg(formatDate(from), formatDate(to)));
-    s.replace(QStringLiteral("<dni>"), QString::number(from.isValid() && to.isValid() ? from.daysTo(to) : 0));
+    s.replace(QStringLiteral("<dni>"), QString::number(nightsBetween(from, to)));
     return s;
 }
 
-QList<TZobow> uninvoicedStays(fb::Transaction &transaction, qint64 clientId, const LineTemplates &templates)
+QList<UninvoicedStay> uninvoicedStays(fb::Transaction &transaction, qint64 clientId, const LineTemplates &templates)
 {
     fb::Statement st(transaction, QStringLiteral(
         "select R.ID, R.DATA1, R.DATA2, R.NETTO, R.SVAT, R.BRUTTO, P.NUMER\n"
@@ -40,20 +61,22 @@ QList<TZobow> uninvoicedStays(fb::Transaction &transaction, qint64 clientId, con
         "order by R.ID"));
     st.setInt(QStringLiteral("KlientID"), clientId);
     st.execute();
-    QList<TZobow> list;
+    QList<UninvoicedStay> list;
     while (st.next()) {
-        const QDate from = st.toDate(1), to = st.toDate(2);
-        const QString room = st.toString(6).trimmed();
-        TZobow z;
-        z.name1 = expandLineName(templates.name1, room, from, to);
-        z.name2 = expandLineName(templates.name2, room, from, to);
+        UninvoicedStay stay;
+        stay.arrival = st.toDate(1);
+        stay.departure = st.toDate(2);
+        stay.room = st.toString(6).trimmed();
+        TZobow &z = stay.line;
+        z.name1 = expandLineName(templates.name1, stay.room, stay.arrival, stay.departure);
+        z.name2 = expandLineName(templates.name2, stay.room, stay.arrival, stay.departure);
         z.pkwiu = templates.pkwiu;
         z.vatRate = st.toString(4).trimmed();
         z.net = st.toMoney(3);
         z.gross = st.toMoney(5);
         z.table = schema::code::TabelaRezerwacje;
         z.record = st.toInt(0);
-        list.append(z);
+        list.append(stay);
     }
     return list;
 }

@@ -144,6 +144,9 @@ void DateRangeFilter::chooseMonth(int month, int year)
     setRange(first, monthEnd(first));
     if (m_monthTicks || (isRequired() && !isOn()))
         setOn(true);
+    // A month has two ends: the to-date is open to the user even while the
+    // tick box is left off.
+    m_to->setEnabled(true);
     scheduleReload();
 }
 

@@ -55,7 +55,7 @@ public:
     // The panel shows the month of the given day; the button is released.
     void resetMonthChooser(const QDate &day);
 
-    // Both dates to that month; the reload is scheduled.
+    // Both dates to that month, the to-date enabled; the reload is scheduled.
     void chooseMonth(int month, int year);
     // Restarts the timer (fast successive changes end in one reload).
     void scheduleReload();

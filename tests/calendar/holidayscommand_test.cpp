@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 using namespace hv;
 
@@ -115,6 +118,50 @@ TEST_F(HolidaysCommandTest, AYearThatIsNotANumberPrintsUsageAndExitsTwo)
         EXPECT_TRUE(r.err.contains("--holidays ROK")) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("--create-database PLIK [--demo]"));
     }
+}
+
+// The program itself, copied into a folder of its own (its program folder),
+// run with its address space capped: if the script's bounds failed, it would
+// die of the cap instead of taking the machine's memory.
+TEST(HolidaysCommandProgram, ADoublingScriptEndsWithinTheBoundsAndTheLaterLinesStillCount)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("halvora2"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HV_PROGRAM_DIR "/halvora2"), program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HV_SOURCE_DIR "/resources/HolidaysConst.txt"),
+                            folder.filePath(QStringLiteral("HolidaysConst.txt"))));
+    // 43 lines: every "a = 0" works out a's first line, which joins a to itself.
+    QByteArray script = "d = date(<year>, 1, 1)\na = formatdate(d, 'yyyy', a, a)\n";
+    for (int i = 0; i < 40; ++i)
+        script += "a = 0\n";
+    script += "return = formatdate(d, 'mm.dd', '', '=Skrypt doszedł do końca')\n";
+    QFile move(folder.filePath(QStringLiteral("HolidaysMove.txt")));
+    ASSERT_TRUE(move.open(QIODevice::WriteOnly));
+    move.write(script);
+    move.close();
+
+    QProcess run;
+    run.setChildProcessModifier([] {
+        const rlimit cap{1024ul * 1024 * 1024, 1024ul * 1024 * 1024};
+        ::setrlimit(RLIMIT_AS, &cap);
+    });
+    run.start(program, {QStringLiteral("--holidays"), QStringLiteral("2025")});
+    ASSERT_TRUE(run.waitForStarted(30000));
+    if (!run.waitForFinished(120000)) {
+        run.kill();
+        run.waitForFinished(30000);
+        FAIL() << "the script did not end";
+    }
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), "01.01=Nowy Rok");
+    EXPECT_EQ(lines.last(), QString::fromUtf8("01.01=Skrypt doszedł do końca")) << out.toStdString();
 }
 
 } // namespace

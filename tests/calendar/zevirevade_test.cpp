@@ -388,4 +388,86 @@ TEST(ZevirevadeHostile, ManyLinesAndNamesStayLinear)
     EXPECT_LT(timer.elapsed(), 10000);
 }
 
+// The script: d, then a line that joins a's value to itself, then that
+// line again and again (every assignment to a works out a's first expression).
+QStringList doublingScript(int reassignments)
+{
+    QStringList lines = {QStringLiteral("d = date(2025, 1, 1)"), QStringLiteral("a = formatdate(d, 'yyyy', a, a)")};
+    for (int i = 0; i < reassignments; ++i)
+        lines << QStringLiteral("a = 0");
+    return lines;
+}
+
+TEST(ZevirevadeLimits, AValueThatKeepsDoublingBecomesAnErrorValue)
+{
+    // A return line can only show a text through formatdate: this one gives a's
+    // value without its first and last character.
+    const QString showA = QStringLiteral("return = formatdate(d, '', a, '')");
+    // 4 characters at first, twice as many at each assignment: 512 after seven.
+    const QString seven = runScript(doublingScript(7) << showA).value(0);
+    EXPECT_EQ(seven.size(), 510);
+    EXPECT_TRUE(seven.contains(QLatin1String("2025")));
+    const QString error = QString::fromUtf8("Error: wartość dłuższa niż 1000 znaków");
+    EXPECT_EQ(runScript(doublingScript(8) << showA), QStringList{error.mid(1, error.size() - 2)});
+
+    // Forty assignments, as reported: every value stays within the bound and the run goes on.
+    QStringList hostile = doublingScript(40);
+    hostile << showA << QStringLiteral("return = formatdate(d, 'mm.dd', '', '=Nowy Rok')");
+    ASSERT_EQ(hostile.size(), 44);
+    const QStringList output = runScript(hostile);
+    ASSERT_EQ(output.size(), 2);
+    EXPECT_LE(output[0].size(), Zevirevade::kMaxValueLength);
+    EXPECT_EQ(output[1], QString::fromUtf8("01.01=Nowy Rok"));
+}
+
+TEST(ZevirevadeLimits, TheLongestValueIsAThousandCharacters)
+{
+    const auto withPrefix = [](int length) {
+        return QStringLiteral("formatdate(d, 'yyyy', '%1', '')").arg(QString(length, u'x'));
+    };
+    const auto v = vars({{"d", "2025-01-01"}});
+    const QString longest = Zevirevade::evaluate(withPrefix(996), v);
+    EXPECT_EQ(longest.size(), 1000);
+    EXPECT_TRUE(longest.endsWith(QLatin1String("x2025")));
+    EXPECT_EQ(Zevirevade::evaluate(withPrefix(997), v), QString::fromUtf8("Error: wartość dłuższa niż 1000 znaków"));
+    // Such a value never matches a date key: the day simply shows no holiday.
+    EXPECT_FALSE(Zevirevade::evaluate(withPrefix(997), v).contains(u'='));
+}
+
+TEST(ZevirevadeLimits, ARunStopsAfterItsStepsWithAnErrorValueKeepingEarlierValues)
+{
+    // Each "x = 1" is two steps (the line and its one token).
+    QStringList lines = {QStringLiteral("return = 1")};
+    for (int i = 0; i < 600000; ++i)
+        lines << QStringLiteral("x = 1");
+    lines << QStringLiteral("return = 2");
+    EXPECT_EQ(runScript(lines), QStringList({"1", QString::fromUtf8("Error: skrypt przerwany po 1000000 kroków")}));
+
+    // Comment and section lines count too: a script of nothing else ends as well.
+    const QStringList comments(int(Zevirevade::kMaxSteps) + 1, QStringLiteral("// nic"));
+    EXPECT_EQ(runScript(comments), QStringList{QString::fromUtf8("Error: skrypt przerwany po 1000000 kroków")});
+    // Just under the limit nothing is cut.
+    QStringList under(int(Zevirevade::kMaxSteps) - 3, QStringLiteral("[sekcja]"));
+    under << QStringLiteral("return = 3");
+    EXPECT_EQ(runScript(under), QStringList{"3"});
+}
+
+TEST(ZevirevadeLimits, ARunStopsOnceItsValuesPassFourMillionCharacters)
+{
+    const auto returning = [](int length) {
+        return QStringLiteral("return = formatdate(d, 'yyyy', '%1', '')").arg(QString(length - 4, u'x'));
+    };
+    // d's ten characters, 3999 values of a thousand and one of 990: four million exactly.
+    QStringList lines = {QStringLiteral("d = date(2025, 1, 1)")};
+    for (int i = 0; i < 3999; ++i)
+        lines << returning(1000);
+    lines << returning(990) << QStringLiteral("return = 5") << QStringLiteral("return = 6");
+    const QStringList output = runScript(lines);
+    ASSERT_EQ(output.size(), 4001);
+    EXPECT_EQ(output[3998].size(), 1000);
+    EXPECT_EQ(output[3999].size(), 990);
+    EXPECT_EQ(output.last(),
+              QString::fromUtf8("Error: skrypt przerwany, bo jego wartości mają razem ponad 4000000 znaków"));
+}
+
 } // namespace

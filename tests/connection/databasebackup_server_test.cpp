@@ -5,6 +5,7 @@
 
 #include "core/DemoHotel.h"
 #include "data/fb/Connection.h"
+#include "data/PolishFormat.h"
 #include "data/fb/FbError.h"
 
 #include "support/DatabaseDump.h"
@@ -98,8 +99,9 @@ TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDat
                                               "BACKUP - Wykonanie kopii bezpieczeństwa...", ""}));
     EXPECT_TRUE(QFileInfo(file).size() > 10000);
     // The server sends no verbose lines while streaming: the log counts the bytes.
-    EXPECT_TRUE(texts().contains(QStringLiteral("Odebrano razem %1 bajtów")
-                                     .arg(QLocale(QLocale::Polish).toString(QFileInfo(file).size()))))
+    const qint64 size = QFileInfo(file).size();
+    EXPECT_TRUE(texts().contains(QStringLiteral("Odebrano razem %1 %2")
+                                     .arg(QLocale(QLocale::Polish).toString(size), hv::nounForm(size, hv::noun::bajt))))
         << texts().join('\n').toStdString();
     EXPECT_EQ(lines[lines.size() - 2], (LogLine{"Poprawnie wykonano kopię bazy danych.", LogTone::Success}));
     EXPECT_EQ(QDir(serverDir).entryList(backupsOnServer, QDir::Files), serverFiles)

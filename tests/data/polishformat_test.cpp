@@ -3,6 +3,8 @@
 #include "support/QtPrinters.h"
 
 #include <QLocale>
+
+#include <limits>
 #include <gtest/gtest.h>
 
 using hv::Money;
@@ -153,6 +155,24 @@ TEST(PolishDates, WeekdayNamesAndMonthEnd)
     EXPECT_EQ(hv::monthEnd(QDate(2023, 2, 1)), QDate(2023, 2, 28));
     EXPECT_EQ(hv::monthEnd(QDate(2024, 4, 15)), QDate(2024, 4, 30));
     EXPECT_EQ(hv::monthEnd(QDate(2024, 12, 31)), QDate(2024, 12, 31));
+}
+
+TEST(PolishCounts, NounFollowsTheCountsLastDigits)
+{
+    const struct { qint64 count; const char *text; } cases[] = {
+        {0, "0 znaków"},   {1, "1 znak"},       {2, "2 znaki"},     {4, "4 znaki"},
+        {5, "5 znaków"},   {11, "11 znaków"},   {12, "12 znaków"},  {14, "14 znaków"},
+        {21, "21 znaków"}, {22, "22 znaki"},    {33, "33 znaki"},   {101, "101 znaków"},
+        {104, "104 znaki"}, {111, "111 znaków"}, {112, "112 znaków"}, {1000, "1000 znaków"},
+        {1002, "1002 znaki"}, {1012, "1012 znaków"}, {-1, "-1 znak"}, {-3, "-3 znaki"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hv::countText(c.count, hv::noun::znak), QString::fromUtf8(c.text)) << c.count;
+
+    // The lowest 64-bit value has a magnitude too (…808: "many").
+    EXPECT_EQ(hv::nounForm(std::numeric_limits<qint64>::min(), hv::noun::bajt), QString::fromUtf8("bajtów"));
+    EXPECT_EQ(hv::nounForm(1234, hv::noun::bajt), QString::fromUtf8("bajty"));
+    EXPECT_EQ(hv::nounForm(1, hv::noun::krok), QString::fromUtf8("krok"));
 }
 
 TEST(PolishFormats, IgnoreTheMachineLocale)

@@ -454,6 +454,9 @@ TEST_F(FakturyTest, ARefusedCreationIsToldAndLeavesNothing)
     window->addInvoiceAction()->trigger();
     ASSERT_EQ(prompts.callsOf(Kind::Warn).size(), 1u);
     EXPECT_TRUE(prompts.callsOf(Kind::Warn)[0].text.startsWith(QStringLiteral("Nie utworzono dokumentu.\n")));
+    // "Faktura VAT numer 1 wystawiona w roku YYYY"
+    EXPECT_TRUE(prompts.callsOf(Kind::Warn)[0].text.contains(QStringLiteral("ma 42 znaki;")))
+        << prompts.callsOf(Kind::Warn)[0].text.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from FAKTURY")), 6);
     EXPECT_EQ(count(QStringLiteral("select count(*) from PARAMETRY where NAZWA = 'ANumerF%1'").arg(year)), 0);
     EXPECT_TRUE(logText().contains(QStringLiteral("[UF.DFP.275]")));
@@ -574,10 +577,12 @@ TEST_F(FakturyTest, TheMonthButtonSetsItsMonthAndLeavesTheTickBox)
     dates->yearSpin()->setValue(2025);
     dates->yearSpin()->blockSignals(false);
     dates->monthCombo()->setCurrentIndex(3);
+    EXPECT_FALSE(dates->toEdit()->isEnabled()) << "the dates are off";
     dates->monthButton()->click();
     EXPECT_EQ(dates->from(), QDate(2025, 4, 1));
     EXPECT_EQ(dates->to(), QDate(2025, 4, 30));
     EXPECT_FALSE(dates->isOn());
+    EXPECT_TRUE(dates->toEdit()->isEnabled()) << "the month's end can be changed";
     EXPECT_TRUE(dates->timer().isActive());
     EXPECT_FALSE(dates->monthPanel()->isHidden());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dates->timer().isActive(); }, 3000));

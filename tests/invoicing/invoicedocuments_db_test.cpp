@@ -52,9 +52,9 @@ protected:
     QList<TZobow> stays(qint64 client, QList<qint64> ids)
     {
         QList<TZobow> out;
-        for (const TZobow &z : uninvoicedStays(tr(), client, LineTemplates::read(*tdm))) {
-            if (ids.contains(z.record))
-                out << z;
+        for (const UninvoicedStay &stay : uninvoicedStays(tr(), client, LineTemplates::read(*tdm))) {
+            if (ids.contains(stay.line.record))
+                out << stay.line;
         }
         EXPECT_EQ(out.size(), ids.size());
         return out;
@@ -178,8 +178,8 @@ TEST_F(InvoiceDocumentsTest, LinesMarkTheirStaysAndGiveTheTotals)
 
     // A stay on the pro-forma is not offered again, for either type.
     QList<qint64> offered;
-    for (const TZobow &z : uninvoicedStays(tr(), 1, LineTemplates::read(*tdm)))
-        offered << z.record;
+    for (const UninvoicedStay &stay : uninvoicedStays(tr(), 1, LineTemplates::read(*tdm)))
+        offered << stay.line.record;
     EXPECT_EQ(offered, QList<qint64>({102, 104}));
 }
 
@@ -208,9 +208,9 @@ TEST_F(InvoiceDocumentsTest, StayNamesFromTheTemplates)
     tdm->SetParam(QStringLiteral("Rezerwacja"), QStringLiteral("Nazwa1"), QStringLiteral("<pokoj>: <okres> (<dni>)"));
     tdm->SetParam(QStringLiteral("Rezerwacja"), QStringLiteral("Nazwa2"), QStringLiteral("Nocy: <dni>"));
     tdm->SetParam(QStringLiteral("Rezerwacja"), QStringLiteral("PKWiU"), QStringLiteral("55.10 <pokoj>"));
-    const QList<TZobow> lines = uninvoicedStays(tr(), 1, LineTemplates::read(*tdm));
+    const QList<UninvoicedStay> lines = uninvoicedStays(tr(), 1, LineTemplates::read(*tdm));
     ASSERT_EQ(lines.size(), 4);
-    const TZobow &first = lines.first();
+    const TZobow &first = lines.first().line;
     EXPECT_EQ(first.name1, QStringLiteral("101: 10-05-2025 ÷ 13-05-2025 (3)"));
     EXPECT_EQ(first.name2, QStringLiteral("Nocy: 3"));
     EXPECT_EQ(first.pkwiu, QStringLiteral("55.10 <pokoj>"));   // copied literally
@@ -219,8 +219,40 @@ TEST_F(InvoiceDocumentsTest, StayNamesFromTheTemplates)
     EXPECT_EQ(first.gross, money("123"));
     EXPECT_EQ(first.table, QStringLiteral("REZERWACJE"));
     EXPECT_EQ(first.record, 100);
-    EXPECT_EQ(lines.at(1).name1, QStringLiteral("12: 10-05-2025 ÷ 12-05-2025 (2)"));
+    EXPECT_EQ(lines.at(1).line.name1, QStringLiteral("12: 10-05-2025 ÷ 12-05-2025 (2)"));
     EXPECT_TRUE(uninvoicedStays(tr(), 3, LineTemplates::read(*tdm)).isEmpty());
+}
+
+TEST_F(InvoiceDocumentsTest, ByDefaultTheRoomIsInTheFirstLineAndThePeriodInTheSecond)
+{
+    // Nothing stored: the defaults.
+    QList<UninvoicedStay> offered = uninvoicedStays(tr(), 1, LineTemplates::read(*tdm));
+    ASSERT_EQ(offered.size(), 4);
+    const UninvoicedStay &first = offered.first();
+    EXPECT_EQ(first.line.name1, QStringLiteral("Pobyt w hotelu, pokój 101"));
+    EXPECT_EQ(first.line.name2, QStringLiteral("10-05-2025 ÷ 13-05-2025"));
+    EXPECT_EQ(first.room, QStringLiteral("101"));
+    EXPECT_EQ(first.arrival, QDate(2025, 5, 10));
+    EXPECT_EQ(first.departure, QDate(2025, 5, 13));
+    EXPECT_EQ(first.nights(), 3);
+    EXPECT_EQ(offered.at(1).line.name2, QStringLiteral("10-05-2025 ÷ 12-05-2025"));
+    EXPECT_EQ(offered.at(1).nights(), 2);
+    // Such lines fit their columns and go on a document as they are.
+    const qint64 pro = document('P', QDate(2025, 3, 1));
+    QList<TZobow> lines;
+    for (const UninvoicedStay &stay : offered)
+        lines << stay.line;
+    addLines(tr(), pro, 'P', lines);
+    EXPECT_EQ(seen(QStringLiteral("select NAZWA2 from FAKTURYDETAL where REKORD = 100")),
+              QStringList{QStringLiteral("10-05-2025 ÷ 13-05-2025")});
+
+    // A template the hotel stored is used as it stands, an empty second line too.
+    exec(QStringLiteral("update REZERWACJE set PROFORMA = 0"));
+    tdm->SetParam(QStringLiteral("Rezerwacja"), QStringLiteral("Nazwa2"), QString());
+    offered = uninvoicedStays(tr(), 1, LineTemplates::read(*tdm));
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.first().line.name1, QStringLiteral("Pobyt w hotelu, pokój 101"));
+    EXPECT_TRUE(offered.first().line.name2.isEmpty());
 }
 
 TEST_F(InvoiceDocumentsTest, ARefusedLineKeepsNothing)
@@ -256,7 +288,7 @@ TEST_F(InvoiceDocumentsTest, ARefusedLineKeepsNothing)
         FAIL() << "a name of 33 characters was accepted";
     } catch (const InvoiceError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("„Nazwa 1”"))) << e.what();
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("ma 33 znaków"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("ma 33 znaki;"))) << e.what();
     }
     longName = stays(1, {101});
     longName.first().name2 = QString(33, u'x');

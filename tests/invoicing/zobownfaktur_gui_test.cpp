@@ -13,6 +13,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -78,6 +81,17 @@ protected:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, box.center());
     }
 
+    // Every text of the grid fits its column.
+    void expectNoTextCut() const
+    {
+        const QTableView *g = form.grid();
+        const QFontMetrics fm = g->fontMetrics();
+        for (int c = TForm_ZobowNFaktur::RoomColumn; c < TForm_ZobowNFaktur::ColumnCount; ++c) {
+            for (int r = 0; r < form.rowCount(); ++r)
+                EXPECT_LE(fm.horizontalAdvance(cell(r, c)) + 8, g->columnWidth(c)) << "row " << r << ", column " << c;
+        }
+    }
+
     QList<qint64> records() const
     {
         QList<qint64> ids;
@@ -110,6 +124,7 @@ TEST_F(ZobowNFakturTest, ListsTheClientsFreeStaysAsLinesAllChosen)
                       & Qt::AlignRight,
                   Qt::AlignRight);
         EXPECT_TRUE(form.okButton()->isEnabled());
+        expectNoTextCut();
         test::grabIfAsked(&form, QStringLiteral("zobownfaktur"));
         form.okButton()->click();
     });
@@ -119,6 +134,58 @@ TEST_F(ZobowNFakturTest, ListsTheClientsFreeStaysAsLinesAllChosen)
     EXPECT_EQ(list[1].table, QStringLiteral("REZERWACJE"));
     EXPECT_EQ(list[1].net, Money::fromUnits(12345000));
     EXPECT_EQ(list[1].vatRate, QStringLiteral("8 %"));
+}
+
+TEST_F(ZobowNFakturTest, EachStayShowsItsRoomDatesAndNightsAndTheDefaultNamesCarryThePeriod)
+{
+    // The default templates, and a guest with twelve stays in one room.
+    exec(QStringLiteral("delete from PARAMETRY where GRUPA = 'Rezerwacja'"));
+    exec(QStringLiteral("update REZERWACJE set FAKTURA = 0, PROFORMA = 0, KLIENT_ID = 2 where KLIENT_ID = 1"));
+    for (int i = 0; i < 12; ++i) {
+        const QDate from = QDate(2025, 1, 5).addMonths(i);
+        exec(QStringLiteral("insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, MELDUNEK, NETTO, "
+                            "SVAT, BRUTTO, FAKTURA, PROFORMA) values (%1, 1, 1, 10, '%2', '%3', 'N', 100, '8 %', 108, 0, 0)")
+                 .arg(100 + i)
+                 .arg(from.toString(Qt::ISODate), from.addDays(i % 3 + 1).toString(Qt::ISODate)));
+    }
+    run(1, QStringLiteral("Nowak"), [&] {
+        QAbstractItemModel *m = form.grid()->model();
+        const QStringList headers = [&] {
+            QStringList h;
+            for (int c = 0; c < TForm_ZobowNFaktur::ColumnCount; ++c)
+                h << m->headerData(c, Qt::Horizontal).toString();
+            return h;
+        }();
+        EXPECT_EQ(headers, QStringList({"", "Pokój", "Przyjazd", "Wyjazd", "Noce", "Nazwa 1", "Nazwa 2", "PKWiU",
+                                        "Netto", "Stawka VAT", "Brutto"}));
+        ASSERT_EQ(form.rowCount(), 12);
+        QSet<QString> rows;
+        for (int r = 0; r < 12; ++r) {
+            QStringList row;
+            for (int c = TForm_ZobowNFaktur::RoomColumn; c <= TForm_ZobowNFaktur::Name2Column; ++c)
+                row << cell(r, c);
+            rows.insert(row.join(u'|'));
+        }
+        EXPECT_EQ(rows.size(), 12) << "no two stays look alike";
+        const QStringList third = {cell(2, TForm_ZobowNFaktur::RoomColumn), cell(2, TForm_ZobowNFaktur::ArrivalColumn),
+                                   cell(2, TForm_ZobowNFaktur::DepartureColumn), cell(2, TForm_ZobowNFaktur::NightsColumn),
+                                   cell(2, TForm_ZobowNFaktur::Name1Column), cell(2, TForm_ZobowNFaktur::Name2Column)};
+        EXPECT_EQ(third, QStringList({"101", "05-03-2025", "08-03-2025", "3", QStringLiteral("Pobyt w hotelu, pokój 101"),
+                                      QStringLiteral("05-03-2025 ÷ 08-03-2025")}));
+        EXPECT_EQ(m->index(2, TForm_ZobowNFaktur::NightsColumn).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+                  Qt::AlignRight);
+        expectNoTextCut();
+        QTableView *g = form.grid();
+        // With a screen wide enough (the test screen is 800 pixels) the window shows every column.
+        if (form.screen()->availableGeometry().width() >= 1200)
+            EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in sight";
+        test::grabIfAsked(&form, QStringLiteral("zobownfaktur_dwanascie"));
+        clickBox(2);
+        form.okButton()->click();
+    });
+    ASSERT_EQ(list.size(), 11);
+    EXPECT_EQ(list[2].record, 103) << "the third stay was left out";
+    EXPECT_EQ(list[2].name2, QStringLiteral("05-04-2025 ÷ 06-04-2025"));
 }
 
 TEST_F(ZobowNFakturTest, UntickingTheSecondOfThreeKeepsTheFirstAndThird)
@@ -141,7 +208,8 @@ TEST_F(ZobowNFakturTest, AnUnchosenRowIsGreyAndItsBoxEmpty)
         const QImage shot = g->viewport()->grab().toImage();
         // The darkest pixel of a cell: black text near 0, grey text well above.
         const auto darkest = [&](int row, int column) {
-            const QRect r = g->visualRect(g->model()->index(row, column)).adjusted(2, 2, -2, -2);
+            // Only what is in sight: a column may reach past the grid's edge.
+            const QRect r = g->visualRect(g->model()->index(row, column)).adjusted(2, 2, -2, -2).intersected(shot.rect());
             int min = 255;
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)

@@ -74,7 +74,7 @@ TEST_F(ParameterValuesTest, MissingParametersReadAsTheirDefaults)
     EXPECT_EQ(v.name, "");
     EXPECT_EQ(v.nip, "");
     EXPECT_EQ(v.nazwa1, "Pobyt w hotelu, pokój <pokoj>");
-    EXPECT_EQ(v.nazwa2, "");
+    EXPECT_EQ(v.nazwa2, "<okres>");
     EXPECT_EQ(v.maxRabat, 50);
     EXPECT_EQ(v.pplataProc, 10);
     EXPECT_EQ(v.pplataZaokr, 2);

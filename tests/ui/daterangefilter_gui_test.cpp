@@ -134,10 +134,12 @@ TEST(DateRangeFilterTest, MonthOnPressKeepingTheTickBox)
     t.f.setMonthOnPress(true);
     t.f.setMonthTicksFilter(false);
     t.f.resetMonthChooser(QDate(2026, 4, 10));
+    ASSERT_FALSE(t.f.toEdit()->isEnabled());
     t.f.monthButton()->setChecked(true);
     EXPECT_EQ(t.f.from(), QDate(2026, 4, 1)) << "pressing sets the month the panel shows";
     EXPECT_EQ(t.f.to(), QDate(2026, 4, 30));
     EXPECT_FALSE(t.f.isOn()) << "the box is left as it was";
+    EXPECT_TRUE(t.f.toEdit()->isEnabled()) << "the month's end can be changed";
     EXPECT_TRUE(t.f.timer().isActive());
     // Releasing the button changes no date.
     t.f.monthButton()->setChecked(false);

@@ -246,7 +246,8 @@ inline constexpr IntParam MaxRabat{group::Rezerwacja, L1("MaxRabat"), 50};
 inline constexpr IntParam PPlataProc{group::Rezerwacja, L1("PPlataProc"), 10};
 inline constexpr IntParam PPlataZaokr{group::Rezerwacja, L1("PPlataZaokr"), 2};
 inline constexpr TextParam Nazwa1{group::Rezerwacja, L1("Nazwa1"), u"Pobyt w hotelu, pokój <pokoj>"};
-inline constexpr TextParam Nazwa2{group::Rezerwacja, L1("Nazwa2"), u""};
+// The period in the second line tells a guest's stays apart (23 characters of the 32).
+inline constexpr TextParam Nazwa2{group::Rezerwacja, L1("Nazwa2"), u"<okres>"};
 inline constexpr TextParam PKWiU{group::Rezerwacja, L1("PKWiU"), u""};
 } // namespace Rezerwacja
 

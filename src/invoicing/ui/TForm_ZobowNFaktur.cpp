@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -95,8 +97,9 @@ TForm_ZobowNFaktur::TForm_ZobowNFaktur(QWidget *parent)
     header->addWidget(m_reload);
 
     m_model = new QStandardItemModel(0, ColumnCount, this);
-    m_model->setHorizontalHeaderLabels({QString(), QStringLiteral("Nazwa 1"), QStringLiteral("Nazwa 2"),
-                                        QStringLiteral("PKWiU"), QStringLiteral("Netto"),
+    m_model->setHorizontalHeaderLabels({QString(), QStringLiteral("Pokój"), QStringLiteral("Przyjazd"),
+                                        QStringLiteral("Wyjazd"), QStringLiteral("Noce"), QStringLiteral("Nazwa 1"),
+                                        QStringLiteral("Nazwa 2"), QStringLiteral("PKWiU"), QStringLiteral("Netto"),
                                         QStringLiteral("Stawka VAT"), QStringLiteral("Brutto")});
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("sgZobow"));
@@ -110,9 +113,16 @@ TForm_ZobowNFaktur::TForm_ZobowNFaktur(QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setHighlightSections(false);
-    const int widths[ColumnCount] = {30, 159, 159, 80, 80, 64, 80};
-    for (int c = 0; c < ColumnCount; ++c)
+    // The stay's own columns fit a room number, a date and a count of nights.
+    const QFontMetrics fm = m_grid->fontMetrics();
+    const int dateWidth = fm.horizontalAdvance(QStringLiteral("00-00-0000")) + 16;
+    const int widths[ColumnCount] = {30, fm.horizontalAdvance(QStringLiteral("Pokój")) + 24, dateWidth,
+                                     dateWidth, fm.horizontalAdvance(QStringLiteral("Noce 00")) + 16,
+                                     159, 159, 80, 80, 64, 80};
+    for (int c = 0; c < ColumnCount; ++c) {
         m_grid->setColumnWidth(c, widths[c]);
+        m_leastWidths[c] = widths[c];
+    }
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
 
@@ -148,6 +158,7 @@ int TForm_ZobowNFaktur::Open(QList<invoicing::TZobow> &list, qint64 clientId, co
     m_clientId = clientId;
     m_client->setText(clientName);
     reload();
+    widenToTheGrid();
     m_grid->setFocus(Qt::OtherFocusReason);
     const int result = exec();
     m_list = nullptr;
@@ -159,14 +170,17 @@ void TForm_ZobowNFaktur::reload()
     if (!m_list)
         return;
     m_list->clear();
+    m_stays.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const invoicing::LineTemplates templates = invoicing::LineTemplates::read(TDM::instance());
-        *m_list = invoicing::uninvoicedStays(requireSession().transaction(), m_clientId, templates);
+        m_stays = invoicing::uninvoicedStays(requireSession().transaction(), m_clientId, templates);
     } catch (const std::exception &e) {
         if (TDM::exists())
             TDM::instance().ReportError(QStringLiteral("UZNF.WZ.99"), errorMessage(e));
     }
+    for (const invoicing::UninvoicedStay &stay : std::as_const(m_stays))
+        m_list->append(stay.line);
     QApplication::restoreOverrideCursor();
     fillGrid();
 }
@@ -181,10 +195,14 @@ void TForm_ZobowNFaktur::fillGrid()
         return item;
     };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    for (const invoicing::TZobow &z : std::as_const(*m_list)) {
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    for (const invoicing::UninvoicedStay &stay : std::as_const(m_stays)) {
+        const invoicing::TZobow &z = stay.line;
         QStandardItem *check = cell(QString());
         check->setData(QStringLiteral("T"), kChoiceRole);
-        m_model->appendRow({check, cell(z.name1), cell(z.name2), cell(z.pkwiu), cell(formatMoney(z.net), right),
+        m_model->appendRow({check, cell(stay.room), cell(formatDate(stay.arrival), centre),
+                            cell(formatDate(stay.departure), centre), cell(QString::number(stay.nights()), right),
+                            cell(z.name1), cell(z.name2), cell(z.pkwiu), cell(formatMoney(z.net), right),
                             cell(z.vatRate, right), cell(formatMoney(z.gross), right)});
     }
     // With no stays the grid still shows one (empty) row.
@@ -195,7 +213,36 @@ void TForm_ZobowNFaktur::fillGrid()
         m_model->appendRow(empty);
     }
     m_grid->setCurrentIndex(m_model->index(0, CheckColumn));
+    fitTextColumns();
     updateOk();
+}
+
+void TForm_ZobowNFaktur::widenToTheGrid()
+{
+    int columns = 0;
+    for (int c = 0; c < ColumnCount; ++c)
+        columns += m_grid->columnWidth(c);
+    // The grid's frame and scroll bar, the window's margins, and a little to spare.
+    const int scrollBar = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    const int wanted = columns + 2 * m_grid->frameWidth() + qMax(scrollBar, m_grid->verticalScrollBar()->sizeHint().width())
+                       + layout()->contentsMargins().left() + layout()->contentsMargins().right() + 8;
+    int most = wanted;
+    if (const QScreen *screen = this->screen())
+        most = screen->availableGeometry().width() - 40;
+    if (width() < wanted)
+        resize(qMin(wanted, qMax(most, width())), height());
+}
+
+void TForm_ZobowNFaktur::fitTextColumns()
+{
+    // Never narrower than at first, and wide enough that no text is cut.
+    const QFontMetrics fm = m_grid->fontMetrics();
+    for (int column : {RoomColumn, Name1Column, Name2Column, PkwiuColumn}) {
+        int width = m_leastWidths[column];
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            width = qMax(width, fm.horizontalAdvance(m_model->index(r, column).data().toString()) + 16);
+        m_grid->setColumnWidth(column, width);
+    }
 }
 
 int TForm_ZobowNFaktur::rowCount() const
@@ -233,8 +280,11 @@ void TForm_ZobowNFaktur::acceptChosen()
         return;
     // Grid row n is list position n; from the last so positions stay valid.
     for (int r = qMin(int(m_list->size()), m_model->rowCount()) - 1; r >= 0; --r) {
-        if (!isChosen(r))
+        if (!isChosen(r)) {
             m_list->removeAt(r);
+            if (r < m_stays.size())
+                m_stays.removeAt(r);
+        }
     }
     accept();
 }

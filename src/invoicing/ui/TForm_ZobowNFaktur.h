@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoicing/InvoiceTypes.h"
+#include "invoicing/StayLines.h"
 
 #include <QDialog>
 #include <QList>
@@ -19,8 +20,21 @@ class TForm_ZobowNFaktur : public QDialog
 {
     Q_OBJECT
 public:
-    // Grid columns.
-    enum Column { CheckColumn, Name1Column, Name2Column, PkwiuColumn, NetColumn, VatColumn, GrossColumn, ColumnCount };
+    // Grid columns: the choice, what tells the stays apart, then the line.
+    enum Column {
+        CheckColumn,
+        RoomColumn,
+        ArrivalColumn,
+        DepartureColumn,
+        NightsColumn,
+        Name1Column,
+        Name2Column,
+        PkwiuColumn,
+        NetColumn,
+        VatColumn,
+        GrossColumn,
+        ColumnCount
+    };
 
     explicit TForm_ZobowNFaktur(QWidget *parent = nullptr);
     ~TForm_ZobowNFaktur() override;
@@ -48,6 +62,10 @@ protected:
 
 private:
     void fillGrid();
+    // Widens the room, name and code columns to their longest text.
+    void fitTextColumns();
+    // Widens the window so that every column shows, as far as the screen allows.
+    void widenToTheGrid();
     void updateOk();
     void acceptChosen();
 
@@ -58,7 +76,11 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 
+    int m_leastWidths[ColumnCount] = {};
+
     QList<invoicing::TZobow> *m_list = nullptr;
+    // The stays behind the list's records, position for position.
+    QList<invoicing::UninvoicedStay> m_stays;
     qint64 m_clientId = 0;
 };
 
