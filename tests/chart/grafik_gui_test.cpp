@@ -20,6 +20,7 @@
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 
 #include "support/NextModal.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
 
@@ -548,6 +549,101 @@ TEST_F(ChartWindowTest, KeysMoveTheFocusAndTheSelection)
     EXPECT_EQ(view->focusColumn(), 0);
     EXPECT_EQ(model().firstSelectedColumn(), 0);
     EXPECT_EQ(model().lastSelectedColumn(), 0);
+}
+
+// Moves the cursor by plain arrow keys, as the receptionist would.
+static void arrowTo(ChartView *view, int row, int column)
+{
+    while (view->focusRow() != row)
+        QTest::keyClick(view, view->focusRow() < row ? Qt::Key_Down : Qt::Key_Up);
+    while (view->focusColumn() != column)
+        QTest::keyClick(view, view->focusColumn() < column ? Qt::Key_Right : Qt::Key_Left);
+}
+
+TEST_F(ChartWindowTest, KeysSelectFromAnyStateAndEnterAndCtrlDelActOnTheBookingUnderTheCursor)
+{
+    test::ScriptedPrompts prompts;
+    const auto block = freeBlock();
+    ASSERT_TRUE(block.has_value());
+    // A stay of a booking without payments (its delete is asked about first).
+    std::optional<FreeBlock> stay;
+    for (int r = 0; r < model().rowCount() && !stay; ++r)
+        for (int c = 0; c < model().dayCount() && !stay; ++c) {
+            const qint64 id = model().cell(r, c).whole;
+            if (id == 0 || (r == block->row && qAbs(c - block->column) < 3))
+                continue;
+            fb::Statement st(window->session().transaction(),
+                             QStringLiteral("select count(*) from WPLATY where UNIA_ID = :U"));
+            st.setInt(QStringLiteral("U"), model().findReservation(id)->bookingId);
+            st.execute();
+            if (st.next() && st.value(0).toInt() == 0)
+                stay = FreeBlock{r, c};
+        }
+    ASSERT_TRUE(stay.has_value());
+    const qint64 stayId = model().cell(stay->row, stay->column).whole;
+    const qint64 booking = model().findReservation(stayId)->bookingId;
+    const ChartSelection &sel = window->chartRange().selection();
+    view->setFocus();
+
+    // Shift+arrows from a selected booking select days: the booking is let go and "Dodaj" can book them.
+    click(cellPoint(stay->row, stay->column));
+    ASSERT_EQ(sel.bookingId, booking);
+    ASSERT_FALSE(action("aDodaj")->isEnabled());
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(sel.bookingId, 0);
+    EXPECT_EQ(sel.reservationId, 0);
+    EXPECT_EQ(model().firstSelectedColumn(), stay->column);
+    EXPECT_EQ(model().lastSelectedColumn(), stay->column + 1);
+    EXPECT_TRUE(model().isCellSelected(stay->row, stay->column + 1));
+    EXPECT_TRUE(action("aDodaj")->isEnabled());
+    EXPECT_FALSE(action("aEdytuj")->isEnabled());
+
+    // Plain arrows select what the cursor stands on: onto a free cell, nothing.
+    QList<qint64> edited, deleted;
+    QObject::connect(action("aEdytuj"), &QAction::triggered, [&] { edited << sel.bookingId; });
+    QObject::connect(action("aUsun"), &QAction::triggered, [&] { deleted << sel.bookingId; });
+    click(cellPoint(stay->row, stay->column));
+    ASSERT_EQ(sel.bookingId, booking);
+    arrowTo(view, block->row, block->column);
+    EXPECT_EQ(sel.bookingId, 0);
+    EXPECT_FALSE(action("aEdytuj")->isEnabled());
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_TRUE(deleted.isEmpty());
+    // Shift+arrows then select two days of the free rooms.
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(action("aDodaj")->isEnabled());
+    EXPECT_EQ(sel.roomIds.size(), 2);
+    EXPECT_EQ(sel.firstDay, model().day(block->column).date);
+    EXPECT_EQ(sel.lastDay, model().day(block->column + 1).date);
+
+    // A booking selected elsewhere (the list tab) while the cursor stands on a
+    // free cell: Enter and Ctrl+Del there act on none.
+    arrowTo(view, block->row, block->column);
+    model().selectBooking(booking, stayId);
+    window->UpdateActions();
+    ASSERT_TRUE(action("aEdytuj")->isEnabled());
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_EQ(sel.bookingId, 0);
+    model().selectBooking(booking, stayId);
+    window->UpdateActions();
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_EQ(prompts.count(test::ScriptedPrompts::Kind::Ask), 0);
+
+    // On the stay they act on its booking.
+    arrowTo(view, stay->row, stay->column);
+    EXPECT_EQ(sel.bookingId, booking);
+    EXPECT_EQ(sel.reservationId, stayId);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(edited, QList<qint64>{booking});
+    prompts.expectAsk(std::nullopt, Prompts::Answer::No);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(deleted, QList<qint64>{booking});
+    EXPECT_EQ(prompts.count(test::ScriptedPrompts::Kind::Ask), 1);
 }
 
 TEST_F(ChartWindowTest, TheChartLetsGoOnDisconnectAndComesBackOnConnect)

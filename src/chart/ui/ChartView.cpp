@@ -786,12 +786,36 @@ void ChartView::keyPressEvent(QKeyEvent *event)
         m_anchorColumn = c;
     }
     setFocusCell(r, c);
-    selectRect(m_anchorRow, m_anchorColumn, r, c, event->modifiers() & Qt::ControlModifier);
+    // Selecting by keys works whatever was selected before: Shift extends
+    // the days and rooms (a booking is let go), a plain move selects what
+    // is under the cursor, as a click does.
+    m_model.selectByKeyboard(m_anchorRow, m_anchorColumn, r, c, extend, event->modifiers() & Qt::ControlModifier);
+    viewport()->update();
     if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
         m_homeEndTimer.start();
     emit selectionChangedByUser();
     emit chartClicked();
     event->accept();
+}
+
+bool ChartView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Enter (edit) and Ctrl+Del (delete) act on the booking under the
+        // cursor, or on none: never on one selected elsewhere (the list tab,
+        // a reload). The actions are brought up to date before the key is
+        // matched against them.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+        const bool remove = key->key() == Qt::Key_Delete && mods == Qt::ControlModifier;
+        if ((enter || remove) && m_model.rowCount() > 0 && m_model.dayCount() > 0
+            && m_model.followCursor(m_focusRow, m_focusColumn)) {
+            viewport()->update();
+            emit selectionChangedByUser();
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void ChartView::focusInEvent(QFocusEvent *event)
