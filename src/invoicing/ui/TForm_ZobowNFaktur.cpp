@@ -6,6 +6,7 @@
 #include "data/Session.h"
 #include "invoicing/StayLines.h"
 #include "ui/grid/CheckBoxPainter.h"
+#include "ui/grid/HeaderWidth.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -111,8 +112,10 @@ TForm_ZobowNFaktur::TForm_ZobowNFaktur(QWidget *parent)
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setHighlightSections(false);
     const int widths[ColumnCount] = {30, 159, 159, 80, 80, 64, 80};
+    // At least as wide as the header's text ("Stawka VAT") by the font.
     for (int c = 0; c < ColumnCount; ++c)
-        m_grid->setColumnWidth(c, widths[c]);
+        m_grid->setColumnWidth(c, qMax(widths[c], headerWidth(m_grid->horizontalHeader(),
+                                                               m_model->headerData(c, Qt::Horizontal).toString())));
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
 
@@ -135,8 +138,8 @@ TForm_ZobowNFaktur::TForm_ZobowNFaktur(QWidget *parent)
     layout->addLayout(buttons);
 
     int width = 40;
-    for (int w : widths)
-        width += w;
+    for (int c = 0; c < ColumnCount; ++c)
+        width += m_grid->columnWidth(c);
     resize(width, 360);
 }
 
