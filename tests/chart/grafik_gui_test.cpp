@@ -19,6 +19,7 @@
 #include "masterdata/ui/TForm_Klienci.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
@@ -697,6 +698,42 @@ TEST_F(ChartWindowTest, RightClicksShowTheMenus)
     rooms->hide();
 }
 
+// Every group's name fits its merged cell whole at the layout shown: on one
+// line, or wrapped at its blanks within the group's rows.
+static void expectStandardNamesWhole(ChartView *view, ChartModel &model, const char *when)
+{
+    const ChartLayout &l = view->chartLayout();
+    const QFontMetrics fm(view->font());
+    for (const ChartSpan &span : model.standardSpans()) {
+        const QString name = model.row(span.first).standardName;
+        const int height = span.count * l.rowPitch() - 1 - 2;
+        const int width = l.standardWidth - 4;
+        const QRect wrapped = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap, name);
+        EXPECT_LE(wrapped.width(), width) << name.toStdString() << " " << when;
+        if (fm.horizontalAdvance(name) > width) {
+            EXPECT_LE(wrapped.height(), height) << name.toStdString() << " " << when;
+        }
+    }
+}
+
+TEST_F(ChartWindowTest, GroupNamesAreDrawnWholeAtTwoFontSizesAndRowHeights)
+{
+    ASSERT_FALSE(model().standardSpans().isEmpty());
+    expectStandardNamesWhole(view, model(), "default");
+    test::grabIfAsked(window.get(), QStringLiteral("chart_font0"));
+    // Rows at their lowest: one-room groups get the name on one line.
+    window->chartSettings().wysokoscWierszy = 20;
+    view->applySettings();
+    expectStandardNamesWhole(view, model(), "rows of 20");
+    window->chartSettings().wysokoscWierszy = 30;
+    QFont big = view->font();
+    big.setPointSizeF(big.pointSizeF() + 5);
+    view->setFont(big);
+    QApplication::processEvents();
+    expectStandardNamesWhole(view, model(), "larger font");
+    test::grabIfAsked(window.get(), QStringLiteral("chart_font5"));
+}
+
 TEST_F(ChartWindowTest, ColumnsAndRowsResizeWithinTheirLimitsAndScreenshots)
 {
     grabTo(QStringLiteral("/tmp/chart_default.png"));
@@ -736,8 +773,11 @@ TEST_F(ChartWindowTest, ColumnsAndRowsResizeWithinTheirLimitsAndScreenshots)
         const QPoint stdBorder(num2.left() + 1, num2.center().y());
         ASSERT_EQ(view->borderAt(stdBorder), ChartView::Border::StandardColumn);
         drag(stdBorder, QPoint(0, stdBorder.y()));
-        EXPECT_EQ(view->chartLayout().standardWidth, 20);
+        // The setting goes down to 20; the column stops where its names still show whole.
         EXPECT_EQ(window->chartSettings().kolumnaStandard, 20);
+        EXPECT_EQ(view->chartLayout().standardWidth,
+                  qMax(20, view->chartPainter().standardColumnFit(view->chartLayout())));
+        EXPECT_GT(view->chartLayout().standardWidth, 20);
         window->chartSettings().kolumnaNumer = 120;
         window->chartSettings().kolumnaStandard = 80;
         view->applySettings();

@@ -94,10 +94,18 @@ void ChartView::report(const QString &tag, const QString &message) const
 
 // ------------------------------------------------------------------ sizes
 
+ChartLayout ChartView::layoutFromSettings() const
+{
+    // The standard column is never narrower than the names of its groups.
+    ChartLayout layout = ChartLayout::fromSettings(m_settings);
+    layout.standardWidth = qMax(layout.standardWidth, m_painter.standardColumnFit(layout));
+    return layout;
+}
+
 void ChartView::applySettings()
 {
     m_settings.normalize();
-    const ChartLayout layout = ChartLayout::fromSettings(m_settings);
+    const ChartLayout layout = layoutFromSettings();
     if (m_pictures) {
         m_pictures->PreparePictures(layout.dayWidth, layout.rowHeight);
         m_pictures->PreparePopupIcons();
@@ -434,6 +442,12 @@ void ChartView::rememberFocus()
 void ChartView::modelReloaded()
 {
     m_painter.invalidate();
+    if (const int fit = layoutFromSettings().standardWidth; fit != chartLayout().standardWidth) {
+        // Other names (a standard renamed or added): the column follows them.
+        ChartLayout layout = chartLayout();
+        layout.standardWidth = fit;
+        m_painter.setLayout(layout);
+    }
     updateScrollBars();
     const int rows = m_model.rowCount();
     // Rows may have moved (another order, a room gone): the focus stays with its room.
@@ -719,7 +733,7 @@ void ChartView::applyResize(const QPoint &pos)
     case Border::StandardColumn: m_settings.kolumnaStandard = ChartSettings::clampFixedColumn(size); break;
     case Border::None: return;
     }
-    const ChartLayout layout = ChartLayout::fromSettings(m_settings);
+    const ChartLayout layout = layoutFromSettings();
     if (layout.dayWidth != chartLayout().dayWidth || layout.rowHeight != chartLayout().rowHeight
         || layout.numberWidth != chartLayout().numberWidth || layout.standardWidth != chartLayout().standardWidth) {
         m_painter.setLayout(layout);
@@ -816,6 +830,15 @@ bool ChartView::event(QEvent *event)
         }
     }
     return QAbstractScrollArea::event(event);
+}
+
+void ChartView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_painter.setFont(font());
+        applySettings();
+    }
 }
 
 void ChartView::focusInEvent(QFocusEvent *event)
