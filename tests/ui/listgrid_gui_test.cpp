@@ -156,6 +156,29 @@ TEST_F(ListGridTest, LoadGridWidthsWithoutHidingKeepsVisibility)
     EXPECT_FALSE(demo->grid->isFieldVisible(QStringLiteral("ADRES")));
 }
 
+TEST_F(ListGridTest, HeadersShowWholeAtTheDefaultAndALargerFont)
+{
+    demo->open();
+    QHeaderView *h = demo->grid->horizontalHeader();
+    const auto check = [&](const char *when) {
+        for (const hv::GridColumn &c : demo->grid->gridColumns()) {
+            if (!demo->grid->isFieldVisible(c.field))
+                continue;
+            const QString text = c.caption.isEmpty() ? c.field : c.caption;
+            EXPECT_GE(h->sectionSize(logical(c.field)), h->fontMetrics().horizontalAdvance(text) + 8)
+                << text.toStdString() << " " << when;
+        }
+    };
+    check("default");
+    QFont big = demo->grid->font();
+    big.setPointSizeF(big.pointSizeF() + 6);
+    demo->grid->setFont(big);
+    QApplication::processEvents();
+    ASSERT_EQ(h->font().pointSizeF(), big.pointSizeF());
+    check("larger font");
+    EXPECT_GE(demo->grid->verticalHeader()->defaultSectionSize(), QFontMetrics(big).height());
+}
+
 TEST_F(ListGridTest, FirstColumnKeepsItsPlaceAndColumnsKeepAMinimumWidth)
 {
     demo->open();

@@ -87,6 +87,21 @@ int ListGrid::minimumWidth(const GridColumn &column) const
                 headerWidth(m_header, column.caption.isEmpty() ? column.field : column.caption));
 }
 
+void ListGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // A larger font: rows and headers grow with it.
+    const int rowHeight = fontMetrics().height() + 6;
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_header->setMinimumSectionSize(rowHeight);
+    for (GridColumn &c : m_columns)
+        c.width = qMax(c.width, minimumWidth(c));
+    applyLayout();
+}
+
 void ListGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_columns = columns;
