@@ -652,6 +652,47 @@ void ChartModel::recomputeSelection()
     applySelection(false);
 }
 
+qint64 ChartModel::reservationUnderCursor(int r, int c) const
+{
+    const ChartCell &here = cell(r, c);
+    const qint64 current = selection().reservationId;
+    if (current != 0 && (here.whole == current || here.arriving == current || here.leaving == current))
+        return current;
+    if (here.whole != 0)
+        return here.whole;
+    return here.arriving != 0 ? here.arriving : here.leaving;
+}
+
+void ChartModel::setSelectedReservation(qint64 reservationId)
+{
+    ChartSelection &s = m_range.selection();
+    const TRezerwa *rez = reservationId ? findReservation(reservationId) : nullptr;
+    s.reservationId = rez ? reservationId : 0;
+    s.bookingId = rez ? rez->bookingId : 0;
+    s.clientId = rez ? rez->clientId : 0;
+}
+
+void ChartModel::selectByKeyboard(int anchorRow, int anchorColumn, int row, int column, bool extend, bool keepRooms)
+{
+    setSelectedReservation(extend ? 0 : reservationUnderCursor(row, column));
+    if (!extend) {
+        anchorRow = row;
+        anchorColumn = column;
+    }
+    setGridSelection(anchorRow, anchorColumn, row, column, keepRooms);
+}
+
+bool ChartModel::followCursor(int row, int column)
+{
+    const ChartSelection &s = selection();
+    const qint64 id = reservationUnderCursor(row, column);
+    if (id == s.reservationId && (id != 0 || s.bookingId == 0))
+        return false;
+    setSelectedReservation(id);
+    applySelection(false);
+    return true;
+}
+
 void ChartModel::restoreBooking(qint64 bookingToSelect)
 {
     ChartSelection &s = m_range.selection();

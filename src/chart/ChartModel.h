@@ -159,6 +159,22 @@ public:
     // Recomputes days and rooms from the stored grid rectangle.
     void recomputeSelection();
 
+    // --- the keyboard cursor ---------------------------------------------------
+    // The reservation the cursor stands on in a cell: the selected one when the
+    // cell holds it; otherwise the stay of that day's night (whole or
+    // arriving), else the one leaving that morning; 0 for an empty cell.
+    qint64 reservationUnderCursor(int r, int c) const;
+    // The cursor moved to (row, column). Without extend: that one cell, and
+    // the reservation under the cursor (or none) is the selected one with its
+    // booking, as a click makes it. With extend: the rectangle from the
+    // anchor, and a selected booking is let go, so that the days and rooms
+    // chosen are what "Dodaj" books. keepRooms as for setGridSelection().
+    void selectByKeyboard(int anchorRow, int anchorColumn, int row, int column, bool extend, bool keepRooms = false);
+    // Before a key acts on the selected booking (Enter, Ctrl+Del): the
+    // booking under the cursor becomes the selected one, or none. Returns
+    // whether the selection changed.
+    bool followCursor(int row, int column);
+
     // Selected rooms and days as the new booking starts from them (arrival =
     // first selected day, departure = last, or arrival + 1 for one column).
     NewReservationRequest newReservationRequest() const { return m_range.newReservationRequest(); }
@@ -210,6 +226,8 @@ private:
     void mapReservation(const TRezerwa &rez);
     void buildStandardSpans();
     void restoreBooking(qint64 bookingToSelect);
+    // The reservation (0 = none) and its booking and client as the selected ones.
+    void setSelectedReservation(qint64 reservationId);
     void applySelection(bool keepRooms, bool notify = true);
     void setSelectedRooms(const QList<int> &rows);
     const QList<qint64> &bookingRooms(qint64 bookingId);

@@ -420,6 +420,43 @@ TEST_F(ChartModelTest, HitRuleByPointerHalf)
         EXPECT_EQ(model->reservationAt(r101, col(c.day), c.right), c.want) << c.day << (c.right ? " right" : " left");
 }
 
+TEST_F(ChartModelTest, TheCursorStandsOnTheNightsStayUnlessTheSelectedOneIsInItsCell)
+{
+    ASSERT_TRUE(model->reload(false, 0));
+    const int r101 = rowOf("101");
+    struct Case { int day; qint64 selected; qint64 want; };
+    const Case cases[] = {
+        {12, 0, 101}, {12, 100, 100}, {12, 101, 101},   // shared cell: the arriving one, or the selected half
+        {11, 0, 100}, {11, 101, 100},                   // whole day
+        {10, 0, 100},                                   // arrival
+        {14, 0, 101}, {14, 100, 101},                   // departure: the one leaving
+        {20, 0, 0}, {20, 100, 0},                       // free
+    };
+    for (const Case &c : cases) {
+        model->selectReservation(c.selected);
+        EXPECT_EQ(model->reservationUnderCursor(r101, col(c.day)), c.want) << c.day << " with " << c.selected;
+    }
+
+    // A plain move selects the stay under the cursor with its booking; Shift lets it go.
+    model->selectReservation(0);
+    model->selectByKeyboard(r101, col(11), r101, col(11), false);
+    EXPECT_EQ(range.selection().reservationId, 100);
+    EXPECT_NE(range.selection().bookingId, 0);
+    model->selectByKeyboard(r101, col(11), r101, col(13), true);
+    EXPECT_EQ(range.selection().reservationId, 0);
+    EXPECT_EQ(range.selection().bookingId, 0);
+    EXPECT_EQ(range.selection().firstDay, d(2025, 5, 11));
+    EXPECT_EQ(range.selection().lastDay, d(2025, 5, 13));
+    EXPECT_TRUE(model->isCellSelected(r101, col(12)));
+
+    // Before Enter: the selection follows the cursor, to none on a free cell.
+    model->selectReservation(100);
+    EXPECT_FALSE(model->followCursor(r101, col(11)));
+    EXPECT_TRUE(model->followCursor(r101, col(20)));
+    EXPECT_EQ(range.selection().bookingId, 0);
+    EXPECT_FALSE(model->followCursor(r101, col(20)));
+}
+
 // ---------------------------------------------------------------- selection
 
 TEST_F(ChartModelTest, GridSelectionTakesActiveRoomsAndDays)

@@ -19,7 +19,9 @@
 #include "masterdata/ui/TForm_Klienci.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 
+#include "support/Grab.h"
 #include "support/NextModal.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
 
@@ -550,6 +552,101 @@ TEST_F(ChartWindowTest, KeysMoveTheFocusAndTheSelection)
     EXPECT_EQ(model().lastSelectedColumn(), 0);
 }
 
+// Moves the cursor by plain arrow keys, as the receptionist would.
+static void arrowTo(ChartView *view, int row, int column)
+{
+    while (view->focusRow() != row)
+        QTest::keyClick(view, view->focusRow() < row ? Qt::Key_Down : Qt::Key_Up);
+    while (view->focusColumn() != column)
+        QTest::keyClick(view, view->focusColumn() < column ? Qt::Key_Right : Qt::Key_Left);
+}
+
+TEST_F(ChartWindowTest, KeysSelectFromAnyStateAndEnterAndCtrlDelActOnTheBookingUnderTheCursor)
+{
+    test::ScriptedPrompts prompts;
+    const auto block = freeBlock();
+    ASSERT_TRUE(block.has_value());
+    // A stay of a booking without payments (its delete is asked about first).
+    std::optional<FreeBlock> stay;
+    for (int r = 0; r < model().rowCount() && !stay; ++r)
+        for (int c = 0; c < model().dayCount() && !stay; ++c) {
+            const qint64 id = model().cell(r, c).whole;
+            if (id == 0 || (r == block->row && qAbs(c - block->column) < 3))
+                continue;
+            fb::Statement st(window->session().transaction(),
+                             QStringLiteral("select count(*) from WPLATY where UNIA_ID = :U"));
+            st.setInt(QStringLiteral("U"), model().findReservation(id)->bookingId);
+            st.execute();
+            if (st.next() && st.value(0).toInt() == 0)
+                stay = FreeBlock{r, c};
+        }
+    ASSERT_TRUE(stay.has_value());
+    const qint64 stayId = model().cell(stay->row, stay->column).whole;
+    const qint64 booking = model().findReservation(stayId)->bookingId;
+    const ChartSelection &sel = window->chartRange().selection();
+    view->setFocus();
+
+    // Shift+arrows from a selected booking select days: the booking is let go and "Dodaj" can book them.
+    click(cellPoint(stay->row, stay->column));
+    ASSERT_EQ(sel.bookingId, booking);
+    ASSERT_FALSE(action("aDodaj")->isEnabled());
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(sel.bookingId, 0);
+    EXPECT_EQ(sel.reservationId, 0);
+    EXPECT_EQ(model().firstSelectedColumn(), stay->column);
+    EXPECT_EQ(model().lastSelectedColumn(), stay->column + 1);
+    EXPECT_TRUE(model().isCellSelected(stay->row, stay->column + 1));
+    EXPECT_TRUE(action("aDodaj")->isEnabled());
+    EXPECT_FALSE(action("aEdytuj")->isEnabled());
+
+    // Plain arrows select what the cursor stands on: onto a free cell, nothing.
+    QList<qint64> edited, deleted;
+    QObject::connect(action("aEdytuj"), &QAction::triggered, [&] { edited << sel.bookingId; });
+    QObject::connect(action("aUsun"), &QAction::triggered, [&] { deleted << sel.bookingId; });
+    click(cellPoint(stay->row, stay->column));
+    ASSERT_EQ(sel.bookingId, booking);
+    arrowTo(view, block->row, block->column);
+    EXPECT_EQ(sel.bookingId, 0);
+    EXPECT_FALSE(action("aEdytuj")->isEnabled());
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_TRUE(deleted.isEmpty());
+    // Shift+arrows then select two days of the free rooms.
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(action("aDodaj")->isEnabled());
+    EXPECT_EQ(sel.roomIds.size(), 2);
+    EXPECT_EQ(sel.firstDay, model().day(block->column).date);
+    EXPECT_EQ(sel.lastDay, model().day(block->column + 1).date);
+
+    // A booking selected elsewhere (the list tab) while the cursor stands on a
+    // free cell: Enter and Ctrl+Del there act on none.
+    arrowTo(view, block->row, block->column);
+    model().selectBooking(booking, stayId);
+    window->UpdateActions();
+    ASSERT_TRUE(action("aEdytuj")->isEnabled());
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_EQ(sel.bookingId, 0);
+    model().selectBooking(booking, stayId);
+    window->UpdateActions();
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_EQ(prompts.count(test::ScriptedPrompts::Kind::Ask), 0);
+
+    // On the stay they act on its booking.
+    arrowTo(view, stay->row, stay->column);
+    EXPECT_EQ(sel.bookingId, booking);
+    EXPECT_EQ(sel.reservationId, stayId);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(edited, QList<qint64>{booking});
+    prompts.expectAsk(std::nullopt, Prompts::Answer::No);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(deleted, QList<qint64>{booking});
+    EXPECT_EQ(prompts.count(test::ScriptedPrompts::Kind::Ask), 1);
+}
+
 TEST_F(ChartWindowTest, TheChartLetsGoOnDisconnectAndComesBackOnConnect)
 {
     const int rows = model().rowCount();
@@ -601,6 +698,42 @@ TEST_F(ChartWindowTest, RightClicksShowTheMenus)
     rooms->hide();
 }
 
+// Every group's name fits its merged cell whole at the layout shown: on one
+// line, or wrapped at its blanks within the group's rows.
+static void expectStandardNamesWhole(ChartView *view, ChartModel &model, const char *when)
+{
+    const ChartLayout &l = view->chartLayout();
+    const QFontMetrics fm(view->font());
+    for (const ChartSpan &span : model.standardSpans()) {
+        const QString name = model.row(span.first).standardName;
+        const int height = span.count * l.rowPitch() - 1 - 2;
+        const int width = l.standardWidth - 4;
+        const QRect wrapped = fm.boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap, name);
+        EXPECT_LE(wrapped.width(), width) << name.toStdString() << " " << when;
+        if (fm.horizontalAdvance(name) > width) {
+            EXPECT_LE(wrapped.height(), height) << name.toStdString() << " " << when;
+        }
+    }
+}
+
+TEST_F(ChartWindowTest, GroupNamesAreDrawnWholeAtTwoFontSizesAndRowHeights)
+{
+    ASSERT_FALSE(model().standardSpans().isEmpty());
+    expectStandardNamesWhole(view, model(), "default");
+    test::grabIfAsked(window.get(), QStringLiteral("chart_font0"));
+    // Rows at their lowest: one-room groups get the name on one line.
+    window->chartSettings().wysokoscWierszy = 20;
+    view->applySettings();
+    expectStandardNamesWhole(view, model(), "rows of 20");
+    window->chartSettings().wysokoscWierszy = 30;
+    QFont big = view->font();
+    big.setPointSizeF(big.pointSizeF() + 5);
+    view->setFont(big);
+    QApplication::processEvents();
+    expectStandardNamesWhole(view, model(), "larger font");
+    test::grabIfAsked(window.get(), QStringLiteral("chart_font5"));
+}
+
 TEST_F(ChartWindowTest, ColumnsAndRowsResizeWithinTheirLimitsAndScreenshots)
 {
     grabTo(QStringLiteral("/tmp/chart_default.png"));
@@ -640,8 +773,11 @@ TEST_F(ChartWindowTest, ColumnsAndRowsResizeWithinTheirLimitsAndScreenshots)
         const QPoint stdBorder(num2.left() + 1, num2.center().y());
         ASSERT_EQ(view->borderAt(stdBorder), ChartView::Border::StandardColumn);
         drag(stdBorder, QPoint(0, stdBorder.y()));
-        EXPECT_EQ(view->chartLayout().standardWidth, 20);
+        // The setting goes down to 20; the column stops where its names still show whole.
         EXPECT_EQ(window->chartSettings().kolumnaStandard, 20);
+        EXPECT_EQ(view->chartLayout().standardWidth,
+                  qMax(20, view->chartPainter().standardColumnFit(view->chartLayout())));
+        EXPECT_GT(view->chartLayout().standardWidth, 20);
         window->chartSettings().kolumnaNumer = 120;
         window->chartSettings().kolumnaStandard = 80;
         view->applySettings();

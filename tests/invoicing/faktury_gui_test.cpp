@@ -20,6 +20,9 @@
 #include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
 
+#include "data/fb/DatasetModel.h"
+
+#include <QHeaderView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -217,7 +220,11 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
         EXPECT_EQ(shown.at(i), QString::fromLatin1(columns[i].field));
         const GridColumn *c = window->grid()->findColumn(shown.at(i));
         EXPECT_EQ(c->caption, QString::fromUtf8(columns[i].caption));
-        EXPECT_EQ(c->width, columns[i].width);
+        // Its own width, or wider where the header's text needs it: no header is cut.
+        EXPECT_EQ(c->width, qMax(columns[i].width, window->grid()->minimumWidth(*c)));
+        const int section = window->grid()->horizontalHeader()->sectionSize(
+            window->grid()->datasetModel()->fieldColumn(c->field));
+        EXPECT_GE(section, window->grid()->horizontalHeader()->fontMetrics().horizontalAdvance(c->caption) + 8);
     }
     EXPECT_TRUE(window->grid()->isFirstColumnPinned()) << "the ID column stays in front";
 }

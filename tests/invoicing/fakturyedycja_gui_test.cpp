@@ -172,7 +172,8 @@ TEST_F(FakturyEdycjaTest, LinesAt23And8PercentGiveTheTotalsAndTheFooterFollowsTh
         EXPECT_EQ(g->visibleFields(), (QStringList{"NAZWA1", "NAZWA2", "PKWIU", "NETTO", "SVAT", "_KwotaVat", "BRUTTO"}));
         const int widths[] = {150, 150, 70, 90, 50, 90, 90};
         for (int i = 0; i < 7; ++i)
-            EXPECT_EQ(g->fieldWidth(g->visibleFields()[i]), widths[i]) << i;
+            EXPECT_EQ(g->fieldWidth(g->visibleFields()[i]),
+                      qMax(widths[i], g->minimumWidth(*g->findColumn(g->visibleFields()[i])))) << i;
 
         // The footer's cells stand under their columns, also after a resize.
         const auto check = [&] {

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -125,6 +126,12 @@ TEST_F(ZobowNFakturTest, ListsTheClientsFreeStaysAsLinesAllChosen)
                   Qt::AlignRight);
         EXPECT_TRUE(form.okButton()->isEnabled());
         expectNoTextCut();
+        // Every header shows whole ("Stawka VAT" too).
+        const QHeaderView *header = form.grid()->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            const QString text = form.grid()->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text) + 8) << text.toStdString();
+        }
         test::grabIfAsked(&form, QStringLiteral("zobownfaktur"));
         form.okButton()->click();
     });

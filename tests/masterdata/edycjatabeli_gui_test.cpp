@@ -573,6 +573,81 @@ TEST_F(EdycjaTabeliTest, MemoOpensTheTextEditorWithTheTypedLetterAndCutsToSize)
     EXPECT_EQ(scalar(QStringLiteral("select OPIS from KLIENCI where ID = 2")).toString(), kLongOpis);
 }
 
+// Typed as a receptionist types: every key goes where the focus is.
+void typeAtFocus(const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+TEST_F(EdycjaTabeliTest, AfterTheAddressTabGoesToTheNextRowAndKeysOnOkDoNotSave)
+{
+    fb::Dataset &ds = openClients();
+    ASSERT_TRUE(ds.locate(1));
+    grid->setCurrentField(QStringLiteral("ADRES"));
+    ds.edit();
+    const bool saved = run(QStringLiteral("Edycja klienta"), [&](TForm_EdycjaTabeli &d) {
+        const int adres = row(d, "ADRES");
+        const int kontakt = row(d, "KONTAKT");
+        ASSERT_EQ(d.currentRow(), adres);
+        // The address in its text editor, closed by its own key.
+        QTest::keyClick(d.table(), Qt::Key_Return);
+        TForm_EdytorTXT *memo = TForm_EdytorTXT::instance();
+        ASSERT_TRUE(memo->isVisible());
+        QCoreApplication::processEvents();
+        QTest::keyClicks(memo->editor(), QStringLiteral(" m. 3"));
+        QTest::keyClick(memo->editor(), Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_FALSE(memo->isVisible());
+        EXPECT_EQ(d.rowValue(adres), QStringLiteral("ul. Długa 5 m. 3"));
+        // The focus is the grid's at once, on the address row.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), d.table());
+        EXPECT_EQ(d.currentRow(), adres);
+
+        // Tab: the next row, still in the grid; the phone number is typed there whole.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(d.currentRow(), kontakt);
+        EXPECT_EQ(QApplication::focusWidget(), d.table());
+        typeAtFocus(QStringLiteral("600 100 200"));
+        EXPECT_TRUE(d.isVisible());
+        // Tab in the editor takes the value and goes on to the next row.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(d.rowValue(kontakt), QStringLiteral("600 100 200"));
+        EXPECT_EQ(d.currentRow(), row(d, "EMAIL"));
+        EXPECT_EQ(QApplication::focusWidget(), d.table());
+        // Shift+Tab goes back a row.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(d.currentRow(), kontakt);
+
+        // Past the last row Tab reaches OK; typing there neither saves nor closes.
+        for (int i = 0; i < d.rowCount() && QApplication::focusWidget() == d.table(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), d.okButton());
+        EXPECT_EQ(d.currentRow(), d.rowCount() - 1);
+        const int beeps = prompts.beepCount();
+        typeAtFocus(QStringLiteral("1 2"));
+        QTest::keyClick(d.okButton(), Qt::Key_Space);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(ds.isEditing());
+        EXPECT_GT(prompts.beepCount(), beeps);
+        // Neither does Space on Anuluj close.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), d.cancelButton());
+        QTest::keyClick(d.cancelButton(), Qt::Key_Space);
+        EXPECT_TRUE(d.isVisible());
+        // Back on OK, its own key Enter saves.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), d.okButton());
+        QTest::keyClick(d.okButton(), Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(committed(QStringLiteral("select KONTAKT from KLIENCI where ID = 1")).toString(),
+              QStringLiteral("600 100 200"));
+    EXPECT_EQ(scalar(QStringLiteral("select ADRES from KLIENCI where ID = 1")).toString(),
+              QStringLiteral("ul. Długa 5 m. 3"));
+}
+
 TEST_F(EdycjaTabeliTest, ReadOnlyRowsAreShownButNeverWritten)
 {
     fb::Dataset &ds = openClients();

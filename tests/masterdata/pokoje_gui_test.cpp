@@ -15,6 +15,7 @@
 #include "ui/grid/SearchBar.h"
 
 #include "support/MasterListFixture.h"
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 
@@ -480,6 +481,43 @@ TEST_F(PokojeTest, TheChooserReturnsAnActiveRoomOnly)
     });
     EXPECT_EQ(window->execute(), 0);
     EXPECT_TRUE(list.seen());
+}
+
+TEST_F(PokojeTest, TheChooserHasOkAndAnulujForAnActiveRoom)
+{
+    NextModal modal([&](QWidget *) {
+        ASSERT_NE(window->choosePanel(), nullptr);
+        EXPECT_TRUE(window->choosePanel()->isVisible());
+        EXPECT_EQ(window->okButton()->text(), QStringLiteral("OK"));
+        EXPECT_EQ(window->cancelButton()->text(), QStringLiteral("Anuluj"));
+        EXPECT_EQ(ds().currentId(), 13);   // preselected, not in use
+        EXPECT_FALSE(window->okButton()->isEnabled());
+        ASSERT_TRUE(ds().locate(14));
+        EXPECT_TRUE(window->okButton()->isEnabled());
+        test::grabIfAsked(window.get(), QStringLiteral("pokoje_wybor"));
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        if (window->isVisible()) {
+            ADD_FAILURE() << "OK did not choose";
+            window->reject();
+        }
+    });
+    EXPECT_EQ(window->execute(TForm_Pokoje::ChooseMode, 13), 14);
+    EXPECT_TRUE(modal.seen());
+
+    NextModal cancel([&](QWidget *) {
+        ASSERT_TRUE(ds().locate(14));
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        if (window->isVisible()) {
+            ADD_FAILURE() << "Anuluj did not close";
+            window->reject();
+        }
+    });
+    EXPECT_EQ(window->execute(TForm_Pokoje::ChooseMode, 14), 0);
+    NextModal list([&](QWidget *) {
+        EXPECT_FALSE(window->choosePanel()->isVisible()) << "the list itself has no OK";
+        window->reject();
+    });
+    EXPECT_EQ(window->execute(), 0);
 }
 
 // ---------------------------------------------------------------- search, close, reload

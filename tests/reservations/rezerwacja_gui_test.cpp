@@ -16,6 +16,7 @@
 #include "ui/BalloonHint.h"
 #include "ui/Choosers.h"
 
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/ReservationFixture.h"
 #include "support/ScriptedPrompts.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -780,6 +782,103 @@ TEST_F(RezerwacjaTest, TheBookingNotesFieldLoadsAsksAndSaves)
               QStringLiteral("Faktura na firme"));
     EXPECT_FALSE(notes->isEnabled()) << "closed with the editor";
     EXPECT_TRUE(notes->text().isEmpty());
+}
+
+TEST_F(RezerwacjaTest, TabLeavesTheLinesEnterEndsTheNotesAndCtrlEnterSaves)
+{
+    ScriptedPrompts prompts;
+    runEdit(1, [&] {
+        QLineEdit *notes = window->notesEdit();
+        QTableView *lines = window->linesView();
+        auto *ok = window->findChild<QPushButton *>(QStringLiteral("ButtonOk"));
+        auto *cancel = window->findChild<QPushButton *>(QStringLiteral("ButtonAnuluj"));
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(ok->text().contains(QStringLiteral("Ctrl+Enter")));
+        notes->setFocus();
+        QTest::keyClicks(notes, QStringLiteral("Pies"));
+        // Enter in the notes goes on to the lines and saves nothing.
+        QTest::keyClick(notes, Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), lines);
+        EXPECT_FALSE(window->saved());
+
+        // Tab leaves the grid and goes once through the window to the buttons.
+        QList<QWidget *> chain;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget();
+        }
+        ASSERT_FALSE(chain.isEmpty());
+        EXPECT_EQ(chain.first(), window->totalsGrid());
+        const qsizetype atOk = chain.indexOf(ok);
+        ASSERT_GE(atOk, 0) << "Tab never reached OK";
+        ASSERT_LT(atOk + 1, chain.size());
+        EXPECT_EQ(chain.at(atOk + 1), cancel);
+        EXPECT_EQ(chain.indexOf(lines), chain.indexOf(notes) + 1) << "the lines only after the notes again";
+        EXPECT_TRUE(window->isVisible());
+
+        // Typed into a cell, Tab takes the value and leaves the grid as well.
+        lines->setFocus();
+        lines->setCurrentIndex(window->linesModel()->index(0, TForm_Rezerwacja::ColRabat));
+        QTest::keyClick(lines, Qt::Key_5);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, lines);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        EXPECT_EQ(cell(0, TForm_Rezerwacja::ColRabat), QStringLiteral("5,00 %"));
+        EXPECT_EQ(QApplication::focusWidget(), window->totalsGrid());
+
+        // Space on a cell button presses it.
+        lines->setFocus();
+        lines->setCurrentIndex(window->linesModel()->index(0, TForm_Rezerwacja::ColNumer));
+        QTest::keyClick(lines, Qt::Key_Space);
+        EXPECT_EQ(roomPreselects, QList<qint64>{2});
+
+        // Ctrl+Enter is OK, wherever the focus is.
+        QTest::keyClick(lines, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_FALSE(window->isVisible());
+    });
+    EXPECT_TRUE(window->saved());
+    EXPECT_EQ(committed(QStringLiteral("select OPIS from UNIA where ID = 1")).toString(), QStringLiteral("Pies"));
+    EXPECT_EQ(committed(QStringLiteral("select RABAT from REZERWACJE where ID = 1")).value<Money>(), Money::fromInt(5));
+}
+
+TEST_F(RezerwacjaTest, ColumnsFitTheirHeadersAndTheDateEditorAtTwoFontSizes)
+{
+    runEdit(1, [&] {
+        QTableView *lines = window->linesView();
+        const QFont normal = window->font();
+        for (const int grow : {0, 5}) {
+            QFont f = normal;
+            f.setPointSizeF(normal.pointSizeF() + grow);
+            window->setFont(f);
+            QApplication::processEvents();
+            const QFontMetrics hm(lines->horizontalHeader()->font());
+            for (int c = 0; c < TForm_Rezerwacja::ColumnCount; ++c) {
+                const QString header = window->linesModel()->headerData(c, Qt::Horizontal).toString();
+                EXPECT_GE(lines->columnWidth(c), hm.horizontalAdvance(header) + 8) << header.toStdString() << " +" << grow;
+            }
+            // The date editor of a line shows its whole date.
+            const QModelIndex date = window->linesModel()->index(0, TForm_Rezerwacja::ColData1);
+            lines->setCurrentIndex(date);
+            lines->edit(date);
+            auto *editor = qobject_cast<QDateEdit *>(lines->indexWidget(date));
+            ASSERT_NE(editor, nullptr);
+            auto *text = editor->findChild<QLineEdit *>();
+            ASSERT_NE(text, nullptr);
+            EXPECT_LE(editor->sizeHint().width(), lines->columnWidth(TForm_Rezerwacja::ColData1)) << "+" << grow;
+            EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text())) << "+" << grow;
+            hv::test::grabIfAsked(window.get(), QStringLiteral("rezerwacja_font%1").arg(grow));
+            emit lines->itemDelegate()->closeEditor(editor);
+            // The totals' texts fit too.
+            QTableWidget *totals = window->totalsGrid();
+            QFont bold = totals->font();
+            bold.setBold(true);
+            EXPECT_GE(totals->columnWidth(TForm_Rezerwacja::TotLabel),
+                      QFontMetrics(bold).horizontalAdvance(QStringLiteral("Razem koszt rezerwacji:")));
+        }
+        window->setFont(normal);
+    });
 }
 
 TEST_F(RezerwacjaTest, ALineHeldByAnotherWorkstationIsReportedAndKept)

@@ -145,15 +145,38 @@ TEST_F(ListGridTest, LoadGridWidthsWithoutHidingKeepsVisibility)
     hv::IniFile ini;
     const QString section = demo->grid->layoutSection();
     ini.writeInt(section, QStringLiteral("ADRES"), 0);
-    ini.writeInt(section, QStringLiteral("NAZWISKO"), 111);
+    ini.writeInt(section, QStringLiteral("NAZWISKO"), 131);
     ini.writeInt(section, QStringLiteral("KLIENT_ID"), 50);
     hv::LoadGridWidths(*demo->grid, ini, false);
     EXPECT_TRUE(demo->grid->isFieldVisible(QStringLiteral("ADRES")));
     EXPECT_EQ(demo->grid->fieldWidth(QStringLiteral("ADRES")), 230);
-    EXPECT_EQ(demo->grid->fieldWidth(QStringLiteral("NAZWISKO")), 111);
+    EXPECT_EQ(demo->grid->fieldWidth(QStringLiteral("NAZWISKO")), 131);
     EXPECT_FALSE(demo->grid->isFieldVisible(QStringLiteral("KLIENT_ID")));
     hv::LoadGridWidths(*demo->grid, ini, true);
     EXPECT_FALSE(demo->grid->isFieldVisible(QStringLiteral("ADRES")));
+}
+
+TEST_F(ListGridTest, HeadersShowWholeAtTheDefaultAndALargerFont)
+{
+    demo->open();
+    QHeaderView *h = demo->grid->horizontalHeader();
+    const auto check = [&](const char *when) {
+        for (const hv::GridColumn &c : demo->grid->gridColumns()) {
+            if (!demo->grid->isFieldVisible(c.field))
+                continue;
+            const QString text = c.caption.isEmpty() ? c.field : c.caption;
+            EXPECT_GE(h->sectionSize(logical(c.field)), h->fontMetrics().horizontalAdvance(text) + 8)
+                << text.toStdString() << " " << when;
+        }
+    };
+    check("default");
+    QFont big = demo->grid->font();
+    big.setPointSizeF(big.pointSizeF() + 6);
+    demo->grid->setFont(big);
+    QApplication::processEvents();
+    ASSERT_EQ(h->font().pointSizeF(), big.pointSizeF());
+    check("larger font");
+    EXPECT_GE(demo->grid->verticalHeader()->defaultSectionSize(), QFontMetrics(big).height());
 }
 
 TEST_F(ListGridTest, FirstColumnKeepsItsPlaceAndColumnsKeepAMinimumWidth)
@@ -168,8 +191,18 @@ TEST_F(ListGridTest, FirstColumnKeepsItsPlaceAndColumnsKeepAMinimumWidth)
     EXPECT_EQ(demo->grid->columnOrder().first(), QStringLiteral("ID"));
     EXPECT_EQ(changed.count(), 0);
 
+    // Nor narrower than a row is high, nor than the header's text (a stored
+    // width from a smaller font, or a drag).
     h->resizeSection(logical(QStringLiteral("EMAIL")), 2);
-    EXPECT_EQ(h->sectionSize(logical(QStringLiteral("EMAIL"))), demo->grid->verticalHeader()->defaultSectionSize());
+    const hv::GridColumn *email = demo->grid->findColumn(QStringLiteral("EMAIL"));
+    const int least = qMax(demo->grid->verticalHeader()->defaultSectionSize(), demo->grid->minimumWidth(*email));
+    EXPECT_EQ(h->sectionSize(logical(QStringLiteral("EMAIL"))), least);
+    EXPECT_GE(least, h->fontMetrics().horizontalAdvance(email->caption));
+    hv::IniFile ini;
+    ini.writeInt(demo->grid->layoutSection(), QStringLiteral("EMAIL"), 5);
+    hv::LoadGridWidths(*demo->grid, ini, true);
+    EXPECT_EQ(demo->grid->fieldWidth(QStringLiteral("EMAIL")), least);
+    EXPECT_EQ(h->sectionSize(logical(QStringLiteral("EMAIL"))), least);
 }
 
 // --- sorting -------------------------------------------------------------------

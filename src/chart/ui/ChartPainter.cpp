@@ -469,8 +469,41 @@ void ChartPainter::paintStandardCell(QPainter &p, const QRect &cell, const Chart
     // The name stays in sight while its rows scroll.
     const int top = qMax(cell.top(), shown.top());
     p.drawText(QRect(cell.left() + kTextLeft, top + kTextTop, cell.width() - kTextLeft, cell.bottom() - top),
-               Qt::AlignLeft | Qt::AlignTop, m_model.row(span.first).standardName);
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_model.row(span.first).standardName);
     p.restore();
+}
+
+int ChartPainter::standardNameWidth(const QString &name, int height) const
+{
+    // The narrowest column that shows the name whole in the rows of its
+    // group, wrapped at its blanks; a group too low for more lines gets it on one.
+    const QFontMetrics fm(m_font);
+    const int margin = kTextLeft + 2;
+    int widest = 0;
+    for (const QString &word : name.split(u' ', Qt::SkipEmptyParts))
+        widest = qMax(widest, fm.horizontalAdvance(word));
+    const int whole = fm.horizontalAdvance(name);
+    const int lines = qMax(1, (height - kTextTop) / qMax(1, fm.lineSpacing()));
+    if (lines < 2 || widest >= whole)
+        return whole + margin;
+    for (int w = widest; w < whole; w += 2) {
+        if (fm.boundingRect(QRect(0, 0, w, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, name).height()
+            <= lines * fm.lineSpacing())
+            return w + margin;
+    }
+    return whole + margin;
+}
+
+int ChartPainter::standardColumnFit(const ChartLayout &layout) const
+{
+    int fit = 0;
+    for (const ChartSpan &span : m_model.standardSpans()) {
+        if (span.first < 0 || span.first >= m_model.rowCount())
+            continue;
+        fit = qMax(fit, standardNameWidth(m_model.row(span.first).standardName,
+                                          span.count * layout.rowPitch() - ChartLayout::kGridLine));
+    }
+    return fit;
 }
 
 QString ChartPainter::shortDayName(int dayOfWeek)

@@ -74,6 +74,11 @@ public:
     const ChartLayout &layout() const { return m_layout; }
     // Forget texts laid out for the last reload or size.
     void invalidate();
+    // The width the standard column needs so that every group's name shows
+    // whole (wrapped within its rows) at this layout's row height and the
+    // grid's font; 0 without rows.
+    int standardColumnFit(const ChartLayout &layout) const;
+    int standardNameWidth(const QString &name, int height) const;
 
     // Background of a day cell: selected, inactive room, Sunday or holiday,
     // Saturday, past, normal, in that order of priority.

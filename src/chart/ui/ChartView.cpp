@@ -94,10 +94,18 @@ void ChartView::report(const QString &tag, const QString &message) const
 
 // ------------------------------------------------------------------ sizes
 
+ChartLayout ChartView::layoutFromSettings() const
+{
+    // The standard column is never narrower than the names of its groups.
+    ChartLayout layout = ChartLayout::fromSettings(m_settings);
+    layout.standardWidth = qMax(layout.standardWidth, m_painter.standardColumnFit(layout));
+    return layout;
+}
+
 void ChartView::applySettings()
 {
     m_settings.normalize();
-    const ChartLayout layout = ChartLayout::fromSettings(m_settings);
+    const ChartLayout layout = layoutFromSettings();
     if (m_pictures) {
         m_pictures->PreparePictures(layout.dayWidth, layout.rowHeight);
         m_pictures->PreparePopupIcons();
@@ -434,6 +442,12 @@ void ChartView::rememberFocus()
 void ChartView::modelReloaded()
 {
     m_painter.invalidate();
+    if (const int fit = layoutFromSettings().standardWidth; fit != chartLayout().standardWidth) {
+        // Other names (a standard renamed or added): the column follows them.
+        ChartLayout layout = chartLayout();
+        layout.standardWidth = fit;
+        m_painter.setLayout(layout);
+    }
     updateScrollBars();
     const int rows = m_model.rowCount();
     // Rows may have moved (another order, a room gone): the focus stays with its room.
@@ -719,7 +733,7 @@ void ChartView::applyResize(const QPoint &pos)
     case Border::StandardColumn: m_settings.kolumnaStandard = ChartSettings::clampFixedColumn(size); break;
     case Border::None: return;
     }
-    const ChartLayout layout = ChartLayout::fromSettings(m_settings);
+    const ChartLayout layout = layoutFromSettings();
     if (layout.dayWidth != chartLayout().dayWidth || layout.rowHeight != chartLayout().rowHeight
         || layout.numberWidth != chartLayout().numberWidth || layout.standardWidth != chartLayout().standardWidth) {
         m_painter.setLayout(layout);
@@ -786,12 +800,45 @@ void ChartView::keyPressEvent(QKeyEvent *event)
         m_anchorColumn = c;
     }
     setFocusCell(r, c);
-    selectRect(m_anchorRow, m_anchorColumn, r, c, event->modifiers() & Qt::ControlModifier);
+    // Selecting by keys works whatever was selected before: Shift extends
+    // the days and rooms (a booking is let go), a plain move selects what
+    // is under the cursor, as a click does.
+    m_model.selectByKeyboard(m_anchorRow, m_anchorColumn, r, c, extend, event->modifiers() & Qt::ControlModifier);
+    viewport()->update();
     if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
         m_homeEndTimer.start();
     emit selectionChangedByUser();
     emit chartClicked();
     event->accept();
+}
+
+bool ChartView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Enter (edit) and Ctrl+Del (delete) act on the booking under the
+        // cursor, or on none: never on one selected elsewhere (the list tab,
+        // a reload). The actions are brought up to date before the key is
+        // matched against them.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+        const bool remove = key->key() == Qt::Key_Delete && mods == Qt::ControlModifier;
+        if ((enter || remove) && m_model.rowCount() > 0 && m_model.dayCount() > 0
+            && m_model.followCursor(m_focusRow, m_focusColumn)) {
+            viewport()->update();
+            emit selectionChangedByUser();
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void ChartView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_painter.setFont(font());
+        applySettings();
+    }
 }
 
 void ChartView::focusInEvent(QFocusEvent *event)

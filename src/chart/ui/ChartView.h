@@ -43,6 +43,8 @@ public:
 
     // Sizes from the settings (clamped) and the pictures prepared for them.
     void applySettings();
+    // The settings' sizes, the standard column widened to show its names whole.
+    ChartLayout layoutFromSettings() const;
     // After the model reloaded: scroll ranges; when the model kept the
     // selection the focus stays on its room and day, else it goes to the
     // chart date's column (the selection follows it); repaint.
@@ -94,6 +96,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

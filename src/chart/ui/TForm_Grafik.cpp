@@ -137,7 +137,7 @@ bool TForm_Grafik::listTabShown() const
 void TForm_Grafik::reload(bool reloadSeasons, qint64 bookingToSelect)
 {
     const ChartSettings &s = m_model->settings();
-    const ChartLayout wanted = ChartLayout::fromSettings(s);
+    const ChartLayout wanted = m_view->layoutFromSettings();
     const ChartLayout &shown = m_view->chartLayout();
     // Sizes read from the settings file after the window was made, or first use.
     if (!m_picturesReady || wanted.dayWidth != shown.dayWidth || wanted.rowHeight != shown.rowHeight

@@ -6,6 +6,7 @@
 #include "data/Session.h"
 #include "invoicing/StayLines.h"
 #include "ui/grid/CheckBoxPainter.h"
+#include "ui/grid/HeaderWidth.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -113,15 +114,18 @@ TForm_ZobowNFaktur::TForm_ZobowNFaktur(QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setHighlightSections(false);
-    // The stay's own columns fit a room number, a date and a count of nights.
+    // The stay's own columns fit a room number, a date and a count of nights;
+    // every column is at least as wide as its header's text ("Stawka VAT") by the font.
     const QFontMetrics fm = m_grid->fontMetrics();
     const int dateWidth = fm.horizontalAdvance(QStringLiteral("00-00-0000")) + 16;
     const int widths[ColumnCount] = {30, fm.horizontalAdvance(QStringLiteral("Pokój")) + 24, dateWidth,
                                      dateWidth, fm.horizontalAdvance(QStringLiteral("Noce 00")) + 16,
                                      159, 159, 80, 80, 64, 80};
     for (int c = 0; c < ColumnCount; ++c) {
-        m_grid->setColumnWidth(c, widths[c]);
-        m_leastWidths[c] = widths[c];
+        const int w = qMax(widths[c], headerWidth(m_grid->horizontalHeader(),
+                                                  m_model->headerData(c, Qt::Horizontal).toString()));
+        m_grid->setColumnWidth(c, w);
+        m_leastWidths[c] = w;
     }
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
@@ -145,8 +149,8 @@ TForm_ZobowNFaktur::TForm_ZobowNFaktur(QWidget *parent)
     layout->addLayout(buttons);
 
     int width = 40;
-    for (int w : widths)
-        width += w;
+    for (int c = 0; c < ColumnCount; ++c)
+        width += m_grid->columnWidth(c);
     resize(width, 360);
 }
 

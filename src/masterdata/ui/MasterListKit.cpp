@@ -75,7 +75,12 @@ private:
         // What the window puts around the grid (margins, side panels) stays;
         // a window already wide enough keeps its width.
         const int around = std::max(0, m_window->width() - m_grid->width());
-        return QSize(std::max(m_window->width(), around + gridWidth), m_window->height());
+        int width = std::max(m_window->width(), around + gridWidth);
+        // Nor is a tool bar's last button hidden behind its overflow mark.
+        for (const QToolBar *bar : m_window->findChildren<QToolBar *>())
+            if (bar->isVisibleTo(m_window))
+                width = std::max(width, bar->sizeHint().width() + around);
+        return QSize(width, m_window->height());
     }
 
     QPointer<QWidget> m_window;

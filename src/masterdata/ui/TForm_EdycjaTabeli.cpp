@@ -163,6 +163,15 @@ public:
     void keyboardSearch(const QString &) override {}   // rows are not found by typing
 
 protected:
+    // Tab goes from row to row, as in a form; past the last row (or before
+    // the first) it leaves for the buttons.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (m_dialog->stepRow(next))
+            return true;
+        return QTableWidget::focusNextPrevChild(next);
+    }
+
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
     {
         // Only the value column can be current.
@@ -442,6 +451,17 @@ public:
                 m_dialog->rowButtonClicked(row);
                 return true;
             }
+            // Tab in an editor: the value is taken and the next row is the
+            // current one, as Tab outside an editor does.
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                if (auto *editor = qobject_cast<QWidget *>(object))
+                    const_cast<EdycjaTabeliDelegate *>(this)->commitAndClose(editor);
+                if (!m_dialog->stepRow(next))
+                    (next ? m_dialog->m_ok : m_dialog->m_cancel)->setFocus(Qt::TabFocusReason);
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -502,6 +522,14 @@ TForm_EdycjaTabeli::TForm_EdycjaTabeli(QWidget *parent)
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addWidget(panel);
+
+    // A key typed while a button has the focus (the rest of a phone number
+    // after a Tab too many) neither saves nor closes: Space does not press
+    // them. Enter still saves (the default button), Esc still cancels.
+    for (QPushButton *b : {m_ok, m_cancel})
+        b->installEventFilter(this);
+    setTabOrder(m_table, m_ok);
+    setTabOrder(m_ok, m_cancel);
 
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (save())
@@ -932,6 +960,35 @@ void TForm_EdycjaTabeli::setCurrentRow(int r)
         m_table->setCurrentCell(r, kValueColumn);
 }
 
+bool TForm_EdycjaTabeli::stepRow(bool next)
+{
+    // The heading row (0) is never current.
+    const int r = currentRow();
+    const int to = next ? r + 1 : r - 1;
+    if (r < 0 || to < 1 || to >= rowCount())
+        return false;
+    setCurrentRow(to);
+    m_table->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool TForm_EdycjaTabeli::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_ok || watched == m_cancel)
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed = key->key() == Qt::Key_Space || key->key() == Qt::Key_Select
+                           || (!key->text().isEmpty() && key->text().at(0).isPrint()
+                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+        if (typed) {
+            if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                Prompts::instance().beep(Prompts::Beep::Standard);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TForm_EdycjaTabeli::updateSelectionColours()
 {
     QWidget *focus = QApplication::focusWidget();
@@ -1020,6 +1077,9 @@ void TForm_EdycjaTabeli::openMemo(int r, const QString &appended)
         self->m_memoRow = -1;
         if (accepted)
             self->setRowText(r, size > 0 ? text.left(size) : text);
+        // Back on the row at once, so the next key (Tab to the next row) is the grid's.
+        self->setCurrentRow(r);
+        self->m_table->setFocus(Qt::OtherFocusReason);
         self->m_focusTimer.start();
     });
 }

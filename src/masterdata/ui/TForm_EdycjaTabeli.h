@@ -79,6 +79,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class EdycjaTabeliDelegate;
@@ -120,6 +121,9 @@ private:
     // Sets a row's value as an edit by the user would (marks the dialog modified).
     void setRowText(int row, const QString &value, const QString &key = QString(), bool withKey = false);
     bool hasButton(int row) const;
+    // Tab and Shift+Tab: the next or previous row becomes current; false
+    // past the last row or before the first (the focus then leaves the grid).
+    bool stepRow(bool next);
     void rowButtonClicked(int row);
     void chooseLookup(int row);
     void chooseRelation(int row);

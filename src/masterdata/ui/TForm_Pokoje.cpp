@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -136,6 +137,8 @@ void TForm_Pokoje::createLayout()
     });
 
     createShortcuts(aDrukuj, aWybierz);
+    // OK / Anuluj of choose mode: a room can be taken without a double click.
+    layout->addWidget(createChoosePanel());
     createColumnMenu(ColumnMenuAt::Cursor);
     createContextMenu("pmPokoje", {aDodaj, aEdytuj, aWGore, aWDol, aKolumny});
 }
@@ -233,6 +236,9 @@ void TForm_Pokoje::updateActions()
     aWDol->setEnabled(open && row >= 0 && row < rows - 1);
     aPrzeladuj->setEnabled(Session::instance() != nullptr);
     aWybierz->setEnabled(open && m_mode == ChooseMode);
+    // Only a room in use can be chosen.
+    if (m_okButton)
+        m_okButton->setEnabled(open && m_mode == ChooseMode && m_rooms->currentId() != 0 && currentIsActive());
     aDrukuj->setEnabled(open && !m_rooms->isEditing());
 }
 

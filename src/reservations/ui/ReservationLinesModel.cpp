@@ -191,7 +191,7 @@ Qt::ItemFlags ReservationLinesModel::flags(const QModelIndex &index) const
 // --- delegate --------------------------------------------------------------------
 
 ReservationLinesDelegate::ReservationLinesDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : TabOutDelegate(parent)
 {
 }
 
@@ -329,7 +329,7 @@ bool ReservationLinesDelegate::editorEvent(QEvent *event, QAbstractItemModel *mo
             return true;
         }
     }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    return TabOutDelegate::editorEvent(event, model, option, index);
 }
 
 } // namespace hv

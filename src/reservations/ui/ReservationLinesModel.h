@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include "ui/grid/TabOutDelegate.h"
+
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -52,7 +54,8 @@ private:
 // In-place editors of the lines grid (date pickers, spin editors 1..100,
 // amount fields) and the cell buttons ("···", the calculator, the check-in
 // menu), painted at the cell's right edge; notes show as a red corner.
-class ReservationLinesDelegate : public QStyledItemDelegate
+// Tab in an editor takes the value and leaves the grid.
+class ReservationLinesDelegate : public TabOutDelegate
 {
     Q_OBJECT
 

@@ -15,12 +15,20 @@
 #include "ui/AskToSave.h"
 #include "ui/BalloonHint.h"
 #include "ui/Choosers.h"
+#include "ui/grid/HeaderWidth.h"
+#include "ui/grid/TabOutDelegate.h"
 
 #include <QAction>
 #include <algorithm>
 #include <stdexcept>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,8 +98,8 @@ TForm_Rezerwacja::TForm_Rezerwacja(QWidget *parent)
     setWindowTitle(QStringLiteral("Edycja Rezerwacji nr:  "));
     setModal(true);
     createActions();
-    createLayout();
     resize(1190, 460);
+    createLayout();
     g_instance = this;
     updateActions();
 }
@@ -140,6 +148,12 @@ void TForm_Rezerwacja::createActions()
     a = make("aPrzelicz4", QStringLiteral("Ustaw rabat maksymalny"));
     connect(a, &QAction::triggered, this, [this] { recompute(4); });
     a = make("aOk", QStringLiteral("OK"));
+    // The window's own key for OK: Enter alone belongs to the grids and the
+    // notes field, where a receptionist presses it without meaning "save".
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setToolTip(QStringLiteral("Zapisz rezerwację (Ctrl+Enter)"));
+    addAction(a);
     connect(a, &QAction::triggered, this, [this] {
         if (save())
             accept();
@@ -163,6 +177,111 @@ void TForm_Rezerwacja::createLayout()
 
     root->addLayout(createButtonsRow());
     createCheckInMenu();
+
+    // Tab goes once through each part, top to bottom, and reaches the buttons.
+    QWidget *order[] = {m_notesEdit, m_lines, m_totals, m_tabs, m_email,
+                        findChild<QPushButton *>(QStringLiteral("ButtonOk")),
+                        findChild<QPushButton *>(QStringLiteral("ButtonAnuluj"))};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm_Rezerwacja::fitColumns()
+{
+    // Every column as wide as its header and the widest text it is meant to
+    // hold (the date editor whole, amounts in the millions), by the grid's
+    // own font; a cell button adds its width.
+    const QFontMetrics fm(m_lines->font());
+    const int pad = 2 * m_lines->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_lines) + 10;
+    const QString amount = formatMoney(Money::fromInt(9999999));
+    const auto text = [&](const QString &t) { return fm.horizontalAdvance(t) + pad; };
+    const auto editorWidth = [&](QWidget *probe) {
+        probe->setFont(m_lines->font());
+        const int w = probe->sizeHint().width();
+        delete probe;
+        return w;
+    };
+    auto *date = new QDateEdit;
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    date->setDate(QDate(2000, 12, 28));
+    const int dateWidth = editorWidth(date);
+    auto *spin = new QSpinBox;
+    spin->setRange(1, 100);
+    const int spinWidth = editorWidth(spin);
+    QString checkIn;
+    for (const QString &code : {QString(schema::code::Niezameldowany), QString(schema::code::Zameldowany),
+                                QString(schema::code::Wymeldowany)})
+        if (fm.horizontalAdvance(TDM::CheckInName(code)) > fm.horizontalAdvance(checkIn))
+            checkIn = TDM::CheckInName(code);
+    const int button = ReservationLinesDelegate::kButtonWidth;
+    int content[ColumnCount] = {};
+    content[ColNumer] = text(QStringLiteral("0000")) + button;
+    content[ColStandard] = text(QStringLiteral("Pokój dwuosobowy"));
+    content[ColData1] = content[ColData2] = qMax(dateWidth, text(QStringLiteral("00-00-0000")));
+    content[ColDni] = content[ColOsob] = spinWidth;
+    content[ColMiejsc] = text(QStringLiteral("10 + 2"));
+    content[ColWyliczone] = text(amount) + button;
+    content[ColRabat] = text(QStringLiteral("100,00 %"));
+    content[ColNetto] = content[ColKwotaVat] = content[ColBrutto] = text(amount);
+    content[ColStawkaVat] = text(QStringLiteral("23 %"));
+    content[ColMeldunek] = text(checkIn) + button;
+    int linesWidth = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        m_lines->setColumnWidth(c, qMax(content[c], headerWidth(m_lines->horizontalHeader(),
+                                                                  m_model->headerData(c, Qt::Horizontal).toString())));
+        linesWidth += m_lines->columnWidth(c);
+    }
+    m_lines->verticalHeader()->setDefaultSectionSize(fm.height() + 10);
+    // Wide enough for every column, within the screen.
+    const int wanted = linesWidth + m_lines->verticalScrollBar()->sizeHint().width() + 2 * m_lines->frameWidth() + 60;
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : wanted;
+    if (!isVisible() && width() < qMin(wanted, room))
+        resize(qMin(wanted, room), height());
+
+    QFont bold = m_totals->font();
+    bold.setBold(true);
+    const QFontMetrics bm(bold);
+    const int label = bm.horizontalAdvance(m_totals->item(0, TotLabel)->text()) + pad;
+    const int money = bm.horizontalAdvance(amount) + pad;
+    int total = 0;
+    for (int c = 0; c < TotColumnCount; ++c) {
+        const QString header = m_totals->horizontalHeaderItem(c) ? m_totals->horizontalHeaderItem(c)->text() : QString();
+        const int w = qMax(c == TotLabel ? label : money, headerWidth(m_totals->horizontalHeader(), header));
+        m_totals->setColumnWidth(c, w);
+        total += w;
+    }
+    m_totals->setFixedWidth(total + 2 * m_totals->frameWidth());
+    m_totals->setFixedHeight(m_totals->horizontalHeader()->sizeHint().height() + m_totals->rowHeight(0)
+                             + 2 * m_totals->frameWidth());
+}
+
+void TForm_Rezerwacja::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_lines)
+        fitColumns();
+}
+
+bool TForm_Rezerwacja::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space on a cell with a button ("···", "=", the check-in menu) presses it.
+    if (watched == m_lines && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex i = m_lines->currentIndex();
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && i.isValid() && !m_lines->indexWidget(i)
+            && i.data(ReservationLinesModel::ButtonRole).toBool()) {
+            if (i.column() == ColNumer)
+                chooseRoom(i.row());
+            else if (i.column() == ColWyliczone)
+                openCalculator(i.row());
+            else if (i.column() == ColMeldunek)
+                showCheckInMenu(i.row());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QToolBar *TForm_Rezerwacja::createToolBar()
@@ -195,6 +314,8 @@ QLayout *TForm_Rezerwacja::createNotesRow()
     m_notesEdit->setObjectName(QStringLiteral("EditUwagi"));
     m_notesEdit->setMaxLength(ReservationEdit::kMaxNotesLength);
     notesLabel->setBuddy(m_notesEdit);
+    // Enter ends the notes and goes on to the room lines.
+    connect(m_notesEdit, &QLineEdit::returnPressed, this, [this] { m_lines->setFocus(Qt::TabFocusReason); });
     connect(m_notesEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!m_edit || !m_edit->isOpen())
             return;
@@ -231,13 +352,12 @@ QWidget *TForm_Rezerwacja::createRoomsPage(QWidget *parent)
     m_lines->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lines->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_lines->setTabKeyNavigation(false);   // arrows move between cells, Tab leaves the grid
+    m_lines->installEventFilter(this);
     m_lines->verticalHeader()->setVisible(false);
     m_lines->verticalHeader()->setDefaultSectionSize(m_lines->fontMetrics().height() + 10);
     m_lines->addAction(m_actions.value(QStringLiteral("aDodaj")));
     m_lines->addAction(m_actions.value(QStringLiteral("aUsun")));
-    const int widths[ColumnCount] = {64, 140, 86, 86, 40, 56, 44, 92, 66, 84, 80, 80, 84, 132};
-    for (int c = 0; c < ColumnCount; ++c)
-        m_lines->setColumnWidth(c, widths[c]);
     connect(m_lines->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateActions(); });
     roomsLayout->addWidget(m_lines, 1);
 
@@ -246,6 +366,7 @@ QWidget *TForm_Rezerwacja::createRoomsPage(QWidget *parent)
     totalsRow->addStretch(1);
     totalsRow->addWidget(m_totals);
     roomsLayout->addLayout(totalsRow);
+    fitColumns();
     return roomsPage;
 }
 
@@ -254,6 +375,8 @@ QTableWidget *TForm_Rezerwacja::createTotals(QWidget *parent)
 {
     auto *totals = new QTableWidget(1, TotColumnCount, parent);
     totals->setObjectName(QStringLiteral("GridRazem"));
+    totals->setTabKeyNavigation(false);
+    totals->setItemDelegate(new TabOutDelegate(totals));
     totals->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Netto"), QStringLiteral("Brutto"), QStringLiteral("Przedpłata")});
     totals->verticalHeader()->setVisible(false);
@@ -272,14 +395,11 @@ QTableWidget *TForm_Rezerwacja::createTotals(QWidget *parent)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         item->setFont(bold);
         totals->setItem(0, c, item);
-        totals->setColumnWidth(c, 120);
     }
-    totals->setColumnWidth(TotLabel, 220);
-    totals->setFixedHeight(totals->horizontalHeader()->sizeHint().height() + totals->rowHeight(0) + 4);
+    totals->setCurrentCell(0, TotNetto, QItemSelectionModel::NoUpdate);
     totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(totals, &QTableWidget::cellChanged, this, &TForm_Rezerwacja::onTotalChanged);
-    totals->setFixedWidth(220 + 3 * 120 + 4);
     return totals;
 }
 
@@ -321,9 +441,10 @@ QLayout *TForm_Rezerwacja::createButtonsRow()
     m_email->setObjectName(QStringLiteral("CheckEmail"));
     bottom->addWidget(m_email);
     bottom->addStretch(1);
-    const auto button = [&](const char *action, const char *name) {
+    const auto button = [&](const char *action, const char *name, const QString &caption) {
         QAction *a = m_actions.value(QString::fromLatin1(action));
-        auto *b = new QPushButton(a->text(), this);
+        auto *b = new QPushButton(caption, this);
+        b->setToolTip(a->toolTip());
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         b->setMinimumWidth(90);
@@ -332,8 +453,9 @@ QLayout *TForm_Rezerwacja::createButtonsRow()
         bottom->addWidget(b);
         return b;
     };
-    button("aOk", "ButtonOk");
-    button("aAnuluj", "ButtonAnuluj");
+    // The buttons show their keys.
+    button("aOk", "ButtonOk", QStringLiteral("OK (Ctrl+Enter)"));
+    button("aAnuluj", "ButtonAnuluj", QStringLiteral("Anuluj (Esc)"));
     return bottom;
 }
 

@@ -130,6 +130,8 @@ public:
 protected:
     void done(int result) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool openEditor(qint64 bookingId, qint64 clientId, const QList<qint64> &roomIds);
@@ -143,6 +145,8 @@ private:
     QWidget *createClientPage(QWidget *parent);
     QLayout *createButtonsRow();
     void createCheckInMenu();
+    // Column widths of the lines and the totals from the font.
+    void fitColumns();
     void showClient();
     void refreshAll();
     void refreshTotals(bool keepPrepayment = false);

@@ -4,6 +4,7 @@
 #include "data/fb/DatasetModel.h"
 #include "data/fb/FbError.h"
 #include "ui/grid/CheckBoxPainter.h"
+#include "ui/grid/HeaderWidth.h"
 #include "ui/grid/IncrementalSearch.h"
 #include "ui/grid/ListGridDelegate.h"
 #include "ui/grid/SortHeader.h"
@@ -79,12 +80,35 @@ void ListGrid::setDataset(fb::Dataset *dataset)
 
 // --- columns ---------------------------------------------------------------
 
+int ListGrid::minimumWidth(const GridColumn &column) const
+{
+    // No column narrower than a row is high, nor than its header's text.
+    return qMax(m_header->minimumSectionSize(),
+                headerWidth(m_header, column.caption.isEmpty() ? column.field : column.caption));
+}
+
+void ListGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // A larger font: rows and headers grow with it.
+    const int rowHeight = fontMetrics().height() + 6;
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_header->setMinimumSectionSize(rowHeight);
+    for (GridColumn &c : m_columns)
+        c.width = qMax(c.width, minimumWidth(c));
+    applyLayout();
+}
+
 void ListGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_columns = columns;
     for (GridColumn &c : m_columns) {
         if (c.fixed)
             c.visible = false;
+        c.width = qMax(c.width, minimumWidth(c));
     }
     if (m_model) {
         for (const GridColumn &c : std::as_const(m_columns))
@@ -170,7 +194,7 @@ void ListGrid::setFieldWidth(const QString &field, int width)
     GridColumn *c = columnFor(field);
     if (!c || width <= 0 || c->width == width)
         return;
-    c->width = qMax(width, m_header->minimumSectionSize());
+    c->width = qMax(width, minimumWidth(*c));
     applyLayout();
     emit columnsChanged();
 }
@@ -272,7 +296,15 @@ void ListGrid::onSectionResized(int logical, int, int newSize)
     if (m_applying || !m_model || newSize <= 0 || m_header->isSectionHidden(logical))
         return;
     GridColumn *c = columnFor(m_model->fieldName(logical));
-    if (c && c->width != newSize) {
+    if (!c)
+        return;
+    const int least = minimumWidth(*c);
+    if (newSize < least) {
+        // Dragged narrower than its header: it stops there.
+        m_header->resizeSection(logical, least);
+        return;
+    }
+    if (c->width != newSize) {
         c->width = newSize;
         emit columnsChanged();
     }

@@ -63,7 +63,9 @@ public:
     // Fixed columns stay hidden whatever is asked.
     void setFieldVisible(const QString &field, bool visible);
     int fieldWidth(const QString &field) const;                  // -1 when absent
+    // Widths are never below minimumWidth(): the header's text shows whole.
     void setFieldWidth(const QString &field, int width);
+    int minimumWidth(const GridColumn &column) const;
     // Whether the list can be ordered by the field: a grid column, not
     // marked unsortable, and (once the dataset is open) a column of the select.
     bool isSortableField(const QString &field) const;
@@ -134,6 +136,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     GridColumn *columnFor(const QString &field);
