@@ -1,5 +1,5 @@
 // The administrator's command line: what it does, and what it refuses.
-#include "core/AdminCommandLine.h"
+#include "app/AdminCommandLine.h"
 #include "data/base/AppPaths.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
