@@ -1,0 +1,86 @@
+// A first-release database on a real Firebird server: upgraded from this
+// workstation, with the backup streamed here first and another workstation
+// waited for.
+#include "connection/DatabaseUpgrade.h"
+#include "connection/SchemaVersion.h"
+#include "core/DemoHotel.h"
+#include "data/fb/Connection.h"
+#include "data/fb/FbError.h"
+
+#include "support/DatabaseDump.h"
+#include "support/SchemaDump.h"
+#include "support/ServerDatabase.h"
+#include "support/TempDatabase.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace hv;
+using hv::test::ServerDatabase;
+
+TEST(ServerUpgrade, TheBackupComesHereAndAnotherWorkstationIsWaitedFor)
+{
+    if (ServerDatabase::noAccount())
+        GTEST_SKIP() << ServerDatabase::kNoAccount;
+    ServerDatabase server;
+    fb::Connection db;
+    QString path;
+    try {
+        fb::CreateOptions options;
+        options.forcedWrites = false;
+        path = server.create(db, QStringLiteral("upgrade"), options);
+    } catch (const fb::Error &e) {
+        if (ServerDatabase::skips(e))
+            GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
+        FAIL() << "cannot create a database on the server: " << e.message().toStdString();
+    }
+    QFile v1(QStringLiteral(HV_SOURCE_DIR "/tests/connection/fixtures/schema-v1.sql"));
+    ASSERT_TRUE(v1.open(QIODevice::ReadOnly));
+    db.executeScript(QString::fromUtf8(v1.readAll()));
+    fillDemoHotel(db, QDate(2030, 5, 10));
+    const QStringList rowsBefore = hv::test::dumpDatabase(db);
+    const QString name = ServerDatabase::name(path);
+
+    fb::Connection other;
+    other.open(name, ServerDatabase::account());
+
+    QTemporaryDir here;
+    UpgradeOptions options;
+    options.clientBackupFolder = here.path();
+    options.steps = loadUpgradeSteps(QStringLiteral(HV_SOURCE_DIR "/db/upgrades"), kSchemaVersion);
+    QList<QStringList> seen;
+    QStringList progress;
+    UpgradeDialogue dialogue;
+    dialogue.confirm = [](int, int) { return true; };
+    dialogue.waitForOthers = [&](const QStringList &others) {
+        seen << others;
+        other.close();
+        return true;
+    };
+    dialogue.progress = [&progress](const QString &line) { progress << line; };
+
+    const UpgradeOutcome result = upgradeDatabase(db, backupTargetOf(name), ServerDatabase::account(), dialogue, options);
+    ASSERT_EQ(result.result, UpgradeOutcome::Result::Upgraded) << result.message.toStdString();
+    ASSERT_EQ(seen.size(), 1);
+    ASSERT_EQ(seen.first().size(), 1);
+    EXPECT_TRUE(seen.first().first().contains(QStringLiteral("127.0.0.1"))) << seen.first().first().toStdString();
+
+    // The backup is a file of this workstation, in the folder given.
+    EXPECT_EQ(QFileInfo(result.backup).absolutePath(), QFileInfo(here.path()).absoluteFilePath());
+    EXPECT_GT(QFileInfo(result.backup).size(), 10000);
+
+    fb::Connection check;
+    check.open(name, ServerDatabase::account());
+    EXPECT_EQ(SchemaVersion::read(check), kSchemaVersion);
+    hv::test::TempDatabase fresh;
+    EXPECT_EQ(hv::test::dumpMetadata(check), hv::test::dumpMetadata(fresh.connection()));
+    QStringList rowsAfter = hv::test::dumpDatabase(check);
+    rowsAfter.removeIf([](const QString &line) { return line.startsWith(QLatin1String("WERSJA|")); });
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    check.close();
+    db.close();
+}
