@@ -84,3 +84,70 @@ TEST(ServerUpgrade, TheBackupComesHereAndAnotherWorkstationIsWaitedFor)
     check.close();
     db.close();
 }
+
+#include "connection/SchemaUpgrade.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+
+#include <thread>
+
+// Dropping a table another attachment has read meets "object ... is in use":
+// the step tries again and goes through once the other is gone.
+TEST(ServerUpgrade, AChangeMetByObjectInUseIsTriedAgain)
+{
+    if (ServerDatabase::noAccount())
+        GTEST_SKIP() << ServerDatabase::kNoAccount;
+    ServerDatabase server;
+    fb::Connection db;
+    QString path;
+    try {
+        fb::CreateOptions options;
+        options.forcedWrites = false;
+        path = server.create(db, QStringLiteral("inuse"), options);
+    } catch (const fb::Error &e) {
+        if (ServerDatabase::skips(e))
+            GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
+        FAIL() << "cannot create a database on the server: " << e.message().toStdString();
+    }
+    db.executeScript(hv::test::TempDatabase::schemaScript());
+    fillDemoHotel(db, QDate(2030, 5, 10));
+    const QString name = ServerDatabase::name(path);
+
+    db.executeImmediate(QStringLiteral("create table STARA (ID integer)"));
+    fb::Connection other;
+    other.open(name, ServerDatabase::account());
+    fb::Transaction reading(other);
+    fb::Statement st(reading, QStringLiteral("select count(*) from STARA"));
+    st.execute();
+    st.next();
+    st.close();
+    reading.commit();
+
+    UpgradeStep step;
+    step.version = kSchemaVersion + 1;
+    step.name = QStringLiteral("test-drop");
+    step.changes.push_back(classifyUpgradeStatement(QStringLiteral("drop table STARA")));
+
+    {
+        SchemaUpgrade once(db, {step}, kSchemaVersion + 1);
+        once.setInUseRetries(0, 0);
+        try {
+            once.run({});
+            FAIL() << "the table went while another attachment used it";
+        } catch (const UpgradeError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("in use"))) << e.message().toStdString();
+            EXPECT_EQ(e.version(), kSchemaVersion);
+        }
+    }
+
+    SchemaUpgrade retrying(db, {step}, kSchemaVersion + 1);
+    retrying.setInUseRetries(20, 100);
+    std::thread leaving([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.close();
+    });
+    EXPECT_NO_THROW(retrying.run({}));
+    leaving.join();
+    EXPECT_EQ(SchemaVersion::read(db), kSchemaVersion + 1);
+    db.close();
+}
