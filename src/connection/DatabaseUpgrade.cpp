@@ -2,6 +2,7 @@
 
 #include "connection/SchemaUpgrade.h"
 #include "core/ConnectionSettings.h"
+#include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
@@ -201,12 +202,19 @@ void upgradeAtConnection(Session &session, const ConnectionSettings &settings, c
                            Prompts::Buttons::YesNo, Prompts::Icon::Warning, Prompts::Answer::Yes)
                == Prompts::Answer::Yes;
     };
+    // The log keeps what was done (a failure is logged by the connection's report).
+    QStringList done;
+    dialogue.progress = [&done](const QString &line) { done << line; };
     UpgradeOptions options;
     options.clientBackupFolder = settings.backupDir;
     const UpgradeOutcome result = upgradeDatabase(session.connection(), BackupTarget::fromSettings(settings), account,
                                                   dialogue, options);
-    if (result.result == UpgradeOutcome::Result::Upgraded)
+    if (result.result == UpgradeOutcome::Result::Upgraded) {
+        if (TDM::exists())
+            TDM::instance().log().write(QStringLiteral("Aktualizacja bazy danych:"),
+                                        (done + QStringList{result.message}).join(QLatin1Char('\n')));
         prompts.inform(appTitle(), result.message);
+    }
     if (result.usable())
         return;
     session.disconnect();

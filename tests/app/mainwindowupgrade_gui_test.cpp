@@ -109,6 +109,11 @@ TEST_F(MainWindowUpgrade, AnOlderDatabaseIsUpgradedAfterTheQuestionAndTheProgram
     EXPECT_TRUE(told.startsWith(QString::fromUtf8("Baza danych została zaktualizowana z wersji 1 do wersji 2.")))
         << told.toStdString();
     EXPECT_TRUE(told.contains(QDir(db->folder()).filePath(backups().first()))) << told.toStdString();
+    QFile log(AppPaths::logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QString::fromUtf8("[Aktualizacja bazy danych:]"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Krok 002-wplaty-data: baza danych w wersji 2"))) << logged.toStdString();
     window->Disconnect();
     EXPECT_EQ(version(), 2);
 }
