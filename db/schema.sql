@@ -187,6 +187,8 @@ create table WERSJA (
   NUMER  integer not null,
   constraint PK_WERSJA primary key (ID)
 );
+-- every account reads the version, whatever rights it has on the other tables
+grant select on WERSJA to PUBLIC;
 
 /* ------------------------------------------------------------ generators */
 

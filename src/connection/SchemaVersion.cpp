@@ -49,8 +49,10 @@ void SchemaVersion::ensureTable(fb::Connection &connection)
         fb::Transaction tr(connection);
         const bool exists = tableExists(tr);
         tr.commit();
-        if (!exists)
+        if (!exists) {
             connection.executeImmediate(createTable());
+            connection.executeImmediate(grantRead());
+        }
     }
     // A table without its row (or the row of an interrupted start) means version 1.
     connection.executeImmediate(QStringLiteral(

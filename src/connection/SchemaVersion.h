@@ -18,6 +18,8 @@ struct SchemaVersion
     // The table as db/schema.sql makes it; an upgrade of a first-release
     // database creates it the same way.
     static QString createTable();
+    // Every account reads the version, whatever rights it has on the other tables.
+    static QString grantRead() { return QStringLiteral("grant select on WERSJA to PUBLIC"); }
 
     // The recorded version, 1 when none is recorded. Throws fb::Error.
     static int read(fb::Connection &connection);

@@ -150,6 +150,13 @@ UpgradeChange classifyUpgradeStatement(const QString &sql)
                 change.relation = m.captured(form.relationGroup);
             if (form.object == UpgradeChange::Object::Field && isConstraintKeyword(change.name))
                 break;
+            // A workstation of the older release still attached inserts rows without the new column.
+            static const QRegularExpression notNull(QStringLiteral("\\bNOT NULL\\b"));
+            static const QRegularExpression withDefault(QStringLiteral("\\bDEFAULT\\b"));
+            if (form.object == UpgradeChange::Object::Field && form.creates && notNull.match(text).hasMatch()
+                && !withDefault.match(text).hasMatch())
+                refuse(QStringLiteral("Nowa kolumna %1.%2 musi dopuszczać null albo mieć wartość domyślną.")
+                           .arg(change.relation, change.name));
             return change;
         }
     }

@@ -289,6 +289,20 @@ TEST(SchemaUpgradeRefusal, AnAccountThatMayNotAlterIsToldWhoMay)
     EXPECT_TRUE(result.message.contains(QStringLiteral("(SYSDBA)")));
     EXPECT_EQ(rec.confirmations, 0);
     EXPECT_EQ(SchemaVersion::read(guest), 1);
+    guest.close();
+
+    // Once the administrator has upgraded, the same account reads the version and works on.
+    fb::Connection admin;
+    admin.open(db->path(), TempDatabase::connectParams());
+    ASSERT_EQ(upgradeDatabase(admin, backupTargetOf(db->path()), TempDatabase::connectParams(), answering(rec),
+                              programSteps())
+                  .result,
+              UpgradeOutcome::Result::Upgraded);
+    admin.close();
+    guest.open(db->path(), account);
+    const UpgradeOutcome current =
+        upgradeDatabase(guest, backupTargetOf(db->path()), account, answering(rec), programSteps());
+    EXPECT_EQ(current.result, UpgradeOutcome::Result::Current) << current.message.toStdString();
 }
 
 TEST(SchemaUpgradeOthers, OtherAttachmentsAreNamedAndWaitedForOrGivenUp)
@@ -367,7 +381,7 @@ TEST(UpgradeStatements, EachChangeIsLookedUpInTheSystemTables)
     const Case cases[] = {
         {"create index IX_WPLATY_DATA on WPLATY (DATA)", M, O::Index, "", "IX_WPLATY_DATA", true, false},
         {"create unique descending index IX_X on KLIENCI (NAZWISKO)", M, O::Index, "", "IX_X", true, false},
-        {"alter table KLIENCI add KRAJ varchar(2) default 'PL'", M, O::Field, "KLIENCI", "KRAJ", true, false},
+        {"alter table KLIENCI add KRAJ varchar(2) default 'PL' not null", M, O::Field, "KLIENCI", "KRAJ", true, false},
         {"ALTER TABLE faktury ADD CONSTRAINT FK_X foreign key (A) references B (ID)", M, O::Constraint, "FAKTURY",
          "FK_X", true, false},
         {"alter table KLIENCI drop KRAJ", M, O::Field, "KLIENCI", "KRAJ", false, false},
@@ -391,7 +405,8 @@ TEST(UpgradeStatements, EachChangeIsLookedUpInTheSystemTables)
     }
     // Forms whose presence the system tables cannot show are refused.
     for (const char *sql : {"alter table KLIENCI add primary key (ID)", "alter table KLIENCI add A integer, add B integer",
-                            "grant select on KLIENCI to PUBLIC", "commit", "create index \"ix\" on KLIENCI (NIP)"}) {
+                            "grant select on KLIENCI to PUBLIC", "commit", "create index \"ix\" on KLIENCI (NIP)",
+                            "alter table KLIENCI add KRAJ varchar(2) not null"}) {
         SCOPED_TRACE(sql);
         EXPECT_THROW(classifyUpgradeStatement(QString::fromUtf8(sql)), fb::Error);
     }
