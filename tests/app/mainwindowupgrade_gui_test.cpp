@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,38 @@ TEST_F(MainWindowUpgrade, ADeclinedUpgradeOrANewerDatabaseLeavesTheProgramUnconn
         EXPECT_EQ(version(), c.databaseVersion);
         db->reopen();
     }
+}
+
+TEST_F(MainWindowUpgrade, AFailingStepLeavesTheProgramUnconnectedAndNamesTheBackup)
+{
+    // A program folder whose step cannot run.
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkdir("upgrades"));
+    QFile step(program.filePath("upgrades/002-wplaty-data.sql"));
+    ASSERT_TRUE(step.open(QIODevice::WriteOnly));
+    step.write("create index IX_WPLATY_DATA on WPLATY (BRAK);");
+    step.close();
+    AppPaths::setProgramFolderOverride(program.path());
+
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Yes);
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel);
+    connectWindow(prompts, 2);
+    EXPECT_FALSE(window->isConnected());
+    EXPECT_FALSE(window->session().isConnected());
+    ASSERT_EQ(backups().size(), 1);
+    const QString box = prompts.callsOf(Kind::Ask).back().text;
+    EXPECT_TRUE(box.startsWith(QString::fromUtf8("Błąd połączenia z bazą danych:\n\n"
+                                                 "Aktualizacja bazy danych do wersji 2 nie powiodła się.\n"
+                                                 "Krok 002-wplaty-data (do wersji 2) nie powiódł się:")))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QString::fromUtf8("Baza danych pozostała w wersji 1.\nKopia bazy danych sprzed "
+                                               "aktualizacji: ")
+                             + QDir(db->folder()).filePath(backups().first())))
+        << box.toStdString();
+    dm.reset();
+    window.reset();
+    EXPECT_EQ(version(), 1);
 }
 
 } // namespace
