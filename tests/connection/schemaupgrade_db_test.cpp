@@ -221,8 +221,11 @@ TEST(SchemaUpgradeFailure, AStepFailingHalfWayLeavesTheEarlierVersionAndRunningA
     db->connection().executeImmediate(
         QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (gen_id(GEN_KLIENCI_ID, 1), 'Nowak Jan')"));
 
-    // The corrected step skips what is there and finishes.
+    // The corrected step skips what is there and finishes, its code after its statements.
     options.steps->back() = stepThree(false);
+    options.steps->back().code = [](fb::Connection &connection, const UpgradeStep::Log &) {
+        connection.executeImmediate(QStringLiteral("update KLIENCI set KRAJ = lower(KRAJ)"));
+    };
     Recorded again;
     const UpgradeOutcome done = upgradeDatabase(db->connection(), backupTargetOf(db->path()),
                                                 TempDatabase::connectParams(), answering(again), options);
@@ -232,8 +235,8 @@ TEST(SchemaUpgradeFailure, AStepFailingHalfWayLeavesTheEarlierVersionAndRunningA
     EXPECT_EQ(query(db->connection(), QStringLiteral("select count(*) from RDB$INDICES "
                                                      "where RDB$INDEX_NAME = 'IX_KLIENCI_KRAJ'")),
               QStringList{QStringLiteral("1")});
-    EXPECT_EQ(query(db->connection(), QStringLiteral("select count(*) from KLIENCI where KRAJ is null")),
-              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(query(db->connection(), QStringLiteral("select distinct coalesce(KRAJ, '-') from KLIENCI")),
+              QStringList{QStringLiteral("pl")});
 }
 
 TEST(SchemaUpgradeRefusal, ANewerDatabaseIsRefusedAndNothingChanges)
