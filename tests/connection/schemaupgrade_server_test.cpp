@@ -1,11 +1,14 @@
-// A first-release database on a real Firebird server: upgraded from this
-// workstation, with the backup streamed here first and another workstation
-// waited for.
+// Upgrades of databases on a real Firebird server: the backup streamed to this
+// workstation, another workstation waited for, a change retried while another
+// attachment uses its table.
 #include "connection/DatabaseUpgrade.h"
+#include "connection/SchemaUpgrade.h"
 #include "connection/SchemaVersion.h"
 #include "core/DemoHotel.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
 
 #include "support/DatabaseDump.h"
 #include "support/SchemaDump.h"
@@ -18,6 +21,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace hv;
 using hv::test::ServerDatabase;
@@ -84,12 +89,6 @@ TEST(ServerUpgrade, TheBackupComesHereAndAnotherWorkstationIsWaitedFor)
     check.close();
     db.close();
 }
-
-#include "connection/SchemaUpgrade.h"
-#include "data/fb/Statement.h"
-#include "data/fb/Transaction.h"
-
-#include <thread>
 
 // Dropping a table another attachment has read meets "object ... is in use":
 // the step tries again and goes through once the other is gone.
