@@ -179,6 +179,17 @@ create table PARAMETRY (
   constraint PK_PARAMETRY primary key (GRUPA, NAZWA)
 );
 
+/* The schema version of the database, in its one row (ID 1). The program
+   upgrades an older database with the steps of db/upgrades and refuses a
+   newer one; a database without this table counts as version 1. */
+create table WERSJA (
+  ID     integer not null,
+  NUMER  integer not null,
+  constraint PK_WERSJA primary key (ID)
+);
+-- every account reads the version, whatever rights it has on the other tables
+grant select on WERSJA to PUBLIC;
+
 /* ------------------------------------------------------------ generators */
 
 create generator GEN_CENNIK_ID;
@@ -211,6 +222,8 @@ create index IX_CENNIK_SEZON_STANDARD on CENNIK (SEZON_ID, STANDARD_ID);
 commit;
 
 /* ------------------------------------------------------------- base rows */
+
+insert into WERSJA (ID, NUMER) values (1, 2);
 
 -- The base season covers every day no other season covers; pale green (R 232, G 245, B 233).
 insert into SEZONY (ID, NAZWA, DZIEN1, MIES1, DZIEN2, MIES2, KOLOR)

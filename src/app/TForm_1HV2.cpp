@@ -4,6 +4,7 @@
 #include "chart/ui/ChartLegend.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "chart/ui/TForm_Opcje.h"
+#include "connection/DatabaseUpgrade.h"
 #include "connection/ui/TForm_KopiaDB.h"
 #include "connection/ui/TForm_WyborDB.h"
 #include "data/base/AppPaths.h"
@@ -766,7 +767,10 @@ bool TForm_1HV2::Connect()
 
     QString failure;
     try {
-        m_session->connect(m_connection.databaseName(), connectParamsFromLines(m_connectionLines()));
+        const fb::ConnectParams account = connectParamsFromLines(m_connectionLines());
+        m_session->connect(m_connection.databaseName(), account);
+        // An older database is upgraded here, a newer one refused (then disconnected).
+        upgradeAtConnection(*m_session, m_connection, account);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }

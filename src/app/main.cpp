@@ -5,7 +5,7 @@
 #include "chart/ui/TForm_Opcje.h"
 #include "connection/ui/TForm_KopiaDB.h"
 #include "connection/ui/TForm_WyborDB.h"
-#include "core/AdminCommandLine.h"
+#include "app/AdminCommandLine.h"
 #include "data/base/AppPaths.h"
 #include "app/HvApplication.h"
 #include "app/SignalCloser.h"

@@ -125,7 +125,14 @@ Prompts::Answer WidgetPrompts::ask(const QString &caption, const QString &text, 
     for (const auto &[button, answer] : made)
         if (answer == onEscape)
             box.setEscapeButton(button);
+    // A question asked in the middle of long work (the wait cursor is up)
+    // still gets the normal pointer over its buttons.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
     QAbstractButton *clicked = box.clickedButton();
     for (const auto &[button, answer] : made)
         if (button == clicked)

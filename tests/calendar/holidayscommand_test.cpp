@@ -1,6 +1,6 @@
 // "halvora2 --holidays YEAR": the calendar of one year printed from the
 // program folder's files, without a window.
-#include "core/AdminCommandLine.h"
+#include "app/AdminCommandLine.h"
 #include "data/base/AppPaths.h"
 
 #include "support/Fifo.h"

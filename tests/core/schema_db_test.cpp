@@ -154,6 +154,7 @@ TEST_F(SchemaDb, ColumnsHaveTheirTypesAndRequiredFlags)
         {"POWIADOM.ID", "integer!"}, {"POWIADOM.SYMBOL", "varchar(4)"}, {"POWIADOM.AKTYW", "char(1)"},
         {"POWIADOM.NAZWA", "varchar(32)"}, {"POWIADOM.TEMAT", "varchar(64)"}, {"POWIADOM.TRESC", "blob sub_type 1"},
         {"PARAMETRY.GRUPA", "varchar(32)!"}, {"PARAMETRY.NAZWA", "varchar(64)!"}, {"PARAMETRY.WARTOSC", "varchar(8000)"},
+        {"WERSJA.ID", "integer!"}, {"WERSJA.NUMER", "integer!"},
     };
 
     fb::Statement st(tr(), QStringLiteral(

@@ -1,8 +1,13 @@
-#include "core/AdminCommandLine.h"
+#include "app/AdminCommandLine.h"
 
 #include "calendar/TSwieta.h"
 #include "data/base/AppPaths.h"
+#include "connection/DatabaseUpgrade.h"
+#include "core/ConnectionSettings.h"
 #include "core/CreateDatabase.h"
+#include "data/ConnectionAccount.h"
+#include "data/DbAccess.h"
+#include "data/fb/Connection.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -15,6 +20,7 @@ QString adminUsage()
         "Użycie:\n"
         "  halvora2                                  uruchamia program\n"
         "  halvora2 --create-database PLIK [--demo]  tworzy pustą bazę danych (z --demo: z przykładowym hotelem)\n"
+        "  halvora2 --upgrade-database BAZA          aktualizuje bazę danych (plik albo host:ścieżka) do wersji programu\n"
         "  halvora2 --holidays ROK                   wypisuje święta roku (1-9999) z plików w folderze programu\n");
 }
 
@@ -23,6 +29,47 @@ bool isAdminCommand(const QStringList &arguments)
     // Qt's own options begin with a single dash and go to the desktop program.
     return arguments.size() > 1 && arguments.at(1).startsWith(QLatin1String("--"));
 }
+
+namespace {
+
+// The administrator asked for the upgrade: no question; other attachments
+// are named and the command gives up.
+int upgradeDatabaseCommand(const QString &name, QTextStream &out, QTextStream &err)
+{
+    const QString databaseName = fb::Connection::isRemoteName(name) ? name : QFileInfo(name).absoluteFilePath();
+    const fb::ConnectParams account = connectParamsFromLines(connectionParameters());
+    UpgradeDialogue dialogue;
+    dialogue.confirm = [](int, int) { return true; };
+    dialogue.waitForOthers = [](const QStringList &) { return false; };
+    dialogue.progress = [&out](const QString &line) {
+        out << line << '\n';
+        out.flush();
+    };
+    UpgradeOptions options;
+    AppPaths::ensureDataFolder();
+    options.clientBackupFolder = AppPaths::dataFolder();
+
+    fb::Connection connection;
+    try {
+        connection.open(databaseName, account);
+    } catch (const std::exception &e) {
+        err << QStringLiteral("Nie można otworzyć bazy danych %1:\n%2\n").arg(databaseName, errorMessage(e));
+        err.flush();
+        return 1;
+    }
+    const UpgradeOutcome result = upgradeDatabase(connection, backupTargetOf(databaseName), account, dialogue, options);
+    connection.close();
+    if (!result.usable()) {
+        err << result.message << '\n';
+        err.flush();
+        return 1;
+    }
+    out << QStringLiteral("Baza danych %1 jest w wersji %2.\n").arg(databaseName).arg(result.version);
+    out.flush();
+    return 0;
+}
+
+} // namespace
 
 std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
@@ -55,6 +102,11 @@ std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &ou
         out << QStringLiteral("Utworzono bazę danych: %1\n").arg(path);
         out.flush();
         return 0;
+    }
+    if (args.first() == QLatin1String("--upgrade-database")) {
+        if (args.size() != 2 || args.at(1).startsWith(QLatin1String("--")))
+            return usage();
+        return upgradeDatabaseCommand(args.at(1), out, err);
     }
     if (args.first() == QLatin1String("--holidays")) {
         if (args.size() != 2)

@@ -1,5 +1,5 @@
 // The administrator's command line: what it does, and what it refuses.
-#include "core/AdminCommandLine.h"
+#include "app/AdminCommandLine.h"
 #include "data/base/AppPaths.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
@@ -7,6 +7,7 @@
 #include "support/TempDatabase.h"
 #include "support/TempDataDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,6 +40,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::copy(QStringLiteral(HV_SCHEMA_SQL), programDir.filePath("schema.sql")));
+        const QDir upgrades(QStringLiteral(HV_SOURCE_DIR "/db/upgrades"));
+        ASSERT_TRUE(QDir(programDir.path()).mkdir("upgrades"));
+        for (const QString &name : upgrades.entryList({"*.sql"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(upgrades.filePath(name), programDir.filePath("upgrades/" + name)));
         AppPaths::setProgramFolderOverride(programDir.path());
     }
     void TearDown() override { AppPaths::setProgramFolderOverride({}); }
@@ -61,6 +66,8 @@ TEST_F(AdminCommandLineTest, BadArgumentsPrintUsageAndExitTwo)
         {"--create-database", "a.fdb", "--dmeo"},
         {"--create-database", "a.fdb", "--demo", "x"},
         {"--frobnicate"},
+        {"--upgrade-database"},
+        {"--upgrade-database", "a.fdb", "b.fdb"},
         {"plik.fdb"},
     };
     for (const QStringList &args : cases) {
@@ -105,6 +112,45 @@ TEST_F(AdminCommandLineTest, CreatesAnEmptyOrDemoDatabaseAndNeverOverwrites)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(count(empty, "select count(*) from POKOJE"), 0);
+}
+
+TEST_F(AdminCommandLineTest, UpgradesAFirstReleaseDatabaseOneLinePerStepAndRefusesANewerOne)
+{
+    const QString path = work.filePath("stara.fdb");
+    {
+        fb::Connection c;
+        c.create(path, hv::test::TempDatabase::connectParams());
+        QFile v1(QStringLiteral(HV_SOURCE_DIR "/tests/connection/fixtures/schema-v1.sql"));
+        ASSERT_TRUE(v1.open(QIODevice::ReadOnly));
+        c.executeScript(QString::fromUtf8(v1.readAll()));
+    }
+    CommandResult r = run({"--upgrade-database", path});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("Kopia bazy danych przed aktualizacją: ") + work.path()));
+    EXPECT_EQ(lines[1], QString::fromUtf8("Krok 002-wplaty-data: baza danych w wersji 2"));
+    EXPECT_EQ(lines[2], QString::fromUtf8("Baza danych %1 jest w wersji 2.").arg(path));
+    EXPECT_TRUE(QFile::exists(lines[0].section(": ", 1)));
+
+    // Current: nothing to do, exit 0.
+    r = run({"--upgrade-database", path});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, QString::fromUtf8("Baza danych %1 jest w wersji 2.\n").arg(path));
+
+    {
+        fb::Connection c;
+        c.open(path, hv::test::TempDatabase::connectParams());
+        c.executeImmediate("update WERSJA set NUMER = 7");
+    }
+    r = run({"--upgrade-database", path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err, QString::fromUtf8("Baza danych jest w wersji 7, nowszej niż ten program (2).\n"));
+
+    r = run({"--upgrade-database", work.filePath("brak.fdb")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8("Nie można otworzyć bazy danych"))) << r.err.toStdString();
 }
 
 } // namespace
