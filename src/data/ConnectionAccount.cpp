@@ -26,6 +26,13 @@ void reportDamagedFile()
     prompts.warn(appTitle(), QStringLiteral("Błędny format pliku."));
 }
 
+void reportOtherComputer()
+{
+    Prompts &prompts = Prompts::instance();
+    prompts.beep(Prompts::Beep::Standard);
+    prompts.warn(appTitle(), otherComputerPasswordText());
+}
+
 // name=value lines, CR LF (a bare LF is accepted too); the first of a name wins.
 QString lineValue(const QStringList &lines, const QString &name)
 {
@@ -48,6 +55,14 @@ bool hasControlCharacter(const QString &text)
 }
 
 } // namespace
+
+QString otherComputerPasswordText()
+{
+    return QStringLiteral("Hasło zapisane w pliku \"params.cd\" należy do innego komputera "
+                          "(folder danych skopiowano z innego komputera) i nie można go tu odczytać.\n\n"
+                          "Wpisz hasło ponownie: Ustawienia >> Wybór bazy danych, \"Zmiana parametrów dostępu\".\n"
+                          "Do tego czasu program łączy się kontem domyślnym.");
+}
 
 QString stockPassword()
 {
@@ -89,13 +104,17 @@ ConnectionAccount readConnectionAccount()
     const QString stored = lineValue(lines, kPassword);
     QString password;
     if (!stored.isEmpty()) {
-        const std::optional<QString> plain = SecretBox::unprotect(stored);
-        if (!plain) {
-            // Protected on another computer or damaged: the account in it is unusable.
+        const SecretBox::Result opened = SecretBox::open(stored);
+        if (opened.status == SecretBox::Opened::OtherComputer) {
+            // A data folder brought from another computer: its password stays there.
+            reportOtherComputer();
+            return account;
+        }
+        if (opened.status == SecretBox::Opened::Damaged) {
             reportDamagedFile();
             return account;
         }
-        password = *plain;
+        password = opened.plain;
     }
     if (!userName.isEmpty())
         account.userName = userName;

@@ -21,10 +21,11 @@ ConnectionAccount defaultConnectionAccount();
 
 // The defaults, with a non-empty "user_name" or "password" of params.cd put in
 // their place. A damaged file (a user name holding a control character, a
-// password that cannot be unprotected on this computer, or anything but a
-// regular file in its place) shows "Błędny format pliku." and the defaults
-// are used.
+// password that is not a protected value, or anything but a regular file in
+// its place) shows "Błędny format pliku."; a password protected on another
+// computer shows otherComputerPasswordText(); either way the defaults are used.
 ConnectionAccount readConnectionAccount();
+QString otherComputerPasswordText();
 
 // "user_name=…", "password=…", "lc_ctype=UNICODE_FSS" for the database client.
 QStringList connectionParameterLines(const ConnectionAccount &account);
