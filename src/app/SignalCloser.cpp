@@ -18,6 +18,7 @@ struct sigaction g_oldTerm;
 struct sigaction g_oldInt;
 struct sigaction g_oldHup;
 bool g_hupTaken = false;
+bool g_closing = false;
 
 extern "C" void onSignal(int sig)
 {
@@ -66,6 +67,11 @@ void restoreHandlers()
 }
 } // namespace
 
+bool SignalCloser::closingBySignal()
+{
+    return g_closing;
+}
+
 bool SignalCloser::catchSignals()
 {
     return installHandlers();
@@ -113,6 +119,7 @@ void SignalCloser::onReadable()
     // saved its settings) every loop is told to end, so the program stops.
     // exit(), not quit(): quit() first asks every open window to close, and
     // an editor with changes would ask whether to save them.
+    g_closing = true;
     if (m_window && m_window->close() && m_quitAfterClose)
         QCoreApplication::exit(0);
 }

@@ -27,6 +27,9 @@ public:
     // pipe and closes the window once the event loop runs.
     static bool catchSignals();
 
+    // A signal is closing the program: nobody is there to answer a box.
+    static bool closingBySignal();
+
     bool isActive() const { return m_notifier != nullptr; }
     int lastSignal() const { return m_lastSignal; }
 

@@ -3,12 +3,12 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "data/base/RegularFile.h"
+#include "data/base/SafeFileWrite.h"
 #include "data/Container.h"
 #include "data/Prompts.h"
 #include "data/SecretBox.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace hv {
 
@@ -135,33 +135,34 @@ QStringList connectionParameters()
     return connectionParameterLines(readConnectionAccount());
 }
 
-bool writeConnectionFile(const QString &userName, const QString &password)
+bool writeConnectionFile(const QString &userName, const QString &password, QString *error)
 {
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString path = AppPaths::paramsFile();
     // A line break would let the name add lines of its own to the file, and
     // a file with any control character in the name is read as damaged.
     if (hasControlCharacter(userName))
-        return false;
+        return fail(QStringLiteral("Nazwa użytkownika nie może zawierać znaków sterujących."));
     const std::optional<QString> protectedPassword = SecretBox::protect(password);
     if (!protectedPassword)
-        return false;
-    if (!AppPaths::ensureDataFolder() || !isRegularOrMissing(AppPaths::paramsFile()))
-        return false;
+        return fail(QStringLiteral("Nie można zabezpieczyć hasła na tym komputerze; nie zapisano pliku %1.").arg(path));
+    if (!AppPaths::ensureDataFolder())
+        return fail(QStringLiteral("Nie można utworzyć folderu danych %1.").arg(AppPaths::dataFolder()));
 
     const QString text = kUserName + u'=' + userName + QLatin1String("\r\n")
                          + kPassword + u'=' + *protectedPassword + QLatin1String("\r\n")
                          + kLcCtype + u'=' + kCharacterSet + QLatin1String("\r\n");
     const QByteArray bytes = containerEncode(text.toUtf8(), QString());
 
-    QSaveFile file(AppPaths::paramsFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Owner-only before the file takes its name, so it is never readable by others.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const FileWriteResult written = writeFileSafely(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!written)
+        return fail(written.message());
+    return true;
 }
 
 } // namespace hv

@@ -36,7 +36,8 @@ QStringList connectionParameters();
 // for this computer. False, and nothing written, when the user name holds a
 // control character (a line break among them), the password cannot be
 // protected or the file cannot be written (something other than a regular
-// file in its place included).
-bool writeConnectionFile(const QString &userName, const QString &password);
+// file in its place, a full disk, a read-only folder); the old file is then
+// kept whole and *error says why, in Polish.
+bool writeConnectionFile(const QString &userName, const QString &password, QString *error = nullptr);
 
 } // namespace hv
