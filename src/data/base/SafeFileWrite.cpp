@@ -64,7 +64,7 @@ QString FileWriteResult::message() const
 {
     if (ok)
         return QString();
-    const QString kept = QFile::exists(path) ? QStringLiteral("\nPoprzednia zawartość pliku została zachowana.")
+    const QString kept = QFileInfo(path).isFile() ? QStringLiteral("\nPoprzednia zawartość pliku została zachowana.")
                                              : QString();
     if (diskFull())
         return QStringLiteral("Brak miejsca na dysku: nie zapisano pliku %1.%2\n"
@@ -72,8 +72,17 @@ QString FileWriteResult::message() const
     if (readOnly())
         return QStringLiteral("Brak prawa zapisu: nie zapisano pliku %1 (folder jest tylko do odczytu).%2")
             .arg(path, kept);
-    return QStringLiteral("Nie zapisano pliku %1: %2.%3")
-        .arg(path, QString::fromLocal8Bit(std::strerror(error)), kept);
+    QString reason;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: reason = QStringLiteral("nie ma takiego folderu"); break;
+    case EISDIR: reason = QStringLiteral("w jego miejscu jest folder"); break;
+    case EINVAL: reason = QStringLiteral("w jego miejscu jest coś innego niż zwykły plik"); break;
+    case EIO: reason = QStringLiteral("błąd zapisu na dysku"); break;
+    default:
+        reason = QStringLiteral("błąd zapisu (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return QStringLiteral("Nie zapisano pliku %1: %2.%3").arg(path, reason, kept);
 }
 
 int writeAllAndSync(int fd, const QByteArray &bytes)
