@@ -1,7 +1,5 @@
 #include "data/base/SafeFileWrite.h"
 
-#include "data/base/RegularFile.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,8 +122,15 @@ FileWriteResult writeFileSafely(const QString &path, const QByteArray &bytes,
     };
     if (path.isEmpty())
         return fail(ENOENT);
-    if (!isRegularOrMissing(path))
-        return fail(QFileInfo(path).isDir() ? EISDIR : EINVAL);
+    {
+        struct stat st = {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+            if (!S_ISREG(st.st_mode))
+                return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        } else if (errno != ENOENT) {
+            return fail(errno);
+        }
+    }
 
     // A link is followed: the file it names is the one replaced.
     const QFileInfo info(path);
