@@ -1,11 +1,21 @@
 #include "app/FirstStepsPanel.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hv {
+
+namespace {
+
+QString stepText(const FirstStep &step)
+{
+    return (step.done ? QStringLiteral("✔ ") : QString()) + step.text;
+}
+
+} // namespace
 
 FirstStepsPanel::FirstStepsPanel(std::function<void(const QString &)> trigger, QWidget *parent)
     : QFrame(parent), m_trigger(std::move(trigger))
@@ -13,14 +23,32 @@ FirstStepsPanel::FirstStepsPanel(std::function<void(const QString &)> trigger, Q
     setObjectName(QStringLiteral("pnlPierwszeKroki"));
     setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("<b>Pierwsze kroki w nowym hotelu</b>"), this);
-    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("<b>Pierwsze kroki w nowym hotelu</b>"), this));
     auto *intro = new QLabel(QStringLiteral("Hotel nie ma jeszcze pokoi albo cennika. Zanim przyjmiesz "
                                             "pierwszą rezerwację, wpisz po kolei:"), this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    m_steps = new QVBoxLayout;
-    layout->addLayout(m_steps);
+    // The steps never change, only whether each is done: the buttons stay
+    // (one of them may be the very button whose click opened a window).
+    int number = 0;
+    for (const FirstStep &step : firstSteps(HotelSetup{})) {
+        ++number;
+        auto *row = new QHBoxLayout;
+        auto *button = new QPushButton(QStringLiteral("%1. %2").arg(number).arg(step.caption), this);
+        button->setObjectName(QStringLiteral("btnKrok_") + step.action);
+        button->setMinimumWidth(130);
+        const QString action = step.action;
+        // Queued: the window opens once the click is over, not inside it.
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            QTimer::singleShot(0, this, [this, action] { m_trigger(action); });
+        });
+        auto *text = new QLabel(stepText(step), this);
+        text->setWordWrap(true);
+        row->addWidget(button);
+        row->addWidget(text, 1);
+        layout->addLayout(row);
+        m_texts.append(text);
+    }
     auto *outro = new QLabel(QStringLiteral("Wpisane pokoje od razu pojawiają się na grafiku; gdy jest też "
                                             "cennik, ta ramka znika."), this);
     outro->setWordWrap(true);
@@ -29,31 +57,9 @@ FirstStepsPanel::FirstStepsPanel(std::function<void(const QString &)> trigger, Q
 
 void FirstStepsPanel::showSetup(const HotelSetup &setup)
 {
-    while (QLayoutItem *item = m_steps->takeAt(0)) {
-        if (QLayout *row = item->layout()) {
-            while (QLayoutItem *cell = row->takeAt(0)) {
-                delete cell->widget();
-                delete cell;
-            }
-        }
-        delete item;
-    }
-    int number = 0;
-    for (const FirstStep &step : firstSteps(setup)) {
-        ++number;
-        auto *row = new QHBoxLayout;
-        auto *button = new QPushButton(QStringLiteral("%1. %2").arg(number).arg(step.caption), this);
-        button->setObjectName(QStringLiteral("btnKrok_") + step.action);
-        button->setMinimumWidth(130);
-        const QString action = step.action;
-        connect(button, &QPushButton::clicked, this, [this, action] { m_trigger(action); });
-        auto *text = new QLabel((step.done ? QStringLiteral("✔ ") : QString()) + step.text, this);
-        text->setWordWrap(true);
-        text->setBuddy(button);
-        row->addWidget(button);
-        row->addWidget(text, 1);
-        m_steps->addLayout(row);
-    }
+    const std::vector<FirstStep> steps = firstSteps(setup);
+    for (qsizetype i = 0; i < m_texts.size() && i < qsizetype(steps.size()); ++i)
+        m_texts[i]->setText(stepText(steps[size_t(i)]));
 }
 
 } // namespace hv

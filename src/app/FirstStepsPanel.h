@@ -3,15 +3,16 @@
 #include "core/FirstSteps.h"
 
 #include <QFrame>
+#include <QList>
 #include <functional>
 
-class QVBoxLayout;
+class QLabel;
 
 namespace hv {
 
 // The first steps of a new hotel, shown in the main window above the (still
-// empty) chart until the hotel has rooms and prices: one button per step, ticked
-// once it is done. A button runs the main window's action of that step.
+// empty) chart until the hotel has rooms and prices: one button per step,
+// ticked once it is done. A button runs the main window's action of that step.
 class FirstStepsPanel : public QFrame
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
 
 private:
     std::function<void(const QString &)> m_trigger;
-    QVBoxLayout *m_steps = nullptr;
+    QList<QLabel *> m_texts;   // one per step, in order
 };
 
 } // namespace hv

@@ -1156,6 +1156,7 @@ void TForm_1HV2::onCennik()
 {
     if (TForm_Cennik *w = TForm_Cennik::instance())
         w->execute();
+    updateFirstSteps();
 }
 
 void TForm_1HV2::onStawkiVAT()
@@ -1217,6 +1218,7 @@ void TForm_1HV2::onParametry()
     if (form.Open(QString()))
         LoadPropertyData();
     refreshCaption();
+    updateFirstSteps();
 }
 
 void TForm_1HV2::onWyborDB()

@@ -12,6 +12,7 @@
 #include "data/base/IniFile.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Standardy.h"
 #include "masterdata/ui/TForm_StawkiVAT.h"
 #include "support/Grab.h"
@@ -23,6 +24,7 @@
 #include "support/TempDatabase.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +87,7 @@ TEST_F(FirstStartTest, AnEmptyHotelStartsWithTheVatRatesAndItsFirstSteps)
     makeWindow();
     new TForm_Standardy(window.get());
     new TForm_StawkiVAT(window.get());
+    new TForm_Cennik(window.get());
     ScriptedPrompts prompts;
     prompts.expectChoose(question(), 0, appTitle());
     window->show();
@@ -112,9 +115,12 @@ TEST_F(FirstStartTest, AnEmptyHotelStartsWithTheVatRatesAndItsFirstSteps)
         opened = qobject_cast<TForm_Standardy *>(w) != nullptr;
         w->close();
     });
-    stepButton("aStandardy")->click();
-    EXPECT_TRUE(modal.seen());
+    QPushButton *standards = stepButton("aStandardy");
+    standards->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal.seen(); }, 5000));
     EXPECT_TRUE(opened);
+    // The same buttons stay after the reload that follows the window.
+    EXPECT_EQ(stepButton("aStandardy"), standards);
 
     {
         fb::Transaction &tr = window->session().transaction();
@@ -126,14 +132,21 @@ TEST_F(FirstStartTest, AnEmptyHotelStartsWithTheVatRatesAndItsFirstSteps)
     }
     window->ReloadChart(false, 0);
     EXPECT_TRUE(window->firstStepsPanel()->isVisible()) << "no price list yet";
+    QStringList ticked;
+    for (QLabel *label : window->firstStepsPanel()->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("✔ ")))
+            ticked << label->text();
+    EXPECT_EQ(ticked.size(), 2) << ticked.join('|').toStdString();   // standards and rooms
     {
         fb::Transaction &tr = window->session().transaction();
         fb::Statement(tr, QStringLiteral("insert into CENNIK (ID, SEZON_ID, STANDARD_ID, ZAMIEJSCE, ZADOSTAWKE) "
                                          "values (1, 1, 1, 150, 50)")).execute();
         tr.commitRetaining();
     }
-    window->ReloadChart(false, 0);
-    EXPECT_FALSE(window->firstStepsPanel()->isVisible());
+    // The price list window reloads no chart; closing it still settles the steps.
+    NextModal prices([](QWidget *w) { w->close(); });
+    stepButton("aCennik")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prices.seen() && !window->firstStepsPanel()->isVisible(); }, 5000));
 }
 
 TEST_F(FirstStartTest, TheDemoHotelIsReadyToWorkWith)
