@@ -3,6 +3,7 @@
 #include "data/base/IniFile.h"
 
 #include "support/QtPrinters.h"
+#include "support/SmallFileSystem.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -174,6 +175,50 @@ TEST_F(SignalCloseTest, WithAModalBoxOpen)
             closeAt("connection error box open",
                     [](qint64) { return fileContains(dataFile("Halvora2.log"), "Błąd połączenia"); }, sig, missing);
         }
+}
+
+// The data folder's disk is full when the signal comes: the program still
+// ends at once with 0, asking nothing, and the settings file it could not
+// replace keeps its old content (it used to be left empty).
+TEST_F(SignalCloseTest, AFullDiskKeepsTheOldSettingsFile)
+{
+    hv::test::SmallFileSystem disk(512);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system: " << disk.why().toStdString();
+    const QString ini = disk.filePath(QStringLiteral("Halvora2.ini"));
+    IniFile old;
+    old.writeString(QStringLiteral("FB"), QStringLiteral("Database"), database());
+    ASSERT_TRUE(old.saveAs(ini));
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = before.readAll();
+    before.close();
+
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HALVORA2_DATA_DIR"), disk.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(kExecutable, {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const qint64 pid = program.processId();
+    if (!waitUntil([&] { return holdsFileOpen(pid, database()); })) {
+        program.kill();
+        program.waitForFinished(30000);
+        FAIL() << "never connected: " << program.readAll().toStdString();
+    }
+    ASSERT_TRUE(disk.fill());
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(30000);
+        FAIL() << "the program did not end after the signal";
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), oldBytes);
 }
 
 // Started under nohup, the program keeps outliving its terminal: SIGHUP
