@@ -94,7 +94,7 @@ std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &ou
         }
         const QString path = QFileInfo(args.at(1)).absoluteFilePath();
         QString error;
-        if (!createDatabase(path, demo, AppPaths::programFolder() + QStringLiteral("schema.sql"), &error)) {
+        if (!createDatabase(path, demo, schemaScriptPath(), &error)) {
             err << error << '\n';
             err.flush();
             return 1;

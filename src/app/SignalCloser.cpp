@@ -16,6 +16,9 @@ int g_pipe[2] = {-1, -1};
 bool g_read = false;   // an instance reads the pipe
 struct sigaction g_oldTerm;
 struct sigaction g_oldInt;
+struct sigaction g_oldHup;
+bool g_hupTaken = false;
+bool g_closing = false;
 
 extern "C" void onSignal(int sig)
 {
@@ -42,6 +45,12 @@ bool installHandlers()
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, &g_oldTerm);
     ::sigaction(SIGINT, &sa, &g_oldInt);
+    // Logging out or closing the terminal; a start under nohup (SIGHUP
+    // ignored) asked to outlive the terminal, and keeps that.
+    ::sigaction(SIGHUP, nullptr, &g_oldHup);
+    g_hupTaken = g_oldHup.sa_handler != SIG_IGN;
+    if (g_hupTaken)
+        ::sigaction(SIGHUP, &sa, nullptr);
     return true;
 }
 
@@ -49,11 +58,19 @@ void restoreHandlers()
 {
     ::sigaction(SIGTERM, &g_oldTerm, nullptr);
     ::sigaction(SIGINT, &g_oldInt, nullptr);
+    if (g_hupTaken)
+        ::sigaction(SIGHUP, &g_oldHup, nullptr);
+    g_hupTaken = false;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
 }
 } // namespace
+
+bool SignalCloser::closingBySignal()
+{
+    return g_closing;
+}
 
 bool SignalCloser::catchSignals()
 {
@@ -102,6 +119,7 @@ void SignalCloser::onReadable()
     // saved its settings) every loop is told to end, so the program stops.
     // exit(), not quit(): quit() first asks every open window to close, and
     // an editor with changes would ask whether to save them.
+    g_closing = true;
     if (m_window && m_window->close() && m_quitAfterClose)
         QCoreApplication::exit(0);
 }

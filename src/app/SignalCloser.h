@@ -8,7 +8,8 @@ class QWidget;
 
 namespace hv {
 
-// SIGTERM and SIGINT close the window as if the user closed it, so its
+// SIGTERM, SIGINT and SIGHUP (logout, a closed terminal; not when started
+// under nohup) close the window as if the user closed it, so its
 // settings are saved; with quitAfterClose every event loop (open modal boxes
 // included) is then ended at once, without asking any window whether it may
 // close. The handlers only write to a pipe; the event loop reads it. One
@@ -21,10 +22,13 @@ public:
     explicit SignalCloser(QWidget *window, bool quitAfterClose = true, QObject *parent = nullptr);
     ~SignalCloser() override;
 
-    // Takes SIGTERM and SIGINT for the rest of the process before any window
+    // Takes SIGTERM, SIGINT and SIGHUP for the rest of the process before any window
     // exists: a signal that comes before an instance is made waits in the
     // pipe and closes the window once the event loop runs.
     static bool catchSignals();
+
+    // A signal is closing the program: nobody is there to answer a box.
+    static bool closingBySignal();
 
     bool isActive() const { return m_notifier != nullptr; }
     int lastSignal() const { return m_lastSignal; }

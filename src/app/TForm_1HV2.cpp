@@ -8,11 +8,16 @@
 #include "connection/ui/TForm_KopiaDB.h"
 #include "connection/ui/TForm_WyborDB.h"
 #include "data/base/AppPaths.h"
+#include "data/base/SafeFileWrite.h"
 #include "core/BookingCheckIn.h"
+#include "core/FirstSteps.h"
 #include "core/Housekeeping.h"
 #include "core/schema/Schema.h"
 #include "app/AppIcon.h"
+#include "app/FirstStepsPanel.h"
+#include "app/NewDatabaseOffer.h"
 #include "app/PaintedIcons.h"
+#include "app/SignalCloser.h"
 #include "app/TForm_OProgramie.h"
 #include "data/ConnectionAccount.h"
 #include "data/DataServices.h"
@@ -109,6 +114,12 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     central->setObjectName(QStringLiteral("pnlCentralny"));
     auto *centralLayout = new QVBoxLayout(central);
     centralLayout->setContentsMargins(2, 2, 2, 2);
+    m_firstSteps = new FirstStepsPanel([this](const QString &name) {
+        if (QAction *a = findChild<QAction *>(name); a && a->isEnabled())
+            a->trigger();
+    }, central);
+    m_firstSteps->hide();
+    centralLayout->addWidget(m_firstSteps);
     centralLayout->addWidget(m_chartHost);
     setCentralWidget(central);
     m_chartHost->hide();
@@ -612,7 +623,36 @@ void TForm_1HV2::refreshStatus()
 
 void TForm_1HV2::refreshCaption()
 {
-    setWindowTitle(captionFor(m_property));
+    // A connected hotel without a name says where the name goes.
+    if (isConnected() && m_property.nameOnOneLine().trimmed().isEmpty())
+        setWindowTitle(kCaptionPrefix + unnamedPropertyCaption());
+    else
+        setWindowTitle(captionFor(m_property));
+}
+
+QFrame *TForm_1HV2::firstStepsPanel() const
+{
+    return m_firstSteps;
+}
+
+void TForm_1HV2::updateFirstSteps()
+{
+    HotelSetup setup;
+    bool read = false;
+    if (isConnected()) {
+        try {
+            setup = readHotelSetup(m_session->transaction());
+            read = true;
+        } catch (const std::exception &e) {
+            if (TDM::exists())
+                TDM::instance().ReportError(QStringLiteral("U1.PK.1"), errorMessage(e));
+        }
+    }
+    setup.named = !m_property.nameOnOneLine().trimmed().isEmpty();
+    const bool show = read && setup.needsFirstSteps();
+    if (show)
+        m_firstSteps->showSetup(setup);
+    m_firstSteps->setVisible(show);
 }
 
 void TForm_1HV2::checkRangeModeAction()
@@ -676,12 +716,30 @@ void TForm_1HV2::startUp()
 {
     m_panels[0]->setText(QStringLiteral("Wer. ") + QString::fromLatin1(kFileVersion));
     LoadSettings();
+    warnIfDataFolderReadOnly();
     refreshCaption();
     refreshStatus();
     checkRangeModeAction();
     showRangeInPickers();
     UpdateActions();
     m_firstStartTimer.start();
+}
+
+void TForm_1HV2::warnIfDataFolderReadOnly()
+{
+    const QString folder = AppPaths::dataFolder();
+    if (m_toldReadOnlyFolder || folderWritable(folder))
+        return;
+    m_toldReadOnlyFolder = true;
+    Prompts::instance().warn(appTitle(), readOnlyDataFolderText(folder));
+}
+
+QString TForm_1HV2::readOnlyDataFolderText(const QString &folder)
+{
+    return QStringLiteral("Folder danych %1 jest tylko do odczytu.\n\n"
+                          "Ustawienia programu i dziennik błędów nie będą zapisywane. "
+                          "Aby je zachować, nadaj prawo zapisu do tego folderu albo wskaż inny "
+                          "(zmienna środowiska HALVORA2_DATA_DIR).").arg(folder);
 }
 
 void TForm_1HV2::firstStartTimeout()
@@ -702,8 +760,12 @@ void TForm_1HV2::closeEvent(QCloseEvent *event)
     try {
         SaveSettings();
     } catch (const std::exception &e) {
+        // Shown, or the user learns of it only at the next start; not when a
+        // signal closes the program, nor again for a folder already named
+        // read-only at start.
+        const bool show = !SignalCloser::closingBySignal() && !m_toldReadOnlyFolder;
         if (TDM::exists())
-            TDM::instance().ReportError(QStringLiteral("U1.FC.92"), errorMessage(e));
+            TDM::instance().ReportError(QStringLiteral("U1.FC.92"), errorMessage(e), show);
     }
     event->accept();
 }
@@ -742,9 +804,9 @@ void TForm_1HV2::SaveSettings()
     if (m_settings.path().isEmpty())
         m_settings.setPath(AppPaths::settingsFile());
     AppPaths::ensureDataFolder();
-    if (!m_settings.save())
-        throw std::runtime_error(
-            QStringLiteral("Nie można zapisać pliku ustawień: %1").arg(m_settings.path()).toStdString());
+    const FileWriteResult saved = m_settings.saveChecked();
+    if (!saved)
+        throw std::runtime_error(saved.message().toStdString());
 }
 
 // ------------------------------------------------------------------ connection
@@ -788,6 +850,21 @@ bool TForm_1HV2::Connect()
     restoreCursor();
     if (TDM::exists())
         TDM::instance().log().write(QStringLiteral("Błąd połączenia:"), failure);
+    // No file yet: offered to be made, not explained by the engine's error.
+    if (!m_connection.remote && !m_connection.database.isEmpty() && !QFileInfo::exists(m_connection.database)) {
+        switch (offerNewDatabase(m_connection.database)) {
+        case NewDatabaseOutcome::Created:
+            return Connect();
+        case NewDatabaseOutcome::ChooseAnother:
+            if (m_aWyborDB->isEnabled())
+                m_databaseChoiceTimer.start();
+            break;
+        case NewDatabaseOutcome::Cancelled:
+            break;
+        }
+        refreshStatus();
+        return false;
+    }
     const Prompts::Answer answer = Prompts::instance().ask(appTitle(), connectionFailureText(failure),
                                                            Prompts::Buttons::OkCancel, Prompts::Icon::Warning,
                                                            Prompts::Answer::Ok);
@@ -810,6 +887,7 @@ void TForm_1HV2::Disconnect()
     emit chartConnectionClosing();
     m_chartHost->hide();
     m_chartPanel->hide();
+    m_firstSteps->hide();
     m_session->disconnect();
     m_range.clearSelection();
     setConnectionState(ConnectionState::NotConnected);
@@ -844,6 +922,7 @@ void TForm_1HV2::ReloadChart(bool reloadSeasons, qint64 bookingToSelect)
         m_range.selection().bookingId = bookingToSelect;
     m_chartHost->show();
     m_chartPanel->show();
+    updateFirstSteps();
     emit chartReloadRequested(reloadSeasons, bookingToSelect);
 }
 
@@ -1075,6 +1154,7 @@ void TForm_1HV2::onCennik()
 {
     if (TForm_Cennik *w = TForm_Cennik::instance())
         w->execute();
+    updateFirstSteps();
 }
 
 void TForm_1HV2::onStawkiVAT()
@@ -1136,6 +1216,7 @@ void TForm_1HV2::onParametry()
     if (form.Open(QString()))
         LoadPropertyData();
     refreshCaption();
+    updateFirstSteps();
 }
 
 void TForm_1HV2::onWyborDB()

@@ -29,6 +29,7 @@ class QUrl;
 namespace hv {
 
 class ChartLegend;
+class FirstStepsPanel;
 class Session;
 class TForm_OProgramie;
 class WidgetPrompts;
@@ -86,6 +87,8 @@ public:
     // Where the chart view goes, and the panel with its navigation controls.
     QFrame *chartHost() const override { return m_chartHost; }
     QToolBar *chartPanel() const { return m_chartPanel; }
+    // The first steps of a hotel without rooms (hidden otherwise).
+    QFrame *firstStepsPanel() const;
 
     QString statusText(int panel) const;
     int sortChoice() const override;         // "Sortuj wg:" item, 0..3
@@ -99,6 +102,8 @@ public:
     // Caption for the property: "Halvora 2.0  ::  " and the name on one line.
     static QString captionFor(const PropertyData &data);
     static QString connectionFailureText(const QString &message);
+    // Said once, at start, when the data folder cannot take files.
+    static QString readOnlyDataFolderText(const QString &folder);
 
     // Copies the chart date, first and last day into the three pickers.
     void showRangeInPickers() override;
@@ -153,6 +158,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void warnIfDataFolderReadOnly();
+    void updateFirstSteps();
     QAction *makeAction(const char *name, const QString &caption, const QString &hint, const QIcon &icon);
     void createActions();
     void createMenus();
@@ -219,6 +226,8 @@ private:
     QToolBar *m_mainToolBar = nullptr;
     QToolBar *m_chartPanel = nullptr;
     QFrame *m_chartHost = nullptr;
+    FirstStepsPanel *m_firstSteps = nullptr;
+    bool m_toldReadOnlyFolder = false;
     QComboBox *m_sortCombo = nullptr;
     QDateEdit *m_chartDateEdit = nullptr;
     QDateEdit *m_startEdit = nullptr;

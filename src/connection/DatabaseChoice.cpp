@@ -48,8 +48,9 @@ void keepDatabaseChoice(const DatabaseChoice &choice, const QStringList &current
 
     if (choice.account.changesAccount()) {
         const fb::ConnectParams params = effectiveConnectParams(currentLines, choice.account);
-        if (!writeConnectionFile(params.userName, params.password))
-            throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1.").arg(paramsFile).toStdString());
+        QString why;
+        if (!writeConnectionFile(params.userName, params.password, &why))
+            throw std::runtime_error(why.toStdString());
     }
 
     // Spaces around a typed name would only make the connection fail.

@@ -1,6 +1,8 @@
 #include "core/CreateDatabase.h"
 
 #include "core/DemoHotel.h"
+#include "core/StarterData.h"
+#include "data/base/AppPaths.h"
 #include "data/DbAccess.h"
 
 #include <QDate>
@@ -10,6 +12,11 @@
 #include <exception>
 
 namespace hv {
+
+QString schemaScriptPath()
+{
+    return AppPaths::programFolder() + QStringLiteral("schema.sql");
+}
 
 bool createDatabase(const QString &path, bool demo, const QString &schemaSqlPath, QString *error,
                     const fb::ConnectParams &params)
@@ -40,6 +47,8 @@ bool createDatabase(const QString &path, bool demo, const QString &schemaSqlPath
         connection.executeScript(script);
         if (demo)
             fillDemoHotel(connection, QDate::currentDate());
+        else
+            fillStarterData(connection);
         connection.close();
         return true;
     } catch (const std::exception &e) {

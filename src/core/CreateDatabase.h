@@ -6,8 +6,12 @@
 
 namespace hv {
 
-// Creates a new database file at `path` from the schema script (and, with
-// `demo`, fills it with the demo hotel). An existing file is never touched.
+// The schema script beside the program.
+QString schemaScriptPath();
+
+// Creates a new database file at `path` from the schema script and fills it
+// with the demo hotel (`demo`) or with the starter data of an empty hotel
+// (the VAT rates, core/StarterData). An existing file is never touched.
 // On failure returns false with a Polish message in *error; a file made by a
 // failed attempt is removed so that the attempt can be repeated.
 bool createDatabase(const QString &path, bool demo, const QString &schemaSqlPath, QString *error,

@@ -3,12 +3,12 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "data/base/RegularFile.h"
+#include "data/base/SafeFileWrite.h"
 #include "data/Container.h"
 #include "data/Prompts.h"
 #include "data/SecretBox.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace hv {
 
@@ -24,6 +24,13 @@ void reportDamagedFile()
     Prompts &prompts = Prompts::instance();
     prompts.beep(Prompts::Beep::Standard);
     prompts.warn(appTitle(), QStringLiteral("Błędny format pliku."));
+}
+
+void reportOtherComputer()
+{
+    Prompts &prompts = Prompts::instance();
+    prompts.beep(Prompts::Beep::Standard);
+    prompts.warn(appTitle(), otherComputerPasswordText());
 }
 
 // name=value lines, CR LF (a bare LF is accepted too); the first of a name wins.
@@ -48,6 +55,14 @@ bool hasControlCharacter(const QString &text)
 }
 
 } // namespace
+
+QString otherComputerPasswordText()
+{
+    return QStringLiteral("Hasło zapisane w pliku \"params.cd\" należy do innego komputera "
+                          "(folder danych skopiowano z innego komputera) i nie można go tu odczytać.\n\n"
+                          "Wpisz hasło ponownie: Ustawienia >> Wybór bazy danych, \"Zmiana parametrów dostępu\".\n"
+                          "Do tego czasu program łączy się kontem domyślnym.");
+}
 
 QString stockPassword()
 {
@@ -89,13 +104,17 @@ ConnectionAccount readConnectionAccount()
     const QString stored = lineValue(lines, kPassword);
     QString password;
     if (!stored.isEmpty()) {
-        const std::optional<QString> plain = SecretBox::unprotect(stored);
-        if (!plain) {
-            // Protected on another computer or damaged: the account in it is unusable.
+        const SecretBox::Result opened = SecretBox::open(stored);
+        if (opened.status == SecretBox::Opened::OtherComputer) {
+            // A data folder brought from another computer: its password stays there.
+            reportOtherComputer();
+            return account;
+        }
+        if (opened.status == SecretBox::Opened::Damaged) {
             reportDamagedFile();
             return account;
         }
-        password = *plain;
+        password = opened.plain;
     }
     if (!userName.isEmpty())
         account.userName = userName;
@@ -116,33 +135,34 @@ QStringList connectionParameters()
     return connectionParameterLines(readConnectionAccount());
 }
 
-bool writeConnectionFile(const QString &userName, const QString &password)
+bool writeConnectionFile(const QString &userName, const QString &password, QString *error)
 {
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString path = AppPaths::paramsFile();
     // A line break would let the name add lines of its own to the file, and
     // a file with any control character in the name is read as damaged.
     if (hasControlCharacter(userName))
-        return false;
+        return fail(QStringLiteral("Nazwa użytkownika nie może zawierać znaków sterujących."));
     const std::optional<QString> protectedPassword = SecretBox::protect(password);
     if (!protectedPassword)
-        return false;
-    if (!AppPaths::ensureDataFolder() || !isRegularOrMissing(AppPaths::paramsFile()))
-        return false;
+        return fail(QStringLiteral("Nie można zabezpieczyć hasła na tym komputerze; nie zapisano pliku %1.").arg(path));
+    if (!AppPaths::ensureDataFolder())
+        return fail(QStringLiteral("Nie można utworzyć folderu danych %1.").arg(AppPaths::dataFolder()));
 
     const QString text = kUserName + u'=' + userName + QLatin1String("\r\n")
                          + kPassword + u'=' + *protectedPassword + QLatin1String("\r\n")
                          + kLcCtype + u'=' + kCharacterSet + QLatin1String("\r\n");
     const QByteArray bytes = containerEncode(text.toUtf8(), QString());
 
-    QSaveFile file(AppPaths::paramsFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Owner-only before the file takes its name, so it is never readable by others.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const FileWriteResult written = writeFileSafely(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!written)
+        return fail(written.message());
+    return true;
 }
 
 } // namespace hv

@@ -21,10 +21,11 @@ ConnectionAccount defaultConnectionAccount();
 
 // The defaults, with a non-empty "user_name" or "password" of params.cd put in
 // their place. A damaged file (a user name holding a control character, a
-// password that cannot be unprotected on this computer, or anything but a
-// regular file in its place) shows "Błędny format pliku." and the defaults
-// are used.
+// password that is not a protected value, or anything but a regular file in
+// its place) shows "Błędny format pliku."; a password protected on another
+// computer shows otherComputerPasswordText(); either way the defaults are used.
 ConnectionAccount readConnectionAccount();
+QString otherComputerPasswordText();
 
 // "user_name=…", "password=…", "lc_ctype=UNICODE_FSS" for the database client.
 QStringList connectionParameterLines(const ConnectionAccount &account);
@@ -35,7 +36,8 @@ QStringList connectionParameters();
 // for this computer. False, and nothing written, when the user name holds a
 // control character (a line break among them), the password cannot be
 // protected or the file cannot be written (something other than a regular
-// file in its place included).
-bool writeConnectionFile(const QString &userName, const QString &password);
+// file in its place, a full disk, a read-only folder); the old file is then
+// kept whole and *error says why, in Polish.
+bool writeConnectionFile(const QString &userName, const QString &password, QString *error = nullptr);
 
 } // namespace hv

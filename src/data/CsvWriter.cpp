@@ -1,7 +1,8 @@
 #include "data/CsvWriter.h"
 
+#include "data/base/SafeFileWrite.h"
+
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace hv::csv {
 
@@ -49,13 +50,10 @@ QByteArray table(const QList<QStringList> &rows)
 
 bool save(const QString &path, const QList<QStringList> &rows, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(table(rows)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const FileWriteResult written = writeFileSafely(path, table(rows));
+    if (!written && error)
+        *error = written.message();
+    return written.ok;
 }
 
 } // namespace hv::csv

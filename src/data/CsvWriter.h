@@ -16,8 +16,8 @@ namespace hv::csv {
 QString cell(const QString &text);
 QByteArray table(const QList<QStringList> &rows);
 
-// Writes the table through QSaveFile (the old file stays whole on failure).
-// False with the reason in *error.
+// Writes the table through writeFileSafely (the old file stays whole on
+// failure). False with the reason, in Polish, in *error.
 bool save(const QString &path, const QList<QStringList> &rows, QString *error);
 
 } // namespace hv::csv

@@ -22,6 +22,7 @@ public:
         }
         return Answer::Cancel;
     }
+    int choose(const QString &, const QString &, const QStringList &, int) override { return -1; }
     void warn(const QString &, const QString &) override {}
     void inform(const QString &, const QString &) override {}
     std::optional<QString> inputPassword(const QString &, const QString &) override { return std::nullopt; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace hv {
@@ -19,6 +20,10 @@ public:
 
     virtual Answer ask(const QString &caption, const QString &text, Buttons buttons,
                        Icon icon = Icon::Question, Answer defaultAnswer = Answer::Yes) = 0;
+    // A question with buttons of its own (in order); the index of the one
+    // pressed, -1 for Esc or a closed box.
+    virtual int choose(const QString &caption, const QString &text, const QStringList &choices,
+                       int defaultChoice = 0) = 0;
     virtual void warn(const QString &caption, const QString &text) = 0;
     virtual void inform(const QString &caption, const QString &text) = 0;
     // Masked text input; nullopt when cancelled.

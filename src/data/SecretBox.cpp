@@ -101,6 +101,7 @@ bool machineKey(Key &key)
 {
     if (!sodiumReady())
         return false;
+    // A machine id, when there is one, alone keys the secrets.
     return keyFromMachineId(key) || keyFromFile(key);
 }
 
@@ -128,38 +129,41 @@ std::optional<QString> SecretBox::protect(const QString &plain)
 
 std::optional<QString> SecretBox::unprotect(const QString &stored)
 {
+    const Result result = open(stored);
+    if (result.status == Opened::Plain || result.status == Opened::Opened)
+        return result.plain;
+    return std::nullopt;
+}
+
+SecretBox::Result SecretBox::open(const QString &stored)
+{
     if (!isProtected(stored))
-        return stored;
+        return {Opened::Plain, stored};
     const auto decoded = QByteArray::fromBase64Encoding(stored.mid(qsizetype(strlen(kMarker))).toLatin1(),
                                                         QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray *box = decoded ? &decoded.decoded : nullptr;
     if (!box || box->size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
-        return std::nullopt;
+        return {Opened::Damaged, {}};
     if (!sodiumReady())
-        return std::nullopt;
+        return {Opened::Damaged, {}};
     const auto *nonce = reinterpret_cast<const unsigned char *>(box->constData());
     const auto *cipher = nonce + crypto_secretbox_NONCEBYTES;
     const qsizetype cipherSize = box->size() - qsizetype(crypto_secretbox_NONCEBYTES);
     QByteArray message(cipherSize - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
-    auto openWith = [&](const Key &key) {
-        return key.valid
-               && crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()), cipher,
-                                             (unsigned long long)cipherSize, nonce, key.bytes) == 0;
-    };
-    // The machine id first; a key file left from a time without one still opens its values.
-    Key idKey;
-    keyFromMachineId(idKey);
-    bool opened = openWith(idKey);
-    if (!opened) {
-        Key fileKey;
-        readKeyFile(keyFilePath(), fileKey);
-        opened = openWith(fileKey);
-    }
+    // The machine id where there is one; the key file only on a computer without.
+    Key key;
+    if (!keyFromMachineId(key))
+        readKeyFile(keyFilePath(), key);
+    const bool opened = key.valid
+                        && crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()), cipher,
+                                                      (unsigned long long)cipherSize, nonce, key.bytes) == 0;
+    // The box is whole (its size and text say so) and its tag does not fit
+    // this computer's key: sealed elsewhere, or with a key this one lost.
     if (!opened)
-        return std::nullopt;
+        return {Opened::OtherComputer, {}};
     const QString plain = QString::fromUtf8(message);
     sodium_memzero(message.data(), size_t(message.size()));
-    return plain;
+    return {Opened::Opened, plain};
 }
 
 void SecretBox::setMachineIdPathOverride(const QString &path)

@@ -140,6 +140,23 @@ Prompts::Answer WidgetPrompts::ask(const QString &caption, const QString &text, 
     return onEscape;
 }
 
+int WidgetPrompts::choose(const QString &caption, const QString &text, const QStringList &choices, int defaultChoice)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parentForBox());
+    box.setObjectName(QStringLiteral("HvPromptBox"));
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        QPushButton *b = box.addButton(choices.at(i), QMessageBox::ActionRole);
+        buttons.append(b);
+        if (i == defaultChoice)
+            box.setDefaultButton(b);
+    }
+    QPushButton *cancel = box.addButton(buttonText(Answer::Cancel), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
 void WidgetPrompts::warn(const QString &caption, const QString &text)
 {
     ask(caption, text, Buttons::Ok, Icon::Warning, Answer::Ok);

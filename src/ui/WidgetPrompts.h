@@ -17,6 +17,8 @@ class WidgetPrompts : public Prompts
 public:
     explicit WidgetPrompts(QWidget *owner = nullptr);
 
+    int choose(const QString &caption, const QString &text, const QStringList &choices,
+               int defaultChoice = 0) override;
     Answer ask(const QString &caption, const QString &text, Buttons buttons,
                Icon icon = Icon::Question, Answer defaultAnswer = Answer::Yes) override;
     void warn(const QString &caption, const QString &text) override;

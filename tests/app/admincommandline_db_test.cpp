@@ -101,6 +101,11 @@ TEST_F(AdminCommandLineTest, CreatesAnEmptyOrDemoDatabaseAndNeverOverwrites)
     };
     EXPECT_EQ(count(empty, "select count(*) from POKOJE"), 0);
     EXPECT_EQ(count(empty, "select count(*) from SEZONY where ID = 1"), 1);
+    // The rates a Polish hotel uses are there from the start: 23, 8, 5 and the exemption.
+    EXPECT_EQ(count(empty, "select count(*) from STAWKIVAT"), 4);
+    EXPECT_EQ(count(empty, "select count(*) from STAWKIVAT where ZWOL = 'N' and STAWKA in (23, 8, 5)"), 3);
+    EXPECT_EQ(count(empty, "select count(*) from STAWKIVAT where ZWOL = 'T'"), 1);
+    EXPECT_EQ(count(empty, "select count(*) from STANDARDY"), 0);
     EXPECT_GT(count(demo, "select count(*) from POKOJE"), 10);
     EXPECT_GT(count(demo, "select count(*) from UNIA"), 10);
 

@@ -1,6 +1,7 @@
 #include "data/base/AppPaths.h"
 #include "core/DemoHotel.h"
 #include "data/base/IniFile.h"
+#include "app/NewDatabaseOffer.h"
 #include "app/TForm_1HV2.h"
 #include "app/TForm_OProgramie.h"
 #include "connection/ui/TForm_KopiaDB.h"
@@ -131,12 +132,21 @@ protected:
     }
     QDateEdit *picker(const char *name) const { return window->findChild<QDateEdit *>(QString::fromLatin1(name)); }
     QString pickerText(const char *name) const { return picker(name)->text(); }
-    // Waits for the failed first connection and answers its box.
+    // Waits for the first start's offer of a new database (the data folder
+    // has none) and answers Anuluj.
     void startUnconnected(ScriptedPrompts &prompts)
     {
-        prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
+        prompts.expectChoose(std::nullopt, -1, QStringLiteral("Halvora2"));
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Ask) == 1; }, 20000)) << "prompts.count(Kind::Ask) == 1";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Choose) == 1; }, 20000)) << "prompts.count(Kind::Choose) == 1";
+    }
+    // A file in the database's place that is not a database: the connection
+    // itself fails, as with a damaged or foreign file.
+    static void putJunkDatabase()
+    {
+        QFile junk(AppPaths::defaultDatabase());
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("to nie jest baza danych");
     }
 
     test::TempDataDir data;
@@ -280,6 +290,25 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsUsesTheDefaultsAndExplainsTheFai
     if (const QByteArray dir = qgetenv("HV_GRAB_DIR"); !dir.isEmpty())
         window->grab().save(QString::fromLocal8Bit(dir) + "/mainwindow_unconnected.png");
 
+    // No database yet: the offer to make one, not the engine's error.
+    const ScriptedPrompts::Call offer = prompts.callsOf(Kind::Choose).front();
+    EXPECT_EQ(offer.text, newDatabaseQuestion(AppPaths::defaultDatabase()));
+    EXPECT_EQ(offer.choices, newDatabaseChoices());
+    EXPECT_TRUE(logText().contains(QString::fromUtf8("[Błąd połączenia:]")));
+    QTest::qWait(400);
+    EXPECT_EQ(prompts.calls().size(), 1u + prompts.beepCount());
+}
+
+TEST_F(MainWindowTest, AFileThatIsNotADatabaseExplainsTheFailedConnection)
+{
+    putJunkDatabase();
+    makeWindow();
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Ask) == 1; }, 20000));
+    EXPECT_EQ(window->windowTitle(), "Halvora 2.0  ::  ");
+
     const ScriptedPrompts::Call call = prompts.callsOf(Kind::Ask).front();
     EXPECT_EQ(call.caption, "Halvora2");
     EXPECT_EQ(call.buttons, Prompts::Buttons::OkCancel);
@@ -306,6 +335,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsUsesTheDefaultsAndExplainsTheFai
 
 TEST_F(MainWindowTest, OkAfterAFailedConnectionDoesNotReconnectWithoutADatabaseChoiceWindow)
 {
+    putJunkDatabase();
     makeWindow();
     ScriptedPrompts prompts;
     prompts.expectAsk(std::nullopt, Prompts::Answer::Ok, QStringLiteral("Halvora2"));
@@ -428,9 +458,13 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedOnClose)
     ScriptedPrompts prompts;
     startUnconnected(prompts);
     window->settings().setPath("/proc/nie/ma/Halvora2.ini");
+    prompts.expectWarn(std::nullopt, QStringLiteral("U1.FC.92"));
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(logText().contains("[U1.FC.92]")) << logText().toStdString();
-    EXPECT_TRUE(logText().contains(QString::fromUtf8("Nie można zapisać pliku ustawień: /proc/nie/ma/Halvora2.ini")));
+    EXPECT_TRUE(logText().contains(QString::fromUtf8("Nie zapisano pliku /proc/nie/ma/Halvora2.ini: nie ma takiego folderu.")))
+        << logText().toStdString();
+    ASSERT_EQ(prompts.count(Kind::Warn), 1);
+    EXPECT_TRUE(prompts.callsOf(Kind::Warn)[0].text.contains("/proc/nie/ma/Halvora2.ini"));
 }
 
 // ---------------------------------------------------------------- help
@@ -905,9 +939,9 @@ TEST_F(ConnectedMainWindow, WyborDBDisconnectsOpensTheChoiceThenSavesAndReconnec
 TEST_F(ConnectedMainWindow, WyborDBWithAMissingFileLeavesTheProgramUnconnected)
 {
     ScriptedPrompts prompts;
-    prompts.expectAsk(std::nullopt, Prompts::Answer::Cancel, QStringLiteral("Halvora2"));
-    auto *choice = new TForm_WyborDB(window.get());
     const QString missing = db->folder() + QStringLiteral("/brak.fdb");
+    prompts.expectChoose(newDatabaseQuestion(missing), -1, QStringLiteral("Halvora2"));
+    auto *choice = new TForm_WyborDB(window.get());
     NextModal modal([&](QWidget *) {
         choice->databaseList()->setEditText(missing);
         choice->okButton()->click();
@@ -917,8 +951,8 @@ TEST_F(ConnectedMainWindow, WyborDBWithAMissingFileLeavesTheProgramUnconnected)
     EXPECT_FALSE(window->isConnected());
     EXPECT_EQ(window->connectionSettings().database, missing);
     EXPECT_EQ(IniFile(AppPaths::settingsFile()).readString("FB", "Database"), missing);
-    ASSERT_EQ(prompts.count(Kind::Ask), 1);
-    EXPECT_TRUE(prompts.callsOf(Kind::Ask).front().text.contains(missing));
+    EXPECT_EQ(prompts.count(Kind::Ask), 0);
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(ConnectedMainWindow, KopiaDBWorksWhileDisconnectedAndReconnectsAfterwards)

@@ -1,8 +1,9 @@
-// The program closed by SIGTERM or SIGINT: whatever it is doing at that
+// The program closed by SIGTERM, SIGINT or SIGHUP (logout, closed terminal): whatever it is doing at that
 // moment, it saves its settings and exits with 0, asking nothing.
 #include "data/base/IniFile.h"
 
 #include "support/QtPrinters.h"
+#include "support/SmallFileSystem.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,7 +37,7 @@ bool waitUntil(const std::function<bool()> &ready, int limitMs = 30000)
     return true;
 }
 
-// Both signals have a handler of the program's own (not the default action).
+// The three signals have a handler of the program's own (not the default action).
 bool catchesCloseSignals(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -47,7 +48,7 @@ bool catchesCloseSignals(qint64 pid)
             continue;
         bool ok = false;
         const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-        const qulonglong wanted = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+        const qulonglong wanted = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1)) | (1ULL << (SIGHUP - 1));
         return ok && (mask & wanted) == wanted;
     }
     return false;
@@ -105,7 +106,7 @@ protected:
     void closeAt(const char *moment, const std::function<bool(qint64 pid)> &reached, int signalNumber,
                  const QString &expectedDatabase)
     {
-        SCOPED_TRACE(std::string(moment) + (signalNumber == SIGTERM ? ", SIGTERM" : ", SIGINT"));
+        SCOPED_TRACE(std::string(moment) + ", " + sigabbrev_np(signalNumber));
         QFile::remove(dataFile("Halvora2.log"));
         QProcess program;
         program.setProcessEnvironment(environment());
@@ -140,7 +141,7 @@ protected:
 
 QTemporaryDir *SignalCloseTest::s_data = nullptr;
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kRepeats = 2;
 
 TEST_F(SignalCloseTest, RightAfterStart)
@@ -174,6 +175,84 @@ TEST_F(SignalCloseTest, WithAModalBoxOpen)
             closeAt("connection error box open",
                     [](qint64) { return fileContains(dataFile("Halvora2.log"), "Błąd połączenia"); }, sig, missing);
         }
+}
+
+// The data folder's disk is full when the signal comes: the program still
+// ends at once with 0, asking nothing, and the settings file it could not
+// replace keeps its old content (it used to be left empty).
+TEST_F(SignalCloseTest, AFullDiskKeepsTheOldSettingsFile)
+{
+    hv::test::SmallFileSystem disk(512);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system: " << disk.why().toStdString();
+    const QString ini = disk.filePath(QStringLiteral("Halvora2.ini"));
+    IniFile old;
+    old.writeString(QStringLiteral("FB"), QStringLiteral("Database"), database());
+    ASSERT_TRUE(old.saveAs(ini));
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = before.readAll();
+    before.close();
+
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HALVORA2_DATA_DIR"), disk.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(kExecutable, {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const qint64 pid = program.processId();
+    if (!waitUntil([&] { return holdsFileOpen(pid, database()); })) {
+        program.kill();
+        program.waitForFinished(30000);
+        FAIL() << "never connected: " << program.readAll().toStdString();
+    }
+    ASSERT_TRUE(disk.fill());
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(30000);
+        FAIL() << "the program did not end after the signal";
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), oldBytes);
+}
+
+// Started under nohup, the program keeps outliving its terminal: SIGHUP
+// stays ignored, and the program is still there after one.
+TEST_F(SignalCloseTest, StartedWithHangupIgnoredKeepsIgnoringIt)
+{
+    QFile::remove(settingsFile());
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    program.start(kExecutable, {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const qint64 pid = program.processId();
+    auto statusMask = [pid](const char *field) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0ULL;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(qsizetype(qstrlen(field))).trimmed().toULongLong(nullptr, 16);
+        return 0ULL;
+    };
+    const qulonglong hup = 1ULL << (SIGHUP - 1), term = 1ULL << (SIGTERM - 1);
+    EXPECT_TRUE(waitUntil([&] { return (statusMask("SigCgt:") & term) != 0; }));
+    EXPECT_TRUE(waitUntil([&] { return holdsFileOpen(pid, database()); }));
+    EXPECT_NE(statusMask("SigIgn:") & hup, 0ULL);
+    EXPECT_EQ(statusMask("SigCgt:") & hup, 0ULL);
+    ASSERT_EQ(::kill(pid_t(pid), SIGHUP), 0);
+    EXPECT_FALSE(program.waitForFinished(1000)) << "a hang-up ended a program started under nohup";
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(settingsFile()));
 }
 
 } // namespace

@@ -25,9 +25,9 @@ protected:
     }
 };
 
-TEST(SignalCloser, TermAndIntCloseTheWindowThroughItsCloseEvent)
+TEST(SignalCloser, TermIntAndHupCloseTheWindowThroughItsCloseEvent)
 {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         CountingWindow w;
         w.show();
         hv::SignalCloser closer(&w, false);
@@ -57,7 +57,7 @@ protected:
 
 TEST(SignalCloser, EndsEveryLoopWithAModalEditorOpenWithoutAskingIt)
 {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         CountingWindow main;
         main.show();

@@ -174,7 +174,7 @@ TEST_F(DatabaseChoiceTest, ParamsFileFailuresThrowAndTellTheFile)
         FAIL() << "no exception";
     } catch (const std::runtime_error &e) {
         const QString message = QString::fromUtf8(e.what());
-        EXPECT_EQ(message, QStringLiteral("Nie można zapisać pliku %1.").arg(AppPaths::paramsFile()));
+        EXPECT_EQ(message, QStringLiteral("Nie zapisano pliku %1: w jego miejscu jest folder.").arg(AppPaths::paramsFile()));
         EXPECT_FALSE(message.contains("tajne-haslo"));
     }
     // Nothing of the choice was kept.

@@ -351,6 +351,31 @@ TEST_F(WyborDBTest, TypingOnlyAPasswordWithoutAFileStoresTheDefaultUser)
     EXPECT_EQ(connectionParameters(), lines("SYSDBA", "nowe"));
 }
 
+TEST_F(WyborDBTest, APasswordFromAnotherComputerIsEnteredAgainAndThenReadsBack)
+{
+    writeParams(QStringLiteral("ANNA"), QStringLiteral("anna-pw"));
+    moveToAnotherComputer();
+    {
+        ScriptedPrompts prompts;
+        prompts.expectWarn(otherComputerPasswordText(), appTitle());
+        EXPECT_EQ(connectionParameters(), lines("SYSDBA", stock()));
+    }
+    {
+        // Keeping the typed account reads the old file once more, and says so again.
+        ScriptedPrompts prompts;
+        prompts.expectWarn(otherComputerPasswordText(), appTitle());
+        const bool kept = run([&] {
+            form.accessPanelButton()->click();
+            type(form.userEdit(), QStringLiteral("ANNA"));
+            type(form.passwordEdit(), kSecret);
+            form.okButton()->click();
+        });
+        EXPECT_TRUE(kept);
+    }
+    ScriptedPrompts prompts;
+    EXPECT_EQ(connectionParameters(), lines("ANNA", kSecret));
+}
+
 TEST_F(WyborDBTest, ClosingWithChangesAsksWhatToDo)
 {
     struct Case

@@ -139,13 +139,43 @@ TEST_F(ConnectionAccountTest, DamagedFileSaysSoAndUsesTheDefaults)
     EXPECT_EQ(prompts.beepCount(), 1);
 }
 
-TEST_F(ConnectionAccountTest, PasswordFromAnotherComputerCountsAsDamaged)
+TEST_F(ConnectionAccountTest, PasswordFromAnotherComputerSaysSoAndUsesTheDefaults)
 {
     ASSERT_TRUE(hv::writeConnectionFile(QStringLiteral("recepcja"), QStringLiteral("tajne")));
     const QString other = data.filePath(QStringLiteral("other-machine-id"));
     writeFile(other, "ffeeddccbbaa99887766554433221100\n");
     hv::SecretBox::setMachineIdPathOverride(other);
 
+    ScriptedPrompts prompts;
+    prompts.expectWarn(hv::otherComputerPasswordText(), hv::appTitle());
+    EXPECT_EQ(hv::connectionParameters(), lines("SYSDBA", "stock-secret"));
+    EXPECT_EQ(prompts.beepCount(), 1);
+    EXPECT_TRUE(hv::otherComputerPasswordText().contains(QStringLiteral("innego komputera")));
+    EXPECT_TRUE(hv::otherComputerPasswordText().contains(QStringLiteral("Wybór bazy danych")));
+}
+
+// A folder made on a computer without a machine id carries its key file;
+// copied to one with a machine id, the key file opens nothing there.
+TEST_F(ConnectionAccountTest, AKeyFileCopiedWithTheFolderDoesNotGiveThePasswordBack)
+{
+    const QString none = data.filePath(QStringLiteral("no-machine-id"));
+    hv::SecretBox::setMachineIdPathOverride(none);
+    ASSERT_TRUE(hv::writeConnectionFile(QStringLiteral("recepcja"), QStringLiteral("tajne")));
+    ASSERT_TRUE(QFile::exists(hv::AppPaths::dataFolder() + QStringLiteral("secret.key")));
+    {
+        ScriptedPrompts prompts;
+        EXPECT_EQ(hv::connectionParameters(), lines("recepcja", "tajne"));
+    }
+    hv::SecretBox::setMachineIdPathOverride(data.filePath(QStringLiteral("machine-id")));
+    ScriptedPrompts prompts;
+    prompts.expectWarn(hv::otherComputerPasswordText(), hv::appTitle());
+    EXPECT_EQ(hv::connectionParameters(), lines("SYSDBA", "stock-secret"));
+}
+
+// Not a sealed value at all: that is damage, not another computer.
+TEST_F(ConnectionAccountTest, AMangledPasswordCountsAsDamaged)
+{
+    writeParams("user_name=recepcja\r\npassword=SBX1:***\r\n");
     ScriptedPrompts prompts;
     prompts.expectWarn(kBadFormat, hv::appTitle());
     EXPECT_EQ(hv::connectionParameters(), lines("SYSDBA", "stock-secret"));

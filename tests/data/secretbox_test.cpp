@@ -98,9 +98,41 @@ TEST_F(SecretBoxTest, WithoutMachineIdAnOwnerOnlyKeyFileServes)
     EXPECT_EQ(SecretBox::unprotect(*stored), std::optional<QString>(QStringLiteral("tajne")));
     EXPECT_EQ(SecretBox::unprotect(*second), std::optional<QString>(QStringLiteral("drugie")));
 
-    // A machine id appearing later does not lose what the key file protected.
+}
+
+// Where there is a machine id, a key file in the data folder (copied there
+// with the folder, or left from a time without one) is never used: what it
+// sealed counts as sealed on another computer, and new values use the id.
+TEST_F(SecretBoxTest, WithAMachineIdTheKeyFileIsNeverUsed)
+{
+    useMachineId(QByteArray());
+    const QString stored = *SecretBox::protect(QStringLiteral("tajne"));
+    ASSERT_TRUE(QFile::exists(keyFile()));
+
     useMachineId("0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(SecretBox::unprotect(*stored), std::optional<QString>(QStringLiteral("tajne")));
+    EXPECT_EQ(SecretBox::unprotect(stored), std::nullopt);
+    EXPECT_EQ(SecretBox::open(stored).status, SecretBox::Opened::OtherComputer);
+    const QString fresh = *SecretBox::protect(QStringLiteral("nowe"));
+    EXPECT_EQ(SecretBox::open(fresh).status, SecretBox::Opened::Opened);
+    // Sealed with the id, not the key file: without the id it does not open.
+    useMachineId(QByteArray());
+    EXPECT_EQ(SecretBox::open(fresh).status, SecretBox::Opened::OtherComputer);
+    EXPECT_EQ(SecretBox::unprotect(stored), std::optional<QString>(QStringLiteral("tajne")));
+}
+
+TEST_F(SecretBoxTest, OpenTellsPlainOpenedOtherComputerAndDamagedApart)
+{
+    const QString stored = *SecretBox::protect(QStringLiteral("tajne"));
+    const SecretBox::Result here = SecretBox::open(stored);
+    EXPECT_EQ(here.status, SecretBox::Opened::Opened);
+    EXPECT_EQ(here.plain, QStringLiteral("tajne"));
+    const SecretBox::Result plain = SecretBox::open(QStringLiteral("masterkey"));
+    EXPECT_EQ(plain.status, SecretBox::Opened::Plain);
+    EXPECT_EQ(plain.plain, QStringLiteral("masterkey"));
+    for (const QString &damaged : {QStringLiteral("SBX1:"), QStringLiteral("SBX1:***"), stored.left(20)})
+        EXPECT_EQ(SecretBox::open(damaged).status, SecretBox::Opened::Damaged) << damaged.toStdString();
+    useMachineId("fedcba9876543210fedcba9876543210");
+    EXPECT_EQ(SecretBox::open(stored).status, SecretBox::Opened::OtherComputer);
 }
 
 TEST_F(SecretBoxTest, ADamagedKeyFileIsNotReplacedSilently)

@@ -37,6 +37,15 @@ protected:
         SecretBox::setMachineIdPathOverride(QString());
     }
 
+    // The same data folder seen from another computer (its own machine id),
+    // as when the folder is copied over.
+    void moveToAnotherComputer()
+    {
+        const QString id = data.filePath(QStringLiteral("other-machine-id"));
+        writeFile(id, "ffeeddccbbaa99887766554433221100\n");
+        SecretBox::setMachineIdPathOverride(id);
+    }
+
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
         QFile f(path);

@@ -52,6 +52,7 @@ const char *ScriptedPrompts::kindName(Kind kind)
 {
     switch (kind) {
     case Kind::Ask: return "ask";
+    case Kind::Choose: return "choose";
     case Kind::Warn: return "warn";
     case Kind::Inform: return "inform";
     case Kind::InputPassword: return "inputPassword";
@@ -69,6 +70,17 @@ ScriptedPrompts &ScriptedPrompts::expectAsk(std::optional<QString> text, Answer 
     e.text = std::move(text);
     e.caption = std::move(caption);
     e.answer = answer;
+    m_script.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::expectChoose(std::optional<QString> text, int choice, std::optional<QString> caption)
+{
+    Expectation e;
+    e.kind = Kind::Choose;
+    e.text = std::move(text);
+    e.caption = std::move(caption);
+    e.choice = choice;
     m_script.push_back(std::move(e));
     return *this;
 }
@@ -193,6 +205,22 @@ Prompts::Answer ScriptedPrompts::ask(const QString &caption, const QString &text
     m_calls.push_back(call);
     const auto e = take(call);
     return e ? e->answer : cautiousAnswer(buttons);
+}
+
+int ScriptedPrompts::choose(const QString &caption, const QString &text, const QStringList &choices, int)
+{
+    Call call;
+    call.kind = Kind::Choose;
+    call.caption = caption;
+    call.text = text;
+    call.choices = choices;
+    m_calls.push_back(call);
+    const auto e = take(call);
+    if (!e)
+        return -1;
+    if (e->choice >= int(choices.size()))
+        ADD_FAILURE() << "ScriptedPrompts: choice " << e->choice << " of " << choices.size() << " buttons";
+    return e->choice < int(choices.size()) ? e->choice : -1;
 }
 
 void ScriptedPrompts::warn(const QString &caption, const QString &text)

@@ -19,7 +19,7 @@ namespace hv::test {
 class ScriptedPrompts : public hv::Prompts
 {
 public:
-    enum class Kind { Ask, Warn, Inform, InputPassword, Beep, SaveFile, OpenFile };
+    enum class Kind { Ask, Choose, Warn, Inform, InputPassword, Beep, SaveFile, OpenFile };
 
     struct Call
     {
@@ -32,6 +32,7 @@ public:
         Icon icon = Icon::None;              // Ask only
         Answer defaultAnswer = Answer::Ok;   // Ask only
         Beep beep = Beep::Standard;          // Beep only
+        QStringList choices;                 // Choose only
     };
 
     ScriptedPrompts();
@@ -42,6 +43,9 @@ public:
     // Script. A text or caption left as nullopt matches anything.
     ScriptedPrompts &expectAsk(std::optional<QString> text, Answer answer,
                                std::optional<QString> caption = std::nullopt);
+    // choice = the index pressed, -1 for Esc.
+    ScriptedPrompts &expectChoose(std::optional<QString> text, int choice,
+                                  std::optional<QString> caption = std::nullopt);
     ScriptedPrompts &expectWarn(std::optional<QString> text, std::optional<QString> caption = std::nullopt);
     ScriptedPrompts &expectInform(std::optional<QString> text, std::optional<QString> caption = std::nullopt);
     // input = nullopt answers as a cancelled box.
@@ -71,6 +75,8 @@ public:
     // hv::Prompts
     Answer ask(const QString &caption, const QString &text, Buttons buttons,
                Icon icon = Icon::Question, Answer defaultAnswer = Answer::Yes) override;
+    int choose(const QString &caption, const QString &text, const QStringList &choices,
+               int defaultChoice = 0) override;
     void warn(const QString &caption, const QString &text) override;
     void inform(const QString &caption, const QString &text) override;
     std::optional<QString> inputPassword(const QString &caption, const QString &prompt) override;
@@ -88,6 +94,7 @@ private:
         Answer answer = Answer::Ok;
         std::optional<QString> input;        // the typed password or the chosen file
         std::optional<Beep> beep;
+        int choice = -1;
     };
 
     // The next expectation when it is of this kind and matches; reports a failure otherwise.

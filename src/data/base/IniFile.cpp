@@ -1,9 +1,10 @@
 #include "data/base/IniFile.h"
 
+#include "data/base/SafeFileWrite.h"
+
 #include "data/base/RegularFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace hv {
 
@@ -89,8 +90,16 @@ bool IniFile::save() const
 
 bool IniFile::saveAs(const QString &path) const
 {
-    if (path.isEmpty() || !isRegularOrMissing(path))
-        return false;
+    return write(path).ok;
+}
+
+FileWriteResult IniFile::saveChecked() const
+{
+    return write(m_path);
+}
+
+FileWriteResult IniFile::write(const QString &path) const
+{
     QString text;
     bool first = true;
     for (const Section &s : m_sections) {
@@ -101,15 +110,7 @@ bool IniFile::saveAs(const QString &path) const
         for (const Entry &e : s.entries)
             text += e.key + u'=' + e.value + u'\n';
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileSafely(path, text.toUtf8());
 }
 
 IniFile::Section *IniFile::find(const QString &section)

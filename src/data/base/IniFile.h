@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/base/SafeFileWrite.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -18,6 +20,9 @@ public:
     bool load(const QString &path);          // false when missing/unreadable (store left empty)
     bool save() const;                       // writes to the path it was loaded from (atomically)
     bool saveAs(const QString &path) const;
+    // save() telling why it failed (a full disk, a read-only folder...).
+    FileWriteResult saveChecked() const;
+    FileWriteResult write(const QString &path) const;
     const QString &path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
 

@@ -1,9 +1,11 @@
 #include "documents/report/PdfExport.h"
 
+#include "data/base/SafeFileWrite.h"
+
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace hv::report {
 
@@ -29,11 +31,11 @@ QString writePdf(const PreparedReport &report, const QString &fileName, const QL
     if (order.isEmpty())
         return QStringLiteral("Wydruk nie ma żadnej strony.");
 
-    // Written beside the target and moved over it at the end, so a failure
-    // leaves an existing file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Nie można zapisać pliku %1 (%2).").arg(fileName, file.errorString());
+    // Made in memory and written whole at the end (checked to the disk), so a
+    // failure leaves an existing file as it was.
+    QByteArray pdf;
+    QBuffer file(&pdf);
+    file.open(QIODevice::WriteOnly);
 
     QPdfWriter writer(&file);
     writer.setCreator(QString::fromUtf16(kPdfCreator));
@@ -43,10 +45,8 @@ QString writePdf(const PreparedReport &report, const QString &fileName, const QL
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        file.cancelWriting();
+    if (!painter.begin(&writer))
         return QStringLiteral("Nie można utworzyć dokumentu PDF w pliku %1.").arg(fileName);
-    }
     const double pxPerMm = kPdfDpi / 25.4;
     for (int i = 0; i < order.size(); ++i) {
         if (i > 0)
@@ -54,14 +54,13 @@ QString writePdf(const PreparedReport &report, const QString &fileName, const QL
         paintPage(painter, report.pages[order[i] - 1], pxPerMm);
         if (progress && !progress(i + 1, int(order.size()))) {
             painter.end();
-            file.cancelWriting();
             return QStringLiteral("Eksport przerwany.");
         }
     }
     painter.end();
-    if (!file.commit())
-        return QStringLiteral("Nie można zapisać pliku %1 (%2).").arg(fileName, file.errorString());
-    return QString();
+    file.close();
+    const FileWriteResult written = writeFileSafely(fileName, pdf);
+    return written ? QString() : written.message();
 }
 
 } // namespace hv::report

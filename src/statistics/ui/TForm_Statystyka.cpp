@@ -466,7 +466,7 @@ void TForm_Statystyka::exportCsv()
         saved = csv::save(path, statistics::csvTable(*m_stats), &error);
     }
     if (!saved)
-        reportError("ST.CSV.1", QStringLiteral("Nie udało się zapisać pliku %1.\n%2").arg(QDir::toNativeSeparators(path), error));
+        reportError("ST.CSV.1", error);
 }
 
 } // namespace hv

@@ -367,9 +367,9 @@ TEST(PdfExport, FailuresGiveAReasonAndKeepTheOldFile)
         std::function<bool(int, int)> progress;
         QString reason;
     } cases[] = {
-        {"no such folder", dir.filePath(QStringLiteral("brak/wydruk.pdf")), {}, {}, QStringLiteral("Nie można zapisać pliku")},
-        {"folder is a file", plainFile + QStringLiteral("/wydruk.pdf"), {}, {}, QStringLiteral("Nie można zapisać pliku")},
-        {"name is a folder", dir.filePath(QStringLiteral("katalog.pdf")), {}, {}, QStringLiteral("Nie można zapisać pliku")},
+        {"no such folder", dir.filePath(QStringLiteral("brak/wydruk.pdf")), {}, {}, QStringLiteral("Nie zapisano pliku")},
+        {"folder is a file", plainFile + QStringLiteral("/wydruk.pdf"), {}, {}, QStringLiteral("Nie zapisano pliku")},
+        {"name is a folder", dir.filePath(QStringLiteral("katalog.pdf")), {}, {}, QStringLiteral("Nie zapisano pliku")},
         {"page out of range", existing, {1, 4}, {}, QStringLiteral("Brak strony 4 (wydruk ma 3).")},
         {"cancelled", existing, {}, stopAfterFirst, QStringLiteral("Eksport przerwany.")},
     };
