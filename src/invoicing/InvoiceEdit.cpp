@@ -361,14 +361,17 @@ InvoiceLine InvoiceEdit::line(int row) const
 
 InvoiceEdit::Outcome InvoiceEdit::storeLineEdit()
 {
-    if (!m_lines || !m_lines->isOpen())
+    if (!m_lines || !m_lines->isOpen() || m_busy)
         return {};
-    return guarded([this] {
+    m_busy = true;
+    const Outcome outcome = guarded([this] {
         UnitOfWork unit(m_transaction);
         if (m_lines->isEditing())
             m_lines->post();
         unit.commit();
     });
+    m_busy = false;
+    return outcome;
 }
 
 InvoiceEdit::Outcome InvoiceEdit::addLines(const QList<TZobow> &lines)
@@ -427,8 +430,9 @@ InvoiceEdit::Outcome InvoiceEdit::deleteLine(const RemoveRow &remove)
     // The line the cursor is on now, or after a failure the line itself read back.
     const Outcome reread = guarded([this] { reloadLines(); });
     m_busy = false;
-    return outcome.result == Result::Failed || !reread.ok() ? (outcome.result == Result::Failed ? outcome : reread)
-                                                            : outcome;
+    if (outcome.result != Result::Failed && !reread.ok())
+        return reread;
+    return outcome;
 }
 
 // --- totals ----------------------------------------------------------------------------
@@ -460,22 +464,18 @@ InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const Rem
     header.paid = invoices.value(kPaid).toString().trimmed() == u"T";
     if (!mayDelete(header))
         return {Result::Refused, QString()};
+    UnitOfWork unit(invoices.transaction());
+    if (!remove(invoices))
+        return {Result::Declined, QString()};
     try {
-        UnitOfWork unit(invoices.transaction());
-        if (!remove(invoices))
-            return {Result::Declined, QString()};
-        try {
-            releaseProforma(unit.transaction(), id);
-        } catch (const std::exception &e) {
-            if (releaseFailed)
-                *releaseFailed = true;
-            return failed(failureMessage(e));
-        }
-        unit.commit();
-        return {};
-    } catch (const std::exception &e) {
-        return failed(failureMessage(e));
+        releaseProforma(unit.transaction(), id);
+    } catch (...) {
+        if (releaseFailed)
+            *releaseFailed = true;
+        throw;
     }
+    unit.commit();
+    return {};
 }
 
 } // namespace hv::invoicing

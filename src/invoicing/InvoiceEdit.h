@@ -55,8 +55,9 @@ struct InvoiceLine
 // The edit of one invoice or pro-forma without any window. It works on the
 // session's shared transaction: each change that is stored goes in one unit
 // of work of its own and is committed at once; header changes are kept here
-// until save() (or closeInvoice()) writes them. Failures never leave as
-// exceptions: an Outcome says what happened and carries the text for the user.
+// until save() (or closeInvoice()) writes them. Failures of the edit never
+// leave as exceptions: an Outcome says what happened and carries the text for
+// the user.
 //
 // Every "may this be done" rule of a document is answered here, so that the
 // window and the list ask one place.
@@ -181,8 +182,10 @@ public:
 
     // --- the list ------------------------------------------------------------------------
     // Deletes a document: the rule, then remove on the list's current row (it
-    // asks), the pro-forma it was made from released, all in one unit.
-    // releaseFailed tells a failure of the release from one of the delete.
+    // asks), the pro-forma it was made from released, all in one unit over
+    // the list's transaction. Unlike the edit's own work, database failures
+    // leave as exceptions (the list words them); releaseFailed tells a
+    // failure of the release from one of the delete.
     static Outcome deleteInvoice(fb::Dataset &invoices, const RemoveRow &remove, bool *releaseFailed = nullptr);
 
     // The text for a failure: the refusal's own Polish text, a plain word when
