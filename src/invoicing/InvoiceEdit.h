@@ -99,8 +99,9 @@ public:
     // --- rules -------------------------------------------------------------------
     // Header and lines may change while the document is open.
     static bool mayEdit(const InvoiceHeader &header) { return !header.closed; }
-    // Every document may be deleted, closed ones too; the pro-forma it was
-    // made from is released with it.
+    // Every document may be deleted, closed ones too (one that still has
+    // lines is refused by the delete's own reference check); the pro-forma it
+    // was made from is released with it.
     static bool mayDelete(const InvoiceHeader &header);
     bool isEditable() const { return isOpen() && mayEdit(m_header); }
     bool hasLines() const { return lineCount() > 0; }

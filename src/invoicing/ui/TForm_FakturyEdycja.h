@@ -34,9 +34,10 @@ public:
     ~TForm_FakturyEdycja() override;
 
     // Shows the editor for the list's current row; with proformaId (not 0) the
-    // pro-forma's lines are copied in first. The row is in edit mode when the
-    // invoice is open. Returns when the editor closes (the header saved, the
-    // list's row read again).
+    // pro-forma's lines are copied in first. The list hands the row in edit
+    // mode when the invoice is open; the editor does not write it but stores
+    // through its InvoiceEdit. Returns when the editor closes (the header
+    // saved, the list read again on the row).
     //
     // Creating a VAT invoice from a pro-forma (invoicing::createDocument)
     // already copies the pro-forma's lines in the creating unit; an invoice
