@@ -100,6 +100,7 @@ TEST_F(FakturyEdycjaTest, AnInvoiceWithoutLinesCannotBeClosedPaidOrPrinted)
                                                             form.daysEdit(), form.currencyEdit(), form.paymentBox()})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_EQ(footer(0), QStringLiteral("Pozycji: 0"));
+        test::grabIfAsked(&form, QStringLiteral("fakturyedycja_empty"));
         EXPECT_EQ(footer(1), formatMoney(Money()));
         EXPECT_EQ(footer(4), formatMoney(Money()));
         // Ctrl+P and a click on the disabled boxes do nothing.
@@ -310,6 +311,7 @@ TEST_F(FakturyEdycjaTest, ASaveThatFailsOnClosingKeepsTheWindowOpenOnce)
 TEST_F(FakturyEdycjaTest, ReopeningIsSavedWhenTheWindowCloses)
 {
     run(5, [&] {
+        test::grabIfAsked(&form, QStringLiteral("fakturyedycja_closed"));
         EXPECT_FALSE(form.isEditable());
         EXPECT_TRUE(form.closedBox()->isChecked());
         EXPECT_TRUE(form.paidBox()->isChecked());

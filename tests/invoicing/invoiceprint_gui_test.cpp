@@ -15,10 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -175,6 +177,31 @@ TEST_F(InvoicePrintTest, TheEditorPrintsAClosedInvoiceWithItsGridFrozenAndBackOn
     ASSERT_EQ(printed.pages.size(), 1);
     EXPECT_TRUE(printed.text().contains(QStringLiteral("FAKTURA VAT nr FV/2025/3"))) << printed.text().toStdString();
     EXPECT_TRUE(printed.text().contains(QStringLiteral("trzysta trzydzieści dziewięć [00/100]")));
+}
+
+// The editor stores through its own edit: what was typed before closing is
+// what goes on paper.
+TEST_F(InvoicePrintTest, AnInvoiceClosedInTheEditorPrintsWhatWasTypedBeforeClosing)
+{
+    fb::Dataset &list = invoices(2);
+    hv::test::PrintCapture printed;
+    NextModal modal([&](QWidget *) {
+        form.paymentBox()->setEditText(QStringLiteral("karta"));
+        form.daysEdit()->setValue(30);
+        form.closedBox()->click();
+        ASSERT_TRUE(form.printAction()->isEnabled());
+        printed = hv::test::capturePrint(form.grid(), [&] {
+            QTest::keyClick(form.grid(), Qt::Key_P, Qt::ControlModifier);
+        });
+        form.reject();
+    });
+    form.Open(list, 0);
+    ASSERT_TRUE(modal.seen());
+    ASSERT_TRUE(printed.shown);
+    const QString text = printed.text().simplified();
+    for (const char *expected : {"FAKTURA VAT nr FV/2025/1", "Sposób zapłaty: karta", "Termin zapłaty: 05-05-2025 (30 dni)"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(list.currentId(), 2);
 }
 
 TEST_F(InvoicePrintTest, AnOpenInvoiceIsNotPrinted)

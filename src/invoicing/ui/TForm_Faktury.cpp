@@ -4,11 +4,11 @@
 #include "data/DbAccess.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
-#include "data/UnitOfWork.h"
 #include "data/base/IniFile.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/TaxIds.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
@@ -623,24 +623,16 @@ void TForm_Faktury::onDelete()
         return;
     const qint64 id = m_dataset->currentId();
     qint64 stay = id;
+    bool releaseFailed = false;
     try {
         // The row and the release of the pro-forma it was made from: both or neither.
-        UnitOfWork unit(m_dataset->transaction());
-        if (TDM::instance().DeleteRecord(*m_dataset, QStringLiteral("FAKTURY"), QStringLiteral("NUMER"), false)) {
-            bool released = false;
-            try {
-                invoicing::releaseProforma(unit.transaction(), id);
-                released = true;
-            } catch (const std::exception &e) {
-                reportShown("UF.APFP.320", QStringLiteral("Dokument nie został usunięty.\n"), e);
-            }
-            if (released) {
-                unit.commit();
-                stay = m_dataset->isOpen() ? m_dataset->currentId() : 0;
-            }
-        }
+        const auto removeRow = [](fb::Dataset &rows) {
+            return TDM::instance().DeleteRecord(rows, QStringLiteral("FAKTURY"), QStringLiteral("NUMER"), false);
+        };
+        if (invoicing::InvoiceEdit::deleteInvoice(*m_dataset, removeRow, &releaseFailed).ok())
+            stay = m_dataset->isOpen() ? m_dataset->currentId() : 0;
     } catch (const std::exception &e) {
-        reportShown("UF.aUE.196", QStringLiteral("Dokument nie został usunięty.\n"), e);
+        reportShown(releaseFailed ? "UF.APFP.320" : "UF.aUE.196", QStringLiteral("Dokument nie został usunięty.\n"), e);
     }
     reopenAt(stay);
 }

@@ -5,20 +5,18 @@
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
-#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/DatasetModel.h"
-#include "data/fb/FbError.h"
 #include "documents/report/FbReportDataset.h"
 #include "documents/report/TemplateReader.h"
 #include "documents/report/TextLayout.h"
 #include "documents/ui/TForm_Drukuj.h"
-#include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/InvoiceReportValues.h"
-#include "invoicing/StayLines.h"
 #include "invoicing/ui/TForm_ZobowNFaktur.h"
 #include "masterdata/ui/MasterListKit.h"
+#include "ui/WaitCursor.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/GridColumn.h"
 #include "ui/grid/ListGrid.h"
@@ -34,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -46,9 +43,7 @@ namespace {
 const QString kId = QStringLiteral("ID");
 const QString kClosed = QStringLiteral("ZAMKNIETE");
 const QString kPaid = QStringLiteral("ZAPLACONO");
-const QString kPayment = QStringLiteral("SPOSOB");
 const QString kIssued = QStringLiteral("DATAW");
-const QString kSold = QStringLiteral("DATAS");
 const QString kDue = QStringLiteral("TERMIN");
 const QString kCurrency = QStringLiteral("WALUTA");
 const QString kVatAmount = QStringLiteral("_KwotaVat");
@@ -80,22 +75,10 @@ private:
     ListGrid *m_grid;
 };
 
-// What the user reads: the refusal's own Polish text, a plain word when
-// another workstation holds the rows, the database's text otherwise.
-QString userMessage(const std::exception &e)
-{
-    const auto *fe = dynamic_cast<const fb::Error *>(&e);
-    if (fe && fe->isLockConflict())
-        return QStringLiteral("Faktura lub pobyt jest właśnie zmieniany na innym stanowisku.\n"
-                              "Nic nie zostało zapisane. Spróbuj ponownie za chwilę.\n\n")
-               + errorMessage(e);
-    return errorMessage(e);
-}
-
-void reportShown(const QString &tag, const std::exception &e)
+void reportShown(const QString &tag, const QString &message)
 {
     if (TDM::exists())
-        TDM::instance().ReportError(tag, userMessage(e), true);
+        TDM::instance().ReportError(tag, message, true);
 }
 
 char typeOf(const fb::Dataset &invoices)
@@ -208,8 +191,14 @@ QWidget *TForm_FakturyEdycja::createHeader()
     m_issued = dateEdit("dtDataW");
     m_sold = dateEdit("dtDataS");
     m_due = dateEdit("dtTermin");
-    connect(m_issued, &QDateEdit::dateChanged, this, [this](const QDate &d) { setHeaderValue(kIssued, d); });
-    connect(m_sold, &QDateEdit::dateChanged, this, [this](const QDate &d) { setHeaderValue(kSold, d); });
+    connect(m_issued, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (!m_loading && m_edit)
+            m_edit->setIssued(d);
+    });
+    connect(m_sold, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (!m_loading && m_edit)
+            m_edit->setSold(d);
+    });
     connect(m_due, &QDateEdit::dateChanged, this, &TForm_FakturyEdycja::onDueChanged);
 
     m_days = new QSpinBox(panel);
@@ -220,15 +209,18 @@ QWidget *TForm_FakturyEdycja::createHeader()
 
     m_currency = new QLineEdit(panel);
     m_currency->setObjectName(QStringLiteral("edWaluta"));
-    m_currency->setMaxLength(3);
+    m_currency->setMaxLength(invoicing::InvoiceEdit::kCurrencyLength);
     m_currency->setMaximumWidth(m_currency->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 12);
-    connect(m_currency, &QLineEdit::textEdited, this, [this](const QString &t) { setHeaderValue(kCurrency, t); });
+    connect(m_currency, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!m_loading && m_edit)
+            m_edit->setCurrency(t);
+    });
 
     m_payment = new QComboBox(panel);
     m_payment->setObjectName(QStringLiteral("cbSposob"));
     m_payment->setEditable(true);
     m_payment->setInsertPolicy(QComboBox::NoInsert);
-    m_payment->lineEdit()->setMaxLength(16);
+    m_payment->lineEdit()->setMaxLength(invoicing::InvoiceEdit::kPaymentLength);
     m_payment->setMinimumWidth(140);
 
     m_closed = new QCheckBox(QStringLiteral("Zamknięte"), panel);
@@ -356,170 +348,155 @@ void TForm_FakturyEdycja::layoutFooter()
 int TForm_FakturyEdycja::Open(fb::Dataset &invoices, qint64 proformaId)
 {
     m_invoices = &invoices;
-    m_loading = true;
     m_saveFailed = false;
-    m_id = invoices.currentId();
-    m_type = typeOf(invoices);
-    m_clientId = invoices.value(QStringLiteral("KLIENT_ID")).toLongLong();
-    m_editable = invoices.value(kClosed).toString().trimmed() != u"T";
-    m_closed->setChecked(!m_editable);
-    m_paid->setChecked(invoices.value(kPaid).toString().trimmed() == u"T");
-    // The row is edited in place while the invoice is open.
-    if (m_editable && !invoices.isEditing()) {
-        try {
-            invoices.edit();
-        } catch (const std::exception &e) {
-            reportShown(QStringLiteral("UFE.ZZ.290"), e);
+    const qint64 id = invoices.currentId();
+    // The edit works on its own copy of the row (the list's row, in edit mode
+    // while the invoice is open, is not written); the list's row is read
+    // again when the window closes.
+
+    m_edit = std::make_unique<invoicing::InvoiceEdit>(requireSession().transaction());
+    invoicing::InvoiceEdit::Outcome opened;
+    {
+        const WaitCursor wait;
+        opened = m_edit->open(id);
+    }
+    if (!m_edit->isOpen()) {
+        reportShown(QStringLiteral("UFE.OTFD.316"), opened.message);
+        return finishOpen(QDialog::Rejected);
+    }
+    if (!opened.ok())
+        reportShown(QStringLiteral("UFE.OTFD.316"), opened.message);
+
+    showHeader();
+    showLines();
+    readTotals();
+    if (proformaId != 0) {
+        QString readError;
+        invoicing::InvoiceEdit::Outcome copied;
+        {
+            const WaitCursor wait;
+            copied = m_edit->copyProforma(proformaId, &readError);
         }
+        if (!readError.isEmpty() && TDM::exists())
+            TDM::instance().ReportError(QStringLiteral("UFE.BTLZP.368"), readError);
+        if (copied.result == invoicing::InvoiceEdit::Result::Failed)
+            reportShown(QStringLiteral("UFE.DZ.392"), copied.message);
+        readTotals();
     }
-
-    TDM *dm = TDM::exists() ? &TDM::instance() : nullptr;
-    const QString printAs = dm ? invoicing::printAsTitle(*dm) : QStringLiteral("Faktura");
-    m_typeLabel->setText(invoicing::typeCaption(m_type, printAs));
-    m_number->setText(invoices.value(QStringLiteral("NUMER")).toString());
-    m_client->setText(invoices.value(QStringLiteral("NAZWISKO")).toString());
-    const QDate issued = invoices.value(kIssued).toDate();
-    const QDate due = invoices.value(kDue).toDate();
-    m_issued->setDate(issued.isValid() ? issued : QDate::currentDate());
-    m_sold->setDate(invoices.value(kSold).toDate().isValid() ? invoices.value(kSold).toDate() : m_issued->date());
-    m_due->setDate(due.isValid() ? due : m_issued->date());
-    m_days->setValue(int(m_issued->date().daysTo(m_due->date())));
-    m_currency->setText(invoices.value(kCurrency).toString());
-
-    // Payment methods, one a line; a method not in the list is kept as typed.
-    QStringList methods;
-    if (dm) {
-        methods = dm->GetParam(QStringLiteral("Faktura"), QStringLiteral("SposobyZaplaty"),
-                               QStringLiteral("gotówka¦przelew"), true)
-                      .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    }
-    while (!methods.isEmpty() && methods.constLast().trimmed().isEmpty())
-        methods.removeLast();
-    m_payment->clear();
-    m_payment->addItems(methods);
-    m_payment->setCurrentIndex(-1);
-    m_payment->setEditText(invoices.value(kPayment).toString());
-    m_loading = false;
-
-    openLines();
-    if (proformaId != 0 && m_lines && m_lines->isOpen() && m_lines->isEmpty())
-        copyProforma(proformaId);
     updateActions();
     m_grid->setFocus(Qt::OtherFocusReason);
 
-    const int result = exec();
+    return finishOpen(exec());
+}
 
-    masterlist::closeReporting(m_lines.get(), QStringLiteral("UFE.FC.60"));
+int TForm_FakturyEdycja::finishOpen(int result)
+{
+    m_grid->setDataset(nullptr);
+    const qint64 id = m_edit ? m_edit->header().id : 0;
+    m_edit.reset();
+    // The list shows what was saved.
+    if (m_invoices && id != 0 && TDM::exists())
+        TDM::instance().ReopenAndLocate(*m_invoices, id);
     m_invoices = nullptr;
     return result;
 }
 
-void TForm_FakturyEdycja::openLines()
+void TForm_FakturyEdycja::showHeader()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_grid->setDataset(nullptr);
-        m_lines = std::make_unique<fb::Dataset>(requireSession().transaction());
-        m_lines->setObjectName(QStringLiteral("sqlFakturyDetal"));
-        m_lines->setSql(invoicing::linesSql());
-        m_lines->setUpdateTable(QStringLiteral("FAKTURYDETAL"));
-        m_lines->setParam(QStringLiteral("FakturaID"), m_id);
-        m_grid->setDataset(m_lines.get());
-        connect(m_lines.get(), &fb::Dataset::currentRowChanged, this, &TForm_FakturyEdycja::updateActions);
-        // A line renamed in the grid is stored when the cursor leaves it; keep it at once.
-        m_lineEdited = false;
-        connect(m_lines.get(), &fb::Dataset::stateChanged, this, [this](fb::Dataset::State state) {
-            if (state == fb::Dataset::State::Edit) {
-                m_lineEdited = true;
-            } else if (m_lineEdited) {
-                m_lineEdited = false;
-                if (state == fb::Dataset::State::Browse && !m_busy)
-                    storeLineEdit();
-            }
-        });
-        m_lines->open();
-    } catch (const std::exception &e) {
-        reportShown(QStringLiteral("UFE.OTFD.316"), e);
-    }
-    QApplication::restoreOverrideCursor();
-    readTotals();
+    const invoicing::InvoiceHeader &h = m_edit->header();
+    m_loading = true;
+    m_closed->setChecked(h.closed);
+    m_paid->setChecked(h.paid);
+    TDM *dm = TDM::exists() ? &TDM::instance() : nullptr;
+    const QString printAs = dm ? invoicing::printAsTitle(*dm) : QStringLiteral("Faktura");
+    m_typeLabel->setText(invoicing::typeCaption(h.type, printAs));
+    m_number->setText(h.number);
+    m_client->setText(h.clientName);
+    m_issued->setDate(m_edit->shownIssued());
+    m_sold->setDate(m_edit->shownSold());
+    m_due->setDate(m_edit->shownDue());
+    m_days->setValue(m_edit->termDays());
+    m_currency->setText(h.currency);
+
+    // A method not in the list is kept as typed.
+    m_payment->clear();
+    if (dm)
+        m_payment->addItems(invoicing::InvoiceEdit::paymentMethods(*dm));
+    m_payment->setCurrentIndex(-1);
+    m_payment->setEditText(h.payment);
+    m_loading = false;
 }
 
-void TForm_FakturyEdycja::copyProforma(qint64 proformaId)
+void TForm_FakturyEdycja::showLines()
 {
-    QList<invoicing::TZobow> lines;
-    try {
-        lines = invoicing::documentLines(requireSession().transaction(), proformaId);
-    } catch (const std::exception &e) {
-        // The copy goes on with what was read.
-        if (TDM::exists())
-            TDM::instance().ReportError(QStringLiteral("UFE.BTLZP.368"), errorMessage(e));
-    }
-    if (!lines.isEmpty())
-        writeLines(lines);
-}
-
-// Stores the lines and marks their sources in one unit; the cursor stays on the
-// line it was on (the first one when there was none).
-void TForm_FakturyEdycja::writeLines(const QList<invoicing::TZobow> &lines)
-{
-    m_busy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        UnitOfWork unit(requireSession().transaction());
-        invoicing::addLines(unit.transaction(), m_id, m_type, lines);
-        unit.commit();
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        reportShown(QStringLiteral("UFE.DZ.392"), e);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    if (m_lines && TDM::exists())
-        TDM::instance().ReopenAndLocate(*m_lines);
-    QApplication::restoreOverrideCursor();
-    m_busy = false;
-    readTotals();
+    fb::Dataset *lines = m_edit->linesView();
+    m_grid->setDataset(lines);
+    if (!lines)
+        return;
+    connect(lines, &fb::Dataset::currentRowChanged, this, &TForm_FakturyEdycja::updateActions);
+    // A line renamed in the grid is stored when the cursor leaves it; keep it at once.
+    m_lineEdited = false;
+    connect(lines, &fb::Dataset::stateChanged, this, [this](fb::Dataset::State state) {
+        if (state == fb::Dataset::State::Edit) {
+            m_lineEdited = true;
+        } else if (m_lineEdited) {
+            m_lineEdited = false;
+            if (state == fb::Dataset::State::Browse && m_edit && !m_edit->isBusy())
+                storeLineEdit();
+        }
+    });
 }
 
 // --- totals and states -------------------------------------------------------------
 
+const invoicing::InvoiceTotals &TForm_FakturyEdycja::totals() const
+{
+    static const invoicing::InvoiceTotals none;
+    return m_edit ? m_edit->totals() : none;
+}
+
+bool TForm_FakturyEdycja::isEditable() const
+{
+    return m_edit && m_edit->isEditable();
+}
+
+fb::Dataset *TForm_FakturyEdycja::lines() const
+{
+    return m_edit ? m_edit->linesView() : nullptr;
+}
+
 void TForm_FakturyEdycja::readTotals()
 {
-    try {
-        m_totals = invoicing::readTotals(requireSession().transaction(), m_id);
-    } catch (const std::exception &e) {
-        m_totals = {};
-        if (TDM::exists())
-            TDM::instance().ReportError(QStringLiteral("UFE.WS.488"), errorMessage(e));
+    if (m_edit) {
+        const invoicing::InvoiceEdit::Outcome read = m_edit->refreshTotals();
+        if (!read.ok() && TDM::exists())
+            TDM::instance().ReportError(QStringLiteral("UFE.WS.488"), read.message);
     }
     showTotals();
 }
 
 void TForm_FakturyEdycja::showTotals()
 {
-    m_footer[0]->setText(QStringLiteral("Pozycji: %1").arg(m_totals.lines));
-    m_footer[1]->setText(formatMoney(m_totals.net));
+    const invoicing::InvoiceTotals &t = totals();
+    m_footer[0]->setText(QStringLiteral("Pozycji: %1").arg(t.lines));
+    m_footer[1]->setText(formatMoney(t.net));
     m_footer[2]->clear();
-    m_footer[3]->setText(formatMoney(m_totals.vat()));
-    m_footer[4]->setText(formatMoney(m_totals.gross));
-}
-
-bool TForm_FakturyEdycja::hasLine() const
-{
-    return m_lines && m_lines->isOpen() && m_lines->currentId() != 0;
+    m_footer[3]->setText(formatMoney(t.vat()));
+    m_footer[4]->setText(formatMoney(t.gross));
 }
 
 void TForm_FakturyEdycja::updateActions()
 {
-    const bool line = hasLine();
-    aDrukuj->setEnabled(line && !m_editable);
-    m_closed->setEnabled(line);
-    m_paid->setEnabled(line);
+    const invoicing::InvoiceEdit *e = m_edit.get();
+    const bool editable = e && e->isEditable();
+    aDrukuj->setEnabled(e && e->mayPrint());
+    m_closed->setEnabled(e && (e->mayClose() || e->mayReopen()));
+    m_paid->setEnabled(e && e->mayMarkPaid());
     for (QWidget *w : std::initializer_list<QWidget *>{m_issued, m_sold, m_due, m_days, m_currency, m_payment})
-        w->setEnabled(m_editable);
-    aDodaj->setEnabled(m_editable);
-    aUsun->setEnabled(m_editable && line);
-    const bool editing = m_editable && line;
+        w->setEnabled(editable);
+    aDodaj->setEnabled(e && e->mayAddLines());
+    aUsun->setEnabled(e && e->mayDeleteLine());
+    const bool editing = e && e->mayDeleteLine();
     if (m_grid->datasetModel())
         m_grid->datasetModel()->setEditable(editing);
     m_grid->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -529,158 +506,87 @@ void TForm_FakturyEdycja::updateActions()
 
 // --- header ------------------------------------------------------------------------
 
-void TForm_FakturyEdycja::setHeaderValue(const QString &field, const QVariant &value)
-{
-    if (m_loading || !m_invoices || !m_editable)
-        return;
-    try {
-        if (!m_invoices->isEditing())
-            m_invoices->edit();
-        m_invoices->setValue(field, value);
-    } catch (const std::exception &e) {
-        reportShown(QStringLiteral("UFE.ZZ.290"), e);
-    }
-}
-
 void TForm_FakturyEdycja::onDaysChanged(int days)
 {
-    if (m_loading)
+    if (m_loading || !m_edit)
         return;
+    m_edit->setTermDays(days);
     m_loading = true;
-    m_due->setDate(m_issued->date().addDays(days));
+    m_due->setDate(m_edit->shownDue());
     m_loading = false;
-    setHeaderValue(kDue, m_due->date());
 }
 
 void TForm_FakturyEdycja::onDueChanged()
 {
-    if (m_loading)
+    if (m_loading || !m_edit)
         return;
-    setHeaderValue(kDue, m_due->date());
+    m_edit->setDue(m_due->date());
     if (!isVisible())
         return;
     m_loading = true;
-    m_days->setValue(int(m_issued->date().daysTo(m_due->date())));
+    m_days->setValue(m_edit->termDays());
     m_loading = false;
 }
 
 void TForm_FakturyEdycja::storeLineEdit()
 {
-    if (!m_lines || !m_lines->isOpen())
+    if (!m_edit)
         return;
-    try {
-        UnitOfWork unit(m_lines->transaction());
-        if (m_lines->isEditing())
-            m_lines->post();
-        unit.commit();
-    } catch (const std::exception &e) {
-        reportShown(QStringLiteral("UFE.ZZ.290"), e);
-    }
-}
-
-bool TForm_FakturyEdycja::saveHeader(const QString &tag)
-{
-    if (!m_invoices)
-        return false;
-    m_busy = true;
-    bool ok = false;
-    try {
-        UnitOfWork unit(m_invoices->transaction());
-        if (m_lines && m_lines->isOpen() && m_lines->isEditing())
-            m_lines->post();
-        if (!m_invoices->isEditing())
-            m_invoices->edit();
-        m_invoices->setValue(kPayment, m_payment->currentText());
-        m_invoices->post();
-        unit.commit();
-        ok = true;
-    } catch (const std::exception &e) {
-        reportShown(tag, e);
-    }
-    m_busy = false;
-    return ok;
+    const invoicing::InvoiceEdit::Outcome stored = m_edit->storeLineEdit();
+    if (!stored.ok())
+        reportShown(QStringLiteral("UFE.ZZ.290"), stored.message);
 }
 
 void TForm_FakturyEdycja::onClosedClicked()
 {
-    if (!m_invoices || !hasLine()) {
-        m_closed->setChecked(!m_editable);
+    if (!m_edit || !(m_edit->mayClose() || m_edit->mayReopen())) {
+        m_closed->setChecked(m_edit && !m_edit->isEditable());
         return;
     }
-    if (m_editable) {
+    if (m_edit->isEditable()) {
         // Closing stores the header with it, payment method as typed.
-        try {
-            if (!m_invoices->isEditing())
-                m_invoices->edit();
-            m_invoices->setValue(kClosed, QStringLiteral("T"));
-        } catch (const std::exception &e) {
-            reportShown(QStringLiteral("UFE.ZF.256"), e);
-        }
-        if (saveHeader(QStringLiteral("UFE.ZF.256"))) {
-            m_editable = false;
-        } else {
-            try {
-                m_invoices->setValue(kClosed, QStringLiteral("N"));
-            } catch (const std::exception &) {
-            }
-        }
+        m_edit->setPayment(m_payment->currentText());
+        const invoicing::InvoiceEdit::Outcome closed = m_edit->closeInvoice();
+        if (!closed.ok())
+            reportShown(QStringLiteral("UFE.ZF.256"), closed.message);
     } else {
-        try {
-            m_invoices->edit();
-            m_invoices->setValue(kClosed, QStringLiteral("N"));
-            m_editable = true;
-        } catch (const std::exception &e) {
-            reportShown(QStringLiteral("UFE.ZF.271"), e);
-        }
+        const invoicing::InvoiceEdit::Outcome reopened = m_edit->reopen();
+        if (reopened.result == invoicing::InvoiceEdit::Result::Failed)
+            reportShown(QStringLiteral("UFE.ZF.271"), reopened.message);
     }
-    m_closed->setChecked(!m_editable);
+    m_closed->setChecked(!m_edit->isEditable());
     updateActions();
 }
 
 void TForm_FakturyEdycja::onPaidClicked(bool checked)
 {
-    if (!m_invoices || !hasLine()) {
+    if (!m_edit || !m_edit->mayMarkPaid()) {
         m_paid->setChecked(!checked);
         return;
     }
-    const QString flag = checked ? QStringLiteral("T") : QStringLiteral("N");
-    if (m_editable) {
-        // Stored with the header when the window closes.
-        setHeaderValue(kPaid, flag);
-    } else {
-        bool ok = false;
-        try {
-            UnitOfWork unit(m_invoices->transaction());
-            m_invoices->edit();
-            m_invoices->setValue(kPaid, flag);
-            m_invoices->post();
-            unit.commit();
-            ok = true;
-        } catch (const std::exception &e) {
-            reportShown(QStringLiteral("UFE.ZZ.290"), e);
-        }
-        if (!ok) {
-            try {
-                if (m_invoices->isEditing())
-                    m_invoices->cancel();
-            } catch (const std::exception &) {
-            }
-            m_paid->setChecked(!checked);
-        }
-    }
+    // An open invoice stores it with the header when the window closes.
+    const invoicing::InvoiceEdit::Outcome marked = m_edit->setPaid(checked);
+    if (!marked.ok())
+        reportShown(QStringLiteral("UFE.ZZ.290"), marked.message);
+    m_paid->setChecked(m_edit->header().paid);
     updateActions();
 }
 
 void TForm_FakturyEdycja::done(int result)
 {
     // The window has no cancel: an open invoice is saved whenever it closes.
-    if (m_invoices && m_editable) {
-        if (!saveHeader(QStringLiteral("UFE.ZZ.290")) && !m_saveFailed) {
-            // Told once; closing again leaves the row as it is.
-            m_saveFailed = true;
-            return;
+    if (m_edit && m_edit->isEditable()) {
+        m_edit->setPayment(m_payment->currentText());
+        const invoicing::InvoiceEdit::Outcome saved = m_edit->save();
+        if (!saved.ok()) {
+            reportShown(QStringLiteral("UFE.ZZ.290"), saved.message);
+            if (!m_saveFailed) {
+                // Told once; closing again leaves the row as it is.
+                m_saveFailed = true;
+                return;
+            }
         }
-    } else if (m_lines && m_lines->isOpen() && m_lines->isEditing()) {
+    } else if (m_edit) {
         storeLineEdit();
     }
     QDialog::done(result);
@@ -690,41 +596,36 @@ void TForm_FakturyEdycja::done(int result)
 
 void TForm_FakturyEdycja::addLines()
 {
-    if (!aDodaj->isEnabled() || !m_invoices)
+    if (!aDodaj->isEnabled() || !m_edit)
         return;
     storeLineEdit();
     QList<invoicing::TZobow> chosen;
-    if (m_stays->Open(chosen, m_clientId, m_client->text()) != QDialog::Accepted || chosen.isEmpty()) {
+    if (m_stays->Open(chosen, m_edit->header().clientId, m_client->text()) != QDialog::Accepted || chosen.isEmpty()) {
         m_grid->setFocus(Qt::OtherFocusReason);
         return;
     }
-    writeLines(chosen);
+    invoicing::InvoiceEdit::Outcome added;
+    {
+        const WaitCursor wait;
+        added = m_edit->addLines(chosen);
+    }
+    if (!added.ok())
+        reportShown(QStringLiteral("UFE.DZ.392"), added.message);
+    readTotals();
     updateActions();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm_FakturyEdycja::deleteLine()
 {
-    if (!aUsun->isEnabled() || !hasLine() || !TDM::exists())
+    if (!aUsun->isEnabled() || !m_edit || !TDM::exists())
         return;
     TDM &dm = TDM::instance();
-    m_busy = true;
-    try {
-        if (m_lines->isEditing())
-            m_lines->cancel();
-        const QString table = m_lines->value(QStringLiteral("TABELA")).toString().trimmed();
-        const qint64 record = m_lines->value(QStringLiteral("REKORD")).toLongLong();
-        UnitOfWork unit(m_lines->transaction());
-        if (dm.DeleteRecord(*m_lines, QStringLiteral("FAKTURYDETAL"), QStringLiteral("NAZWA1"), false)) {
-            invoicing::freeSource(unit.transaction(), table, record, m_type);
-            unit.commit();
-        }
-    } catch (const std::exception &e) {
-        reportShown(QStringLiteral("UFE.aUE.200"), e);
-    }
-    // The row the cursor is on now (or, after a failure, the line itself read back).
-    dm.ReopenAndLocate(*m_lines);
-    m_busy = false;
+    const invoicing::InvoiceEdit::Outcome deleted = m_edit->deleteLine([&dm](fb::Dataset &rows) {
+        return dm.DeleteRecord(rows, QStringLiteral("FAKTURYDETAL"), QStringLiteral("NAZWA1"), false);
+    });
+    if (deleted.result == invoicing::InvoiceEdit::Result::Failed)
+        reportShown(QStringLiteral("UFE.aUE.200"), deleted.message);
     readTotals();
     updateActions();
     m_grid->setFocus(Qt::OtherFocusReason);
@@ -734,14 +635,18 @@ void TForm_FakturyEdycja::deleteLine()
 
 void TForm_FakturyEdycja::printInvoice()
 {
-    if (!aDrukuj->isEnabled() || !m_invoices || !m_lines)
+    if (!aDrukuj->isEnabled() || !m_invoices || !m_edit || !m_edit->linesView())
         return;
     storeLineEdit();
-    const int row = m_lines->recNo();
+    fb::Dataset &lines = *m_edit->linesView();
+    const int row = lines.recNo();
+    // The header as saved, for the printout.
+    if (TDM::exists())
+        TDM::instance().ReopenAndLocate(*m_invoices, m_edit->header().id);
     m_grid->freeze();
-    print(*m_invoices, *m_lines, m_totals, QStringLiteral("UFE.aDE.152"));
-    if (m_lines->isOpen() && row >= 0)
-        m_lines->setRecNo(row);
+    print(*m_invoices, lines, m_edit->totals(), QStringLiteral("UFE.aDE.152"));
+    if (lines.isOpen() && row >= 0)
+        lines.setRecNo(row);
     m_grid->thaw();
     updateActions();
 }
@@ -757,16 +662,17 @@ void TForm_FakturyEdycja::Print(fb::Dataset &invoices, qint64 invoiceId, bool fr
         return;
     }
     try {
-        fb::Dataset lines(requireSession().transaction());
-        lines.setSql(invoicing::linesSql());
-        lines.setUpdateTable(QStringLiteral("FAKTURYDETAL"));
-        lines.setParam(QStringLiteral("FakturaID"), invoiceId);
-        lines.open();
-        const invoicing::InvoiceTotals totals = invoicing::readTotals(requireSession().transaction(), invoiceId);
-        print(invoices, lines, totals, tag);
-        lines.close();
+        invoicing::InvoiceEdit document(requireSession().transaction());
+        invoicing::InvoiceEdit::Outcome read = document.open(invoiceId);
+        if (read.ok())
+            read = document.refreshTotals();
+        if (!read.ok() || !document.linesView()) {
+            reportShown(tag, read.message);
+            return;
+        }
+        print(invoices, *document.linesView(), document.totals(), tag);
     } catch (const std::exception &e) {
-        reportShown(tag, e);
+        reportShown(tag, invoicing::InvoiceEdit::failureMessage(e));
     }
 }
 
@@ -816,7 +722,7 @@ void TForm_FakturyEdycja::print(fb::Dataset &invoices, fb::Dataset &lines, const
         dm.ReportError(tag, e.message(), true);
     } catch (const std::exception &e) {
         stopWaiting();
-        dm.ReportError(tag, userMessage(e), true);
+        dm.ReportError(tag, invoicing::InvoiceEdit::failureMessage(e), true);
     }
 }
 

@@ -19,12 +19,14 @@ class QToolButton;
 namespace hv {
 
 namespace fb { class Dataset; }
+namespace invoicing { class InvoiceEdit; }
 class ListGrid;
 class TForm_ZobowNFaktur;
 
-// "Edycja faktury": edits the invoice list's current row in place (header
+// "Edycja faktury": shows the invoice of the list's current row (header
 // fields, lines from stays or from a pro-forma, closed and paid flags) and
-// prints it. Modal; its work is committed through units of work.
+// prints it. Modal. What the user does is handed to an invoicing::InvoiceEdit,
+// which holds the rules and stores; the window shows its values.
 class TForm_FakturyEdycja : public QDialog
 {
 public:
@@ -32,8 +34,10 @@ public:
     ~TForm_FakturyEdycja() override;
 
     // Shows the editor for the list's current row; with proformaId (not 0) the
-    // pro-forma's lines are copied in first. The row is in edit mode when the
-    // invoice is open. Returns when the editor closes (the header saved).
+    // pro-forma's lines are copied in first. The list hands the row in edit
+    // mode when the invoice is open; the editor does not write it but stores
+    // through its InvoiceEdit. Returns when the editor closes (the header
+    // saved, the list read again on the row).
     //
     // Creating a VAT invoice from a pro-forma (invoicing::createDocument)
     // already copies the pro-forma's lines in the creating unit; an invoice
@@ -46,10 +50,10 @@ public:
     void Print(fb::Dataset &invoices, qint64 invoiceId, bool fromList = true);
 
     // What the window shows and does, for tests.
-    fb::Dataset *lines() const { return m_lines.get(); }
+    fb::Dataset *lines() const;
     ListGrid *grid() const { return m_grid; }
-    const invoicing::InvoiceTotals &totals() const { return m_totals; }
-    bool isEditable() const { return m_editable; }
+    const invoicing::InvoiceTotals &totals() const;
+    bool isEditable() const;
     QLabel *typeLabel() const { return m_typeLabel; }
     QLineEdit *numberEdit() const { return m_number; }
     QLineEdit *clientEdit() const { return m_client; }
@@ -82,22 +86,18 @@ private:
     QWidget *createHeader();
     QWidget *createFooter();
     void setUpGrid();
-    void openLines();
-    void copyProforma(qint64 proformaId);
-    void writeLines(const QList<invoicing::TZobow> &lines);
+    int finishOpen(int result);
+    void showHeader();
+    void showLines();
     void readTotals();
     void showTotals();
     void layoutFooter();
     void updateActions();
-    bool hasLine() const;
-    void setHeaderValue(const QString &field, const QVariant &value);
     void onClosedClicked();
     void onPaidClicked(bool checked);
     void onDaysChanged(int days);
     void onDueChanged();
     void storeLineEdit();
-    // Posts the header (SPOSOB from the box) and commits; false after reporting under tag.
-    bool saveHeader(const QString &tag);
     void print(fb::Dataset &invoices, fb::Dataset &lines, const invoicing::InvoiceTotals &totals, const QString &tag);
 
     QLabel *m_typeLabel = nullptr;
@@ -122,16 +122,10 @@ private:
     TForm_ZobowNFaktur *m_stays = nullptr;
 
     fb::Dataset *m_invoices = nullptr;
-    std::unique_ptr<fb::Dataset> m_lines;
-    invoicing::InvoiceTotals m_totals;
-    qint64 m_id = 0;
-    qint64 m_clientId = 0;
-    char m_type = 'F';
-    bool m_editable = false;
+    std::unique_ptr<invoicing::InvoiceEdit> m_edit;   // while shown
     bool m_loading = false;
     bool m_lineEdited = false;   // a line is being renamed in the grid
-    bool m_busy = false;          // an operation of the window itself stores lines
-    bool m_saveFailed = false;    // closing failed once: the next close goes without saving
+    bool m_saveFailed = false;   // closing failed once: the next close goes without saving
 };
 
 } // namespace hv

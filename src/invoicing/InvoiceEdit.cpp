@@ -1,0 +1,481 @@
+#include "invoicing/InvoiceEdit.h"
+
+#include "data/DataServices.h"
+#include "data/DbAccess.h"
+#include "data/UnitOfWork.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "invoicing/InvoiceDocuments.h"
+#include "invoicing/StayLines.h"
+
+#include <QRegularExpression>
+
+namespace hv::invoicing {
+
+namespace {
+
+const QString kId = QStringLiteral("ID");
+const QString kClosed = QStringLiteral("ZAMKNIETE");
+const QString kPaid = QStringLiteral("ZAPLACONO");
+const QString kLinesTable = QStringLiteral("FAKTURYDETAL");
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("T") : QStringLiteral("N");
+}
+
+// Cut to a column's length, never half a character.
+QString cut(const QString &text, int length)
+{
+    QString t = text.left(length);
+    if (t.size() == length && t.back().isHighSurrogate())
+        t.chop(1);
+    return t;
+}
+
+InvoiceEdit::Outcome failed(const QString &message)
+{
+    return {InvoiceEdit::Result::Failed, message};
+}
+
+} // namespace
+
+InvoiceEdit::InvoiceEdit(fb::Transaction &transaction)
+    : m_transaction(transaction)
+{
+}
+
+InvoiceEdit::~InvoiceEdit()
+{
+    close();
+}
+
+template <typename F>
+InvoiceEdit::Outcome InvoiceEdit::guarded(F work)
+{
+    try {
+        work();
+        return {};
+    } catch (const std::exception &e) {
+        return failed(failureMessage(e));
+    }
+}
+
+QString InvoiceEdit::failureMessage(const std::exception &e)
+{
+    const auto *fe = dynamic_cast<const fb::Error *>(&e);
+    if (fe && fe->isLockConflict())
+        return QStringLiteral("Faktura lub pobyt jest właśnie zmieniany na innym stanowisku.\n"
+                              "Nic nie zostało zapisane. Spróbuj ponownie za chwilę.\n\n")
+               + errorMessage(e);
+    return errorMessage(e);
+}
+
+// --- opening ---------------------------------------------------------------------
+
+InvoiceEdit::Outcome InvoiceEdit::open(qint64 invoiceId)
+{
+    close();
+    try {
+        fb::Statement st(m_transaction,
+                         QStringLiteral("select f.TYP, f.NUMER, f.KLIENT_ID, k.NAZWISKO, f.DATAW, f.DATAS, f.TERMIN,\n"
+                                        "  f.WALUTA, f.SPOSOB, f.ZAMKNIETE, f.ZAPLACONO\n"
+                                        "from FAKTURY f left join KLIENCI k on k.ID = f.KLIENT_ID\n"
+                                        "where f.ID = :ID"));
+        st.setInt(kId, invoiceId);
+        st.execute();
+        if (!st.next())
+            return {Result::Failed, QStringLiteral("Dokument nie istnieje (mógł zostać usunięty na innym stanowisku).")};
+        InvoiceHeader h;
+        h.id = invoiceId;
+        h.type = st.toString(0).trimmed() == u"P" ? kProforma : kVatInvoice;
+        h.number = st.toString(1);
+        h.clientId = st.toInt(2);
+        h.clientName = st.toString(3);
+        h.issued = st.toDate(4);
+        h.sold = st.toDate(5);
+        h.due = st.toDate(6);
+        h.currency = st.toString(7);
+        h.payment = st.toString(8);
+        h.closed = st.toString(9).trimmed() == u"T";
+        h.paid = st.toString(10).trimmed() == u"T";
+        st.close();
+        m_header = h;
+        m_stored = h;
+    } catch (const std::exception &e) {
+        close();
+        return failed(failureMessage(e));
+    }
+    return guarded([this] { openLines(); });
+}
+
+void InvoiceEdit::close()
+{
+    if (m_lines) {
+        try {
+            if (m_lines->isEditing())
+                m_lines->cancel();
+            m_lines->close();
+        } catch (const std::exception &) {
+            // nothing of it was stored
+        }
+        m_lines.reset();
+    }
+    m_header = {};
+    m_stored = {};
+    m_totals = {};
+    m_busy = false;
+}
+
+void InvoiceEdit::openLines()
+{
+    m_lines = std::make_unique<fb::Dataset>(m_transaction);
+    m_lines->setObjectName(QStringLiteral("sqlFakturyDetal"));
+    m_lines->setSql(linesSql());
+    m_lines->setUpdateTable(kLinesTable);
+    m_lines->setParam(QStringLiteral("FakturaID"), m_header.id);
+    m_lines->open();
+}
+
+// The lines read again, the cursor on the line it was on (the first one when
+// that one is gone).
+void InvoiceEdit::reloadLines()
+{
+    if (!m_lines)
+        return;
+    const qint64 id = m_lines->isOpen() && !m_lines->isEmpty() ? m_lines->currentId() : 0;
+    const fb::Dataset::AfterScrollBlocker quiet(*m_lines);
+    m_lines->close();
+    m_lines->open();
+    if (id != 0)
+        m_lines->locate(id);
+}
+
+// --- rules -----------------------------------------------------------------------
+
+bool InvoiceEdit::mayDelete(const InvoiceHeader &)
+{
+    return true;
+}
+
+// --- header -----------------------------------------------------------------------
+
+QDate InvoiceEdit::shownIssued() const
+{
+    return m_header.issued.isValid() ? m_header.issued : QDate::currentDate();
+}
+
+QDate InvoiceEdit::shownSold() const
+{
+    return m_header.sold.isValid() ? m_header.sold : shownIssued();
+}
+
+QDate InvoiceEdit::shownDue() const
+{
+    return m_header.due.isValid() ? m_header.due : shownIssued();
+}
+
+void InvoiceEdit::setIssued(const QDate &date)
+{
+    if (isEditable())
+        m_header.issued = date;
+}
+
+void InvoiceEdit::setSold(const QDate &date)
+{
+    if (isEditable())
+        m_header.sold = date;
+}
+
+void InvoiceEdit::setDue(const QDate &date)
+{
+    if (isEditable())
+        m_header.due = date;
+}
+
+void InvoiceEdit::setTermDays(int days)
+{
+    if (isEditable())
+        m_header.due = shownIssued().addDays(days);
+}
+
+void InvoiceEdit::setCurrency(const QString &currency)
+{
+    if (isEditable())
+        m_header.currency = cut(currency, kCurrencyLength);
+}
+
+void InvoiceEdit::setPayment(const QString &payment)
+{
+    if (isEditable())
+        m_header.payment = cut(payment, kPaymentLength);
+}
+
+QStringList InvoiceEdit::paymentMethods(TDM &dm)
+{
+    return paymentMethods(dm.GetParam(QStringLiteral("Faktura"), QStringLiteral("SposobyZaplaty"),
+                                      QStringLiteral("gotówka¦przelew"), true));
+}
+
+QStringList InvoiceEdit::paymentMethods(const QString &parameterText)
+{
+    QStringList methods = parameterText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    while (!methods.isEmpty() && methods.constLast().trimmed().isEmpty())
+        methods.removeLast();
+    return methods;
+}
+
+// --- saving ------------------------------------------------------------------------
+
+// Only the fields that changed, so that what another workstation changed in
+// the others meanwhile stays.
+void InvoiceEdit::writeHeader()
+{
+    QStringList set;
+    if (m_header.issued != m_stored.issued)
+        set << QStringLiteral("DATAW = :DATAW");
+    if (m_header.sold != m_stored.sold)
+        set << QStringLiteral("DATAS = :DATAS");
+    if (m_header.due != m_stored.due)
+        set << QStringLiteral("TERMIN = :TERMIN");
+    if (m_header.currency != m_stored.currency)
+        set << QStringLiteral("WALUTA = :WALUTA");
+    if (m_header.payment != m_stored.payment)
+        set << QStringLiteral("SPOSOB = :SPOSOB");
+    if (m_header.closed != m_stored.closed)
+        set << QStringLiteral("ZAMKNIETE = :ZAMKNIETE");
+    if (m_header.paid != m_stored.paid)
+        set << QStringLiteral("ZAPLACONO = :ZAPLACONO");
+    if (set.isEmpty())
+        return;
+    fb::Statement st(m_transaction,
+                     QStringLiteral("update FAKTURY set ") + set.join(QStringLiteral(", ")) + QStringLiteral(" where ID = :ID"));
+    const auto bind = [&st, &set](const char *field, const auto &setValue) {
+        if (set.contains(QString::fromLatin1(field) + QStringLiteral(" = :") + QString::fromLatin1(field)))
+            setValue(QString::fromLatin1(field));
+    };
+    bind("DATAW", [&](const QString &f) { st.setDate(f, m_header.issued); });
+    bind("DATAS", [&](const QString &f) { st.setDate(f, m_header.sold); });
+    bind("TERMIN", [&](const QString &f) { st.setDate(f, m_header.due); });
+    bind("WALUTA", [&](const QString &f) { st.setString(f, m_header.currency); });
+    bind("SPOSOB", [&](const QString &f) { st.setString(f, m_header.payment); });
+    bind("ZAMKNIETE", [&](const QString &f) { st.setString(f, flag(m_header.closed)); });
+    bind("ZAPLACONO", [&](const QString &f) { st.setString(f, flag(m_header.paid)); });
+    st.setInt(kId, m_header.id);
+    st.execute();
+}
+
+InvoiceEdit::Outcome InvoiceEdit::save()
+{
+    if (!isOpen())
+        return {Result::Refused, QString()};
+    m_busy = true;
+    const Outcome outcome = guarded([this] {
+        UnitOfWork unit(m_transaction);
+        if (m_lines && m_lines->isOpen() && m_lines->isEditing())
+            m_lines->post();
+        writeHeader();
+        unit.commit();
+        m_stored = m_header;
+    });
+    m_busy = false;
+    return outcome;
+}
+
+InvoiceEdit::Outcome InvoiceEdit::closeInvoice()
+{
+    if (!mayClose())
+        return {Result::Refused, QString()};
+    m_header.closed = true;
+    const Outcome outcome = save();
+    if (!outcome.ok())
+        m_header.closed = false;
+    return outcome;
+}
+
+InvoiceEdit::Outcome InvoiceEdit::reopen()
+{
+    if (!mayReopen())
+        return {Result::Refused, QString()};
+    m_header.closed = false;
+    return {};
+}
+
+InvoiceEdit::Outcome InvoiceEdit::setPaid(bool paid)
+{
+    if (!mayMarkPaid())
+        return {Result::Refused, QString()};
+    if (isEditable()) {
+        m_header.paid = paid;
+        return {};
+    }
+    // A closed document: only the flag, at once.
+    Outcome outcome = guarded([&] {
+        UnitOfWork unit(m_transaction);
+        fb::Statement st(m_transaction, QStringLiteral("update FAKTURY set ZAPLACONO = :ZAPLACONO where ID = :ID"));
+        st.setString(kPaid, flag(paid));
+        st.setInt(kId, m_header.id);
+        st.execute();
+        unit.commit();
+    });
+    if (outcome.ok()) {
+        m_header.paid = paid;
+        m_stored.paid = paid;
+    }
+    return outcome;
+}
+
+// --- lines ---------------------------------------------------------------------------
+
+int InvoiceEdit::lineCount() const
+{
+    return m_lines && m_lines->isOpen() ? m_lines->rowCount() : 0;
+}
+
+int InvoiceEdit::currentLine() const
+{
+    return m_lines && m_lines->isOpen() && m_lines->currentId() != 0 ? m_lines->recNo() : -1;
+}
+
+InvoiceLine InvoiceEdit::line(int row) const
+{
+    InvoiceLine l;
+    if (row < 0 || row >= lineCount())
+        return l;
+    const fb::Dataset &d = *m_lines;
+    const auto v = [&](const char *field) { return d.value(row, d.fieldIndex(QString::fromLatin1(field))); };
+    const auto money = [&](const char *field) { return v(field).value<Money>(); };
+    l.id = v("ID").toLongLong();
+    l.table = v("TABELA").toString().trimmed();
+    l.record = v("REKORD").toLongLong();
+    l.name1 = v("NAZWA1").toString();
+    l.name2 = v("NAZWA2").toString();
+    l.pkwiu = v("PKWIU").toString();
+    l.net = money("NETTO");
+    l.vatRate = v("SVAT").toString();
+    l.gross = money("BRUTTO");
+    return l;
+}
+
+InvoiceEdit::Outcome InvoiceEdit::storeLineEdit()
+{
+    if (!m_lines || !m_lines->isOpen() || m_busy)
+        return {};
+    m_busy = true;
+    const Outcome outcome = guarded([this] {
+        UnitOfWork unit(m_transaction);
+        if (m_lines->isEditing())
+            m_lines->post();
+        unit.commit();
+    });
+    m_busy = false;
+    return outcome;
+}
+
+InvoiceEdit::Outcome InvoiceEdit::addLines(const QList<TZobow> &lines)
+{
+    if (!mayAddLines())
+        return {Result::Refused, QString()};
+    if (lines.isEmpty())
+        return {};
+    m_busy = true;
+    Outcome outcome = guarded([&] {
+        UnitOfWork unit(m_transaction);
+        if (m_lines && m_lines->isEditing())
+            m_lines->post();
+        invoicing::addLines(unit.transaction(), m_header.id, m_header.type, lines);
+        unit.commit();
+    });
+    // What is stored now, also after a failure.
+    const Outcome reread = guarded([this] { reloadLines(); });
+    m_busy = false;
+    return outcome.ok() ? reread : outcome;
+}
+
+InvoiceEdit::Outcome InvoiceEdit::copyProforma(qint64 proformaId, QString *readError)
+{
+    if (proformaId == 0 || !mayAddLines() || !m_lines || !m_lines->isOpen() || hasLines())
+        return {};
+    QList<TZobow> lines;
+    try {
+        lines = documentLines(m_transaction, proformaId);
+    } catch (const std::exception &e) {
+        if (readError)
+            *readError = errorMessage(e);
+    }
+    return addLines(lines);
+}
+
+InvoiceEdit::Outcome InvoiceEdit::deleteLine(const RemoveRow &remove)
+{
+    if (!mayDeleteLine() || currentLine() < 0)
+        return {Result::Refused, QString()};
+    m_busy = true;
+    bool removed = false;
+    Outcome outcome = guarded([&] {
+        if (m_lines->isEditing())
+            m_lines->cancel();
+        const InvoiceLine gone = line(m_lines->recNo());
+        UnitOfWork unit(m_transaction);
+        if (remove(*m_lines)) {
+            removed = true;
+            freeSource(unit.transaction(), gone.table, gone.record, m_header.type);
+            unit.commit();
+        }
+    });
+    if (outcome.ok() && !removed)
+        outcome = {Result::Declined, QString()};
+    // The line the cursor is on now, or after a failure the line itself read back.
+    const Outcome reread = guarded([this] { reloadLines(); });
+    m_busy = false;
+    if (outcome.result != Result::Failed && !reread.ok())
+        return reread;
+    return outcome;
+}
+
+// --- totals ----------------------------------------------------------------------------
+
+InvoiceEdit::Outcome InvoiceEdit::refreshTotals()
+{
+    try {
+        m_totals = readTotals(m_transaction, m_header.id);
+        return {};
+    } catch (const std::exception &e) {
+        m_totals = {};
+        return failed(errorMessage(e));
+    }
+}
+
+// --- the list ------------------------------------------------------------------------------
+
+InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const RemoveRow &remove, bool *releaseFailed)
+{
+    if (releaseFailed)
+        *releaseFailed = false;
+    const qint64 id = invoices.isOpen() ? invoices.currentId() : 0;
+    if (id == 0)
+        return {Result::Refused, QString()};
+    InvoiceHeader header;
+    header.id = id;
+    header.type = invoices.value(QStringLiteral("TYP")).toString().trimmed() == u"P" ? kProforma : kVatInvoice;
+    header.closed = invoices.value(kClosed).toString().trimmed() == u"T";
+    header.paid = invoices.value(kPaid).toString().trimmed() == u"T";
+    if (!mayDelete(header))
+        return {Result::Refused, QString()};
+    UnitOfWork unit(invoices.transaction());
+    if (!remove(invoices))
+        return {Result::Declined, QString()};
+    try {
+        releaseProforma(unit.transaction(), id);
+    } catch (...) {
+        if (releaseFailed)
+            *releaseFailed = true;
+        throw;
+    }
+    unit.commit();
+    return {};
+}
+
+} // namespace hv::invoicing

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "data/Money.h"
+#include "invoicing/InvoiceTotals.h"
+#include "invoicing/InvoiceTypes.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace hv {
+class TDM;
+namespace fb { class Dataset; class Transaction; }
+}
+
+namespace hv::invoicing {
+
+// The FAKTURY row as the editor shows and changes it.
+struct InvoiceHeader
+{
+    qint64 id = 0;
+    char type = kVatInvoice;
+    QString number;          // NUMER
+    qint64 clientId = 0;     // KLIENT_ID
+    QString clientName;      // the buyer's NAZWISKO
+    QDate issued;            // DATAW
+    QDate sold;              // DATAS
+    QDate due;               // TERMIN
+    QString currency;        // WALUTA
+    QString payment;         // SPOSOB
+    bool closed = false;     // ZAMKNIETE = "T"
+    bool paid = false;       // ZAPLACONO = "T"
+
+    bool operator==(const InvoiceHeader &) const = default;
+};
+
+// One FAKTURYDETAL row.
+struct InvoiceLine
+{
+    qint64 id = 0;
+    QString table;           // TABELA: where the line came from
+    qint64 record = 0;       // REKORD
+    QString name1;           // NAZWA1
+    QString name2;           // NAZWA2
+    QString pkwiu;           // PKWIU
+    Money net;               // NETTO
+    QString vatRate;         // SVAT
+    Money gross;             // BRUTTO
+    Money vat() const { return gross - net; }
+};
+
+// The edit of one invoice or pro-forma without any window. It works on the
+// session's shared transaction: each change that is stored goes in one unit
+// of work of its own and is committed at once; header changes are kept here
+// until save() (or closeInvoice()) writes them. Failures of the edit never
+// leave as exceptions: an Outcome says what happened and carries the text for
+// the user.
+//
+// Every "may this be done" rule of a document is answered here, so that the
+// window and the list ask one place.
+class InvoiceEdit
+{
+public:
+    enum class Result {
+        Done,       // stored (or nothing to store)
+        Declined,   // the user said no; nothing changed
+        Refused,    // the rules do not allow it; nothing changed
+        Failed,     // the database refused; nothing of the attempt was kept
+    };
+    struct Outcome
+    {
+        Result result = Result::Done;
+        QString message;     // what to tell the user (empty when done or declined)
+        bool ok() const { return result == Result::Done; }
+    };
+    // Deletes the dataset's current row after asking (TDM::DeleteRecord without
+    // its own commit); false when declined or refused.
+    using RemoveRow = std::function<bool(fb::Dataset &rows)>;
+
+    static constexpr int kCurrencyLength = 3;    // WALUTA
+    static constexpr int kPaymentLength = 16;    // SPOSOB
+
+    explicit InvoiceEdit(fb::Transaction &transaction);
+    ~InvoiceEdit();
+    InvoiceEdit(const InvoiceEdit &) = delete;
+    InvoiceEdit &operator=(const InvoiceEdit &) = delete;
+
+    // --- opening ---------------------------------------------------------------
+    // Reads the header, the lines and the totals. Failed when the invoice is
+    // gone or cannot be read (the lines may then stay closed).
+    Outcome open(qint64 invoiceId);
+    // Drops the lines and whatever header change was not saved.
+    void close();
+    bool isOpen() const { return m_header.id != 0; }
+
+    // --- rules -------------------------------------------------------------------
+    // Header and lines may change while the document is open.
+    static bool mayEdit(const InvoiceHeader &header) { return !header.closed; }
+    // Every document may be deleted, closed ones too (one that still has
+    // lines is refused by the delete's own reference check); the pro-forma it
+    // was made from is released with it.
+    static bool mayDelete(const InvoiceHeader &header);
+    bool isEditable() const { return isOpen() && mayEdit(m_header); }
+    bool hasLines() const { return lineCount() > 0; }
+    // Closing, reopening and the paid flag need a line; so does printing,
+    // which also needs the document closed.
+    bool mayClose() const { return isEditable() && hasLines(); }
+    bool mayReopen() const { return isOpen() && m_header.closed && hasLines(); }
+    bool mayMarkPaid() const { return isOpen() && hasLines(); }
+    bool mayPrint() const { return isOpen() && m_header.closed && hasLines(); }
+    bool mayAddLines() const { return isEditable(); }
+    bool mayDeleteLine() const { return isEditable() && hasLines(); }
+
+    // --- header --------------------------------------------------------------------
+    const InvoiceHeader &header() const { return m_header; }
+    // As stored in the database (read by open(), written by save()).
+    const InvoiceHeader &storedHeader() const { return m_stored; }
+    bool isModified() const { return m_header != m_stored; }
+    // The dates as the editor shows them: an empty issue date is today, an
+    // empty sale or due date the issue date.
+    QDate shownIssued() const;
+    QDate shownSold() const;
+    QDate shownDue() const;
+    // Whole days from the issue date to the due date (negative when before).
+    int termDays() const { return int(shownIssued().daysTo(shownDue())); }
+
+    // Each is ignored on a document that may not be edited.
+    void setIssued(const QDate &date);       // the due date stays
+    void setSold(const QDate &date);
+    void setDue(const QDate &date);
+    void setTermDays(int days);              // due = issue date + days
+    void setCurrency(const QString &currency);   // cut to kCurrencyLength
+    void setPayment(const QString &payment);     // cut to kPaymentLength
+
+    // The methods the payment box offers: "Faktura"/"SposobyZaplaty", one a
+    // line ("gotówka¦przelew" by default), without empty lines at the end.
+    static QStringList paymentMethods(TDM &dm);
+    static QStringList paymentMethods(const QString &parameterText);
+
+    // --- saving, closing, the paid flag ------------------------------------------------
+    // Writes the changed header fields and a line renamed in the grid, then
+    // commits. On a failure the header stays as typed, to be saved again.
+    Outcome save();
+    // Closes an open document with lines: ZAMKNIETE = "T" saved with the rest
+    // of the header. On a failure it stays open.
+    Outcome closeInvoice();
+    // Reopens a closed document; stored by the next save().
+    Outcome reopen();
+    // On an open document kept for save(); on a closed one stored at once
+    // (on a failure the flag stays as it was).
+    Outcome setPaid(bool paid);
+
+    // --- lines -----------------------------------------------------------------------
+    // The lines in ID order, for the grid: the text columns are edited there
+    // in place and stored by storeLineEdit().
+    fb::Dataset *linesView() const { return m_lines.get(); }
+    int lineCount() const;
+    InvoiceLine line(int row) const;
+    int currentLine() const;                 // -1 when none
+    // Stores a line edited in the grid and commits.
+    Outcome storeLineEdit();
+    // True while an operation of the edit itself moves or rewrites the lines
+    // (a view must not store line edits then).
+    bool isBusy() const { return m_busy; }
+
+    // Appends the lines and marks their sources in one unit (invoicing::addLines);
+    // the cursor stays on the line it was on.
+    Outcome addLines(const QList<TZobow> &lines);
+    // A VAT invoice made from a pro-forma gets the pro-forma's lines, but only
+    // while it has none. A failed read is told through readError (the copy
+    // goes on with nothing); the outcome is the write's.
+    Outcome copyProforma(qint64 proformaId, QString *readError = nullptr);
+    // Deletes the current line through remove and frees its source in one unit.
+    Outcome deleteLine(const RemoveRow &remove);
+
+    // --- totals ----------------------------------------------------------------------
+    const InvoiceTotals &totals() const { return m_totals; }
+    // Reads them again; on a failure they are zeros and the message is returned.
+    Outcome refreshTotals();
+
+    // --- the list ------------------------------------------------------------------------
+    // Deletes a document: the rule, then remove on the list's current row (it
+    // asks), the pro-forma it was made from released, all in one unit over
+    // the list's transaction. Unlike the edit's own work, database failures
+    // leave as exceptions (the list words them); releaseFailed tells a
+    // failure of the release from one of the delete.
+    static Outcome deleteInvoice(fb::Dataset &invoices, const RemoveRow &remove, bool *releaseFailed = nullptr);
+
+    // The text for a failure: the refusal's own Polish text, a plain word when
+    // another workstation holds the rows, the database's text otherwise.
+    static QString failureMessage(const std::exception &e);
+
+private:
+    void openLines();
+    void reloadLines();
+    void writeHeader();
+    template <typename F>
+    Outcome guarded(F work);
+
+    fb::Transaction &m_transaction;
+    InvoiceHeader m_header;
+    InvoiceHeader m_stored;
+    std::unique_ptr<fb::Dataset> m_lines;
+    InvoiceTotals m_totals;
+    bool m_busy = false;
+};
+
+} // namespace hv::invoicing
