@@ -1,12 +1,13 @@
 #include "masterdata/MasterListQueries.h"
 
 #include "data/ListQuery.h"
+#include "masterdata/MasterTables.h"
 
 namespace hv::masterlists {
 
 QStringList rooms()
 {
-    return {QStringLiteral("select *"), QStringLiteral("from POKOJE"), QStringLiteral("order by KOLEJ")};
+    return tables::rooms().select();
 }
 
 QStringList standardNames()
