@@ -17,7 +17,7 @@ QStringList standardNames()
 
 QStringList standards()
 {
-    return {QStringLiteral("select *"), QStringLiteral("from STANDARDY"), QStringLiteral("order by KOLEJ")};
+    return tables::standards().select();
 }
 
 QStringList vatRates()
