@@ -22,7 +22,7 @@ QStringList standards()
 
 QStringList vatRates()
 {
-    return {QStringLiteral("select *"), QStringLiteral("from STAWKIVAT"), QStringLiteral("order by STAWKA desc, ZWOL")};
+    return tables::vatRates().select();
 }
 
 QStringList seasons()

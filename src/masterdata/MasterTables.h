@@ -9,7 +9,7 @@ namespace hv::tables {
 // The fields the windows add to their lists (never read from the table).
 namespace derived {
 inline constexpr QLatin1StringView StandardName{"_StandardNazwa"};   // rooms: the standard's NAZWA
-inline constexpr QLatin1StringView VatRateText{"_SVat"};             // standards and rates: "23%", "zw."
+inline constexpr QLatin1StringView VatRateText{"_SVat"};             // standards and rates: "8 %", "zw"
 } // namespace derived
 
 // The lists of the master data, each written once: its select and its grid
