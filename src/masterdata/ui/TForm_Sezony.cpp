@@ -307,9 +307,9 @@ void TForm_Sezony::reload()
 
 // --- the calendar and the list -------------------------------------------------
 
-QList<SeasonEntry> TForm_Sezony::seasonsInListOrder() const
+QList<Season> TForm_Sezony::seasonsInListOrder() const
 {
-    QList<SeasonEntry> seasons;
+    QList<Season> seasons;
     if (!m_dataset || !m_dataset->isOpen())
         return seasons;
     const fb::Dataset &ds = *m_dataset;
