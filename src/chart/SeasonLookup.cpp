@@ -1,8 +1,5 @@
 #include "chart/SeasonLookup.h"
 
-#include "data/fb/Statement.h"
-#include "data/fb/Transaction.h"
-
 #include <algorithm>
 
 namespace hv {
@@ -12,22 +9,16 @@ namespace {
 constexpr int kLookupYear = 2000;
 }
 
-void SeasonLookup::build(QList<SeasonRecord> seasons)
+void SeasonLookup::build(QList<Season> seasons)
 {
-    std::stable_sort(seasons.begin(), seasons.end(), [](const SeasonRecord &a, const SeasonRecord &b) {
-        if (a.month1 != b.month1)
-            return a.month1 < b.month1;
-        if (a.day1 != b.day1)
-            return a.day1 < b.day1;
-        return a.id < b.id;
-    });
+    std::stable_sort(seasons.begin(), seasons.end(), seasonListOrder);
     m_entries.clear();
     if (seasons.isEmpty())
         return;
-    const SeasonRecord &base = seasons.first();
-    for (const SeasonRecord &s : seasons) {
+    const Season &base = seasons.first();
+    for (const Season &s : seasons) {
         // The base season's own start is not a date: it covers the year from its first day.
-        const int startKey = s.id < 2 ? 0 : s.month1 * 100 + s.day1;
+        const int startKey = s.isBase() ? 0 : s.month1 * 100 + s.day1;
         m_entries.append({startKey, s.color, s.name});
         const QDate end(kLookupYear, s.month2, s.day2);
         if (!end.isValid())
@@ -40,24 +31,7 @@ void SeasonLookup::build(QList<SeasonRecord> seasons)
 
 void SeasonLookup::load(fb::Transaction &transaction)
 {
-    fb::Statement st(transaction, QStringLiteral(
-        "select ID, NAZWA, DZIEN1, MIES1, DZIEN2, MIES2, KOLOR\n"
-        "from SEZONY\n"
-        "order by MIES1, DZIEN1, ID"));
-    st.execute();
-    QList<SeasonRecord> seasons;
-    while (st.next()) {
-        SeasonRecord s;
-        s.id = st.toInt(0);
-        s.name = st.toString(1);
-        s.day1 = int(st.toInt(2));
-        s.month1 = int(st.toInt(3));
-        s.day2 = int(st.toInt(4));
-        s.month2 = int(st.toInt(5));
-        s.color = st.isNull(6) ? 0xFFFFFFu : quint32(st.toInt(6));
-        seasons.append(s);
-    }
-    build(seasons);
+    build(loadSeasons(transaction));
 }
 
 QStringList SeasonLookup::lines() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/Season.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -9,16 +11,6 @@ namespace hv {
 
 namespace fb { class Transaction; }
 
-// One row of SEZONY as the season lookup reads it (nulls read as 0).
-struct SeasonRecord
-{
-    qint64 id = 0;
-    QString name;
-    int day1 = 0, month1 = 0;   // DZIEN1, MIES1: first day
-    int day2 = 0, month2 = 0;   // DZIEN2, MIES2: last day
-    quint32 color = 0xFFFFFF;   // KOLOR, 0x00BBGGRR
-};
-
 // The list of season boundaries the chart colours its days by. Built from
 // the seasons ordered by MIES1, DZIEN1, ID; the first of them is the base
 // season. Each season adds a start entry (key "MMDD" of its first day, "0000"
@@ -27,7 +19,10 @@ struct SeasonRecord
 // season. The entries stay in that order. A date takes the LAST entry in list
 // order whose key is not after the date's month and day: so overlapping
 // seasons resolve by the order of the entries, and an inner season's end
-// switches back to the base season even inside an outer one.
+// switches back to the base season even inside an outer one. This is the
+// chart's own rule: pricing takes the first season containing the day and
+// the seasons window's calendar the last one painted (see Season), so on
+// overlapping days the three may name different seasons.
 class SeasonLookup
 {
 public:
@@ -40,7 +35,7 @@ public:
     };
 
     // Seasons in any order: they are sorted by MIES1, DZIEN1, ID first.
-    void build(QList<SeasonRecord> seasons);
+    void build(QList<Season> seasons);
     // Reads SEZONY (one query) and builds; throws hv::fb::Error.
     void load(fb::Transaction &transaction);
     void clear() { m_entries.clear(); }

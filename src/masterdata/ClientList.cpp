@@ -1,38 +1,30 @@
 #include "masterdata/ClientList.h"
 
+#include "core/schema/Schema.h"
 #include "data/fb/FbError.h"
+#include "masterdata/MasterTables.h"
 
 namespace hv {
 
-const QStringList &ClientList::columns()
+QString ClientList::defaultOrder()
 {
-    static const QStringList list{
-        QStringLiteral("ID"),    QStringLiteral("NAZWISKO"), QStringLiteral("ADRES"),    QStringLiteral("KONTAKT"),
-        QStringLiteral("EMAIL"), QStringLiteral("NIP"),      QStringLiteral("PESEL"),    QStringLiteral("NRDOWODU"),
-        QStringLiteral("RABAT"), QStringLiteral("OPIS"),
-    };
-    return list;
-}
-
-const QStringList &ClientList::filterFields()
-{
-    static const QStringList list{QStringLiteral("KONTAKT"), QStringLiteral("EMAIL"), QStringLiteral("NIP"),
-                                  QStringLiteral("PESEL"), QStringLiteral("NRDOWODU")};
-    return list;
+    return tables::clients().defaultOrder;
 }
 
 ListQuery ClientList::query(const ClientFilter &filter, const QString &order)
 {
     // The field name goes into the text: only one of the fixed list passes.
-    const qsizetype at = filterFields().indexOf(filter.field.trimmed().toUpper());
+    const TableDescription &table = tables::clients();
+    const QStringList filterFields = table.filterFields();
+    const qsizetype at = filterFields.indexOf(filter.field.trimmed().toUpper());
     if (at < 0)
         throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Nieznane pole filtra klientów: %1").arg(filter.field));
 
     struct Condition { QString field; QString text; const char *param; };
     const Condition conditions[] = {
-        {QStringLiteral("NAZWISKO"), filter.name, "F_NAZWISKO"},
-        {QStringLiteral("ADRES"), filter.address, "F_ADRES"},
-        {filterFields().at(at), filter.fieldText, "F_POLE"},
+        {schema::col::NAZWISKO, filter.name, "F_NAZWISKO"},
+        {schema::col::ADRES, filter.address, "F_ADRES"},
+        {filterFields.at(at), filter.fieldText, "F_POLE"},
     };
     ListQuery q;
     QStringList where;
@@ -47,10 +39,10 @@ ListQuery ClientList::query(const ClientFilter &filter, const QString &order)
     if (filter.on && where.isEmpty())
         where << QStringLiteral("1 = 0");
 
-    q.sql << QStringLiteral("select ") + columns().join(QStringLiteral(", ")) << QStringLiteral("from KLIENCI");
+    q.sql << table.selectHead();
     for (int i = 0; i < where.size(); ++i)
         q.sql << (i == 0 ? QStringLiteral("where ") : QStringLiteral("  and ")) + where.at(i);
-    q.sql << QStringLiteral("order by ") + checkedOrder(columns(), order, defaultOrder());
+    q.sql << QStringLiteral("order by ") + checkedOrder(table.orderFields(), order, table.defaultOrder);
     return q;
 }
 

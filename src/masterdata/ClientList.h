@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/schema/Schema.h"
 #include "data/ListQuery.h"
 
 #include <QString>
@@ -16,22 +17,19 @@ struct ClientFilter
     bool on = false;        // "Filtruj:" ticked: nobody until something is typed
     QString name;           // NAZWISKO
     QString address;        // ADRES
-    QString field = QStringLiteral("KONTAKT");   // one of ClientList::filterFields()
+    QString field = schema::col::KONTAKT;   // one of tables::clients().filterFields()
     QString fieldText;
 };
 
-// The select of the clients list (table KLIENCI).
+// The select of the clients list (table KLIENCI, described by tables::clients()).
 class ClientList
 {
 public:
-    // The list's columns, the only names an order may use.
-    static const QStringList &columns();
-    // The columns the third filter box may search.
-    static const QStringList &filterFields();
-    static QString defaultOrder() { return QStringLiteral("NAZWISKO"); }
+    static QString defaultOrder();
 
-    // The select for filter in order (checked against columns(), else the
-    // default order). A filter field outside filterFields() throws fb::Error.
+    // The select for filter in order (checked against the list's columns,
+    // else the default order). A filter field the description does not mark
+    // filterable throws fb::Error.
     static ListQuery query(const ClientFilter &filter, const QString &order);
     // Runs query() in dataset.
     static void open(fb::Dataset &dataset, const ClientFilter &filter, const QString &order);

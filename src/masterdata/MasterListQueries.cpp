@@ -1,12 +1,13 @@
 #include "masterdata/MasterListQueries.h"
 
 #include "data/ListQuery.h"
+#include "masterdata/MasterTables.h"
 
 namespace hv::masterlists {
 
 QStringList rooms()
 {
-    return {QStringLiteral("select *"), QStringLiteral("from POKOJE"), QStringLiteral("order by KOLEJ")};
+    return tables::rooms().select();
 }
 
 QStringList standardNames()
@@ -16,12 +17,12 @@ QStringList standardNames()
 
 QStringList standards()
 {
-    return {QStringLiteral("select *"), QStringLiteral("from STANDARDY"), QStringLiteral("order by KOLEJ")};
+    return tables::standards().select();
 }
 
 QStringList vatRates()
 {
-    return {QStringLiteral("select *"), QStringLiteral("from STAWKIVAT"), QStringLiteral("order by STAWKA desc, ZWOL")};
+    return tables::vatRates().select();
 }
 
 QStringList seasons()

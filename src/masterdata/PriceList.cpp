@@ -10,7 +10,7 @@ namespace hv {
 
 // ---------------------------------------------------------------- table
 
-void PriceTable::setShape(const QList<PriceSeason> &seasons, const QList<PriceStandard> &standards)
+void PriceTable::setShape(const QList<Season> &seasons, const QList<PriceStandard> &standards)
 {
     m_seasons = seasons;
     m_standards = standards;
@@ -96,14 +96,9 @@ std::vector<PriceTable::SaveItem> PriceTable::savePlan() const
 
 namespace pricelist {
 
-QList<PriceSeason> readSeasons(fb::Transaction &transaction)
+QList<Season> readSeasons(fb::Transaction &transaction)
 {
-    fb::Statement st(transaction, QStringLiteral("select ID, KOLOR, NAZWA\nfrom SEZONY\norder by MIES1, DZIEN1, ID"));
-    st.execute();
-    QList<PriceSeason> out;
-    while (st.next())
-        out.append({st.toInt(0), quint32(st.toInt(1)), st.toString(2)});
-    return out;
+    return loadSeasons(transaction);
 }
 
 QList<PriceStandard> readStandards(fb::Transaction &transaction)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "masterdata/Season.h"
 
 #include <QList>
 #include <QString>
@@ -10,14 +11,6 @@
 namespace hv {
 
 namespace fb { class Dataset; class Transaction; }
-
-// A season column of the price list.
-struct PriceSeason
-{
-    qint64 id = 0;
-    quint32 color = 0;
-    QString name;
-};
 
 // A standard row of the price list.
 struct PriceStandard
@@ -37,12 +30,12 @@ public:
     static constexpr int kPages = 2;
 
     // Sets the shape; every cell of both pages becomes "0,00".
-    void setShape(const QList<PriceSeason> &seasons, const QList<PriceStandard> &standards);
+    void setShape(const QList<Season> &seasons, const QList<PriceStandard> &standards);
     void clear();
 
     int rowCount() const { return int(m_standards.size()); }
     int columnCount() const { return int(m_seasons.size()); }
-    const QList<PriceSeason> &seasons() const { return m_seasons; }
+    const QList<Season> &seasons() const { return m_seasons; }
     const QList<PriceStandard> &standards() const { return m_standards; }
     int columnOf(qint64 seasonId) const;      // -1 when absent
     int rowOf(qint64 standardId) const;       // -1 when absent
@@ -75,7 +68,7 @@ public:
     std::vector<SaveItem> savePlan() const;
 
 private:
-    QList<PriceSeason> m_seasons;
+    QList<Season> m_seasons;
     QList<PriceStandard> m_standards;
     std::vector<QStringList> m_cells[kPages];   // [page][row][column]
 };
@@ -83,7 +76,7 @@ private:
 namespace pricelist {
 
 // "select ID, KOLOR, NAZWA from SEZONY order by MIES1, DZIEN1, ID". Throws fb::Error.
-QList<PriceSeason> readSeasons(fb::Transaction &transaction);
+QList<Season> readSeasons(fb::Transaction &transaction);
 // "select ID, CENAZA, NAZWA from STANDARDY order by KOLEJ". Throws fb::Error.
 QList<PriceStandard> readStandards(fb::Transaction &transaction);
 // The select of the price-list rows the window keeps open.

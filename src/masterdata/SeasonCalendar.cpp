@@ -77,15 +77,15 @@ void SeasonCalendar::clear()
     m_names.clear();
 }
 
-void SeasonCalendar::paint(const QList<SeasonEntry> &seasonsInListOrder)
+void SeasonCalendar::paint(const QList<Season> &seasonsInListOrder)
 {
     clear();
-    for (const SeasonEntry &s : seasonsInListOrder) {
+    for (const Season &s : seasonsInListOrder) {
         m_colors.insert(s.id, s.color);
         m_names.insert(s.id, s.name);
     }
-    for (const SeasonEntry &s : seasonsInListOrder) {
-        if (s.id <= schema::code::BaseSeasonId)
+    for (const Season &s : seasonsInListOrder) {
+        if (s.isBase())
             continue;
         // Months out of range paint nothing, as does a season ending before it begins.
         const int firstMonth = std::max(s.month1, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/Season.h"
+
 #include <QList>
 #include <QHash>
 #include <QString>
@@ -9,18 +11,6 @@
 class QRandomGenerator;
 
 namespace hv {
-
-// One row of SEZONY as the seasons window reads it.
-struct SeasonEntry
-{
-    qint64 id = 0;
-    QString name;
-    int day1 = 0;
-    int month1 = 0;
-    int day2 = 0;
-    int month2 = 0;
-    quint32 color = 0;   // 0x00BBGGRR
-};
 
 // Seasons have no year; their days are those of the leap year 2000.
 namespace seasondate {
@@ -54,7 +44,9 @@ struct CalendarCell
 // holding the season painted on it. Seasons are painted in list order, so
 // where two overlap the later one shows; the base season is never painted
 // (an empty day belongs to it), and a season that would run over the year's
-// end paints nothing.
+// end paints nothing. This is the calendar's own rule: pricing charges the
+// earlier of overlapping seasons and the chart's header follows its boundary
+// entries (see Season), so on overlapping days they may differ.
 class SeasonCalendar
 {
 public:
@@ -69,7 +61,7 @@ public:
     static bool dayExists(const CalendarCell &cell);
 
     // Repaints every cell and rebuilds the colour and name tables.
-    void paint(const QList<SeasonEntry> &seasonsInListOrder);
+    void paint(const QList<Season> &seasonsInListOrder);
     void clear();
 
     // kMissing, kEmpty or the painted season's ID.

@@ -36,7 +36,7 @@ PersonsSplit splitPersons(int persons, int places)
     return split;
 }
 
-bool seasonContains(const PricedSeason &season, const QDate &day)
+bool seasonContains(const Season &season, const QDate &day)
 {
     if (!day.isValid())
         return false;
@@ -52,7 +52,7 @@ const PricedSeason *seasonOfNight(const QList<PricedSeason> &seasons, const QDat
     if (seasons.isEmpty())
         return nullptr;
     for (const PricedSeason &season : seasons) {
-        if (season.id <= 1)
+        if (season.isBase())
             continue;
         if (seasonContains(season, day))
             return &season;

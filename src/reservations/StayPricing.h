@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "masterdata/Season.h"
 
 #include <QDate>
 #include <QList>
@@ -17,15 +18,9 @@ enum class ChargeKind { Pokoj, Miejsce, Dostawke };
 QString chargeKindCode(ChargeKind kind);
 
 // A season that has a price-list row for the room's standard, with that row's
-// prices and the standard's price basis. Null date columns read as 0.
-struct PricedSeason
+// prices and the standard's price basis (its colour is not read).
+struct PricedSeason : Season
 {
-    qint64 id = 0;
-    QString name;               // SEZONY.NAZWA
-    int day1 = 0;               // DZIEN1
-    int month1 = 0;             // MIES1
-    int day2 = 0;               // DZIEN2
-    int month2 = 0;             // MIES2
     QString cenaZa;             // STANDARDY.CENAZA: "O" per person, "P" per room
     Money placePrice;           // CENNIK.ZAMIEJSCE
     Money extraBedPrice;        // CENNIK.ZADOSTAWKE
@@ -66,12 +61,15 @@ PersonsSplit splitPersons(int persons, int places);
 // Whether the season's yearly period contains the day: (month, day) on or after
 // (month1, day1) and on or before (month2, day2). A period ending before it
 // starts (1 December - 28 February) contains no day at all.
-bool seasonContains(const PricedSeason &season, const QDate &day);
+bool seasonContains(const Season &season, const QDate &day);
 
 // The season of one night. Seasons must be in MIES1, DZIEN1, ID order (as
 // loadPricedSeasons returns them). The base season (ID 1 or lower) is skipped
 // in the walk; when no other season contains the day the first season of the
-// list is taken. Null only when the list is empty.
+// list is taken. Null only when the list is empty. This is pricing's own rule:
+// of overlapping seasons the earlier one is charged, while the seasons
+// window's calendar shows the later one and the chart's header follows its
+// boundary entries (see Season).
 const PricedSeason *seasonOfNight(const QList<PricedSeason> &seasons, const QDate &day);
 
 // Prices a stay night by night, every day from arrival while before departure

@@ -5,7 +5,7 @@
 
 using hv::ChartCell;
 using hv::SeasonLookup;
-using hv::SeasonRecord;
+using hv::Season;
 
 namespace {
 
@@ -14,9 +14,9 @@ constexpr quint32 kGreen = 0x00C000;
 constexpr quint32 kBlue = 0xC00000;
 constexpr quint32 kRed = 0x0000C0;
 
-SeasonRecord season(qint64 id, const char *name, int d1, int m1, int d2, int m2, quint32 color)
+Season season(qint64 id, const char *name, int d1, int m1, int d2, int m2, quint32 color)
 {
-    SeasonRecord s;
+    Season s;
     s.id = id;
     s.name = QString::fromUtf8(name);
     s.day1 = d1;
@@ -27,7 +27,7 @@ SeasonRecord season(qint64 id, const char *name, int d1, int m1, int d2, int m2,
     return s;
 }
 
-SeasonRecord base() { return season(1, "Podstawowy", 1, 1, 31, 12, kWhite); }
+Season base() { return season(1, "Podstawowy", 1, 1, 31, 12, kWhite); }
 
 QString nameOn(const SeasonLookup &lookup, int month, int day)
 {

@@ -13,7 +13,8 @@ const QString nbsp(QChar(0x00A0));
 PriceTable shapedTable()
 {
     PriceTable t;
-    t.setShape({{1, 0xFFFFFF, QStringLiteral("Podstawowy")}, {5, 0x00FF00, QStringLiteral("Lato")}},
+    t.setShape({{.id = 1, .name = QStringLiteral("Podstawowy"), .color = 0xFFFFFF},
+                {.id = 5, .name = QStringLiteral("Lato"), .color = 0x00FF00}},
                {{10, QStringLiteral("O"), QStringLiteral("Dwójka")}, {20, QStringLiteral("P"), QStringLiteral("Apartament")},
                 {30, QStringLiteral("O"), QStringLiteral("Jedynka")}});
     return t;

@@ -18,6 +18,7 @@
 #include "ui/grid/ListGrid.h"
 #include "ui/grid/SearchBar.h"
 
+#include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
@@ -215,7 +216,7 @@ protected:
 
     void grab(const QString &name)
     {
-        window->grab().save(QStringLiteral("/tmp/klienci_%1.png").arg(name));
+        test::grabIfAsked(window.get(), QStringLiteral("klienci_") + name);
     }
 
     std::unique_ptr<TForm_EdycjaTabeli> editor;

@@ -1,4 +1,5 @@
 #include "masterdata/MasterListQueries.h"
+#include "masterdata/MasterTables.h"
 
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
@@ -86,6 +87,23 @@ TEST_F(MasterListQueriesTest, RoomsToCleanFollowTheButtons)
         // Opening again (another filter) replaces the rows.
         masterlists::openRoomsToClean(ds, {false, false});
         EXPECT_EQ(ds.rowCount(), 4);
+    }
+}
+
+// A list reads each column of its table, and nothing its table lacks: a
+// column added to a table shows up here until its list describes it.
+TEST_F(MasterListQueriesTest, EachDescriptionReadsEveryColumnOfItsTable)
+{
+    for (const TableDescription *t : {&tables::clients(), &tables::rooms(), &tables::standards(), &tables::vatRates()}) {
+        SCOPED_TRACE(QString(t->table).toStdString());
+        fb::Dataset all(session.transaction());
+        all.setSql(QStringLiteral("select * from ") + t->table);
+        all.open();
+        QStringList tableColumns = all.fieldNames();
+        QStringList read = t->selectedFields();
+        tableColumns.sort();
+        read.sort();
+        EXPECT_EQ(read, tableColumns);
     }
 }
 

@@ -9,12 +9,12 @@ using namespace hv;
 
 namespace {
 
-SeasonEntry season(qint64 id, const QString &name, int d1, int m1, int d2, int m2, quint32 color = 0x112233)
+Season season(qint64 id, const QString &name, int d1, int m1, int d2, int m2, quint32 color = 0x112233)
 {
     return {id, name, d1, m1, d2, m2, color};
 }
 
-const SeasonEntry kBase = season(1, QStringLiteral("Podstawowy"), 1, 1, 31, 12, 0xE9F5E8);
+const Season kBase = season(1, QStringLiteral("Podstawowy"), 1, 1, 31, 12, 0xE9F5E8);
 
 // The month row as text: one character per day, '.' empty, 'X' missing, else the ID's last digit.
 QString monthRow(const SeasonCalendar &c, int month)

@@ -7,6 +7,7 @@
 #include "data/fb/Transaction.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "ui/grid/ListGrid.h"
+#include "support/Grab.h"
 #include "support/QtPrinters.h"
 #include "support/TempDataDir.h"
 #include "support/ServicesFixture.h"
@@ -110,7 +111,7 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     }
-    static void grab(QWidget *w, const QString &name) { w->grab().save(QStringLiteral("/tmp/%1.png").arg(name)); }
+    static void grab(QWidget *w, const QString &name) { test::grabIfAsked(w, name); }
 
     // Record editor: types a text into a STRING row and leaves the cell.
     static void typeText(TForm_EdycjaTabeli *e, const QString &field, const QString &text)

@@ -172,7 +172,7 @@ void TForm_Cennik::execute()
 void TForm_Cennik::load()
 {
     m_pages->setCurrentIndex(0);
-    QList<PriceSeason> seasons;
+    QList<Season> seasons;
     QList<PriceStandard> standards;
     try {
         seasons = pricelist::readSeasons(requireSession().transaction());
@@ -214,7 +214,7 @@ void TForm_Cennik::fillTables()
         t->setRowCount(m_table.rowCount());
         t->setColumnCount(m_table.columnCount());
         QStringList columnHeads;
-        for (const PriceSeason &s : m_table.seasons())
+        for (const Season &s : m_table.seasons())
             columnHeads << s.name;
         QStringList rowHeads;
         for (const PriceStandard &s : m_table.standards())

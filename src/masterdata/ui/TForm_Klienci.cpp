@@ -13,8 +13,10 @@
 #include "documents/report/TextLayout.h"
 #include "invoicing/TaxIds.h"
 #include "masterdata/ClientList.h"
+#include "masterdata/MasterTables.h"
 #include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
+#include "masterdata/ui/TableGrid.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "ui/WindowPlacement.h"
 #include "ui/grid/CellFormat.h"
@@ -53,18 +55,6 @@ namespace col = schema::col;
 using masterlist::themed;
 
 } // namespace
-
-const QList<TForm_Klienci::FilterColumn> &TForm_Klienci::filterColumns()
-{
-    static const QList<FilterColumn> columns{
-        {QStringLiteral("KONTAKT"), QStringLiteral("Kontakt")},
-        {QStringLiteral("EMAIL"), QStringLiteral("Email")},
-        {QStringLiteral("NIP"), QStringLiteral("NIP")},
-        {QStringLiteral("PESEL"), QStringLiteral("PESEL")},
-        {QStringLiteral("NRDOWODU"), QStringLiteral("Nr dowodu")},
-    };
-    return columns;
-}
 
 TForm_Klienci::TForm_Klienci(QWidget *parent)
     : ListDialog(parent, QStringLiteral("Form_Klienci"), QStringLiteral("Klienci"), QSize(900, 520),
@@ -174,7 +164,9 @@ QWidget *TForm_Klienci::createFilterBar()
     m_fieldMenu->setObjectName(QStringLiteral("pmPole"));
     auto *group = new QActionGroup(m_fieldMenu);
     group->setExclusive(true);
-    for (const FilterColumn &c : filterColumns()) {
+    for (const TableColumn &c : tables::clients().columns) {
+        if (!c.filterable)
+            continue;
         QAction *item = m_fieldMenu->addAction(c.caption);
         item->setCheckable(true);
         item->setData(c.field);
@@ -210,26 +202,12 @@ QWidget *TForm_Klienci::createFilterBar()
 
 void TForm_Klienci::setUpGrid()
 {
-    // The list: ID first (it stays there), then the editor's rows in order.
-    using GC = GridColumn;
-    m_grid->setColumns({
-        GC::text(QStringLiteral("ID"), QString(), 45).alignRight(),
-        GC::text(QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko i imię"), 180).editAs(QStringLiteral("STRING")),
-        GC::text(QStringLiteral("ADRES"), QStringLiteral("Adres"), 230)
-            .editAs(QStringLiteral("MEMO"))
-            .paintedBy(std::make_shared<GreyContinuationPainter>()),
-        GC::text(QStringLiteral("KONTAKT"), QStringLiteral("Kontakt"), 110).editAs(QStringLiteral("STRING")),
-        GC::text(QStringLiteral("EMAIL"), QStringLiteral("Email"), 150).editAs(QStringLiteral("STRING")),
-        GC::text(QStringLiteral("NIP"), QStringLiteral("NIP"), 95).editAs(QStringLiteral("STRING")),
-        GC::text(QStringLiteral("PESEL"), QStringLiteral("PESEL"), 95).editAs(QStringLiteral("STRING")),
-        GC::text(QStringLiteral("NRDOWODU"), QStringLiteral("Nr dowodu"), 90).editAs(QStringLiteral("STRING")),
-        GC::text(QStringLiteral("RABAT"), QStringLiteral("Rabat"), 65)
-            .alignRight()
-            .formatted(cellformat::withSuffix(cellformat::money(), QStringLiteral(" %")))
-            .editAs(QStringLiteral("FLOAT"))
-            .bounded(0, m_maxRabat),
-        GC::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 200).editAs(QStringLiteral("MEMO")),
-    });
+    m_grid->setColumns(gridColumns(tables::clients(), [this](GridColumn &c) {
+        if (c.field == col::ADRES)
+            c.paintedBy(std::make_shared<GreyContinuationPainter>());
+        else if (c.field == col::RABAT)
+            c.formatted(cellformat::withSuffix(cellformat::money(), QStringLiteral(" %"))).bounded(0, m_maxRabat);
+    }));
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmKlienci", {aDodaj, aUsun, aEdytuj, aKolumny});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Klienci::onSortRequested);
@@ -237,8 +215,8 @@ void TForm_Klienci::setUpGrid()
 
 bool TForm_Klienci::setFilterField(const QString &field)
 {
-    for (const FilterColumn &c : filterColumns()) {
-        if (c.field.compare(field, Qt::CaseInsensitive) != 0)
+    for (const TableColumn &c : tables::clients().columns) {
+        if (!c.filterable || c.field.compare(field, Qt::CaseInsensitive) != 0)
             continue;
         m_filterField = c.field;
         m_filterCaption = c.caption;
@@ -262,14 +240,14 @@ void TForm_Klienci::loadOwnSettings(IniFile &ini)
     m_filterCheck->blockSignals(true);
     m_filterCheck->setChecked(ini.readBool(sec, QStringLiteral("Filtruj"), false));
     m_filterCheck->blockSignals(false);
-    if (setFilterField(ini.readString(sec, QStringLiteral("PoleFiltra"), QStringLiteral("KONTAKT")))) {
+    if (setFilterField(ini.readString(sec, QStringLiteral("PoleFiltra"), col::KONTAKT))) {
         const QString caption = ini.readString(sec, QStringLiteral("EmptyText"), m_filterCaption);
         if (!caption.isEmpty()) {
             m_fieldEdit->setPlaceholderText(caption);
             m_fieldEdit->setToolTip(caption);
         }
     } else {
-        setFilterField(QStringLiteral("KONTAKT"));
+        setFilterField(col::KONTAKT);
     }
 }
 
@@ -440,8 +418,8 @@ void TForm_Klienci::choose()
     if (id == 0)
         return;
     m_chosen.id = id;
-    m_chosen.name = m_dataset->value(QStringLiteral("NAZWISKO")).toString();
-    m_chosen.email = m_dataset->value(QStringLiteral("EMAIL")).toString();
+    m_chosen.name = m_dataset->value(col::NAZWISKO).toString();
+    m_chosen.email = m_dataset->value(col::EMAIL).toString();
     accept();
 }
 
@@ -455,8 +433,8 @@ void TForm_Klienci::editCurrent(bool adding)
             m_dataset->append();
         else
             m_dataset->edit();
-        m_peselBefore = adding ? QString() : m_dataset->value(QStringLiteral("PESEL")).toString().trimmed();
-        if (GridColumn *rabat = m_grid->mutableColumn(QStringLiteral("RABAT")))
+        m_peselBefore = adding ? QString() : m_dataset->value(col::PESEL).toString().trimmed();
+        if (GridColumn *rabat = m_grid->mutableColumn(col::RABAT))
             rabat->spinMax = m_maxRabat;
         TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance();
         if (!editor)
@@ -477,9 +455,9 @@ void TForm_Klienci::editCurrent(bool adding)
 void TForm_Klienci::warnOnPesel(const fb::Dataset &ds) const
 {
     // A wrong PESEL is written as typed (it may be corrected later), but said.
-    if (!ds.hasField(QStringLiteral("PESEL")))
+    if (!ds.hasField(col::PESEL))
         return;
-    const QString pesel = ds.value(QStringLiteral("PESEL")).toString().trimmed();
+    const QString pesel = ds.value(col::PESEL).toString().trimmed();
     if (pesel.isEmpty() || pesel == m_peselBefore || invoicing::isValidPesel(pesel))
         return;
     Prompts::instance().warn(appTitle(),
@@ -507,7 +485,7 @@ void TForm_Klienci::onDelete()
         return;
     try {
         TDM &dm = TDM::instance();
-        dm.DeleteRecord(*m_dataset, schema::table::KLIENCI, QStringLiteral("NAZWISKO"), true);
+        dm.DeleteRecord(*m_dataset, schema::table::KLIENCI, col::NAZWISKO, true);
         dm.ReopenAndLocate(*m_dataset, 0);
     } catch (const std::exception &e) {
         masterlist::report("UK.aUE.193", e);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "masterdata/ClientList.h"
 #include "masterdata/ui/ListDialog.h"
 #include "ui/Choosers.h"
+#include "core/schema/Schema.h"
 
 #include <QList>
 #include <QTimer>
@@ -29,17 +31,9 @@ class TForm_Klienci : public ListDialog
     Q_OBJECT
 
 public:
-    // The column the third filter box may search, with its caption.
-    struct FilterColumn
-    {
-        QString field;
-        QString caption;
-    };
-    static const QList<FilterColumn> &filterColumns();
-
     static QString settingsSection() { return QStringLiteral("Klienci"); }
     static QString placementSection() { return QStringLiteral("TForm_Klienci"); }
-    static QString defaultOrder() { return QStringLiteral("NAZWISKO"); }
+    static QString defaultOrder() { return ClientList::defaultOrder(); }
 
     // With the main window as parent the window takes part in its settings
     // and parameter reading; it also becomes the program's client chooser.
@@ -69,7 +63,7 @@ public:
     void reloadList();
     QString orderBy() const { return m_orderBy; }
     QString filterField() const { return m_filterField; }
-    // Makes the third box search field (one of filterColumns()); false for any other.
+    // Makes the third box search field (filterable in tables::clients()); false for any other.
     bool setFilterField(const QString &field);
     // The select of the last load, as lines.
     QStringList listSql() const;
@@ -135,7 +129,7 @@ private:
     QTimer m_filterTimer;
     QTimer m_buttonRelease;
     QString m_orderBy = defaultOrder();
-    QString m_filterField = QStringLiteral("KONTAKT");
+    QString m_filterField = schema::col::KONTAKT;
     QString m_filterCaption = QStringLiteral("Kontakt");
     int m_maxRabat = 50;
     ChosenClient m_chosen;

@@ -11,10 +11,12 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
+#include "masterdata/MasterTables.h"
 #include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "masterdata/ui/TableGrid.h"
 #include "ui/Choosers.h"
 #include "ui/WindowPlacement.h"
 #include "ui/grid/CellFormat.h"
@@ -37,8 +39,6 @@ namespace hv {
 namespace {
 
 TForm_Pokoje *g_instance = nullptr;
-
-const QString kStandardName = QStringLiteral("_StandardNazwa");
 
 using masterlist::report;
 
@@ -117,24 +117,10 @@ void TForm_Pokoje::createLayout()
 
     // A room not in use is written in grey.
     auto greyed = [this](const QModelIndex &index) {
-        return !masterlist::rowFlagSet(m_rooms.get(), index.row(), QStringLiteral("AKTYWNY"));
+        return !masterlist::rowFlagSet(m_rooms.get(), index.row(), schema::col::AKTYWNY);
     };
     auto grey = [&greyed] { return std::make_shared<GreyRowPainter>(greyed); };
-    m_grid->setColumns({
-        GridColumn::text(QStringLiteral("ID"), QString(), 40).alignRight().paintedBy(grey()),
-        GridColumn::text(QStringLiteral("NUMER"), QStringLiteral("Numer"), 80).paintedBy(grey()),
-        GridColumn::text(kStandardName, QStringLiteral("Standard"), 120).paintedBy(grey()),
-        GridColumn::text(QStringLiteral("MIEJSC"), QStringLiteral("Miejsc"), 55).alignRight().bounded(1, 100)
-            .paintedBy(grey()),
-        GridColumn::text(QStringLiteral("DOSTAWEK"), QStringLiteral("Dostawek"), 65).alignRight().bounded(0, 100)
-            .paintedBy(grey()),
-        GridColumn::text(QStringLiteral("AKTYWNY"), QStringLiteral("Aktywny"), 60)
-            .formatted(cellformat::flag()).editAs(QStringLiteral("CHECKBOX")).paintedBy(grey()),
-        GridColumn::text(QStringLiteral("POSPRZATANY"), QStringLiteral("Posprzątany"), 80)
-            .formatted(cellformat::flag()).editAs(QStringLiteral("CHECKBOX")).paintedBy(grey()),
-        GridColumn::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 260).editAs(QStringLiteral("MEMO"))
-            .paintedBy(grey()),
-    });
+    m_grid->setColumns(gridColumns(tables::rooms(), [&grey](GridColumn &c) { c.paintedBy(grey()); }));
 
     createShortcuts(aDrukuj, aWybierz);
     // OK / Anuluj of choose mode: a room can be taken without a double click.
@@ -193,7 +179,7 @@ void TForm_Pokoje::ensureDatasets()
     lookup.list = m_standards.get();
     lookup.listKeyField = schema::col::ID;
     lookup.listResultField = schema::col::NAZWA;
-    m_rooms->addLookupField(kStandardName, lookup, fb::FieldType::String, 16);
+    m_rooms->addLookupField(tables::derived::StandardName, lookup, fb::FieldType::String, 16);
 
     m_grid->setDataset(m_rooms.get());
     connect(m_rooms.get(), &fb::Dataset::currentRowChanged, this, &TForm_Pokoje::updateActions);
@@ -244,7 +230,7 @@ void TForm_Pokoje::updateActions()
 
 bool TForm_Pokoje::currentIsActive() const
 {
-    return m_rooms && m_rooms->isOpen() && masterlist::rowFlagSet(m_rooms.get(), m_rooms->recNo(), QStringLiteral("AKTYWNY"));
+    return m_rooms && m_rooms->isOpen() && masterlist::rowFlagSet(m_rooms.get(), m_rooms->recNo(), schema::col::AKTYWNY);
 }
 
 // --- printing ------------------------------------------------------------------

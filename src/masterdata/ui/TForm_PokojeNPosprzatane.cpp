@@ -96,30 +96,30 @@ TForm_PokojeNPosprzatane::TForm_PokojeNPosprzatane(QWidget *parent)
     layout->addWidget(m_grid, 1);
 
     auto greyed = [this](const QModelIndex &index) {
-        return !masterlist::rowFlagSet(m_dataset.get(), index.row(), QStringLiteral("AKTYWNY"));
+        return !masterlist::rowFlagSet(m_dataset.get(), index.row(), schema::col::AKTYWNY);
     };
     m_grid->setColumns({
-        GridColumn::text(QStringLiteral("POSPRZATANY"), QStringLiteral("Posprzątany"), 80)
+        GridColumn::text(schema::col::POSPRZATANY, QStringLiteral("Posprzątany"), 80)
             .centred()
             .paintedBy(std::make_shared<CheckBoxPainter>(Qt::AlignHCenter))
             .unsortable(),
-        GridColumn::text(QStringLiteral("NUMER"), QStringLiteral("Numer"), 90)
+        GridColumn::text(schema::col::NUMER, QStringLiteral("Numer"), 90)
             .paintedBy(std::make_shared<GreyRowPainter>(greyed))
             .unsortable(),
-        GridColumn::text(QStringLiteral("AKTYWNY"), QStringLiteral("Aktywny"), 60)
+        GridColumn::text(schema::col::AKTYWNY, QStringLiteral("Aktywny"), 60)
             .formatted(cellformat::flag())
             .paintedBy(std::make_shared<GreyRowPainter>(greyed))
             .unsortable(),
-        GridColumn::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 280)
+        GridColumn::text(schema::col::OPIS, QStringLiteral("Opis"), 280)
             .paintedBy(std::make_shared<GreyRowPainter>(greyed))
             .unsortable(),
-        GridColumn::key(QStringLiteral("ID")),
+        GridColumn::key(schema::col::ID),
     });
     masterlist::placeByColumns(this, m_grid);
     new ListShortcuts(m_grid, {nullptr, nullptr, aDrukuj, nullptr, nullptr, nullptr}, this);
 
     connect(m_grid, &ListGrid::checkBoxClicked, this, [this](const QModelIndex &index, const QString &field) {
-        if (field.compare(QStringLiteral("POSPRZATANY"), Qt::CaseInsensitive) != 0)
+        if (field.compare(schema::col::POSPRZATANY, Qt::CaseInsensitive) != 0)
             return;
         if (m_grid->goToRow(index.row()))
             toggleCurrent();
@@ -236,7 +236,7 @@ bool TForm_PokojeNPosprzatane::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier
-            && m_grid->currentField().compare(QStringLiteral("POSPRZATANY"), Qt::CaseInsensitive) == 0) {
+            && m_grid->currentField().compare(schema::col::POSPRZATANY, Qt::CaseInsensitive) == 0) {
             toggleCurrent();
             return true;
         }

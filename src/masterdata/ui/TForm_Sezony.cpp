@@ -307,19 +307,19 @@ void TForm_Sezony::reload()
 
 // --- the calendar and the list -------------------------------------------------
 
-QList<SeasonEntry> TForm_Sezony::seasonsInListOrder() const
+QList<Season> TForm_Sezony::seasonsInListOrder() const
 {
-    QList<SeasonEntry> seasons;
+    QList<Season> seasons;
     if (!m_dataset || !m_dataset->isOpen())
         return seasons;
     const fb::Dataset &ds = *m_dataset;
-    const int id = ds.fieldIndex(QStringLiteral("ID"));
-    const int name = ds.fieldIndex(QStringLiteral("NAZWA"));
-    const int d1 = ds.fieldIndex(QStringLiteral("DZIEN1"));
-    const int m1 = ds.fieldIndex(QStringLiteral("MIES1"));
-    const int d2 = ds.fieldIndex(QStringLiteral("DZIEN2"));
-    const int m2 = ds.fieldIndex(QStringLiteral("MIES2"));
-    const int color = ds.fieldIndex(QStringLiteral("KOLOR"));
+    const int id = ds.fieldIndex(schema::col::ID);
+    const int name = ds.fieldIndex(schema::col::NAZWA);
+    const int d1 = ds.fieldIndex(schema::col::DZIEN1);
+    const int m1 = ds.fieldIndex(schema::col::MIES1);
+    const int d2 = ds.fieldIndex(schema::col::DZIEN2);
+    const int m2 = ds.fieldIndex(schema::col::MIES2);
+    const int color = ds.fieldIndex(schema::col::KOLOR);
     for (int r = 0; r < ds.rowCount(); ++r) {
         // A record being added has no ID yet and paints nothing.
         if (!ds.value(r, id).isValid())

@@ -85,7 +85,7 @@ private:
     void positionList();
     void refreshNames();
     void afterChange();
-    QList<SeasonEntry> seasonsInListOrder() const;
+    QList<Season> seasonsInListOrder() const;
 
     void onAdd();
     void onEdit();

@@ -11,9 +11,11 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
+#include "masterdata/MasterTables.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "masterdata/ui/TableGrid.h"
 #include "masterdata/ui/TForm_StawkiVAT.h"
 #include "ui/Choosers.h"
 #include "ui/WindowPlacement.h"
@@ -119,16 +121,10 @@ void TForm_Standardy::createLayout()
     layout->addWidget(m_searchBar);
     layout->addWidget(m_grid, 1);
 
-    m_grid->setColumns({
-        GridColumn::text(QStringLiteral("ID"), QString(), 40).alignRight(),
-        GridColumn::text(QStringLiteral("NAZWA"), QStringLiteral("Nazwa"), 150),
-        GridColumn::text(TForm_StawkiVAT::rateTextField(), QStringLiteral("Stawka VAT"), 75).alignRight(),
-        GridColumn::text(QStringLiteral("CENAZA"), QStringLiteral("Cena za"), 70)
-            .formatted([](const QVariant &v) { return priceBasisName(v.toString()); })
-            .editAs(QStringLiteral("STATUS"))
-            .choices({QStringLiteral("O=Osobę"), QStringLiteral("P=Pokój")}),
-        GridColumn::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 260),
-    });
+    m_grid->setColumns(gridColumns(tables::standards(), [](GridColumn &c) {
+        if (c.field == schema::col::CENAZA)
+            c.formatted([](const QVariant &v) { return priceBasisName(v.toString()); });
+    }));
 
     createShortcuts(nullptr, aWybierz);
     createColumnMenu(ColumnMenuAt::Cursor);

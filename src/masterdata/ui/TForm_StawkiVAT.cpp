@@ -12,6 +12,7 @@
 #include "masterdata/MasterListQueries.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "masterdata/ui/TableGrid.h"
 #include "ui/Choosers.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/ListGrid.h"
@@ -52,19 +53,10 @@ TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
     layout->addWidget(createToolBar("tbStawkiVAT", {aDodaj, aEdytuj, aUsun}));
 
     createGrid(Searching::None);
-    m_grid->setColumns({
-        GridColumn::text(QStringLiteral("ID"), QString(), 40).alignRight().unsortable(),
-        GridColumn::text(QStringLiteral("STAWKA"), QStringLiteral("Stawka"), 90)
-            .alignRight()
-            .formatted(cellformat::withSuffix(cellformat::money(), QStringLiteral(" %")))
-            .editAs(QStringLiteral("FLOAT"))
-            .bounded(0, 100)
-            .unsortable(),
-        GridColumn::text(QStringLiteral("ZWOL"), QStringLiteral("Zwolniona"), 80)
-            .formatted(cellformat::flag())
-            .editAs(QStringLiteral("CHECKBOX"))
-            .unsortable(),
-    });
+    m_grid->setColumns(gridColumns(tables::vatRates(), [](GridColumn &c) {
+        if (c.field == schema::col::STAWKA)
+            c.formatted(cellformat::withSuffix(cellformat::money(), QStringLiteral(" %")));
+    }));
     layout->addWidget(m_grid, 1);
     finishBuilding();
 

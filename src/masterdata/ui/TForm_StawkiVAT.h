@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/MasterTables.h"
 #include "masterdata/ui/ListDialog.h"
 
 #include <QStringList>
@@ -22,7 +23,7 @@ public:
     // The window keeps no settings of its own.
     static QString placementSection() { return QString(); }
     // Name of the calculated field with the rate's text ("8 %", "zw").
-    static QString rateTextField() { return QStringLiteral("_SVat"); }
+    static QString rateTextField() { return tables::derived::VatRateText; }
     // Gives a closed rates dataset the rate text field (8 characters).
     static void addRateText(fb::Dataset &rates);
 
