@@ -53,6 +53,13 @@ QString mailtoUrl(const MailMessage &message)
     return url;
 }
 
+QString MailHandOver::noMailProgramText()
+{
+    return QStringLiteral(
+        "Nie można przygotować wiadomości e-mail: w systemie nie ustawiono domyślnego programu pocztowego.\n"
+        "Ustaw program pocztowy w ustawieniach pulpitu (aplikacje domyślne - poczta).");
+}
+
 MailHandOver::MailHandOver(QString program)
     : m_program(std::move(program))
 {

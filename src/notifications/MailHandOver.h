@@ -32,6 +32,9 @@ public:
 
     explicit MailHandOver(QString program = QStringLiteral("xdg-email"));
 
+    // What the user is told when no mail program is registered.
+    static QString noMailProgramText();
+
     // Waits until the opener returns (the mail program itself runs on).
     Result open(const MailMessage &message);
     // What went wrong in the last open(), for the log.
