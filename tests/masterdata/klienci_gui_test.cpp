@@ -924,6 +924,8 @@ TEST_F(KlienciTest, PrintsTheListedClientsWithTheFilterAndStaysOnTheClient)
         ASSERT_EQ(printed.pages.size(), 1);
         QString text = printed.text();
         EXPECT_TRUE(text.contains(QStringLiteral("Lista klientów"))) << text.toStdString();
+        EXPECT_EQ(printed.documentName, QStringLiteral("Lista klientów"));
+        EXPECT_EQ(printed.pdfName, QStringLiteral("Lista klientów.pdf"));
         // Every client in the list's order.
         const fb::Dataset *ds = window->dataset();
         qsizetype at = -1;

@@ -70,7 +70,7 @@ PreparedReport ReportBuilder::build()
     if (first.cancelled)
         return PreparedReport{m_tpl.pageMm, {}, true};
     if (fillInPageCount(first))
-        return PreparedReport{m_tpl.pageMm, first.pages};
+        return titled(PreparedReport{m_tpl.pageMm, first.pages}, dated, name);
 
     ReportSources quiet = dated;   // its log lines were written by the first pass
     quiet.log = nullptr;
@@ -86,9 +86,24 @@ PreparedReport ReportBuilder::build()
         if (again.cancelled)
             return PreparedReport{m_tpl.pageMm, {}, true};
         if (again.pages.size() == total || attempt == 3)
-            return PreparedReport{m_tpl.pageMm, again.pages};
+            return titled(PreparedReport{m_tpl.pageMm, again.pages}, quiet, name);
         total = int(again.pages.size());
     }
+}
+
+PreparedReport ReportBuilder::titled(PreparedReport report, const ReportSources &sources, const QString &name) const
+{
+    if (m_tpl.title.isEmpty())
+        return report;
+    // Read like a text of the title band: fields from the datasets' current
+    // rows, variables as markup, of which only the text is kept.
+    TextExpander expander(sources, name);
+    const PrintPosition at{0, 1, int(report.pages.size())};
+    QString title;
+    for (const StyledRun &run : expander.expandRuns(parseMarkup(m_tpl.title), QString(), at))
+        title += run.text;
+    report.title = title.simplified();
+    return report;
 }
 
 const QVector<StyledRun> &ReportBuilder::parsed(const ReportObject &object)

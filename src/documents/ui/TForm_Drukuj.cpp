@@ -446,7 +446,6 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
     m_report = report::PreparedReport{};
     const QString file = report::templateFileName(templateName);
     m_reportName = QFileInfo(file).completeBaseName();
-    m_pdfName = report::pdfFileName(file);
     const QString path = AppPaths::programFolder() + QStringLiteral("Reports/") + file;
     // A template that is not there is no error: the window shows no pages.
     if (!file.isEmpty() && QFileInfo::exists(path))
@@ -475,6 +474,9 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
         }
         m_report = std::move(*built);
     }
+    // The document's own name (its number, a list's title) names its file and print job.
+    const QString proposed = report::documentFileName(documentName());
+    m_pdfName = proposed.isEmpty() ? report::pdfFileName(file) : proposed + QStringLiteral(".pdf");
     resetChoices();
     fillPrinters();
     m_preview->setReport(&m_report);
@@ -606,7 +608,7 @@ void TForm_Drukuj::print()
     QString error;
     {
         const WaitCursor wait;
-        error = sendToPrinter(m_report, *pages, printer, m_jobTitle.isEmpty() ? m_reportName : m_jobTitle);
+        error = sendToPrinter(m_report, *pages, printer, m_jobTitle.isEmpty() ? documentName() : m_jobTitle);
     }
     if (!error.isEmpty()) {
         Prompts::instance().warn(appTitle(), QStringLiteral("Błąd drukowania:\n") + error);
@@ -638,7 +640,7 @@ void TForm_Drukuj::exportPdf()
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(kProgressDelayMs);
         progress.setAutoClose(false);
-        error = report::writePdf(m_report, path, *pages, m_reportName, [&](int done, int total) {
+        error = report::writePdf(m_report, path, *pages, documentName(), [&](int done, int total) {
             progress.setMaximum(total);
             progress.setValue(done);
             stopped = progress.wasCanceled();

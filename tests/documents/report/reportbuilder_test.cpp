@@ -122,6 +122,22 @@ TEST(ReportBuilder, VariableMarkupPrintsBoldAndOnSeparateLines)
     EXPECT_NE(findText(p, QStringLiteral("<b>Kowal & Syn")), nullptr) << "a field prints literally";
 }
 
+// The document's name: fields from the datasets' current rows, variables
+// without their markup; no title gives none.
+TEST(ReportBuilder, TheTitleIsFilledInAsPlainText)
+{
+    QByteArray xml = listTemplate();
+    xml.replace("<report>", R"(<report title='Lista [rows."NAME"] &lt;[MIEJSCOWOSC]&gt;'>)");
+    Fixture f(3, xml);
+    f.rows.setPosition(1);
+    f.sources.variable = [](const QString &n) { return n == u"MIEJSCOWOSC" ? QStringLiteral("<b>Gdańsk</b>") : QString(); };
+    EXPECT_EQ(f.build().title, QStringLiteral("Lista Pozycja 2 <Gdańsk>"));
+    EXPECT_EQ(f.rows.position(), 1);
+
+    Fixture untitled(1);
+    EXPECT_EQ(untitled.build().title, QString());
+}
+
 TEST(ReportBuilder, DataBandGrowsWithWrappedText)
 {
     const QString longName = QStringLiteral("Nocleg w pokoju dwuosobowym z widokiem na morze i śniadaniem dla dwóch osób");
