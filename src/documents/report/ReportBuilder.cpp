@@ -23,6 +23,7 @@ struct ReportBuilder::Pass
     int rows = 0;
     bool cancelled = false;
     QSet<QString> missingPictures;
+    QSet<int> tooSmall;             // template lines of texts that do not fit even set smaller (logged once)
     // Texts placed with the page count still open, to lay out again once it is known.
     struct Pending
     {
@@ -35,6 +36,30 @@ struct ReportBuilder::Pass
 };
 
 namespace {
+
+// A text that may neither wrap nor grow where it does not fit is set
+// smaller, down to half its size, rather than cut at its box's edge. False
+// when even that does not fit (the box is too small for what it prints).
+bool shrinkToFit(PageItem &item, const QVector<StyledRun> &runs, const ReportObject &o)
+{
+    const double width = o.rectMm.width() - 2 * kTextPaddingMm;
+    const double height = o.rectMm.height() - 2 * kTextPaddingMm;
+    const auto overflows = [&] {
+        for (const LaidLine &line : item.text.lines) {
+            if (line.widthMm > width + 1e-6)
+                return true;
+        }
+        return !o.grows && item.text.heightMm > height + 1e-6;
+    };
+    if ((o.wordWrap && o.grows) || !overflows())
+        return true;
+    const double size = item.font.pointSizeF();
+    for (int step = 1; step <= 8 && overflows(); ++step) {
+        item.font.setPointSizeF(size * (1 - step * 0.0625));
+        item.text = layoutText(runs, item.font, width, o.wordWrap);
+    }
+    return !overflows();
+}
 
 double footerHeight(const ReportTemplate &tpl)
 {
@@ -178,6 +203,14 @@ void ReportBuilder::runPass(Pass &pass)
                 item.align = o.align;
                 const QVector<StyledRun> runs = pass.expander.expandRuns(parsed(o), o.format, at);
                 item.text = layoutText(runs, f, o.rectMm.width() - 2 * kTextPaddingMm, o.wordWrap);
+                if (!shrinkToFit(item, runs, o) && pass.logs && m_sources.log && !pass.tooSmall.contains(o.line)) {
+                    pass.tooSmall.insert(o.line);
+                    m_sources.log(QStringLiteral("Szablon %1, wiersz %2: tekst nie mieści się w polu (%3 × %4 mm)")
+                                      .arg(QFileInfo(m_tpl.fileName).fileName())
+                                      .arg(o.line)
+                                      .arg(o.rectMm.width())
+                                      .arg(o.rectMm.height()));
+                }
                 if (at.totalPages == kPagesUnknown && o.markup.contains(u"TotalPages#")) {
                     for (const StyledRun &r : runs) {
                         if (r.text.contains(QStringView(kPageCountMarker))) {
