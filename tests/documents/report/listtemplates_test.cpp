@@ -1,10 +1,12 @@
 #include "documents/report/PageSearch.h"
+#include "documents/report/PdfExport.h"
 #include "documents/report/ReportBuilder.h"
 #include "documents/report/TemplateReader.h"
 
 #include "data/Money.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -301,4 +303,15 @@ TEST(ListTemplates, ClientsCellsHoldLongAddressesNipsAndPhones)
     EXPECT_NE(textOn(p, QStringLiteral("jan.kowalski@example.com")), nullptr) << "an ordinary address on one line";
     EXPECT_NE(textOn(p, QStringLiteral("100,00%")), nullptr);
     EXPECT_FALSE(keepPicture(r, QStringLiteral("Klienci_dlugie_dane.png")).isEmpty());
+
+    // What the PDF holds, read back by poppler.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("klienci.pdf"));
+    ASSERT_EQ(writePdf(r, pdf, {}, QStringLiteral("Lista klientów")), QString());
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) is needed";
+    for (const QString &whole : phones + nips + QStringList{QStringLiteral("jan.kowalski@example.com")})
+        EXPECT_TRUE(text.contains(whole)) << whole.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("brzeczyszczykiewicz@biuro-"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("podrozy-zakopane.com.pl"))) << text.toStdString();
 }
