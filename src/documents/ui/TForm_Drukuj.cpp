@@ -1,6 +1,7 @@
 #include "documents/ui/TForm_Drukuj.h"
 
 #include "data/DataServices.h"
+#include "data/DesktopOpener.h"
 #include "data/Prompts.h"
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
@@ -18,7 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -54,6 +55,7 @@ constexpr QSize kSheetsIcon(62, 22);
 
 const QString kTown = QStringLiteral("MIEJSCOWOSC");
 const QString kExportTag = QStringLiteral("UD.aEDPDF.163");
+const QString kOpenTag = QStringLiteral("UD.aEDPDF.175");
 
 // Sheets of paper as the collate choice lays them out: 1 2 3 | 1 2 3 or 1 1 | 2 2 | 3 3.
 QPixmap sheetsPicture(bool collated)
@@ -105,7 +107,7 @@ TForm_Drukuj::TForm_Drukuj(QWidget *parent)
     setSizeGripEnabled(true);
     setMinimumSize(1000, 500);
     resize(1150, 760);
-    m_openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_openFile = desktopFileOpener();
     m_printerNames = &printerNames;
     m_currentPrinter = &defaultPrinterName;
     createLayout();
@@ -435,6 +437,21 @@ void TForm_Drukuj::saveSettings(IniFile &ini)
     // A window never shown has no size of its own to keep.
     if (m_placed)
         SaveWindowPlacement(this, ini, placementSection(), false, true);
+}
+
+std::function<void(const QString &)> TForm_Drukuj::desktopFileOpener()
+{
+    return [](const QString &path) {
+        // The file is written by then: only opening it failed, which the user is told, naming it.
+        DesktopOpener().openFile(path, [path](DesktopOpener::Failure, const QString &what) {
+            const QString text = QStringLiteral("Plik PDF został zapisany, ale nie można go otworzyć: %1.\n\n%2\n\n"
+                                                "Otwórz go programem do przeglądania plików PDF.")
+                                     .arg(what, QDir::toNativeSeparators(path));
+            if (TDM::exists())
+                TDM::instance().ReportError(kOpenTag, text);
+            Prompts::instance().warn(appTitle(), text);
+        });
+    };
 }
 
 // --- opening and closing ---------------------------------------------------------

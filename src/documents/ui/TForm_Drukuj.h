@@ -67,6 +67,9 @@ public:
     }
     // Opens an exported file; the desktop's viewer unless replaced (tests).
     void setFileOpener(std::function<void(const QString &path)> opener) { m_openFile = std::move(opener); }
+    // The desktop's viewer through xdg-open; when it cannot open the file the
+    // user is told so, naming the file (a moment after the window closed).
+    static std::function<void(const QString &path)> desktopFileOpener();
 
     // What the window shows, for tests and the main window.
     const report::PreparedReport &prepared() const { return m_report; }
