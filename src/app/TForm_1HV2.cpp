@@ -18,6 +18,7 @@
 #include "app/NewDatabaseOffer.h"
 #include "app/PaintedIcons.h"
 #include "app/SignalCloser.h"
+#include "app/TForm_Instrukcja.h"
 #include "app/TForm_OProgramie.h"
 #include "data/ConnectionAccount.h"
 #include "data/DataServices.h"
@@ -48,7 +49,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -85,7 +85,7 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     : MainFrame(parent),
       m_session(std::make_unique<Session>()),
       m_prompts(std::make_unique<WidgetPrompts>(this)),
-      m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
+      m_urlOpener(desktopUrlOpener()),
       m_connectionLines([] { return connectionParameters(); })
 {
     setObjectName(QStringLiteral("TForm_1HV2"));
@@ -588,7 +588,12 @@ QString TForm_1HV2::connectionFailureText(const QString &message)
                             "   Ustawienia >> Wybór bazy danych");
 }
 
-void TForm_1HV2::setUrlOpener(std::function<bool(const QUrl &)> opener)
+TForm_1HV2::UrlOpener TForm_1HV2::desktopUrlOpener()
+{
+    return [](const QUrl &url, const DesktopOpener::Failed &failed) { DesktopOpener().openUrl(url, failed); };
+}
+
+void TForm_1HV2::setUrlOpener(UrlOpener opener)
 {
     m_urlOpener = std::move(opener);
 }
@@ -1258,14 +1263,16 @@ void TForm_1HV2::onInstrukcja()
         openInstallationAddress(QStringLiteral("AdresInstrukcji"), QStringLiteral("instrukcji programu"));
         return;
     }
-    // Without a web address the guide shipped with the program opens.
+    // Without a web address the guide shipped with the program is read in a window of its own.
     const QString guide = AppPaths::programFolder() + kGuideFile;
     if (!QFileInfo::exists(guide)) {
         Prompts::instance().inform(appTitle(), QStringLiteral("Nie znaleziono instrukcji programu (%1).\n"
                                                               "Zainstaluj program ponownie.").arg(guide));
         return;
     }
-    if (!m_urlOpener(QUrl::fromLocalFile(guide)))
+    if (!m_guide)
+        m_guide = new TForm_Instrukcja([this](const QUrl &url) { openInBrowser(url, QStringLiteral("adresu")); }, this);
+    if (!m_guide->showGuide(guide))
         Prompts::instance().inform(appTitle(), QStringLiteral("Nie można otworzyć instrukcji programu:\n%1").arg(guide));
 }
 
@@ -1297,8 +1304,22 @@ void TForm_1HV2::openInstallationAddress(const QString &key, const QString &what
         Prompts::instance().inform(appTitle(), QStringLiteral("Nieprawidłowy adres %1:\n%2").arg(what, text));
         return;
     }
-    if (!m_urlOpener(url))
-        Prompts::instance().inform(appTitle(), QStringLiteral("Nie można otworzyć adresu:\n%1").arg(url.toString()));
+    openInBrowser(url, what);
+}
+
+void TForm_1HV2::openInBrowser(const QUrl &url, const QString &what)
+{
+    if (!m_urlOpener)
+        return;
+    const QString address = url.toString();
+    m_urlOpener(url, [what, address](DesktopOpener::Failure, const QString &why) {
+        const QString text = QStringLiteral("Nie można otworzyć %1 w przeglądarce internetowej: %2.\n\n"
+                                            "Otwórz ten adres w przeglądarce samodzielnie:\n%3")
+                                 .arg(what, why, address);
+        if (TDM::exists())
+            TDM::instance().ReportError(QStringLiteral("U1.aInstr.1"), text);
+        Prompts::instance().warn(appTitle(), text);
+    });
 }
 
 } // namespace hv

@@ -3,6 +3,7 @@
 #include "chart/ChartRange.h"
 #include "chart/ChartSettings.h"
 #include "core/ConnectionSettings.h"
+#include "data/DesktopOpener.h"
 #include "data/base/IniFile.h"
 #include "core/PropertyData.h"
 #include "core/SettingsParticipant.h"
@@ -31,6 +32,7 @@ namespace hv {
 class ChartLegend;
 class FirstStepsPanel;
 class Session;
+class TForm_Instrukcja;
 class TForm_OProgramie;
 class WidgetPrompts;
 
@@ -112,8 +114,14 @@ public:
     // one the selection's own rule applies.
     void setNewBookingRule(std::function<bool()> rule) override { m_newBookingRule = std::move(rule); }
 
+    // Opens a web address in the browser; failed is called (later) when none opens.
+    using UrlOpener = std::function<void(const QUrl &url, const DesktopOpener::Failed &failed)>;
     // Tests replace the browser and the connection account.
-    void setUrlOpener(std::function<bool(const QUrl &)> opener);
+    void setUrlOpener(UrlOpener opener);
+    // The desktop's browser through xdg-open (the opener a window starts with).
+    static UrlOpener desktopUrlOpener();
+    // The guide's window, once "Instrukcja" has shown it.
+    TForm_Instrukcja *guideWindow() const { return m_guide; }
     void setConnectionLinesProvider(std::function<QStringList()> provider);
 
 public slots:
@@ -187,6 +195,8 @@ private:
     // False (after telling the user) when no room is selected.
     bool markSelectedRooms(bool cleaned);
     void openInstallationAddress(const QString &key, const QString &what);
+    // Opens a web address; when no browser opens the user is told, with the address.
+    void openInBrowser(const QUrl &url, const QString &what);
 
     std::unique_ptr<Session> m_session;
     std::unique_ptr<WidgetPrompts> m_prompts;
@@ -202,7 +212,8 @@ private:
     bool m_started = false;
     bool m_settingPickers = false;
 
-    std::function<bool(const QUrl &)> m_urlOpener;
+    UrlOpener m_urlOpener;
+    TForm_Instrukcja *m_guide = nullptr;
     std::function<QStringList()> m_connectionLines;
     std::function<bool()> m_newBookingRule;
 

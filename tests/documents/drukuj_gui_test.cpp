@@ -14,6 +14,7 @@
 
 #include "support/NumberedReport.h"
 #include "support/QtPrinters.h"
+#include "support/MailCapture.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 
@@ -569,6 +570,38 @@ TEST_F(DrukujTest, ExportWithoutOpeningAfterwards)
     });
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// "Otwórz po eksporcie" with the real xdg-open: on a desktop without a PDF
+// viewer the user is told, naming the file; with one, it gets the file.
+TEST_F(DrukujTest, AnExportedFileThatCannotBeOpenedIsNamed)
+{
+    window->setFileOpener(TForm_Drukuj::desktopFileOpener());
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("Lista klientów.pdf"));
+    {
+        hv::test::MailCapture noViewer(false);
+        prompts.expectSaveFile(path);
+        prompts.expectWarn(std::nullopt);
+        EXPECT_EQ(open(2, [&] { window->exportButton()->click(); }), QDialog::Accepted);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Warn) == 1; }, 10000))
+            << "xdg-open's failure is told";
+        const QString told = prompts.callsOf(Kind::Warn).front().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Plik PDF został zapisany, ale nie można go otworzyć: w systemie nie "
+                                                   "ustawiono programu do otwierania takich plików.")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(path)) << told.toStdString();
+        EXPECT_TRUE(logText().contains(QStringLiteral("[UD.aEDPDF.175]")));
+        EXPECT_TRUE(QFile::exists(path)) << "the export itself stands";
+    }
+    {
+        hv::test::MailCapture viewer(true, {QStringLiteral("application/pdf")});
+        prompts.expectSaveFile(path);
+        open(2, [&] { window->exportButton()->click(); });
+        EXPECT_EQ(viewer.waitForUrls(), QStringList{path});
+        QTest::qWait(300);
+        EXPECT_EQ(prompts.count(Kind::Warn), 1) << "nothing more to tell";
+    }
 }
 
 TEST_F(DrukujTest, KeyboardReachesEveryControlAndEscCancels)

@@ -14,6 +14,7 @@
 #include "data/fb/Transaction.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "masterdata/ui/TForm_Klienci.h"
+#include "notifications/MailHandOver.h"
 #include "ui/Choosers.h"
 #include "ui/grid/ListGrid.h"
 #include "ui/grid/SearchBar.h"
@@ -21,6 +22,7 @@
 #include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/PrintCapture.h"
+#include "support/MailCapture.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/ServicesFixture.h"
@@ -123,10 +125,6 @@ protected:
         ServicesFixture::SetUp();
         editor = std::make_unique<TForm_EdycjaTabeli>();
         window = std::make_unique<TForm_Klienci>();
-        window->setUrlOpener([this](const QUrl &url) {
-            openedUrls << url;
-            return true;
-        });
     }
     void TearDown() override
     {
@@ -221,7 +219,6 @@ protected:
 
     std::unique_ptr<TForm_EdycjaTabeli> editor;
     std::unique_ptr<TForm_Klienci> window;
-    QList<QUrl> openedUrls;
 };
 
 // ---------------------------------------------------------------- the window
@@ -708,8 +705,12 @@ TEST_F(KlienciTest, APeselWhoseChecksumFailsIsWarnedOfButSaved)
 
 // ---------------------------------------------------------------- e-mail and enabling
 
-TEST_F(KlienciTest, EMailOpensAMailtoLinkOnlyForAClientWithAnAddress)
+// The mail program is the one xdg-email really starts: a handler of the test's own.
+TEST_F(KlienciTest, EMailOpensTheMailProgramOnlyForAClientWithAnAddress)
 {
+    hv::test::MailCapture mail;
+    ASSERT_TRUE(mail.isValid());
+    ScriptedPrompts prompts;
     runWindow(TForm_Klienci::ListMode, 0, [&] {
         struct Case { qint64 id; bool enabled; };
         for (const Case c : {Case{1, true}, Case{2, false}, Case{5, false}, Case{4, true}}) {
@@ -717,27 +718,45 @@ TEST_F(KlienciTest, EMailOpensAMailtoLinkOnlyForAClientWithAnAddress)
             EXPECT_EQ(action("aEMail")->isEnabled(), c.enabled) << c.id;
         }
         action("aEMail")->trigger();
-        ASSERT_EQ(openedUrls.size(), 1);
-        EXPECT_EQ(openedUrls.at(0).toString(), "mailto:ewa@example.pl");
+        EXPECT_EQ(mail.waitForUrls(), QStringList{"mailto:ewa@example.pl"});
 
         ASSERT_TRUE(window->dataset()->locate(2));
         action("aEMail")->trigger();   // disabled: nothing opens
-        EXPECT_EQ(openedUrls.size(), 1);
     });
+    EXPECT_EQ(prompts.count(Kind::Warn), 0);
 }
 
-TEST_F(KlienciTest, AStoredAddressCannotAddHeadersToTheMessage)
+// A stored text that is not one plain address never reaches the mail program:
+// no second recipient, no header, no body; the user is told what is wrong.
+TEST_F(KlienciTest, AStoredAddressCannotAddRecipientsOrHeaders)
 {
-    fb::Statement st(session.transaction(),
-                     "update KLIENCI set EMAIL = 'a@b.pl?bcc=spy@evil.example&body=x' where ID = 1");
-    st.execute();
-    session.transaction().commitRetaining();
+    for (const char *stored : {"jan@example.com,spy@evil.example", "jan@example.com;spy@evil.example",
+                               "a@b.pl?bcc=spy@evil.example&body=x", "jan@example.com&bcc=spy@evil.example",
+                               "jan@example.com\r\nBcc: spy@evil.example", "Jan <jan@example.com>"}) {
+        SCOPED_TRACE(stored);
+        fb::Statement st(session.transaction(), "update KLIENCI set EMAIL = :E where ID = 1");
+        st.setString("E", QString::fromUtf8(stored));
+        st.execute();
+        session.transaction().commitRetaining();
+        hv::test::MailCapture mail;
+        ScriptedPrompts prompts;
+        prompts.expectWarn(std::nullopt);
+        runWindow(TForm_Klienci::ListMode, 1, [&] { action("aEMail")->trigger(); });
+        ASSERT_EQ(prompts.count(Kind::Warn), 1);
+        const QString told = prompts.callsOf(Kind::Warn).front().text;
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8("Adres e-mail klienta jest nieprawidłowy:\n"))) << qPrintable(told);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(stored).trimmed())) << "names what is stored";
+        EXPECT_FALSE(mail.handlerRan(300));
+    }
+}
+
+TEST_F(KlienciTest, EMailWithoutAMailProgramSaysSo)
+{
+    hv::test::MailCapture noHandler(false);
+    ScriptedPrompts prompts;
+    prompts.expectWarn(MailHandOver::noMailProgramText());
     runWindow(TForm_Klienci::ListMode, 1, [&] { action("aEMail")->trigger(); });
-    ASSERT_EQ(openedUrls.size(), 1);
-    const QUrl url = openedUrls.at(0);
-    EXPECT_EQ(url.scheme(), "mailto");
-    EXPECT_EQ(url.path(), "a@b.pl?bcc=spy@evil.example&body=x");
-    EXPECT_FALSE(url.hasQuery());
+    EXPECT_EQ(prompts.count(Kind::Warn), 1);
 }
 
 TEST_F(KlienciTest, EscClosesTheSearchBarThenClearsTheSearchTextThenTheWindow)
@@ -906,6 +925,8 @@ TEST_F(KlienciTest, PrintsTheListedClientsWithTheFilterAndStaysOnTheClient)
         ASSERT_EQ(printed.pages.size(), 1);
         QString text = printed.text();
         EXPECT_TRUE(text.contains(QStringLiteral("Lista klientów"))) << text.toStdString();
+        EXPECT_EQ(printed.documentName, QStringLiteral("Lista klientów"));
+        EXPECT_EQ(printed.pdfName, QStringLiteral("Lista klientów.pdf"));
         // Every client in the list's order.
         const fb::Dataset *ds = window->dataset();
         qsizetype at = -1;

@@ -18,6 +18,8 @@ struct PrintCapture
     bool shown = false;
     bool listFrozen = false;        // the list's grid while the window was open
     QList<report::Page> pages;
+    QString documentName;           // names the print job
+    QString pdfName;                // proposed by "Eksport do PDF"
     QString text(int page = 0) const { return page < pages.size() ? pages[page].plainText() : QString(); }
 };
 
@@ -54,6 +56,8 @@ inline PrintCapture capturePrint(const ListGrid *grid, const std::function<void(
             out.listFrozen = grid && grid->isFrozen();
             for (const report::Page &page : print->prepared().pages)
                 out.pages << page;
+            out.documentName = print->documentName();
+            out.pdfName = print->proposedPdfName();
         },
         trigger);
     return out;

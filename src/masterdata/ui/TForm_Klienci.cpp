@@ -18,6 +18,7 @@
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TableGrid.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "notifications/MailHandOver.h"
 #include "ui/WindowPlacement.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/ColumnChooser.h"
@@ -31,7 +32,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,7 +59,6 @@ using masterlist::themed;
 TForm_Klienci::TForm_Klienci(QWidget *parent)
     : ListDialog(parent, QStringLiteral("Form_Klienci"), QStringLiteral("Klienci"), QSize(900, 520),
                  placementSection())
-    , m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     createActions();
     createLayout();
@@ -497,16 +496,32 @@ void TForm_Klienci::onEMail()
 {
     if (!aEMail->isEnabled() || !m_dataset || !m_dataset->isOpen())
         return;
-    const QString address = m_dataset->value(QStringLiteral("EMAIL")).toString().trimmed();
-    if (address.isEmpty())
+    MailMessage message;
+    message.to = m_dataset->value(QStringLiteral("EMAIL")).toString().trimmed();
+    if (message.to.isEmpty())
         return;
-    // The address is the link's whole path: a "?" or "#" in it is escaped,
-    // so the stored text cannot add headers or a body to the message.
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address, QUrl::DecodedMode);
-    if (m_urlOpener)
-        m_urlOpener(url);
+    // The notifications' hand-over: the stored text reaches the mail program
+    // only as one checked address, never as more recipients or headers.
+    MailHandOver handOver(m_mailOpener);
+    QString text;
+    switch (handOver.open(message)) {
+    case MailHandOver::Result::Opened:
+        return;
+    case MailHandOver::Result::BadAddress:
+        text = QStringLiteral("Adres e-mail klienta jest nieprawidłowy:\n%1\n\n"
+                              "Wpisz w polu „Email” jeden adres, np. jan.kowalski@example.com.")
+                   .arg(message.to);
+        break;
+    case MailHandOver::Result::NoMailProgram:
+        text = MailHandOver::noMailProgramText();
+        break;
+    case MailHandOver::Result::Failed:
+        text = QStringLiteral("Nie można otworzyć programu pocztowego:\n") + handOver.error();
+        break;
+    }
+    if (TDM::exists())
+        TDM::instance().ReportError(QStringLiteral("UK.aEME.530"), handOver.error());
+    Prompts::instance().warn(appTitle(), text);
 }
 
 // --- printing -----------------------------------------------------------------------

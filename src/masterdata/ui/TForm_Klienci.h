@@ -71,8 +71,8 @@ public:
     // Report variables of the list printout ("OBIEKT.NAZWA", "FILTR"; others empty).
     QString printVariable(const QString &name) const;
 
-    // Tests replace the desktop's "open this address".
-    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
+    // Tests name another mail opener than xdg-email.
+    void setMailOpener(const QString &program) { m_mailOpener = program; }
 
     fb::Dataset *dataset() const { return m_dataset.get(); }
     QCheckBox *filterCheck() const { return m_filterCheck; }
@@ -133,7 +133,7 @@ private:
     QString m_filterCaption = QStringLiteral("Kontakt");
     int m_maxRabat = 50;
     ChosenClient m_chosen;
-    std::function<bool(const QUrl &)> m_urlOpener;
+    QString m_mailOpener = QStringLiteral("xdg-email");
 };
 
 } // namespace hv
