@@ -748,6 +748,22 @@ void TForm_1HV2::SaveSettings()
 
 // ------------------------------------------------------------------ connection
 
+namespace {
+
+// A database a restore left shut down is not worked on (the backup window
+// tells and offers to restore the safety copy); leftovers of killed backups
+// and restores are removed.
+TForm_KopiaDB::AfterConnect unfinishedRestore(Session &session, ConnectionSettings &settings,
+                                              const QStringList &lines, const QString &failure)
+{
+    TForm_KopiaDB *w = TForm_KopiaDB::instance();
+    if (!w)
+        return TForm_KopiaDB::AfterConnect::Go;
+    return w->checkConnection(session.isConnected() ? &session.connection() : nullptr, failure, settings, lines);
+}
+
+} // namespace
+
 bool TForm_1HV2::Connect()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -769,6 +785,18 @@ bool TForm_1HV2::Connect()
         m_session->connect(m_connection.databaseName(), connectParamsFromLines(m_connectionLines()));
     } catch (const std::exception &e) {
         failure = errorMessage(e);
+    }
+
+    const auto found = unfinishedRestore(*m_session, m_connection, m_connectionLines(), failure);
+    if (found != TForm_KopiaDB::AfterConnect::Go) {
+        m_session->disconnect();
+        setConnectionState(ConnectionState::NotConnected);
+        refreshStatus();
+        restoreCursor();
+        if (found == TForm_KopiaDB::AfterConnect::Stop)
+            return false;
+        SaveSettings();
+        return Connect();
     }
 
     if (failure.isEmpty() && m_session->isConnected()) {

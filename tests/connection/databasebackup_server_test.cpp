@@ -210,13 +210,17 @@ TEST_F(ServerBackup, WithoutASafetyCopyTheRestoreRunsOnlyWhenConfirmed)
     const QString missing = server.newPath(QStringLiteral("brak"));
 
     int asked = 0;
-    EXPECT_FALSE(job(missing).restore(file, [&] { ++asked; return false; }));
+    RestoreHooks refuse;
+    refuse.restoreWithoutSafetyCopy = [&] { ++asked; return false; };
+    EXPECT_FALSE(job(missing).restore(file, refuse));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(texts().contains("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych:"));
     EXPECT_FALSE(QFileInfo::exists(missing)) << "refused: nothing restored";
 
     // A lost database is what a restore is for: confirmed, it is made from the backup.
-    EXPECT_TRUE(job(missing).restore(file, [&] { ++asked; return true; })) << texts().join('\n').toStdString();
+    RestoreHooks agree;
+    agree.restoreWithoutSafetyCopy = [&] { ++asked; return true; };
+    EXPECT_TRUE(job(missing).restore(file, agree)) << texts().join('\n').toStdString();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(dataOf(missing), demoData);
 }
