@@ -6,7 +6,10 @@
 #include "core/DemoHotel.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
 
+#include "support/BusyMachine.h"
 #include "support/DatabaseDump.h"
 #include "support/ServerDatabase.h"
 #include "support/TempDataDir.h"
@@ -146,13 +149,26 @@ TEST_F(ServerBackup, ALargerBackupLogsTheBytesAsTheyArrive)
     EXPECT_LT(counts.last(), QFileInfo(file).size() + 1);
 }
 
-TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysAsItWas)
+TEST_F(ServerBackup, ABadBackupOrAnotherProgramsIsRefusedBeforeTheWorkingDatabaseIsTouched)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
     ASSERT_TRUE(job(demoPath).backup(file)) << texts().join('\n').toStdString();
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
+
+    // A whole, valid backup of a database that is not this program's.
+    const QString foreignBackup = workstation.filePath(QStringLiteral("obca.fbk"));
+    {
+        fb::Connection c;
+        const QString foreign = server.create(c, QStringLiteral("obca"));
+        c.executeScript(QStringLiteral("create table TOWARY (ID integer, NAZWA varchar(40));\n"
+                                       "insert into TOWARY values (1, 'Śruba');"));
+        c.close();
+        ASSERT_TRUE(job(foreign).backup(foreignBackup)) << texts().join('\n').toStdString();
+    }
+    QFile foreignFile(foreignBackup);
+    ASSERT_TRUE(foreignFile.open(QIODevice::ReadOnly));
 
     const QString working = createOnServer(QStringLiteral("working"));
     {
@@ -162,8 +178,13 @@ TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysA
     }
     const QStringList workingData = dataOf(working);
 
-    struct Case { const char *name; QByteArray content; };
-    const Case cases[] = {{"cut in half", bytes.left(bytes.size() / 2)}, {"not a backup", QByteArray(3000, 'x')}};
+    struct Case { const char *name; QByteArray content; const char *said; };
+    const Case cases[] = {{"cut in half", bytes.left(bytes.size() / 2), ""},
+                          {"cut near the end", bytes.left(bytes.size() * 9 / 10), ""},
+                          {"not a backup", QByteArray(3000, 'x'), ""},
+                          {"another program's database", foreignFile.readAll(), "brak tabel: KLIENCI"}};
+    // As on a loaded machine, where a cut backup once ended up in the working database.
+    hv::test::BusyMachine busy;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString bad = workstation.filePath(QStringLiteral("zla.fbk"));
@@ -176,16 +197,15 @@ TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysA
         EXPECT_FALSE(restore.restore(bad, {}));
         const QStringList log = texts();
         EXPECT_TRUE(log.contains("Błąd w trakcie odtwarzania bazy danych z kopii:")) << log.join('\n').toStdString();
-        ASSERT_FALSE(restore.safetyCopy().isEmpty());
-        EXPECT_EQ(QFileInfo(restore.safetyCopy()).absolutePath(), workstation.path());
-        EXPECT_EQ(lines.back(), (LogLine{"Przywrócono poprzednią bazę danych z kopii zabezpieczającej "
-                                             + restore.safetyCopy(),
-                                         LogTone::Success}));
+        EXPECT_FALSE(log.filter(c.said).isEmpty()) << log.join('\n').toStdString();
+        EXPECT_EQ(lines.back(), (LogLine{"Baza danych pozostała bez zmian.", LogTone::Normal}));
+        EXPECT_TRUE(restore.safetyCopy().isEmpty()) << "refused before the working database was copied";
+        EXPECT_FALSE(QFileInfo::exists(RestoreRecord::temporaryPath(working))) << "the temporary database is dropped";
         EXPECT_EQ(dataOf(working), workingData);
     }
 }
 
-TEST_F(ServerBackup, ADatabaseAnotherWorkstationUsesIsLeftAsItWas)
+TEST_F(ServerBackup, OtherWorkstationsAreListedAndDisconnectedOnlyWhenTheUserAgrees)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
     ASSERT_TRUE(job(demoPath).backup(file));
@@ -194,13 +214,36 @@ TEST_F(ServerBackup, ADatabaseAnotherWorkstationUsesIsLeftAsItWas)
 
     fb::Connection otherWorkstation;
     otherWorkstation.open(ServerDatabase::name(working), ServerDatabase::account());
-    EXPECT_FALSE(job(working).restore(file, {}));
+    QStringList listed;
+    RestoreHooks refuse;
+    refuse.disconnectOthers = [&](const QStringList &others) {
+        listed = others;
+        return false;
+    };
+    EXPECT_FALSE(job(working).restore(file, refuse));
     const QStringList log = texts();
-    EXPECT_TRUE(log.contains("Błąd w trakcie odtwarzania bazy danych z kopii:")) << log.join('\n').toStdString();
-    EXPECT_TRUE(log.last().startsWith("Baza danych pozostała bez zmian")) << log.join('\n').toStdString();
-    EXPECT_FALSE(log.contains("Przywracanie bazy danych z kopii zabezpieczającej..."));
-    otherWorkstation.close();
+    ASSERT_EQ(listed.size(), 1) << log.join('\n').toStdString();
+    // The address and the program of the other attachment.
+    EXPECT_TRUE(listed[0].startsWith("127.0.0.1")) << listed[0].toStdString();
+    EXPECT_TRUE(listed[0].contains("databasebackup_server_test")) << listed[0].toStdString();
+    EXPECT_TRUE(log.contains("Z bazą danych są połączone inne stanowiska:")) << log.join('\n').toStdString();
+    EXPECT_EQ(log.last(), "Baza danych pozostała bez zmian.");
+    EXPECT_FALSE(QFileInfo::exists(RestoreRecord::temporaryPath(working)));
     EXPECT_EQ(dataOf(working), data);
+
+    // Agreed: the other attachment is ended and the backup's data is there.
+    RestoreHooks agree;
+    agree.disconnectOthers = [](const QStringList &) { return true; };
+    ASSERT_TRUE(job(working).restore(file, agree)) << texts().join('\n').toStdString();
+    EXPECT_EQ(dataOf(working), demoData);
+    EXPECT_THROW(
+        {
+            fb::Transaction tr(otherWorkstation);
+            fb::Statement st(tr, QStringLiteral("select count(*) from KLIENCI"));
+            st.execute();
+        },
+        fb::Error)
+        << "the other workstation's attachment was ended";
 }
 
 TEST_F(ServerBackup, WithoutASafetyCopyTheRestoreRunsOnlyWhenConfirmed)
