@@ -133,6 +133,7 @@ private:
     void openOnServer(fb::Connection &c, const QString &path) const;
     QString serverPathOf(const RestoreRecord &previous, bool *online);
     void dropOnServer(const QString &path, bool quietly);
+    void dropLeftover(const QString &path);
     QStringList otherAttachments(const QString &path);
     void shutDownOnServer(const QString &path);
     bool backupOnServer(const QString &database, const QString &file);

@@ -13,6 +13,8 @@
 #include "data/fb/Transaction.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace hv {
 
@@ -28,6 +30,11 @@ QString errorText(const std::exception &e)
 bool isMissing(const fb::Error &e)
 {
     return e.message().contains(QLatin1String("No such file or directory"), Qt::CaseInsensitive);
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw fb::Error(fb::ErrorKind::Other, message);
 }
 
 } // namespace
@@ -69,13 +76,45 @@ QString DatabaseBackup::serverPathOf(const RestoreRecord &previous, bool *online
 
 void DatabaseBackup::dropOnServer(const QString &path, bool quietly)
 {
-    try {
+    auto drop = [&] {
         fb::Connection c;
         openOnServer(c, path);
         c.dropDatabase();
+    };
+    try {
+        try {
+            drop();
+        } catch (const fb::Error &e) {
+            // A killed restore leaves its database shut down: online first.
+            if (isMissing(e) || !e.message().contains(QLatin1String("shutdown"), Qt::CaseInsensitive))
+                throw;
+            fb::Service service(m_target.server, m_account);
+            service.startOnline(path);
+            service.run({});
+            drop();
+        }
     } catch (const fb::Error &e) {
         if (!quietly && !isMissing(e))
             throw;
+    }
+}
+
+// A restore killed a moment ago still holds its temporary database on the
+// server until the server notices: a few tries before giving up.
+void DatabaseBackup::dropLeftover(const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        try {
+            dropOnServer(path, false);
+            return;
+        } catch (const fb::Error &e) {
+            if (clock.elapsed() > 15000)
+                fail(QStringLiteral("Na serwerze pozostała baza tymczasowa poprzedniego odtwarzania %1, której nie "
+                                    "można usunąć:\n%2").arg(path, e.message()));
+        }
+        QThread::msleep(500);
     }
 }
 
@@ -125,17 +164,16 @@ bool DatabaseBackup::backupOnServer(const QString &database, const QString &file
 void DatabaseBackup::restoreOnServerFrom(const QString &file, const QString &database,
                                          const std::function<void()> &started)
 {
+    // Without verbose lines: a service whose output waits to be read would
+    // stop with this workstation; this one finishes on the server whatever
+    // becomes of it.
     fb::Service service(m_target.server, m_account);
-    service.startRestore(file, database, true, true);
-    bool first = true;
+    service.startRestore(file, database, true, false);
+    log(QStringLiteral("Serwer odtwarza bazę danych z kopii %1...").arg(file));
+    if (started)
+        started();
     fb::Service::Handlers h;
-    h.line = [&](const QString &line) {
-        log(line);
-        if (first && started) {
-            first = false;
-            started();
-        }
-    };
+    h.line = [this](const QString &line) { log(line); };
     service.run(h);
 }
 
@@ -179,7 +217,7 @@ bool DatabaseBackup::restoreOnServer(const QString &file, const RestoreHooks &ho
     step(RestoreStep::Temporary);
     log(QStringLiteral("Odtwarzanie kopii do bazy tymczasowej ") + temporary + QStringLiteral("..."));
     try {
-        dropOnServer(temporary, false);
+        dropLeftover(temporary);
         restoreStream(m_target.server, file, temporary, false, [&] { step(RestoreStep::TemporaryStreaming); });
         step(RestoreStep::Check);
         fb::Connection restored;

@@ -44,6 +44,8 @@ public:
     // Shuts the database down fully at once: every attachment is ended and
     // none is let in until a restore replaces it or it is brought online.
     void startFullShutdown(const QString &database);
+    // Brings a database that was shut down online again.
+    void startOnline(const QString &database);
 
     struct Handlers
     {
