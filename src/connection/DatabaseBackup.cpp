@@ -91,6 +91,7 @@ QString byteCount(qint64 bytes)
 QString withDiskFull(const QString &message, const QString &file)
 {
     if (message.contains(QLatin1String("No space left"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("disk space exhausted"), Qt::CaseInsensitive)
         || message.contains(QLatin1String("Disk quota"), Qt::CaseInsensitive))
         return writeFailureText(file, ENOSPC) + QLatin1Char('\n') + message;
     return message;

@@ -11,6 +11,8 @@
 
 #include "support/BusyMachine.h"
 #include "support/DatabaseDump.h"
+#include "support/Fifo.h"
+#include "support/SmallDisk.h"
 #include "support/ServerDatabase.h"
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -266,6 +269,43 @@ TEST_F(ServerBackup, WithoutASafetyCopyTheRestoreRunsOnlyWhenConfirmed)
     EXPECT_TRUE(job(missing).restore(file, agree)) << texts().join('\n').toStdString();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(dataOf(missing), demoData);
+}
+
+TEST_F(ServerBackup, ANamedPipeChosenForARestoreIsRefusedAtOnce)
+{
+    const QString working = createOnServer(QStringLiteral("working"));
+    const QStringList data = dataOf(working);
+    const hv::test::Fifo pipe(workstation.filePath(QStringLiteral("potok.fbk")));
+    ASSERT_TRUE(pipe.isValid());
+    bool ok = true;
+    // Opened, it would wait for a writer for ever.
+    ASSERT_TRUE(hv::test::finishesWithin([&] { ok = job(working).restore(pipe.path(), {}); }, pipe));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(texts().contains(pipe.path() + " jest potokiem nazwanym (FIFO), a nie plikiem kopii."))
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(texts().last(), "Baza danych pozostała bez zmian.");
+    EXPECT_EQ(dataOf(working), data);
+}
+
+TEST_F(ServerBackup, ABackupToAFullDiskSaysSoAndKeepsTheOlderCopy)
+{
+    const hv::test::SmallDisk disk(workstation.filePath(QStringLiteral("maly")));
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
+    const QString older = workstation.filePath(QStringLiteral("maly/kopia.fbk"));
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("starsza kopia");
+    }
+    EXPECT_FALSE(job(demoPath).backup(older));
+    EXPECT_EQ(lines.back(), (LogLine{"Brak miejsca na dysku: nie można zapisać pliku " + older + ".", LogTone::ErrorText}))
+        << texts().join('\n').toStdString();
+    QFile f(older);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "starsza kopia");
+    EXPECT_EQ(QDir(workstation.filePath(QStringLiteral("maly"))).entryList(QDir::Files), QStringList{"kopia.fbk"})
+        << "no partial file is left";
 }
 
 } // namespace

@@ -213,7 +213,16 @@ TEST_F(KilledRestore, AfterTheShutdownTheNextConnectionRefusesTheDatabaseAndRest
     const QString failure = open(c);
     ASSERT_TRUE(isShutdownRefusal(failure)) << failure.toStdString();
 
-    // The user is told and agrees; the window restores the safety copy and is closed.
+    // Told, the user declines: the program does not work on it.
+    {
+        hv::test::ScriptedPrompts prompts;
+        prompts.expectAsk(std::nullopt, Prompts::Answer::No);
+        EXPECT_EQ(nextConnection(nullptr, failure), TForm_KopiaDB::AfterConnect::Stop);
+        EXPECT_EQ(prompts.count(hv::test::ScriptedPrompts::Kind::Ask), 1);
+        EXPECT_FALSE(form.isVisible());
+    }
+
+    // Told again, the user agrees; the window restores the safety copy and is closed.
     hv::test::ScriptedPrompts prompts;
     prompts.expectAsk(std::nullopt, Prompts::Answer::Yes);
     QString shownLog;
