@@ -131,9 +131,10 @@ private:
     // On the server of the target (DatabaseRestoreOnServer.cpp).
     QString nameOnServer(const QString &path) const;
     void openOnServer(fb::Connection &c, const QString &path) const;
-    QString serverPathOf(const RestoreRecord &previous, bool *online);
+    QString serverPathOf(const RestoreRecord &previous, bool *online, bool *shutDown);
     void dropOnServer(const QString &path, bool quietly);
     void dropLeftover(const QString &path);
+    void emptyServerCopy(const QString &temporary, const QString &serverFile);
     QStringList otherAttachments(const QString &path);
     void shutDownOnServer(const QString &path);
     bool backupOnServer(const QString &database, const QString &file);

@@ -7,6 +7,7 @@
 
 #include "connection/BackupFiles.h"
 #include "connection/ProgramDatabase.h"
+#include "connection/UnfinishedRestore.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Service.h"
 #include "data/fb/Statement.h"
@@ -53,9 +54,10 @@ void DatabaseBackup::openOnServer(fb::Connection &c, const QString &path) const
 // configured name may be an alias). A database that cannot be opened (shut
 // down by a restore that did not finish, or lost) is the file recorded for it,
 // or the configured name.
-QString DatabaseBackup::serverPathOf(const RestoreRecord &previous, bool *online)
+QString DatabaseBackup::serverPathOf(const RestoreRecord &previous, bool *online, bool *shutDown)
 {
     *online = false;
+    *shutDown = false;
     try {
         fb::Connection c;
         openOnServer(c, m_target.database);
@@ -64,10 +66,12 @@ QString DatabaseBackup::serverPathOf(const RestoreRecord &previous, bool *online
         st.execute();
         if (st.next()) {
             *online = st.toInt(1) == 0;
+            *shutDown = !*online;
             return st.toString(0).trimmed();
         }
     } catch (const fb::Error &e) {
         log(QStringLiteral("Nie można otworzyć bazy danych: ") + e.message());
+        *shutDown = isShutdownRefusal(e.message());
     }
     if (!previous.serverPath.isEmpty() && previous.database == nameOnServer(m_target.database))
         return previous.serverPath;
@@ -122,6 +126,21 @@ void DatabaseBackup::dropLeftoverTemporary(const RestoreRecord &record)
 {
     if (!record.serverPath.isEmpty())
         dropOnServer(RestoreRecord::temporaryPath(record.serverPath), true);
+}
+
+// The services cannot delete the server's copy of the restored database, so
+// that the guests' data does not stay there it is overwritten with the backup
+// of an empty database.
+void DatabaseBackup::emptyServerCopy(const QString &temporary, const QString &serverFile)
+{
+    {
+        fb::Connection empty;
+        empty.create(nameOnServer(temporary), m_account);
+    }
+    const bool emptied = backupOnServer(temporary, serverFile);
+    dropOnServer(temporary, false);
+    if (emptied)
+        log(QStringLiteral("Kopię na serwerze (%1) zastąpiono kopią pustej bazy danych.").arg(serverFile));
 }
 
 QStringList DatabaseBackup::otherAttachments(const QString &path)
@@ -202,7 +221,8 @@ bool DatabaseBackup::restoreOnServer(const QString &file, const RestoreHooks &ho
         return stopUntouched(errorText(e));
     }
     bool online = false;
-    const QString path = serverPathOf(hooks.previous, &online);
+    bool shutDown = false;
+    const QString path = serverPathOf(hooks.previous, &online, &shutDown);
     const QString temporary = RestoreRecord::temporaryPath(path);
     log(QStringLiteral("Baza danych na serwerze: ") + path);
     record.database = nameOnServer(m_target.database);
@@ -234,22 +254,31 @@ bool DatabaseBackup::restoreOnServer(const QString &file, const RestoreHooks &ho
 
     // 4. The safety copy of the working database, here.
     step(RestoreStep::SafetyCopy);
-    try {
-        m_safetyCopy = makeSafetyCopy(file);
-        record.safetyCopy = m_safetyCopy;
-        keepRecord();
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych:"), LogTone::FailureTitle);
-        log(errorText(e), LogTone::ErrorText);
-        if (!hooks.restoreWithoutSafetyCopy || !hooks.restoreWithoutSafetyCopy()) {
-            dropOnServer(temporary, true);
-            record.finished = true;
-            keepRecord();
-            failure(restoreFailed(),
-                    QStringLiteral("Przerwano: bez kopii zabezpieczającej baza danych pozostała bez zmian."));
-            return false;
-        }
+    if (shutDown) {
+        // Left shut down by a restore that did not finish: it holds nothing
+        // worth copying, and the services refuse it.
+        log(QStringLiteral("Kopia zabezpieczająca nie jest wykonywana: bieżąca baza danych jest zamknięta "
+                           "(shutdown) po niedokończonym odtwarzaniu."));
         log(QString());
+    } else {
+        try {
+            m_safetyCopy = makeSafetyCopy(file);
+            record.safetyCopy = m_safetyCopy;
+            keepRecord();
+        } catch (const std::exception &e) {
+            log(QStringLiteral("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych:"),
+                LogTone::FailureTitle);
+            log(errorText(e), LogTone::ErrorText);
+            if (!hooks.restoreWithoutSafetyCopy || !hooks.restoreWithoutSafetyCopy()) {
+                dropOnServer(temporary, true);
+                record.finished = true;
+                keepRecord();
+                failure(restoreFailed(),
+                        QStringLiteral("Przerwano: bez kopii zabezpieczającej baza danych pozostała bez zmian."));
+                return false;
+            }
+            log(QString());
+        }
     }
 
     // 5. Nobody else may be working on it.
@@ -329,6 +358,8 @@ bool DatabaseBackup::restoreOnServer(const QString &file, const RestoreHooks &ho
     step(RestoreStep::Dropping);
     try {
         dropOnServer(temporary, false);
+        if (onServer)
+            emptyServerCopy(temporary, serverFile);
     } catch (const fb::Error &e) {
         log(QStringLiteral("Nie udało się usunąć bazy tymczasowej %1: %2").arg(temporary, e.message()));
     }

@@ -39,10 +39,11 @@ void requireProgramDatabase(fb::Connection &connection)
     const QStringList missing = missingProgramTables(connection);
     if (missing.isEmpty())
         return;
-    throw fb::Error(fb::ErrorKind::Other,
-                    QStringLiteral("Kopia nie zawiera bazy danych programu %1 (brak tabel: %2). "
-                                   "Baza danych pozostała bez zmian.")
-                        .arg(appTitle(), missing.join(QStringLiteral(", "))));
+    QStringList named = missing.mid(0, 4);
+    if (missing.size() > named.size())
+        named << QStringLiteral("… (razem %1)").arg(missing.size());
+    throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Kopia nie zawiera bazy danych programu %1.\nBrak tabel: %2")
+                                              .arg(appTitle(), named.join(QStringLiteral(", "))));
 }
 
 } // namespace hv

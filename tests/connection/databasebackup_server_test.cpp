@@ -95,9 +95,14 @@ protected:
 TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDatabase)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
-    // Other tests share the server's folder: only backup files are looked for there.
-    const QStringList backupsOnServer = {QStringLiteral("*.fbk"), QStringLiteral("*.FBK")};
-    const QStringList serverFiles = QDir(serverDir).entryList(backupsOnServer, QDir::Files);
+    // Other tests share the server's folder: only backup files are looked for
+    // there, not the ones restores leave on purpose.
+    const auto backupsOnServer = [this] {
+        QStringList files = QDir(serverDir).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.FBK")}, QDir::Files);
+        files.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".odtwarzana.fbk")); });
+        return files;
+    };
+    const QStringList serverFiles = backupsOnServer();
     ASSERT_TRUE(job(demoPath).backup(file)) << texts().join('\n').toStdString();
     EXPECT_EQ(texts().mid(0, 6), (QStringList{"Serwer:      localhost", "Baza danych: " + demoPath,
                                               "Plik kopii:  " + file, "",
@@ -108,7 +113,7 @@ TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDat
                                      .arg(QLocale(QLocale::Polish).toString(QFileInfo(file).size()))))
         << texts().join('\n').toStdString();
     EXPECT_EQ(lines[lines.size() - 2], (LogLine{"Poprawnie wykonano kopię bazy danych.", LogTone::Success}));
-    EXPECT_EQ(QDir(serverDir).entryList(backupsOnServer, QDir::Files), serverFiles)
+    EXPECT_EQ(backupsOnServer(), serverFiles)
         << "no backup was written on the server's side";
 
     const QString other = createOnServer(QStringLiteral("other"));
@@ -118,6 +123,11 @@ TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDat
     EXPECT_EQ(lines.back().text.left(46), "Kopia zabezpieczająca poprzedniej bazy danych:");
     EXPECT_TRUE(texts().contains("Poprawnie odtworzono bazę danych z kopii"));
     EXPECT_EQ(dataOf(other), demoData);
+    // The server's own copy of the checked database holds no guests any more.
+    const QFileInfo serverCopy(other + QStringLiteral(".odtwarzana.fbk"));
+    EXPECT_TRUE(serverCopy.isFile());
+    EXPECT_LT(serverCopy.size(), 8192);
+    EXPECT_FALSE(QFileInfo::exists(RestoreRecord::temporaryPath(other)));
 }
 
 TEST_F(ServerBackup, ALargerBackupLogsTheBytesAsTheyArrive)
@@ -185,7 +195,7 @@ TEST_F(ServerBackup, ABadBackupOrAnotherProgramsIsRefusedBeforeTheWorkingDatabas
     const Case cases[] = {{"cut in half", bytes.left(bytes.size() / 2), ""},
                           {"cut near the end", bytes.left(bytes.size() * 9 / 10), ""},
                           {"not a backup", QByteArray(3000, 'x'), ""},
-                          {"another program's database", foreignFile.readAll(), "brak tabel: KLIENCI"}};
+                          {"another program's database", foreignFile.readAll(), "Brak tabel: KLIENCI"}};
     // As on a loaded machine, where a cut backup once ended up in the working database.
     hv::test::BusyMachine busy;
     for (const Case &c : cases) {

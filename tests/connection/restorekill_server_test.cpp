@@ -13,6 +13,7 @@
 #include "data/fb/FbError.h"
 
 #include "support/DatabaseDump.h"
+#include "support/Grab.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ServerDatabase.h"
 #include "support/TempDataDir.h"
@@ -233,6 +234,7 @@ TEST_F(KilledRestore, AfterTheShutdownTheNextConnectionRefusesTheDatabaseAndRest
         if (!form.isVisible() || form.isRunning() || !log || log->toPlainText().isEmpty())
             return;
         shownLog = log->toPlainText();
+        hv::test::grabIfAsked(&form, QStringLiteral("kopiadb_naprawa"));
         form.close();
     });
     closer.start();
