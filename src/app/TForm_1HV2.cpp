@@ -753,12 +753,12 @@ namespace {
 // A database a restore left shut down is not worked on (the backup window
 // tells and offers to restore the safety copy); leftovers of killed backups
 // and restores are removed.
-TForm_KopiaDB::AfterConnect unfinishedRestore(Session &session, ConnectionSettings &settings,
+TForm_KopiaDB::AfterConnect unfinishedRestore(QWidget *mainWindow, Session &session, ConnectionSettings &settings,
                                               const QStringList &lines, const QString &failure)
 {
     TForm_KopiaDB *w = TForm_KopiaDB::instance();
     if (!w)
-        return TForm_KopiaDB::AfterConnect::Go;
+        w = new TForm_KopiaDB(mainWindow);
     return w->checkConnection(session.isConnected() ? &session.connection() : nullptr, failure, settings, lines);
 }
 
@@ -787,7 +787,7 @@ bool TForm_1HV2::Connect()
         failure = errorMessage(e);
     }
 
-    const auto found = unfinishedRestore(*m_session, m_connection, m_connectionLines(), failure);
+    const auto found = unfinishedRestore(this, *m_session, m_connection, m_connectionLines(), failure);
     if (found != TForm_KopiaDB::AfterConnect::Go) {
         m_session->disconnect();
         setConnectionState(ConnectionState::NotConnected);
