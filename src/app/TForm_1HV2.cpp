@@ -787,6 +787,8 @@ bool TForm_1HV2::Connect()
         failure = errorMessage(e);
     }
 
+    if (!failure.isEmpty())
+        setConnectionState(ConnectionState::NotConnected);
     const auto found = unfinishedRestore(this, *m_session, m_connection, m_connectionLines(), failure);
     if (found != TForm_KopiaDB::AfterConnect::Go) {
         m_session->disconnect();
