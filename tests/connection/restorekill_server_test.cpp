@@ -19,6 +19,7 @@
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -275,8 +276,16 @@ TEST_F(KilledRestore, BeforeTheTemporaryDatabaseIsDroppedTheNextConnectionDropsI
     ASSERT_EQ(open(c), QString());
     EXPECT_FALSE(isShutDown(c));
     EXPECT_TRUE(hv::test::dumpDatabase(c) == demoData) << "restored";
+    // What a backup killed here once left beside its file.
+    const QString partial = workstation.filePath(QStringLiteral("kopia.fbk.czesc-5e5e5e5e"));
+    {
+        QFile f(partial);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
     EXPECT_EQ(nextConnection(&c, {}), TForm_KopiaDB::AfterConnect::Go);
     EXPECT_FALSE(temporaryThere());
+    EXPECT_FALSE(QFileInfo::exists(partial)) << "removed at the next start";
     EXPECT_TRUE(record().finished);
 }
 
