@@ -176,7 +176,7 @@ bool DatabaseBackup::backup(const QString &file)
     return true;
 }
 
-void DatabaseBackup::backupLocal(const QString &file)
+void DatabaseBackup::backupLocal(const QString &file, bool verbose)
 {
     // Written beside the chosen file and put in its place when complete: a
     // failed backup leaves neither a partial file nor an older copy destroyed.
@@ -187,7 +187,7 @@ void DatabaseBackup::backupLocal(const QString &file)
     bool moreVolumes = false;
     try {
         fb::Service service(QString(), m_account);
-        service.startBackup(m_target.database, part.path(), true);
+        service.startBackup(m_target.database, part.path(), verbose);
         fb::Service::Handlers h;
         h.line = [this](const QString &line) { log(line); };
         h.input = [&moreVolumes](int) {
@@ -241,7 +241,7 @@ bool DatabaseBackup::restore(const QString &file, const RestoreHooks &hooks)
     if (m_target.remote)
         return restoreOnServer(file, hooks);
     try {
-        restoreLocal(file);
+        restoreLocal(file, hooks);
     } catch (const std::exception &e) {
         failure(restoreFailed(), errorText(e));
         log(QStringLiteral("Baza danych pozostała bez zmian."));
@@ -251,7 +251,7 @@ bool DatabaseBackup::restore(const QString &file, const RestoreHooks &hooks)
     return true;
 }
 
-void DatabaseBackup::restoreLocal(const QString &file)
+void DatabaseBackup::restoreLocal(const QString &file, const RestoreHooks &hooks)
 {
     requireBackupToRead(file);
     // What a killed restore left beside the database.
@@ -271,6 +271,20 @@ void DatabaseBackup::restoreLocal(const QString &file)
         fb::Connection restored;
         restored.open(fresh, m_account);
         requireProgramDatabase(restored);
+    }
+    // What it replaces is kept as a backup beside the chosen file first.
+    if (QFileInfo::exists(m_target.database)) {
+        try {
+            m_safetyCopy = makeSafetyCopy(file);
+        } catch (const std::exception &e) {
+            m_safetyCopy.clear();
+            log(QStringLiteral("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych:"),
+                LogTone::FailureTitle);
+            log(errorText(e), LogTone::ErrorText);
+            if (!hooks.restoreWithoutSafetyCopy || !hooks.restoreWithoutSafetyCopy())
+                fail(QStringLiteral("Przerwano: bez kopii zabezpieczającej baza danych pozostała bez zmian."));
+            log(QString());
+        }
     }
     ensureNotInUse(m_target.database, m_account);
     replaceFile(fresh, m_target.database);
@@ -332,7 +346,12 @@ QString DatabaseBackup::makeSafetyCopy(const QString &besideFile)
         path = QDir(folder).filePath(appTitle() + QStringLiteral("_Kopia_przed_odtworzeniem_") + stamp
                                      + QStringLiteral("_%1.FBK").arg(n));
     log(QStringLiteral("Kopia zabezpieczająca bieżącej bazy danych: ") + QDir::toNativeSeparators(path));
-    backupToClient(path);
+    if (m_target.remote) {
+        backupToClient(path);
+    } else {
+        requireBackupToWrite(path);
+        backupLocal(path, false);
+    }
     log(QString());
     return path;
 }

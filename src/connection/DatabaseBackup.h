@@ -74,8 +74,9 @@ struct RestoreHooks
 // backup to this client and reads the restore from it.
 //
 // A restore never touches the working database before the backup has proved
-// to be a whole database of this program: a local database is restored into
-// a new file beside it that replaces it only then; on a server the backup is
+// to be a whole database of this program, and a safety copy of the working
+// one is made here first: a local database is restored into a new file
+// beside it that replaces it only then; on a server the backup is
 // restored into a temporary database beside the working one and checked, a
 // safety copy of the working one is made here, and only then does the server
 // replace the working database on its own from the checked one, so that the
@@ -118,9 +119,9 @@ private:
     void failure(const QString &title, const QString &message);
 
     // Each throws fb::Error (or std::runtime_error) on failure.
-    void backupLocal(const QString &file);
+    void backupLocal(const QString &file, bool verbose = true);
     void backupToClient(const QString &file);
-    void restoreLocal(const QString &file);
+    void restoreLocal(const QString &file, const RestoreHooks &hooks);
     bool restoreOnServer(const QString &file, const RestoreHooks &hooks);
     // Restores `file` of this workstation into `database` of the services
     // manager on `host` (empty: the local engine).

@@ -102,7 +102,8 @@ TEST_F(LocalBackup, TheDemoDatabaseBackedUpAndRestoredOnAnotherDatabaseKeepsItsD
     other.close();
     const QStringList before = filesIn(other.folder());
     lines.clear();
-    ASSERT_TRUE(job(other.path()).restore(file, {})) << texts().join('\n').toStdString();
+    DatabaseBackup restore = job(other.path());
+    ASSERT_TRUE(restore.restore(file, {})) << texts().join('\n').toStdString();
     EXPECT_EQ(texts().mid(0, 6), (QStringList{"Serwer:      localhost", "Baza danych: " + other.path(),
                                               "Plik kopii:  " + file, "",
                                               "RESTORE - Odtworzenie bazy danych z kopii...", ""}));
@@ -112,6 +113,17 @@ TEST_F(LocalBackup, TheDemoDatabaseBackedUpAndRestoredOnAnotherDatabaseKeepsItsD
 
     other.reopen();
     EXPECT_EQ(hv::test::dumpDatabase(other.connection()), demoData);
+
+    // What was replaced is in the safety copy made beside the backup first.
+    const QString safety = restore.safetyCopy();
+    ASSERT_FALSE(safety.isEmpty());
+    EXPECT_EQ(QFileInfo(safety).absolutePath(), backupDir.path());
+    EXPECT_TRUE(texts().contains("Kopia zabezpieczająca bieżącej bazy danych: " + safety));
+    other.close();
+    lines.clear();
+    ASSERT_TRUE(job(other.path()).restore(safety, {})) << texts().join('\n').toStdString();
+    other.reopen();
+    EXPECT_EQ(hv::test::dumpDatabase(other.connection()), otherData);
 }
 
 TEST_F(LocalBackup, ABadBackupFileLeavesTheWorkingDatabaseAsItWas)
