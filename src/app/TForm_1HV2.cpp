@@ -816,6 +816,22 @@ void TForm_1HV2::SaveSettings()
 
 // ------------------------------------------------------------------ connection
 
+namespace {
+
+// A database a restore left shut down is not worked on (the backup window
+// tells and offers to restore the safety copy); leftovers of killed backups
+// and restores are removed.
+TForm_KopiaDB::AfterConnect unfinishedRestore(QWidget *mainWindow, Session &session, ConnectionSettings &settings,
+                                              const QStringList &lines, const QString &failure)
+{
+    TForm_KopiaDB *w = TForm_KopiaDB::instance();
+    if (!w)
+        w = new TForm_KopiaDB(mainWindow);
+    return w->checkConnection(session.isConnected() ? &session.connection() : nullptr, failure, settings, lines);
+}
+
+} // namespace
+
 bool TForm_1HV2::Connect()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -840,6 +856,20 @@ bool TForm_1HV2::Connect()
         upgradeAtConnection(*m_session, m_connection, account);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
+    }
+
+    if (!failure.isEmpty())
+        setConnectionState(ConnectionState::NotConnected);
+    const auto found = unfinishedRestore(this, *m_session, m_connection, m_connectionLines(), failure);
+    if (found != TForm_KopiaDB::AfterConnect::Go) {
+        m_session->disconnect();
+        setConnectionState(ConnectionState::NotConnected);
+        refreshStatus();
+        restoreCursor();
+        if (found == TForm_KopiaDB::AfterConnect::Stop)
+            return false;
+        SaveSettings();
+        return Connect();
     }
 
     if (failure.isEmpty() && m_session->isConnected()) {

@@ -9,6 +9,7 @@
 #include "connection/ui/TForm_WyborDB.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
+#include "data/fb/Service.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "data/Codes.h"
@@ -1086,6 +1087,29 @@ TEST_F(ConnectedMainWindow, KopiaDBWorksWhileDisconnectedAndReconnectsAfterwards
     }
     db->reopen();
     EXPECT_EQ(queryInts("select ID from WPLATY where ID = 9001"), QList<qint64>{9001});
+}
+
+TEST_F(ConnectedMainWindow, ADatabaseARestoreLeftShutDownIsNotWorkedOn)
+{
+    window->Disconnect();
+    db->close();
+    {
+        // As a restore that did not finish leaves it.
+        fb::Service service(QString(), test::TempDatabase::connectParams());
+        service.startFullShutdown(db->path());
+        service.run({});
+    }
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::No);
+    EXPECT_FALSE(window->Connect());
+    const auto asks = prompts.callsOf(ScriptedPrompts::Kind::Ask);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_TRUE(asks[0].text.contains("odtwarzanie bazy danych z kopii nie zostało dokończone"))
+        << asks[0].text.toStdString();
+    EXPECT_FALSE(window->isConnected());
+    EXPECT_NE(window->statusText(3), "Połączony");
+    window->UpdateActions();
+    EXPECT_FALSE(action("aKopiaDB")->isEnabled());
 }
 
 TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndReloadsTheChart)

@@ -33,8 +33,11 @@ ServerDatabase::ServerDatabase()
 
 ServerDatabase::~ServerDatabase()
 {
-    for (const QString &path : std::as_const(m_made))
+    for (const QString &path : std::as_const(m_made)) {
         QFile::remove(path);
+        // What a restore on the server leaves beside the database it replaced.
+        QFile::remove(path + QStringLiteral(".odtwarzana.fbk"));
+    }
 }
 
 fb::ConnectParams ServerDatabase::account()

@@ -131,6 +131,21 @@ void Connection::close()
     ++m_epoch;
 }
 
+void Connection::dropDatabase()
+{
+    if (!m_attachment)
+        throw noConnectionError();
+    for (Transaction *t : m_transactions)
+        t->endByConnection(false);
+    guarded([&] {
+        Status st;
+        m_attachment->dropDatabase(st.get());
+    });
+    // On success the engine has released the interface with the database.
+    m_attachment.ended();
+    ++m_epoch;
+}
+
 void Connection::executeImmediate(const QString &sql)
 {
     if (!m_attachment)

@@ -43,6 +43,9 @@ public:
     void create(const QString &databaseName, const ConnectParams &params, const CreateOptions &options);
     // Rolls back every transaction still active on this connection, then detaches.
     void close();
+    // Deletes the attached database (nobody else may be attached); the
+    // connection is closed afterwards.
+    void dropDatabase();
     bool isOpen() const;
     const QString &databaseName() const { return m_databaseName; }
 
