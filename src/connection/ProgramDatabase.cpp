@@ -1,5 +1,6 @@
 #include "connection/ProgramDatabase.h"
 
+#include "connection/SchemaVersion.h"
 #include "core/schema/Schema.h"
 #include "data/Prompts.h"
 #include "data/fb/Connection.h"
@@ -37,8 +38,15 @@ QStringList missingProgramTables(fb::Connection &connection)
 void requireProgramDatabase(fb::Connection &connection)
 {
     const QStringList missing = missingProgramTables(connection);
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
+        // An older version is upgraded at the next connection; a newer one
+        // would be refused then, with the working database already gone.
+        const int version = SchemaVersion::read(connection);
+        if (version > kSchemaVersion)
+            throw fb::Error(fb::ErrorKind::Other, QStringLiteral("Kopia nie zawiera bazy danych tego programu.\n%1")
+                                                      .arg(SchemaVersion::newerText(version)));
         return;
+    }
     QStringList named = missing.mid(0, 4);
     if (missing.size() > named.size())
         named << QStringLiteral("… (razem %1)").arg(missing.size());

@@ -2,6 +2,7 @@
 // services: the demo hotel backed up and restored onto another database with
 // the same data, and a bad backup file that leaves the working database as it was.
 #include "connection/DatabaseBackup.h"
+#include "connection/SchemaVersion.h"
 
 #include "core/DemoHotel.h"
 #include "data/fb/Connection.h"
@@ -271,6 +272,28 @@ TEST_F(LocalBackup, AValidBackupOfAnotherProgramsDatabaseIsRefused)
     EXPECT_TRUE(said[0].contains("KLIENCI") && !said[0].contains("PARAMETRY")) << said[0].toStdString();
     EXPECT_FALSE(log.contains("Poprawnie odtworzono bazę danych z kopii"));
     EXPECT_EQ(filesIn(working.folder()), files);
+    working.reopen();
+    EXPECT_EQ(hv::test::dumpDatabase(working.connection()), data);
+}
+
+TEST_F(LocalBackup, ABackupOfANewerVersionOfTheDatabaseIsRefused)
+{
+    const QString newerFile = backupDir.filePath(QStringLiteral("nowsza.fbk"));
+    {
+        TempDatabase newer;
+        newer.runScript(QStringLiteral("update WERSJA set NUMER = %1;").arg(hv::kSchemaVersion + 1));
+        newer.close();
+        ASSERT_TRUE(job(newer.path()).backup(newerFile)) << texts().join('\n').toStdString();
+        lines.clear();
+    }
+    TempDatabase working;
+    const QStringList data = hv::test::dumpDatabase(working.connection());
+    working.close();
+
+    EXPECT_FALSE(job(working.path()).restore(newerFile, {}));
+    const QStringList log = texts();
+    EXPECT_EQ(log.filter(hv::SchemaVersion::newerText(hv::kSchemaVersion + 1)).size(), 1) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Poprawnie odtworzono bazę danych z kopii"));
     working.reopen();
     EXPECT_EQ(hv::test::dumpDatabase(working.connection()), data);
 }
