@@ -10,7 +10,7 @@
 #include "support/BusyMachine.h"
 #include "support/DatabaseDump.h"
 #include "support/Fifo.h"
-#include "support/SmallDisk.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDatabase.h"
 
 #include <QDir>
@@ -352,14 +352,14 @@ TEST_F(LocalBackup, LeftoversOfKilledBackupsAndRestoresGoAtTheNextOne)
 
 TEST_F(LocalBackup, ABackupToAFullDiskSaysSoAndLeavesNoPartialFile)
 {
-    const hv::test::SmallDisk disk(backupDir.filePath(QStringLiteral("maly")));
-    if (!disk.mounted())
-        GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
-    const QString file = backupDir.filePath(QStringLiteral("maly/kopia.fbk"));
+    const hv::test::SmallFileSystem disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString file = disk.filePath(QStringLiteral("kopia.fbk"));
     EXPECT_FALSE(job(demo->path()).backup(file));
     EXPECT_FALSE(texts().filter("Brak miejsca na dysku: nie można zapisać pliku " + file + ".").isEmpty())
         << texts().join('\n').toStdString();
-    EXPECT_TRUE(filesIn(backupDir.filePath(QStringLiteral("maly"))).isEmpty());
+    EXPECT_TRUE(filesIn(disk.path()).isEmpty());
 }
 
 } // namespace

@@ -13,8 +13,8 @@
 #include "support/BusyMachine.h"
 #include "support/DatabaseDump.h"
 #include "support/Fifo.h"
-#include "support/SmallDisk.h"
 #include "support/ServerDatabase.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
 
@@ -301,10 +301,10 @@ TEST_F(ServerBackup, ANamedPipeChosenForARestoreIsRefusedAtOnce)
 
 TEST_F(ServerBackup, ABackupToAFullDiskSaysSoAndKeepsTheOlderCopy)
 {
-    const hv::test::SmallDisk disk(workstation.filePath(QStringLiteral("maly")));
-    if (!disk.mounted())
-        GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
-    const QString older = workstation.filePath(QStringLiteral("maly/kopia.fbk"));
+    const hv::test::SmallFileSystem disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString older = disk.filePath(QStringLiteral("kopia.fbk"));
     {
         QFile f(older);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -316,7 +316,7 @@ TEST_F(ServerBackup, ABackupToAFullDiskSaysSoAndKeepsTheOlderCopy)
     QFile f(older);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "starsza kopia");
-    EXPECT_EQ(QDir(workstation.filePath(QStringLiteral("maly"))).entryList(QDir::Files), QStringList{"kopia.fbk"})
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList{"kopia.fbk"})
         << "no partial file is left";
 }
 
