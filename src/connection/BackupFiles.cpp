@@ -1,6 +1,7 @@
 #include "connection/BackupFiles.h"
 
 #include "connection/PartialFiles.h"
+#include "data/base/SafeFileWrite.h"
 #include "data/fb/FbError.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ void requireBackupToWrite(const QString &path)
 QString writeFailureText(const QString &path, int errorNumber)
 {
     if (errorNumber == ENOSPC || errorNumber == EDQUOT)
-        return QStringLiteral("Brak miejsca na dysku: nie można zapisać pliku %1.").arg(shown(path));
+        return FileWriteResult{false, errorNumber, shown(path)}.message();
     return QStringLiteral("Błąd zapisu pliku %1: %2").arg(shown(path), QString::fromLocal8Bit(std::strerror(errorNumber)));
 }
 

@@ -15,7 +15,7 @@ void requireBackupToRead(const QString &path);
 // folder that exists.
 void requireBackupToWrite(const QString &path);
 
-// "Brak miejsca na dysku..." when errorNumber is ENOSPC or EDQUOT, else the
+// For ENOSPC or EDQUOT the same "Brak miejsca na dysku…" as every other file; else the
 // system's text; for messages about writing path.
 QString writeFailureText(const QString &path, int errorNumber);
 

@@ -357,7 +357,7 @@ TEST_F(LocalBackup, ABackupToAFullDiskSaysSoAndLeavesNoPartialFile)
         GTEST_SKIP() << disk.why().toStdString();
     const QString file = disk.filePath(QStringLiteral("kopia.fbk"));
     EXPECT_FALSE(job(demo->path()).backup(file));
-    EXPECT_FALSE(texts().filter("Brak miejsca na dysku: nie można zapisać pliku " + file + ".").isEmpty())
+    EXPECT_FALSE(texts().filter("Brak miejsca na dysku: nie zapisano pliku " + file + ".").isEmpty())
         << texts().join('\n').toStdString();
     EXPECT_TRUE(filesIn(disk.path()).isEmpty());
 }

@@ -311,7 +311,7 @@ TEST_F(ServerBackup, ABackupToAFullDiskSaysSoAndKeepsTheOlderCopy)
         f.write("starsza kopia");
     }
     EXPECT_FALSE(job(demoPath).backup(older));
-    EXPECT_EQ(lines.back(), (LogLine{"Brak miejsca na dysku: nie można zapisać pliku " + older + ".", LogTone::ErrorText}))
+    EXPECT_EQ(texts().filter("Brak miejsca na dysku: nie zapisano pliku " + older + ".").size(), 1)
         << texts().join('\n').toStdString();
     QFile f(older);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
