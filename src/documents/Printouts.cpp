@@ -31,7 +31,7 @@ const QVector<PrintoutInfo> &allPrintouts()
         invoiceLike(PrintoutId::Invoice, "Faktura.hvr"),
         invoiceLike(PrintoutId::Bill, "Rachunek.hvr"),
         {PrintoutId::Clients, QStringLiteral("Klienci.hvr"), names({"frxKlienci"}), names({"FILTR"}), {}},
-        {PrintoutId::Rooms, QStringLiteral("Pokoje.hvr"), names({"frxPokoje"}), names({"AKTYWNY"}), {}},
+        {PrintoutId::Rooms, QStringLiteral("Pokoje.hvr"), names({"frxPokoje"}), names({"AKTYWNY", "FILTR"}), {}},
         {PrintoutId::RoomsToClean, QStringLiteral("PokojeNP.hvr"), names({"frxPokojeNP"}), names({"FILTR"}), {}},
         {PrintoutId::Statistics, QStringLiteral("Statystyka.hvr"), names({"frxStatystyka"}),
          names({"OKRES", "PODZIAL", "WPLATY", "POZOSTALO", "POZOSTALO.ILE", "RAZEM.*"}),

@@ -40,6 +40,9 @@ print::Values roomsPrintValues(std::function<bool()> currentIsActive)
     return [active = std::move(currentIsActive)](const QString &name) -> std::optional<print::Value> {
         if (name == QLatin1String("AKTYWNY"))
             return print::text(active && active() ? QStringLiteral("Tak") : QString());
+        // The template has the lists' filter line; this list has no filter boxes.
+        if (name == kFilter)
+            return print::Value{};
         return std::nullopt;
     };
 }

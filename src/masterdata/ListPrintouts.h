@@ -22,7 +22,7 @@ print::Value clientsFilter(const QList<TypedFilter> &boxes);
 print::Values clientsPrintValues(QList<TypedFilter> boxes);
 
 // "AKTYWNY" of the rooms list: "Tak" for the printed room when it is in use, else empty;
-// the printout moves the list's row, so it is asked per row.
+// the printout moves the list's row, so it is asked per row. "FILTR": empty (no filter boxes).
 print::Values roomsPrintValues(std::function<bool()> currentIsActive);
 
 // "FILTR" of the rooms to clean: the two buttons pressed, empty with neither.
