@@ -8,8 +8,6 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/DatasetModel.h"
 #include "documents/report/FbReportDataset.h"
-#include "documents/report/TemplateReader.h"
-#include "documents/report/TextLayout.h"
 #include "documents/report/Printout.h"
 #include "documents/ui/PrintoutWindow.h"
 #include "invoicing/InvoiceEdit.h"

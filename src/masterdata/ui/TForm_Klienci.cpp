@@ -10,7 +10,6 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
-#include "documents/report/TextLayout.h"
 #include "invoicing/TaxIds.h"
 #include "masterdata/ClientList.h"
 #include "masterdata/MasterTables.h"

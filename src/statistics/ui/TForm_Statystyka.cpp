@@ -11,8 +11,6 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "documents/report/ReportData.h"
-#include "documents/report/TemplateReader.h"
-#include "documents/report/TextLayout.h"
 #include "documents/report/Printout.h"
 #include "documents/ui/PrintoutWindow.h"
 #include "statistics/StatsPrintout.h"
