@@ -13,6 +13,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "documents/report/Printout.h"
 #include "masterdata/ui/TForm_Klienci.h"
 #include "notifications/MailHandOver.h"
 #include "ui/Choosers.h"
@@ -853,13 +854,19 @@ TEST_F(KlienciTest, WithTheMainWindowItTakesPartInSettingsAndReadsMaxRabatAtEach
     // The list's print variables are markup: the property's name on lines, the
     // filter when one is typed; typed and stored text cannot become a tag.
     mainWindow.propertyData().name = QString::fromUtf8("Pensjonat <Pod> Lipą & Syn¦Sp. z o.o.");
-    EXPECT_EQ(clients->printVariable("OBIEKT.NAZWA"), "Pensjonat &lt;Pod&gt; Lipą &amp; Syn<br>Sp. z o.o.");
-    EXPECT_EQ(clients->printVariable("FILTR"), "");
+    const auto printVariable = [&](const char *name) {
+        report::Printout printout(PrintoutId::Clients);
+        printout.setValues(masterlist::clientsPrintValues(clients->typedFilters()));
+        return printout.sources(mainWindow.propertyData(), {}).variable(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(printVariable("OBIEKT.NAZWA"), "Pensjonat &lt;Pod&gt; Lipą &amp; Syn<br>Sp. z o.o.");
+    EXPECT_EQ(printVariable("FILTR"), "");
     clients->nameFilter()->setText("  kow<i> ");
     clients->fieldFilter()->setText("600");
-    EXPECT_EQ(clients->printVariable("FILTR"),
+    EXPECT_EQ(printVariable("FILTR"),
               "<b>Filtr</b>: \r\n    Nazwisko: 'kow&lt;i&gt;' \r\n    Kontakt: '600' \r\n");
-    EXPECT_EQ(clients->printVariable("INNA"), "");
+    // A name no printout knows shows on the page.
+    EXPECT_EQ(printVariable("INNA"), "???");
 
     // "Klienci" of the main window: the list, on the selected booking's client.
     clients->nameFilter()->clear();

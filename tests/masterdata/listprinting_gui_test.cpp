@@ -105,9 +105,12 @@ TEST_F(ListPrintingTest, RoomsToCleanPrintTheListedRoomsAndTheFilterOfTheButtons
     TForm_PokojeNPosprzatane window;
     window.openWindow();
     show(&window);
+    // The property's name as the database holds it when printing (another workstation may have changed it).
+    tdm->SetParam(QStringLiteral("DaneObiektu"), QStringLiteral("ObjNazwa"), QStringLiteral("Pensjonat Jodła¦Zakopane"));
     test::PrintCapture printed = printFrom(window.grid());
     ASSERT_EQ(printed.pages.size(), 1);
     QString text = printed.text();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Pensjonat Jodła\nZakopane\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Pokoje nieposprzątane, aktywne"))) << text.toStdString();
     // Not cleaned and in use: 102 and 201; 103 is out of use, 101 and 202 are clean.
     EXPECT_EQ(numbers(printed.pages[0]), QStringList({"102", "201"}));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "documents/report/PageModel.h"
+#include "documents/report/TemplateNames.h"
 #include "documents/ui/TForm_Drukuj.h"
+#include "support/Grab.h"
 #include "ui/grid/ListGrid.h"
 
 #include <QApplication>
@@ -58,6 +60,7 @@ inline PrintCapture capturePrint(const ListGrid *grid, const std::function<void(
                 out.pages << page;
             out.documentName = print->documentName();
             out.pdfName = print->proposedPdfName();
+            grabIfAsked(print, QStringLiteral("Drukuj_") + report::documentFileName(out.documentName));
         },
         trigger);
     return out;

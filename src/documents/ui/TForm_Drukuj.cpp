@@ -53,7 +53,6 @@ constexpr int kZoomWheelStep = 2;
 constexpr int kProgressDelayMs = 400;
 constexpr QSize kSheetsIcon(62, 22);
 
-const QString kTown = QStringLiteral("MIEJSCOWOSC");
 const QString kExportTag = QStringLiteral("UD.aEDPDF.163");
 const QString kOpenTag = QStringLiteral("UD.aEDPDF.175");
 
@@ -140,19 +139,6 @@ TForm_Drukuj &TForm_Drukuj::instance(QWidget *caller)
         new TForm_Drukuj(parent);
     }
     return *g_instance;
-}
-
-MainFrame *TForm_Drukuj::mainWindow() const
-{
-    if (MainFrame *mw = MainFrame::of(m_main.data()))
-        return mw;
-    return MainFrame::find();
-}
-
-QString TForm_Drukuj::town() const
-{
-    const MainFrame *mw = mainWindow();
-    return mw ? mw->propertyData().town : QString();
 }
 
 // --- building the window -----------------------------------------------------
@@ -469,11 +455,6 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
         m_template = report::readTemplateFile(path);
 
     m_sources = sources;
-    m_sources.variable = [this, callers = sources.variable](const QString &name) {
-        if (name == kTown)
-            return town();
-        return callers ? callers(name) : QString();
-    };
     m_pictures = pictures;
 
     const auto discard = [this] {

@@ -45,8 +45,8 @@ public:
     // pages from the sources on this thread (wait cursor, a progress display with a way to cancel, through
     // ReportSources::progress) and shows the window modally; returns the dialog result. A missing template opens the window
     // with no pages; an unreadable or broken one throws hv::report::TemplateError before the window shows (the caller
-    // reports it with its own tag). The window answers "MIEJSCOWOSC" itself (the property's town) and passes every other
-    // variable to sources.variable. Prepared pages are discarded when the window closes.
+    // reports it with its own tag). Prepared pages are discarded when the window closes. The program's printouts come
+    // here through openPrintout (PrintoutWindow.h), which answers their variables.
     int Open(const QString &templateName, const hv::report::ReportSources &sources,
              const QHash<QString, QImage> &pictures = {});
 
@@ -124,8 +124,6 @@ private:
     std::optional<report::PreparedReport> build();
     // The pages the range names, or nullopt after telling the user what is wrong.
     std::optional<QList<int>> checkedPages(const PrintSelection &selection, bool forPrinting);
-    QString town() const;
-    MainFrame *mainWindow() const;
 
     // Remembered for the program run.
     QString m_lastPrinter;               // empty: the system's current one

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "documents/PrintVariables.h"
+#include "documents/Printouts.h"
 
 class QWidget;
 
@@ -9,21 +9,15 @@ namespace hv {
 
 namespace fb { class Dataset; }
 class ListGrid;
-class MainFrame;
 
 namespace masterlist {
 
-// Prints a list window's rows through the print window: the grid is frozen
-// while the printout walks the dataset (offered to the template as
-// datasetName); afterwards the list is on its first row and then back on the
-// row that was current. A template that cannot be read is reported under tag.
-void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, const QString &templateName,
-               const QString &datasetName, const std::function<QString(const QString &)> &variables,
+// Prints a list window's rows as the printout `id` (its one dataset shows the
+// list's rows): the grid is frozen while the printout walks the dataset;
+// afterwards the list is on its first row and then back on the row that was
+// current. Failures are reported under tag.
+void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, PrintoutId id, print::Values values,
                const char *tag);
-
-// "OBIEKT.NAZWA" of the list printouts: the property's name as the main
-// window keeps it, each of its lines on a line of its own.
-QString propertyNameVariable(const MainFrame *mainWindow);
 
 } // namespace masterlist
 } // namespace hv

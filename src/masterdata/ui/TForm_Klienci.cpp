@@ -10,10 +10,10 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
-#include "documents/report/TextLayout.h"
 #include "invoicing/TaxIds.h"
 #include "masterdata/ClientList.h"
 #include "masterdata/MasterTables.h"
+#include "masterdata/ListPrintouts.h"
 #include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TableGrid.h"
@@ -530,26 +530,16 @@ void TForm_Klienci::onPrint()
 {
     if (!aDrukuj->isEnabled())
         return;
-    masterlist::printList(this, m_grid, m_dataset.get(), QStringLiteral("Klienci.fr3"), QStringLiteral("frxKlienci"),
-                          [this](const QString &name) { return printVariable(name); }, "UK.aDrukuj");
+    masterlist::printList(this, m_grid, m_dataset.get(), PrintoutId::Clients,
+                          masterlist::clientsPrintValues(typedFilters()), "UK.aDrukuj");
 }
 
-// Variables are markup: what was typed into a filter box is escaped.
-QString TForm_Klienci::printVariable(const QString &name) const
+QList<masterlist::TypedFilter> TForm_Klienci::typedFilters() const
 {
-    if (name == QLatin1String("OBIEKT.NAZWA"))
-        return masterlist::propertyNameVariable(mainWindow());
-    if (name == QLatin1String("FILTR")) {
-        QString text;
-        for (const QLineEdit *edit : {m_nameEdit, m_addressEdit, m_fieldEdit}) {
-            const QString typed = edit->text().trimmed();
-            if (!typed.isEmpty())
-                text += QStringLiteral("    %1: '%2' \r\n")
-                            .arg(edit->placeholderText(), report::markupFromText(typed));
-        }
-        return text.isEmpty() ? text : QStringLiteral("<b>Filtr</b>: \r\n") + text;
-    }
-    return QString();
+    QList<masterlist::TypedFilter> boxes;
+    for (const QLineEdit *edit : {m_nameEdit, m_addressEdit, m_fieldEdit})
+        boxes.append({edit->placeholderText(), edit->text()});
+    return boxes;
 }
 
 } // namespace hv

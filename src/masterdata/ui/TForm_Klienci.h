@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/ClientList.h"
+#include "masterdata/ListPrintouts.h"
 #include "masterdata/ui/ListDialog.h"
 #include "ui/Choosers.h"
 #include "core/schema/Schema.h"
@@ -68,8 +69,8 @@ public:
     // The select of the last load, as lines.
     QStringList listSql() const;
 
-    // Report variables of the list printout ("OBIEKT.NAZWA", "FILTR"; others empty).
-    QString printVariable(const QString &name) const;
+    // The search boxes as the printout's "FILTR" names them.
+    QList<masterlist::TypedFilter> typedFilters() const;
 
     // Tests name another mail opener than xdg-email.
     void setMailOpener(const QString &program) { m_mailOpener = program; }

@@ -12,6 +12,7 @@
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
 #include "masterdata/MasterTables.h"
+#include "masterdata/ListPrintouts.h"
 #include "masterdata/ui/ListPrinting.h"
 #include "masterdata/ui/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
@@ -239,18 +240,8 @@ void TForm_Pokoje::onPrint()
 {
     if (!aDrukuj->isEnabled())
         return;
-    masterlist::printList(this, m_grid, m_rooms.get(), QStringLiteral("Pokoje.fr3"), QStringLiteral("frxPokoje"),
-                          [this](const QString &name) { return printVariable(name); }, "UP.aDrukuj");
-}
-
-// "AKTYWNY" is asked per printed row: the printout moves the list's row.
-QString TForm_Pokoje::printVariable(const QString &name) const
-{
-    if (name == QLatin1String("OBIEKT.NAZWA"))
-        return masterlist::propertyNameVariable(mainWindow());
-    if (name == QLatin1String("AKTYWNY"))
-        return currentIsActive() ? QStringLiteral("Tak") : QString();
-    return QString();
+    masterlist::printList(this, m_grid, m_rooms.get(), PrintoutId::Rooms,
+                          masterlist::roomsPrintValues([this] { return currentIsActive(); }), "UP.aDrukuj");
 }
 
 // --- actions -------------------------------------------------------------------
