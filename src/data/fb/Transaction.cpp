@@ -42,10 +42,10 @@ void Transaction::start()
 {
     if (m_tra)
         return;
-    if (m_orphaned || !m_connection.isOpen())
+    if (m_orphaned || !m_connection.isOpen() || m_connection.isLost())
         throw noConnectionError();
 
-    guarded([&] {
+    guardedOn(m_connection, [&] {
         Status st;
         XpbBuilder tpb(util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
         if (m_options.readCommitted) {
@@ -71,7 +71,7 @@ void Transaction::commit()
 {
     if (!m_tra)
         return;
-    guarded([&] {
+    guardedOn(m_connection, [&] {
         Status st;
         m_tra->commit(st.get());
     });
@@ -82,7 +82,7 @@ void Transaction::commitRetaining()
 {
     if (!m_tra)
         return;
-    guarded([&] {
+    guardedOn(m_connection, [&] {
         Status st;
         m_tra->commitRetaining(st.get());
     });
@@ -95,7 +95,7 @@ void Transaction::rollback()
     // A transaction that cannot even be rolled back (connection lost) is gone
     // all the same: the owner lets go of it when the failure leaves.
     TransactionHandle tra = std::move(m_tra);
-    guarded([&] {
+    guardedOn(m_connection, [&] {
         Status st;
         tra->rollback(st.get());
         tra.ended();
@@ -106,7 +106,7 @@ void Transaction::rollbackRetaining()
 {
     if (!m_tra)
         return;
-    guarded([&] {
+    guardedOn(m_connection, [&] {
         Status st;
         m_tra->rollbackRetaining(st.get());
     });
