@@ -37,6 +37,9 @@ public:
     // their next use; transactions of their own (an editor's) start again
     // empty. Throws fb::Error while the database cannot be reached.
     void reconnect(int connectTimeoutSeconds = 0);
+    // How long a retry may wait for a server that does not answer: the
+    // program waits on it with its window.
+    static constexpr int kRetryConnectTimeoutSeconds = 5;
     // Whether connect() succeeded once since the last disconnect() (what reconnect() reopens).
     bool canReconnect() const { return !m_databaseName.isEmpty(); }
     const QString &databaseName() const { return m_databaseName; }

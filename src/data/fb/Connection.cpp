@@ -124,6 +124,16 @@ void Connection::attach(const QString &databaseName, const ConnectParams &params
     ++m_epoch;
 }
 
+void Connection::ping()
+{
+    if (!m_attachment || m_lost)
+        throw noConnectionError();
+    guardedOn(*this, [&] {
+        Status st;
+        m_attachment->ping(st.get());
+    });
+}
+
 void Connection::noteFailure(const Error &error)
 {
     if (!error.isConnectionLost() || !m_attachment || m_lost)

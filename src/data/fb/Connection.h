@@ -59,6 +59,8 @@ public:
     void setLossHandler(std::function<void(const Error &)> handler) { m_lossHandler = std::move(handler); }
     // Operations on this attachment report their failures here.
     void noteFailure(const Error &error);
+    // A round trip to the engine; throws fb::Error (a lost attachment is noted).
+    void ping();
 
     // Runs one statement (DDL or DML) in a transaction of its own and commits.
     void executeImmediate(const QString &sql);
