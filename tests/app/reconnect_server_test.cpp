@@ -11,6 +11,8 @@
 #include "data/Session.h"
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/DatasetModel.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "reservations/ui/ReservationLinesModel.h"
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,6 +124,15 @@ TEST_F(ReconnectingMainWindow, AServerGoneIsShownAndTheProgramReconnectsByItself
     ScriptedPrompts prompts;
     prompts.expectWarn(std::nullopt, QStringLiteral("Halvora2"));   // the loss
     prompts.expectWarn(std::nullopt, QStringLiteral("Halvora2"));   // "Połącz ponownie" while still away
+    // A list window open over the chart, on its second row.
+    QWidget listWindow;
+    fb::Dataset clients(m_window->session().transaction());
+    clients.setSql(QStringLiteral("select ID, NAZWISKO from KLIENCI\norder by ID"));
+    clients.open();
+    new fb::DatasetModel(&clients, &listWindow);
+    listWindow.show();
+    ASSERT_EQ(clients.rowCount(), 3);
+    ASSERT_TRUE(clients.locate(2));
 
     m_proxy->cut();
     // Nobody works: the watch notices.
@@ -146,6 +158,8 @@ TEST_F(ReconnectingMainWindow, AServerGoneIsShownAndTheProgramReconnectsByItself
         QStringLiteral("Nie można połączyć się z bazą danych:")));
     EXPECT_EQ(m_window->statusText(3), QStringLiteral("Niepołączony"));
 
+    // Another workstation adds a client meanwhile.
+    m_db.executeImmediate(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (4, 'Zieliński Adam')"));
     // The server back: the quiet attempts get there, the chart is read again.
     ASSERT_TRUE(m_proxy->restore());
     ASSERT_TRUE(waitForStatus(QStringLiteral("Połączony"), 15000)) << logText().toStdString();
@@ -156,6 +170,9 @@ TEST_F(ReconnectingMainWindow, AServerGoneIsShownAndTheProgramReconnectsByItself
     EXPECT_TRUE(action("aKlienci")->isEnabled());
     EXPECT_FALSE(action("aPolaczPonownie")->isEnabled());
     EXPECT_EQ(prompts.callsOf(Kind::Warn).size(), 2u);
+    // The open list has read its rows again and stays on its record.
+    EXPECT_EQ(clients.rowCount(), 4);
+    EXPECT_EQ(clients.currentId(), 2);
 }
 
 TEST_F(ReconnectingMainWindow, AnOpenBookingEditIsKeptWhenItsOkFailsAndSavedByTheNextOk)

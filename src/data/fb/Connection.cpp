@@ -4,6 +4,7 @@
 #include "data/fb/Transaction.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QRegularExpression>
 #include <ibase.h>
 
@@ -124,6 +125,12 @@ void Connection::attach(const QString &databaseName, const ConnectParams &params
     ++m_epoch;
 }
 
+bool Connection::isLostEpoch(quint64 epoch) const
+{
+    return (m_lost && epoch == m_epoch)
+           || std::find(m_lostEpochs.begin(), m_lostEpochs.end(), epoch) != m_lostEpochs.end();
+}
+
 void Connection::ping()
 {
     if (!m_attachment || m_lost)
@@ -139,6 +146,13 @@ void Connection::noteFailure(const Error &error)
     if (!error.isConnectionLost() || !m_attachment || m_lost)
         return;
     m_lost = true;
+    // The client closes its end of a server connection at once: whatever is
+    // still asked of it (rollbacks, releases, the detach) fails here instead
+    // of waiting on a server that may never answer.
+    if (isRemoteName(m_databaseName)) {
+        QuietStatus st;
+        m_attachment->cancelOperation(st.get(), fb_cancel_abort);
+    }
     if (m_lossHandler)
         m_lossHandler(error);
 }
@@ -149,6 +163,10 @@ void Connection::close()
         return;
     for (Transaction *t : m_transactions)
         t->endByConnection(false);
+    // A lost attachment is let go of without asking the server (the client
+    // may wait on it for ever); the server has ended it or will.
+    if (m_lost)
+        m_lostEpochs.push_back(m_epoch);
     m_attachment.reset();   // detaches; a failed detach only lets go of the handle
     m_lost = false;
     ++m_epoch;

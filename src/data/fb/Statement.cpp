@@ -161,6 +161,8 @@ struct Statement::Impl
     void parse(const QString &text);
     void releaseAll(bool freeStatement);
     void closeCursor();
+    // The handles belong to a lost server attachment: never touched again.
+    bool lostHandles() const { return !tr.isOrphaned() && tr.connection().isLostEpoch(epoch); }
     void ensurePrepared();
     void doPrepare();
     static std::vector<Column> describeOutput(Firebird::IMessageMetadata *outMeta);
@@ -247,7 +249,13 @@ void Statement::Impl::closeCursor()
 {
     hasRow = false;
     pendingSingleton = false;
-    cursor.reset();   // closes; when the transaction already ended, only lets go of it
+    // A lost attachment is never asked again: the client may wait on it for ever.
+    if (cursor && lostHandles())
+        cursor.drop();
+    else if (cursor && (tr.isOrphaned() || epoch != tr.connection().epoch()))
+        cursor.drop();
+    else
+        cursor.reset();   // closes; when the transaction already ended, only lets go of it
 }
 
 void Statement::Impl::releaseAll(bool freeStatement)
@@ -258,7 +266,9 @@ void Statement::Impl::releaseAll(bool freeStatement)
     inMeta.reset();
     outMeta.reset();
     columns.clear();
-    if (freeStatement)
+    if (stmt && lostHandles())
+        stmt.drop();
+    else if (freeStatement && !tr.isOrphaned())
         stmt.reset();
     else
         stmt.drop();
@@ -704,6 +714,8 @@ void Statement::setValue(const QString &name, const QVariant &value)
 void Statement::execute()
 {
     d->closeCursor();
+    if (d->tr.connectionLost())
+        throw noConnectionError();
     d->ensurePrepared();
     guardedOn(d->tr.connection(), [&] {
         Status st;
@@ -734,6 +746,10 @@ bool Statement::next()
     if (!d->cursor) {
         d->hasRow = false;
         return false;
+    }
+    if (d->tr.connectionLost()) {
+        d->closeCursor();
+        throw noConnectionError();
     }
     int r = 0;
     guardedOn(d->tr.connection(), [&] {

@@ -31,9 +31,21 @@ Transaction::~Transaction()
     }
 }
 
+bool Transaction::connectionLost() const
+{
+    return m_orphaned || m_connection.isLost();
+}
+
 void Transaction::endByConnection(bool connectionGone)
 {
-    m_tra.reset();   // rolls back; a failed rollback only lets go of the handle
+    // A lost attachment is never asked again (the client may wait on it for
+    // ever); the server drops the work with the attachment.
+    if (m_orphaned)
+        m_tra.drop();
+    else if (m_connection.isLost())
+        m_tra.drop();
+    else
+        m_tra.reset();   // rolls back; a failed rollback only lets go of the handle
     if (connectionGone)
         m_orphaned = true;
 }
@@ -71,6 +83,8 @@ void Transaction::commit()
 {
     if (!m_tra)
         return;
+    if (connectionLost())
+        throw noConnectionError();
     guardedOn(m_connection, [&] {
         Status st;
         m_tra->commit(st.get());
@@ -82,6 +96,8 @@ void Transaction::commitRetaining()
 {
     if (!m_tra)
         return;
+    if (connectionLost())
+        throw noConnectionError();
     guardedOn(m_connection, [&] {
         Status st;
         m_tra->commitRetaining(st.get());
@@ -92,6 +108,10 @@ void Transaction::rollback()
 {
     if (!m_tra)
         return;
+    if (connectionLost()) {
+        m_tra.drop();
+        return;
+    }
     // A transaction that cannot even be rolled back (connection lost) is gone
     // all the same: the owner lets go of it when the failure leaves.
     TransactionHandle tra = std::move(m_tra);
@@ -106,6 +126,10 @@ void Transaction::rollbackRetaining()
 {
     if (!m_tra)
         return;
+    if (connectionLost()) {
+        m_tra.drop();   // its work is gone with the attachment
+        return;
+    }
     guardedOn(m_connection, [&] {
         Status st;
         m_tra->rollbackRetaining(st.get());
