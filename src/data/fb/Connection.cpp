@@ -4,7 +4,6 @@
 #include "data/fb/Transaction.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QRegularExpression>
 #include <ibase.h>
 
@@ -125,12 +124,6 @@ void Connection::attach(const QString &databaseName, const ConnectParams &params
     ++m_epoch;
 }
 
-bool Connection::isLostEpoch(quint64 epoch) const
-{
-    return (m_lost && epoch == m_epoch)
-           || std::find(m_lostEpochs.begin(), m_lostEpochs.end(), epoch) != m_lostEpochs.end();
-}
-
 void Connection::ping()
 {
     if (!m_attachment || m_lost)
@@ -163,10 +156,7 @@ void Connection::close()
         return;
     for (Transaction *t : m_transactions)
         t->endByConnection(false);
-    // A lost attachment is let go of without asking the server (the client
-    // may wait on it for ever); the server has ended it or will.
-    if (m_lost)
-        m_lostEpochs.push_back(m_epoch);
+    // A lost one was closed on this side when it was found lost: the detach fails at once.
     m_attachment.reset();   // detaches; a failed detach only lets go of the handle
     m_lost = false;
     ++m_epoch;

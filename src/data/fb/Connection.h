@@ -53,9 +53,6 @@ public:
     // stopped, network broken, attachment or database shut down). It stays
     // lost until opened again; close() still lets go of it.
     bool isLost() const { return m_lost; }
-    // Whether the attachment of that epoch() was lost: its handles are
-    // abandoned, never touched again.
-    bool isLostEpoch(quint64 epoch) const;
     // Called once, when the attachment is first found lost, from inside the
     // failing call (before its fb::Error leaves): it must not close or open
     // this connection.
@@ -93,7 +90,6 @@ private:
     QString m_databaseName;
     quint64 m_epoch = 0;
     bool m_lost = false;
-    std::vector<quint64> m_lostEpochs;
     std::function<void(const Error &)> m_lossHandler;
     std::vector<Transaction *> m_transactions;   // registered by Transaction itself
 };

@@ -161,8 +161,6 @@ struct Statement::Impl
     void parse(const QString &text);
     void releaseAll(bool freeStatement);
     void closeCursor();
-    // The handles belong to a lost server attachment: never touched again.
-    bool lostHandles() const { return !tr.isOrphaned() && tr.connection().isLostEpoch(epoch); }
     void ensurePrepared();
     void doPrepare();
     static std::vector<Column> describeOutput(Firebird::IMessageMetadata *outMeta);
@@ -249,13 +247,7 @@ void Statement::Impl::closeCursor()
 {
     hasRow = false;
     pendingSingleton = false;
-    // A lost attachment is never asked again: the client may wait on it for ever.
-    if (cursor && lostHandles())
-        cursor.drop();
-    else if (cursor && (tr.isOrphaned() || epoch != tr.connection().epoch()))
-        cursor.drop();
-    else
-        cursor.reset();   // closes; when the transaction already ended, only lets go of it
+    cursor.reset();   // closes; when the transaction already ended, only lets go of it
 }
 
 void Statement::Impl::releaseAll(bool freeStatement)
@@ -266,9 +258,7 @@ void Statement::Impl::releaseAll(bool freeStatement)
     inMeta.reset();
     outMeta.reset();
     columns.clear();
-    if (stmt && lostHandles())
-        stmt.drop();
-    else if (freeStatement && !tr.isOrphaned())
+    if (freeStatement)
         stmt.reset();
     else
         stmt.drop();

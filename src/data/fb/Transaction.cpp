@@ -38,11 +38,9 @@ bool Transaction::connectionLost() const
 
 void Transaction::endByConnection(bool connectionGone)
 {
-    // A lost attachment is never asked again (the client may wait on it for
-    // ever); the server drops the work with the attachment.
-    if (m_orphaned)
-        m_tra.drop();
-    else if (m_connection.isLost())
+    // Nothing to roll back on a lost attachment: the server drops the work
+    // with it.
+    if (connectionLost())
         m_tra.drop();
     else
         m_tra.reset();   // rolls back; a failed rollback only lets go of the handle

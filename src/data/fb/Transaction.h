@@ -40,7 +40,6 @@ public:
     Connection &connection() const { return m_connection; }
     // Its connection's attachment was found lost, or its connection object is gone.
     bool connectionLost() const;
-    bool isOrphaned() const { return m_orphaned; }
     const Options &options() const { return m_options; }
     // Starts the transaction when needed.
     Firebird::ITransaction *handle();
