@@ -1,6 +1,7 @@
 #include "app/TForm_1HV2.h"
 
 #include "Version.h"
+#include "app/ConnectionKeeper.h"
 #include "chart/ui/ChartLegend.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "chart/ui/TForm_Opcje.h"
@@ -26,6 +27,9 @@
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/DatasetModel.h"
+#include "data/fb/Transaction.h"
 #include "invoicing/ui/TForm_Faktury.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Klienci.h"
@@ -40,6 +44,7 @@
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "statistics/ui/TForm_Statystyka.h"
+#include "ui/WaitCursor.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WindowPlacement.h"
 
@@ -57,6 +62,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -134,12 +140,26 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_databaseChoiceTimer.setInterval(100);
     connect(&m_databaseChoiceTimer, &QTimer::timeout, this, &TForm_1HV2::databaseChoiceTimeout);
 
+    // Told from inside the failing call: the window's own work waits for the event loop.
+    m_keeper = new ConnectionKeeper(*m_session, this);
+    m_session->setLossHandler([this] {
+        QMetaObject::invokeMethod(this, &TForm_1HV2::connectionLost, Qt::QueuedConnection);
+    });
+    m_session->setRestoredHandler([this] {
+        m_restorePending = true;
+        QMetaObject::invokeMethod(this, &TForm_1HV2::connectionRestored, Qt::QueuedConnection);
+    });
+
     refreshStatus();
     UpdateActions();
 }
 
 TForm_1HV2::~TForm_1HV2()
 {
+    m_session->setLossHandler({});
+    m_session->setRestoredHandler({});
+    m_keeper->stop();
+    m_keeper->watch(false);
     emit chartConnectionClosing();
     m_firstStartTimer.stop();
     m_databaseChoiceTimer.stop();
@@ -294,6 +314,12 @@ void TForm_1HV2::createActions()
     a = connected(makeAction("aKopiaDB", QStringLiteral("Kopia bazy danych"), QStringLiteral("Kopia bazy danych"),
                              themed(this, "document-save", SP::SP_DialogSaveButton)));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onKopiaDB);
+    // Enabled while not connected: after a lost connection or a failed start.
+    m_aPolaczPonownie = makeAction("aPolaczPonownie", QStringLiteral("Połącz ponownie"),
+                                   QStringLiteral("Połącz ponownie z bazą danych"),
+                                   themed(this, "network-connect", SP::SP_BrowserReload));
+    m_aPolaczPonownie->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+    connect(m_aPolaczPonownie, &QAction::triggered, this, &TForm_1HV2::onPolaczPonownie);
 
     a = makeAction("aOProgramie", QStringLiteral("O Programie..."), {},
                    themed(this, "help-about", SP::SP_MessageBoxInformation));
@@ -432,6 +458,8 @@ void TForm_1HV2::createMenus()
     m->addSeparator();
     m->addAction(m_aWyborDB);
     m->addAction(act("aKopiaDB"));
+    m->addSeparator();
+    m->addAction(m_aPolaczPonownie);
 
     for (QMenu *menu : bar->findChildren<QMenu *>())
         menu->setToolTipsVisible(true);
@@ -692,6 +720,7 @@ void TForm_1HV2::UpdateActions()
     m_aDodaj->setEnabled(connected
                          && (m_newBookingRule ? m_newBookingRule() : m_range.selection().allowsNewBooking()));
     m_aWyborDB->setEnabled(true);
+    m_aPolaczPonownie->setEnabled(!connected && m_state != ConnectionState::Connecting);
     refreshCheckInTicks(booking ? m_range.selection().bookingId : 0);
 }
 
@@ -873,6 +902,12 @@ bool TForm_1HV2::Connect()
     }
 
     if (failure.isEmpty() && m_session->isConnected()) {
+        m_lost = false;
+        m_restorePending = false;
+        m_keeper->stop();
+        m_keeper->setServer(m_connection.remote ? m_connection.host : QString());
+        m_keeper->watch(true);
+        m_panels[4]->clear();
         setConnectionState(ConnectionState::Connected);
         LoadPropertyData();
         refreshCaption();
@@ -919,6 +954,11 @@ void TForm_1HV2::databaseChoiceTimeout()
 
 void TForm_1HV2::Disconnect()
 {
+    m_keeper->stop();
+    m_keeper->watch(false);
+    m_lost = false;
+    m_restorePending = false;
+    m_panels[4]->clear();
     emit chartConnectionClosing();
     m_chartHost->hide();
     m_chartPanel->hide();
@@ -1278,6 +1318,127 @@ void TForm_1HV2::onKopiaDB()
     SaveSettings();
     Connect();
     UpdateActions();
+}
+
+// ------------------------------------------------------------------ lost connection
+
+QString TForm_1HV2::connectionLostText(const QString &where)
+{
+    return QStringLiteral("Utracono połączenie z bazą danych (%1).\n\n"
+                          "Zmiany, które nie zostały jeszcze zapisane, nie są w bazie danych. "
+                          "Program połączy się ponownie sam, gdy baza danych znów będzie dostępna; "
+                          "możesz też wybrać: Ustawienia >> Połącz ponownie.")
+        .arg(where);
+}
+
+QString TForm_1HV2::connectionLostStatus()
+{
+    return QStringLiteral("Utracono połączenie z bazą danych, ponawiam próbę co %1 s")
+        .arg(ConnectionKeeper::kRetryMs / 1000);
+}
+
+void TForm_1HV2::connectionLost()
+{
+    // Back already (an editor reconnected at once), or told before.
+    if (m_lost || !m_session->canReconnect() || m_session->isConnected())
+        return;
+    m_lost = true;
+    if (m_state == ConnectionState::Connected)
+        m_bookingBeforeLoss = m_range.selection().bookingId;
+    emit chartConnectionClosing();
+    m_chartHost->hide();
+    m_chartPanel->hide();
+    setConnectionState(ConnectionState::NotConnected);
+    m_panels[4]->setText(connectionLostStatus());
+    UpdateActions();
+    m_keeper->watch(false);
+    m_keeper->setServer(m_connection.remote ? m_connection.host : QString());
+    m_keeper->start();
+    const QString where = m_connection.remote ? QStringLiteral("serwer %1").arg(m_connection.host)
+                                              : QStringLiteral("plik %1").arg(m_connection.database);
+    if (TDM::exists())
+        TDM::instance().ReportError(QStringLiteral("U1.UPB.0"),
+                                    QStringLiteral("Utracono połączenie z bazą danych: %1").arg(m_session->databaseName()));
+    if (!m_session->lossTold()) {
+        m_session->setLossTold();
+        Prompts::instance().warn(appTitle(), connectionLostText(where));
+    }
+}
+
+void TForm_1HV2::connectionRestored()
+{
+    if (!m_restorePending || !m_session->isConnected())
+        return;
+    m_restorePending = false;
+    m_lost = false;
+    m_keeper->stop();
+    m_keeper->watch(true);
+    setConnectionState(ConnectionState::Connected);
+    m_panels[4]->setText(QStringLiteral("Połączenie z bazą danych przywrócone o %1")
+                             .arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
+    if (TDM::exists())
+        TDM::instance().log().write(QStringLiteral("Przywrócono połączenie:"), m_session->databaseName());
+    LoadPropertyData();
+    refreshCaption();
+    const qint64 booking = m_bookingBeforeLoss;
+    m_bookingBeforeLoss = 0;
+    ReloadChart(true, booking);
+    reopenOpenLists();
+    UpdateActions();
+}
+
+void TForm_1HV2::reopenOpenLists()
+{
+    // The chart is this window's own and has been reloaded; the lists of the
+    // windows open over it read their rows again, each on its current record.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == this || !top->isVisible())
+            continue;
+        for (fb::DatasetModel *model : top->findChildren<fb::DatasetModel *>()) {
+            fb::Dataset *dataset = model->dataset();
+            if (!dataset || dataset->isEditing() || dataset->sqlText().trimmed().isEmpty()
+                || &dataset->transaction().connection() != &m_session->connection())
+                continue;
+            try {
+                dataset->refresh();
+            } catch (const std::exception &e) {
+                if (TDM::exists())
+                    TDM::instance().log().write(QStringLiteral("U1.POL.0"), errorMessage(e));
+            }
+        }
+    }
+}
+
+void TForm_1HV2::onPolaczPonownie()
+{
+    if (m_session->isConnected())
+        return;
+    if (!m_session->canReconnect()) {
+        // Never connected since the start or the database choice: the ordinary way.
+        Connect();
+        UpdateActions();
+        return;
+    }
+    QString failure;
+    {
+        WaitCursor wait;
+        setConnectionState(ConnectionState::Connecting);
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        failure = m_keeper->reconnectNow();
+    }
+    if (failure.isEmpty()) {
+        connectionRestored();
+        return;
+    }
+    setConnectionState(ConnectionState::NotConnected);
+    UpdateActions();
+    Prompts::instance().warn(appTitle(), QStringLiteral("Nie można połączyć się z bazą danych:\n\n%1\n\n"
+                                                        "Program nadal będzie próbował połączyć się sam co %2 s.")
+                                             .arg(failure)
+                                             .arg(ConnectionKeeper::kRetryMs / 1000));
+    if (m_lost)
+        m_keeper->start();
 }
 
 // ------------------------------------------------------------------ help

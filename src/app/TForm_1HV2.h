@@ -30,6 +30,7 @@ class QUrl;
 namespace hv {
 
 class ChartLegend;
+class ConnectionKeeper;
 class FirstStepsPanel;
 class Session;
 class TForm_Instrukcja;
@@ -65,6 +66,12 @@ public:
     void SavePropertyData();
 
     ConnectionState connectionState() const { return m_state; }
+    // The connection was found lost and is not back yet (quiet attempts run).
+    bool isConnectionLost() const { return m_lost; }
+    ConnectionKeeper &connectionKeeper() { return *m_keeper; }
+    // Texts the user is told when the connection goes and comes back.
+    static QString connectionLostText(const QString &where);
+    static QString connectionLostStatus();
     bool isConnected() const { return m_state == ConnectionState::Connected; }
 
     Session &session() { return *m_session; }
@@ -153,6 +160,7 @@ private slots:
     void onParametry();
     void onWyborDB();
     void onKopiaDB();
+    void onPolaczPonownie();
     void onOProgramie();
     void onLegenda();
     void onInstrukcja();
@@ -182,6 +190,12 @@ private:
     void firstStartTimeout();
     void databaseChoiceTimeout();
     void setConnectionState(ConnectionState state);
+    // A failure somewhere found the attachment gone; what the user sees follows here.
+    void connectionLost();
+    // The session is attached again (by a quiet attempt, the user or an editor).
+    void connectionRestored();
+    // The grids of the windows open now read their lists again.
+    void reopenOpenLists();
     void refreshStatus();
     void refreshCaption();
     void checkRangeModeAction();
@@ -211,6 +225,11 @@ private:
     ConnectionState m_state = ConnectionState::NotConnected;
     bool m_started = false;
     bool m_settingPickers = false;
+    bool m_lost = false;              // lost and not back yet
+    bool m_restorePending = false;    // reconnected; the window not yet refreshed
+    qint64 m_bookingBeforeLoss = 0;   // selected again once back
+    ConnectionKeeper *m_keeper = nullptr;
+    QAction *m_aPolaczPonownie = nullptr;
 
     UrlOpener m_urlOpener;
     TForm_Instrukcja *m_guide = nullptr;

@@ -187,7 +187,8 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirCaptions)
                            "Zakres - 2 miesiące", "Zakres - 3 miesiące", "-", "Przeładuj", "-",
                            "Legenda grafiku..."}));
     EXPECT_EQ(menuItems(menus[3]),
-              (QStringList{"Opcje", "Parametry", "-", "Wybór bazy danych", "Kopia bazy danych"}));
+              (QStringList{"Opcje", "Parametry", "-", "Wybór bazy danych", "Kopia bazy danych", "-",
+                           "Połącz ponownie"}));
     EXPECT_EQ(menuItems(menus[4]), (QStringList{"O Programie...", "Instrukcja", "-", "Programy na zamówienie"}));
 
     EXPECT_EQ(actionNames(menus[0]->actions()).mid(0, 3), (QStringList{"aDodaj", "aEdytuj", "aUsun"}));
@@ -251,7 +252,7 @@ TEST_F(MainWindowTest, OnlyTheAlwaysActionsAreEnabledWhileNotConnected)
 {
     makeWindow();
     // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aWyborDB",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aPolaczPonownie", "aWyborDB",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     auto *meldunek = window->findChild<QMenu *>("mMeldunek");
     ASSERT_NE(meldunek, nullptr);
@@ -985,7 +986,7 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
     EXPECT_FALSE(window->chartHost()->isVisible());
     EXPECT_FALSE(window->session().isConnected());
     // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aWyborDB",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aPolaczPonownie", "aWyborDB",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     EXPECT_EQ(reloads, 0);
     window->ReloadChart(false, 0);
