@@ -337,7 +337,7 @@ TEST(Fa3Builder, RefusesWithPolishReasons)
         {"plane non-character", [](Fa3Invoice &i) { i.town += QString::fromUcs4(U"\U0001FFFE"); },
          "Miejscowość wystawienia zawiera znak niedozwolony w KSeF (U+1FFFE)."},
         {"C0 control", [](Fa3Invoice &i) { i.seller.name += QChar(0x01); }, "Nazwa sprzedawcy zawiera znak niedozwolony"},
-        {"too long", [](Fa3Invoice &i) { i.number = QString(257, u'1'); }, "Numer faktury jest za długi dla KSeF"},
+        {"too long", [](Fa3Invoice &i) { i.number = QString(257, u'1'); }, "Numer faktury: tekst za długi dla KSeF (więcej niż 256 znaków)."},
         {"JST", [](Fa3Invoice &i) { i.buyer.jst = 0; }, "Znaczniki JST i GV"},
     };
     for (const Case &c : cases) {
@@ -355,6 +355,22 @@ TEST(Fa3Builder, RefusesWithPolishReasons)
     bad.buyer.address.clear();
     bad.lines.clear();
     EXPECT_EQ(buildFa3(bad).reasons.size(), 3) << buildFa3(bad).reasons.join(u'\n').toStdString();
+}
+
+TEST(Fa3Builder, RefusesAFileLargerThanKsefTakes)
+{
+    Fa3Invoice inv = companyInvoice();
+    const Fa3Line big = stay("Pobyt", "8", "100.00");
+    inv.lines = QList<Fa3Line>(2000, big);
+    for (Fa3Line &l : inv.lines)
+        l.name = QString(480, u'x');   // with the period: 504 of the 512 characters P_7 takes
+    const Fa3Outcome out = buildFa3(inv);
+    EXPECT_FALSE(out.ok());
+    EXPECT_TRUE(out.xml.isEmpty());
+    ASSERT_EQ(out.reasons.size(), 1) << out.reasons.join(u' ').left(300).toStdString();
+    EXPECT_TRUE(out.reasons[0].contains(QStringLiteral("a KSeF przyjmuje najwyżej 1000000"))) << out.reasons[0].toStdString();
+    inv.lines.resize(1000);   // about half a megabyte
+    EXPECT_TRUE(buildFa3(inv).ok());
 }
 
 TEST(Fa3Builder, TextIsCollapsedAsTheSchemaReadsIt)

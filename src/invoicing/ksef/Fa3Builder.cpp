@@ -17,6 +17,8 @@ namespace hv::invoicing::ksef {
 
 namespace {
 
+constexpr qsizetype kMaxFileBytes = 1000000;
+
 const QString kQuoteOpen = QStringLiteral("\u201E");
 const QString kQuoteClose = QStringLiteral("\u201D");
 
@@ -58,7 +60,7 @@ public:
             }
         }
         if (t.size() > maxLength)
-            fault(QStringLiteral("%1 jest za długi dla KSeF: więcej niż %2 znaków.").arg(what).arg(maxLength));
+            fault(QStringLiteral("%1: tekst za długi dla KSeF (więcej niż %2 znaków).").arg(what).arg(maxLength));
         return t;
     }
 
@@ -455,7 +457,14 @@ Fa3Outcome buildFa3(const Fa3Invoice &invoice)
         outcome.reasons = checker.reasons;
         return outcome;
     }
-    outcome.xml = write(invoice, values);
+    const QByteArray xml = write(invoice, values);
+    // KSeF takes a file of at most 1 000 000 bytes when it has no attachments.
+    if (xml.size() > kMaxFileBytes) {
+        outcome.reasons.append(QStringLiteral("Plik faktury ma %1 bajtów, a KSeF przyjmuje najwyżej %2: "
+                                              "podziel sprzedaż na kilka faktur.").arg(xml.size()).arg(kMaxFileBytes));
+        return outcome;
+    }
+    outcome.xml = xml;
     outcome.sha256 = QCryptographicHash::hash(outcome.xml, QCryptographicHash::Sha256);
     return outcome;
 }

@@ -45,7 +45,7 @@ enum class ExemptionSource { Act, Directive, Other };
 
 struct Fa3Line
 {
-    QString name;             // P_7: NAZWA1 and NAZWA2 joined by the caller or here (name2)
+    QString name;             // NAZWA1 and NAZWA2: P_7 holds both, joined with a space
     QString name2;
     QString pkwiu;
     QString vatRate;          // SVAT as stored
