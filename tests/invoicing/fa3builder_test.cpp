@@ -7,7 +7,9 @@
 #include "support/KsefSchema.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
@@ -108,6 +110,7 @@ Fa3Invoice exemptAndReceipt()
     Fa3Invoice inv = companyInvoice();
     inv.lines = {stay("Pobyt, pokój 12", "23", "123.00"), stay("Kurs narciarski", "zw", "300.00"),
                  stay("Śniadania", "8 %", "100.005")};
+    inv.lines[0].pkwiu = QStringLiteral("55.10.10.0");
     inv.exemptionBasis = QStringLiteral("art. 43 ust. 1 pkt 26 lit. a ustawy o VAT");
     inv.exemptionSource = ExemptionSource::Act;
     inv.receipt = true;
@@ -286,6 +289,7 @@ TEST(Fa3Builder, ExemptLineMixedRatesAndReceipt)
     EXPECT_FALSE(f.contains(QStringLiteral("Faktura/Fa/Adnotacje/Zwolnienie/P_19N")));
     EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/FP")), QStringLiteral("1"));
     EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/FaWiersz/P_12")), QStringList({"23", "zw", "8"}));
+    EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/FaWiersz/PKWiU")), QStringList({"55.10.10.0"}));
     EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/FaWiersz/P_11A")), QStringList({"123.00", "300.00", "100.01"}));
 
     // The other sources of the basis go to their own fields.
@@ -371,6 +375,23 @@ TEST(Fa3Builder, RefusesAFileLargerThanKsefTakes)
     EXPECT_TRUE(out.reasons[0].contains(QStringLiteral("a KSeF przyjmuje najwyżej 1000000"))) << out.reasons[0].toStdString();
     inv.lines.resize(1000);   // about half a megabyte
     EXPECT_TRUE(buildFa3(inv).ok());
+}
+
+TEST(Fa3Builder, AMissingSchemaSaysWhereTheMinistryPublishesIt)
+{
+    QTemporaryDir empty;
+    const QByteArray kept = qgetenv("HV_KSEF_SCHEMA_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("HV_KSEF_SCHEMA_DIR");
+    qputenv("HV_KSEF_SCHEMA_DIR", empty.path().toUtf8());
+    const QString why = ksefSchemaMissing();
+    if (wasSet)
+        qputenv("HV_KSEF_SCHEMA_DIR", kept);
+    else
+        qunsetenv("HV_KSEF_SCHEMA_DIR");
+    EXPECT_TRUE(why.contains(empty.path())) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("https://github.com/CIRFMF/ksef-docs"))) << why.toStdString();
+    EXPECT_EQ(ksefSchemaDir(), wasSet ? QDir::cleanPath(QString::fromUtf8(kept))
+                                      : QDir::cleanPath(QStringLiteral(HV_SOURCE_DIR "/../shared/ksef")));
 }
 
 TEST(Fa3Builder, TextIsCollapsedAsTheSchemaReadsIt)
