@@ -50,9 +50,14 @@ TEST(TaxIds, NipChecksum)
         {"5260001127", false},    // wrong check digit
         {"6760001110", false},    // checksum 10 is never valid
         {"526000112", false}, {"52600011288", false}, {"", false}, {"52600O1128", false}, {"DE5260001128", false},
+        {"0000000000", false},    // the checksum holds, but no tax office is 000
+        {"0123456789", false}, {"1000000006", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isValidNip(QString::fromLatin1(c.nip)), c.valid) << c.nip;
+    // What the structured invoice carries: the ten digits alone.
+    EXPECT_EQ(nipDigits(QStringLiteral("pl 526-000-11-28")), QStringLiteral("5260001128"));
+    EXPECT_EQ(nipDigits(QStringLiteral("5260001127")), QString());
 }
 
 TEST(TaxIds, PeselChecksum)
