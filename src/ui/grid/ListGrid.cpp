@@ -483,11 +483,15 @@ int ListGrid::findRow(const QString &text, int from, bool wrap) const
         // Rows not read yet: a column shown as stored is searched by the
         // database from the top; any other is read on block by block.
         const GridColumn *c = findColumn(m_currentField);
-        if (start == 0 && c && !c->format) {
+        const int f = c ? m_dataset->fieldIndex(c->field) : -1;
+        const fb::FieldType type = f >= 0 ? m_dataset->field(f).info.type : fb::FieldType::Other;
+        const bool asStored = c && !c->format && f >= 0 && m_dataset->field(f).kind == fb::FieldKind::Data
+                              && (type == fb::FieldType::String || type == fb::FieldType::Integer
+                                  || type == fb::FieldType::SmallInt || type == fb::FieldType::BigInt);
+        if (start == 0 && asStored) {
             try {
                 const int row = m_dataset->findStartingWith(c->field, text);
-                if (row >= 0 && matches(row))
-                    return row;
+                return row >= 0 && matches(row) ? row : -1;
             } catch (const fb::Error &) {
                 return -1;   // a search that cannot be run finds nothing
             }
