@@ -21,11 +21,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -52,17 +55,19 @@ qint64 peakKb()
     return 0;
 }
 
-// Notes when the grid's viewport has been painted.
+// Calls done once the grid's viewport has finished its first paint.
 class PaintWatch : public QObject
 {
 public:
-    bool painted = false;
+    std::function<void()> done;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            painted = true;
+        if (event->type() == QEvent::Paint && done) {
+            // Queued: the paint itself counts.
+            QTimer::singleShot(0, this, [f = std::exchange(done, nullptr)] { f(); });
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -87,17 +92,18 @@ int clientsScreen(const QStringList &args)
         PaintWatch watch;
         window.grid()->viewport()->installEventFilter(&watch);
         for (int run = 0; run <= kRuns; ++run) {   // the first run warms up
-            watch.painted = false;
+            bool painted = false;
             double seconds = 0;
             const auto start = Clock::now();
-            QTimer::singleShot(0, &window, [&] {
-                window.repaint();
+            watch.done = [&] {
+                painted = true;
                 seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 rows = window.dataset()->rowCount();
                 window.reject();
-            });
+            };
+            QTimer::singleShot(10000, &window, [&] { window.reject(); });   // never painted: a failed run
             window.execute(TForm_Klienci::ListMode, 0);
-            allPainted = allPainted && watch.painted;
+            allPainted = allPainted && painted;
             if (run > 0)
                 times.push_back(seconds);
         }
@@ -123,11 +129,19 @@ struct Screen
 Screen measure(const QString &database)
 {
     Screen s;
+    // A copy: this process may hold the database open itself (the embedded
+    // engine lets one process at a time open a file).
+    QTemporaryDir dir(bench::cacheFolder() + QStringLiteral("/screen-XXXXXX"));
+    const QString copy = dir.filePath(database);
+    if (!dir.isValid() || !QFile::copy(bench::databasePath(database), copy)) {
+        s.error = QStringLiteral("cannot copy %1").arg(database);
+        return s;
+    }
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--cache"), bench::cacheFolder(), QStringLiteral("--child"), QStringLiteral("clients-screen"),
-             bench::databasePath(database)});
+             copy});
     if (!p.waitForFinished(300000) || p.exitCode() != 0) {
         s.error = QStringLiteral("the child for %1 failed").arg(database);
         return s;

@@ -24,7 +24,6 @@ void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, const QStr
     grid->freeze();
     dataset->suspendAfterScroll();
     try {
-        dataset->fetchAll();   // a list read in blocks prints whole
         report::FbReportDataset rows(*dataset);
         report::ReportSources sources;
         sources.datasets.insert(datasetName, &rows);
