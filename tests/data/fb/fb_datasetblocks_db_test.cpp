@@ -174,9 +174,19 @@ TEST_F(DatasetBlocksDb, LocatingReadsOnlyUpToTheRecordAndRefreshReturnsToIt)
     EXPECT_EQ(ds.currentId(), 150);
 
     // Reopening (as after a reconnection) comes back to the record.
-    ds.refresh();
+    DatasetModel model(&ds);
+    QSignalSpy failed(&model, &DatasetModel::fetchFailed);
+    EXPECT_TRUE(model.reopen());
     EXPECT_EQ(ds.currentId(), 150);
     EXPECT_LT(ds.rowCount(), kRows);
+    EXPECT_EQ(failed.count(), 0);
+
+    // A select that cannot run any more is told, not thrown into the view.
+    ds.close();
+    ds.setSql(QStringLiteral("select ID, NAZWA from FBT_LISTA_GONE order by ID"));
+    EXPECT_FALSE(model.reopen());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
 }
 
 TEST_F(DatasetBlocksDb, FindsTheFirstRecordBeginningWithTheTextByStatement)
