@@ -698,13 +698,16 @@ bool Dataset::canFetchMore() const
     return m_cursorOpen && (m_state == State::Browse || m_state == State::Edit);
 }
 
+// Long reads go in chunks: the rows are never held twice over.
+static constexpr int kReadChunk = 4096;
+
 int Dataset::readRows(int limit)
 {
     if (!canFetchMore())
         return 0;
     // Read first, announced after: a view is told of whole rows only.
     std::vector<Row> read;
-    read.reserve(size_t(std::min(limit, 4096)));
+    read.reserve(size_t(std::min(limit, kReadChunk)));
     Statement &sel = *m_select;
     try {
         while (int(read.size()) < limit) {
@@ -731,10 +734,8 @@ int Dataset::readRows(int limit)
     const int first = int(m_rows.size());
     const int last = first + int(read.size()) - 1;
     emit rowsAboutToBeInserted(first, last);
-    for (const Row &row : read) {
-        m_rows.appendRow();
-        m_rows.assignRow(m_rows.size() - 1, row);
-    }
+    for (Row &row : read)
+        std::move(row.begin(), row.end(), m_rows.appendRow());
     emit rowsInserted(first, last);
     computeExtras(first, last);
     emit dataChanged();
@@ -743,19 +744,19 @@ int Dataset::readRows(int limit)
 
 int Dataset::fetchMore()
 {
-    return readRows(m_fetchBlock > 0 ? m_fetchBlock : std::numeric_limits<int>::max());
+    return readRows(m_fetchBlock > 0 ? m_fetchBlock : kReadChunk);
 }
 
 void Dataset::fetchAll()
 {
     while (canFetchMore())
-        readRows(std::numeric_limits<int>::max());
+        readRows(kReadChunk);
 }
 
 bool Dataset::fetchTo(int row)
 {
     while (row >= int(m_rows.size()) && canFetchMore())
-        readRows(std::max(m_fetchBlock, row + 1 - int(m_rows.size())));
+        readRows(std::max(m_fetchBlock, std::min(kReadChunk, row + 1 - int(m_rows.size()))));
     return row >= 0 && row < int(m_rows.size());
 }
 
