@@ -988,6 +988,10 @@ TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
         EXPECT_EQ(grid->searchText(), "Zi");
         EXPECT_EQ(currentId(), 5);
         EXPECT_EQ(ds->rowCount(), read);
+        // Next match (F3): none past Zieliński nor above it; the rest of the list is not read for that.
+        EXPECT_FALSE(grid->findNext());
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_LT(ds->rowCount(), kTotal);
 
         // Sorting keeps the client: in descending order it stands after the lower-case and Ł names and every Zz.
         QHeaderView *h = grid->horizontalHeader();

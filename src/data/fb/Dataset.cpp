@@ -868,51 +868,110 @@ int Dataset::rowOfId(qint64 id)
     return -1;
 }
 
-int Dataset::findStartingWith(const QString &fieldName, const QString &text)
+int Dataset::findStartingWith(const QString &fieldName, const QString &text, int from)
 {
     checkOpen();
     const int f = fieldIndex(fieldName);
     if (f < 0 || f >= m_dataFieldCount || text.isEmpty())
         return -1;
+    from = std::max(from, 0);
     const FieldType type = m_fields[size_t(f)].info.type;
     const auto matches = [&](int r) {
         const QVariant &v = m_rows[size_t(r)][size_t(f)];
         return v.isValid() && v.toString().startsWith(text, Qt::CaseInsensitive);
     };
-    for (int r = 0; r < rowCount(); ++r)
-        if (matches(r))
-            return r;
-    if (!canFetchMore())
+    const auto scan = [&](int first) {
+        for (int r = std::max(first, from); r < rowCount(); ++r)
+            if (matches(r))
+                return r;
         return -1;
+    };
+    int found = scan(from);
+    if (found >= 0 || !canFetchMore())
+        return found;
+
     OrderKey key;
     if (m_idField >= 0 && orderKey(key) && (type == FieldType::String || isIntegerType(type))) {
         const QString column = outputColumn(f);
         const QString shown = type == FieldType::String ? column : QStringLiteral("cast(%1 as varchar(24))").arg(column);
-        QString where = QStringLiteral("upper(%1) starting with upper(:HV_TEXT)").arg(shown);
-        QVariantMap own{{QStringLiteral("HV_TEXT"), text}};
-        // Ordered by this text column ascending: every spelling of the text
-        // sorts at or after its capitals (binary collation), which lets an
-        // index start there.
-        if (key.field == f && !key.descending && type == FieldType::String) {
-            where += QStringLiteral(" and %1 >= :HV_LOW").arg(column);
-            own.insert(QStringLiteral("HV_LOW"), text.toUpper());
-        }
-        try {
+        // The first match whose order value is at or past (strictly: past)
+        // that of the last row read; 0 when none, -1 when the order cannot say.
+        const auto firstMatch = [&](const QVariant &last, bool strict) -> qint64 {
+            QStringList where{QStringLiteral("upper(%1) starting with upper(:HV_TEXT)").arg(shown)};
+            QVariantMap own{{QStringLiteral("HV_TEXT"), text}, {QStringLiteral("HV_LAST"), last}};
+            // Nulls come first in an ascending order and last in a descending one.
+            if (!m_rows.empty()) {
+                if (!last.isValid() && key.descending) {
+                    if (strict)
+                        return -1;
+                    where << QStringLiteral("%1 is null").arg(key.column);
+                } else if (!last.isValid()) {
+                    if (strict)
+                        where << QStringLiteral("%1 is not null").arg(key.column);
+                } else if (key.descending) {
+                    where << QStringLiteral("(%1 %2 :HV_LAST or %1 is null)").arg(key.column, strict ? "<" : "<=");
+                } else {
+                    where << QStringLiteral("%1 %2 :HV_LAST").arg(key.column, strict ? ">" : ">=");
+                }
+            }
+            // Ordered by this text column ascending: every spelling of the
+            // text sorts at or after its capitals (binary collation), which
+            // lets an index start there.
+            if (key.field == f && !key.descending && type == FieldType::String) {
+                where << QStringLiteral("%1 >= :HV_LOW").arg(column);
+                own.insert(QStringLiteral("HV_LOW"), text.toUpper());
+            }
             Statement &st = keyStatement(QStringLiteral("select first 1 %1 from %2 where %3 order by %4%5")
-                                             .arg(outputColumn(m_idField), derivedSelect(), where, key.column,
+                                             .arg(outputColumn(m_idField), derivedSelect(),
+                                                  where.join(QStringLiteral(" and ")), key.column,
                                                   key.descending ? QStringLiteral(" desc") : QString()),
                                          own);
             st.execute();
             if (!st.next())
-                return -1;
+                return 0;
             const qint64 id = st.toInt(0);
             st.close();
+            return id;
+        };
+        // Where the record stands; records of equal order value come in any
+        // order, so the match is the earliest of its run not read before.
+        const auto place = [&](qint64 id, int boundary) {
             int row = rowOfId(id);
-            // Records of equal order value come in any order: the list's first match is the earliest of its run.
-            for (int r = row - 1; r >= 0 && sameValue(m_rows[size_t(r)][size_t(key.field)], m_rows[size_t(row)][size_t(key.field)]); --r)
+            if (row < boundary)
+                return row;
+            const QVariant value = m_rows[size_t(row)][size_t(key.field)];
+            for (int r = row - 1; r >= boundary && sameValue(m_rows[size_t(r)][size_t(key.field)], value); --r)
                 if (matches(r))
                     row = r;
             return row;
+        };
+        try {
+            const QVariant last = m_rows.empty() ? QVariant() : m_rows[m_rows.size() - 1][size_t(key.field)];
+            const int boundary = rowCount();
+            qint64 id = firstMatch(last, false);
+            if (id == 0)
+                return -1;
+            if (id > 0) {
+                const int row = place(id, boundary);
+                if (row >= boundary || row < 0)
+                    return row;
+            }
+            // A read row sharing the last value matched (one before `from`):
+            // the rest of that run is read, then the rows past its value asked for.
+            while (canFetchMore() && sameValue(m_rows[m_rows.size() - 1][size_t(key.field)], last)) {
+                const int read = rowCount();
+                fetchMore();
+                if ((found = scan(read)) >= 0)
+                    return found;
+            }
+            if (!canFetchMore())
+                return -1;
+            // Every row of the last value is read now; those past it that were read did not match.
+            id = firstMatch(last, true);
+            if (id == 0)
+                return -1;
+            if (id > 0)
+                return place(id, boundary);
         } catch (const Error &e) {
             if (e.kind() == ErrorKind::Usage)
                 throw;

@@ -178,12 +178,12 @@ public:
     // Reads until row exists; false when the list is shorter.
     bool fetchTo(int row);
     bool isFullyFetched() const { return !m_cursorOpen; }
-    // The row of the first record in the list's order whose field (a text
-    // or integer column of the select) begins with text, letter case
-    // ignored; rows are read up to it. Found by a statement over the list's
-    // select when rows are left to read, so the rows before it are counted,
-    // not read. -1 when no record matches.
-    int findStartingWith(const QString &field, const QString &text);
+    // The row of the first record from row `from` on, in the list's order,
+    // whose field (a text or integer column of the select) begins with text,
+    // letter case ignored; rows are read up to it. Past the rows read it is
+    // found by a statement over the list's select, so the rows before it are
+    // counted, not read. -1 when no record matches.
+    int findStartingWith(const QString &field, const QString &text, int from = 0);
 
     // --- fields -------------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }

@@ -481,28 +481,31 @@ int ListGrid::findRow(const QString &text, int from, bool wrap) const
     }
     if (m_dataset->canFetchMore()) {
         // Rows not read yet: a column shown as stored is searched by the
-        // database from the top; any other is read on block by block.
+        // database past the rows read; any other is read on block by block.
         const GridColumn *c = findColumn(m_currentField);
         const int f = c ? m_dataset->fieldIndex(c->field) : -1;
         const fb::FieldType type = f >= 0 ? m_dataset->field(f).info.type : fb::FieldType::Other;
         const bool asStored = c && !c->format && f >= 0 && m_dataset->field(f).kind == fb::FieldKind::Data
                               && (type == fb::FieldType::String || type == fb::FieldType::Integer
                                   || type == fb::FieldType::SmallInt || type == fb::FieldType::BigInt);
-        if (start == 0 && asStored) {
+        if (asStored) {
+            int row = -1;
             try {
-                const int row = m_dataset->findStartingWith(c->field, text);
-                return row >= 0 && matches(row) ? row : -1;
+                row = m_dataset->findStartingWith(c->field, text, m_dataset->rowCount());
             } catch (const fb::Error &) {
                 return -1;   // a search that cannot be run finds nothing
             }
-        }
-        try {
-            for (int r = m_dataset->rowCount(); m_dataset->fetchTo(r); ++r) {
-                if (matches(r))
-                    return r;
+            if (row >= 0)
+                return matches(row) ? row : -1;
+        } else {
+            try {
+                for (int r = m_dataset->rowCount(); m_dataset->fetchTo(r); ++r) {
+                    if (matches(r))
+                        return r;
+                }
+            } catch (const fb::Error &) {
+                return -1;
             }
-        } catch (const fb::Error &) {
-            return -1;
         }
     }
     const int rows = m_dataset->rowCount();

@@ -233,4 +233,38 @@ TEST_F(DatasetBlocksDb, FindsTheFirstRecordBeginningWithTheTextByStatement)
     EXPECT_EQ(ds.rowCount(), kBlock);   // found nothing, read nothing
 }
 
+// "Next match" (F3): from the row after the current one on, every match in
+// the list's order once, the last one followed by none.
+TEST_F(DatasetBlocksDb, NextMatchesComeInTheListsOrder)
+{
+    for (const char *order : {"NAZWA", "NAZWA desc", "ID desc", "GRUPA"}) {
+        SCOPED_TRACE(order);
+        const QStringList sql = listSql(QString::fromLatin1(order), false);
+        const QString text = QStringLiteral("kow");
+        std::vector<QVariant> expected;
+        for (const auto &row : allRows(sql, 1))
+            if (row.second.toString().startsWith(text, Qt::CaseInsensitive))
+                expected.push_back(row.first);
+        Dataset ds(tr);
+        ds.setFetchBlock(kBlock);
+        ds.setSql(sql);
+        ds.open();
+        std::vector<QVariant> found;
+        int previous = -1;
+        for (int row = ds.findStartingWith(QStringLiteral("NAZWA"), text); row >= 0 && found.size() <= expected.size();
+             row = ds.findStartingWith(QStringLiteral("NAZWA"), text, row + 1)) {
+            EXPECT_GT(row, previous);
+            previous = row;
+            found.push_back(ds.value(row, 0).toLongLong());
+        }
+        // The same records, each once (a run of equal order values may come in another order).
+        ASSERT_EQ(found.size(), expected.size());
+        auto sorted = [](std::vector<QVariant> v) {
+            std::sort(v.begin(), v.end(), [](const QVariant &a, const QVariant &b) { return a.toLongLong() < b.toLongLong(); });
+            return v;
+        };
+        EXPECT_EQ(sorted(found), sorted(expected));
+    }
+}
+
 } // namespace
