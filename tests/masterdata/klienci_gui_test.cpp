@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -959,4 +960,85 @@ TEST_F(KlienciTest, PrintsTheListedClientsWithTheFilterAndStaysOnTheClient)
         EXPECT_FALSE(text.contains(QStringLiteral("Łukasiewicz Ewa")));
     });
     AppPaths::setProgramFolderOverride(QString());
+}
+
+// A long list is read a block at a time: scrolling reads the next block,
+// type-to-find and the return to the client after sorting count the rows
+// before the client instead of reading them, Ctrl+End goes to the real end.
+TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
+{
+    // In NAZWISKO order: Kowalski, Mazur 0001..1000, Nowak_Firma, O'Brien,
+    // Zieliński, Zz 0001..1000, kowalczyk, Łukasiewicz.
+    {
+        fb::Statement insert(session.transaction(),
+                             QStringLiteral("insert into KLIENCI (ID, NAZWISKO, KONTAKT) values (:ID, :NAZWISKO, :KONTAKT)"));
+        for (int i = 1; i <= 1000; ++i) {
+            for (const auto &[base, name] : {std::pair{100, "Mazur %1"}, std::pair{2000, "Zz %1"}}) {
+                insert.setInt(QStringLiteral("ID"), base + i);
+                insert.setString(QStringLiteral("NAZWISKO"), QString::fromLatin1(name).arg(i, 4, 10, QLatin1Char('0')));
+                insert.setString(QStringLiteral("KONTAKT"), QString::number(base + i));
+                insert.execute();
+            }
+        }
+        session.transaction().commitRetaining();
+    }
+    constexpr int kTotal = 2006;
+    constexpr int kBlock = fb::Dataset::kGridBlock;
+    runWindow(TForm_Klienci::ListMode, 0, [&] {
+        window->resize(1280, 800);
+        ListGrid *grid = window->grid();
+        fb::Dataset *ds = window->dataset();
+        QApplication::processEvents();
+        EXPECT_EQ(ds->rowCount(), kBlock);
+        EXPECT_EQ(currentId(), 1);
+        grab("dluga_lista");
+
+        // Scrolling to the bottom of what was read reads the next block.
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        EXPECT_TRUE(waitFor([&] { return ds->rowCount() == 2 * kBlock; }));
+        EXPECT_EQ(ds->value(2 * kBlock - 1, ds->fieldIndex("NAZWISKO")).toString(), "Mazur 0399");
+        grid->verticalScrollBar()->setValue(0);
+
+        // Type-to-find far below: the first client beginning with "zi", in any case.
+        QApplication::setActiveWindow(window.get());
+        grid->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->setCurrentField("NAZWISKO"));
+        QTest::keyClicks(grid, "zi");
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_EQ(grid->searchText(), "Zi");
+        EXPECT_EQ(ds->recNo(), 1003);
+        EXPECT_LT(ds->rowCount(), 1003 + 2 * kBlock);
+        grab("dluga_lista_szukanie");
+        // Nothing begins with "zix": the key is ignored and nothing more is read.
+        const int read = ds->rowCount();
+        QTest::keyClicks(grid, "x");
+        EXPECT_EQ(grid->searchText(), "Zi");
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_EQ(ds->rowCount(), read);
+        // Next match (F3): none past Zieliński nor above it; the rest of the list is not read for that.
+        EXPECT_FALSE(grid->findNext());
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_LT(ds->rowCount(), kTotal);
+
+        // Sorting keeps the client: in descending order it stands after the lower-case and Ł names and every Zz.
+        QHeaderView *h = grid->horizontalHeader();
+        const int l = grid->datasetModel()->fieldColumn("NAZWISKO");
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(l) + 10, h->height() / 2));
+        EXPECT_EQ(window->orderBy(), "NAZWISKO desc");
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_EQ(ds->recNo(), 1002);
+        EXPECT_LT(ds->rowCount(), kTotal);
+        grab("dluga_lista_malejaco");
+
+        // Another column, searched by statement too: the contact of client 2500.
+        ASSERT_TRUE(grid->setCurrentField("KONTAKT"));
+        QTest::keyClicks(grid, "2500");
+        EXPECT_EQ(currentId(), 2500);
+
+        // Ctrl+End: the list's last client, every row read now.
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(ds->rowCount(), kTotal);
+        EXPECT_EQ(currentId(), 1);   // Kowalski: the last in descending order
+    });
 }

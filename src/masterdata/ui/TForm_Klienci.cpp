@@ -210,6 +210,8 @@ void TForm_Klienci::setUpGrid()
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmKlienci", {aDodaj, aUsun, aEdytuj, aKolumny});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Klienci::onSortRequested);
+    connect(m_grid, &ListGrid::fetchFailed, this,
+            [](const QString &message) { masterlist::report("UK.OTK.405", fb::Error(fb::ErrorKind::Other, message)); });
 }
 
 bool TForm_Klienci::setFilterField(const QString &field)
@@ -306,6 +308,7 @@ void TForm_Klienci::ensureDataset()
     m_dataset = std::make_unique<fb::Dataset>(tr);
     m_dataset->setObjectName(QStringLiteral("sqlKlienci"));
     m_dataset->setUpdateTable(schema::table::KLIENCI);
+    m_dataset->setFetchBlock(fb::Dataset::kGridBlock);
     m_dataset->setBeforePostHandler([this](fb::Dataset &ds) { warnOnPesel(ds); });
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Klienci::updateActions);
