@@ -324,6 +324,7 @@ TEST_F(DrukujTest, PageOneShowsBeforeTheCountAndPrintingWaitsForIt)
         EXPECT_TRUE(window->pageLabel()->text().endsWith(QStringLiteral("…")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->preview()->pageCount() > 3; }, 20000));
         EXPECT_FALSE(window->pagesCounted());
+        grab(window, "drukuj_counting");
         // Cancelling the wait before export leaves the window as it was, nothing written.
         QTimer cancel;
         QObject::connect(&cancel, &QTimer::timeout, [&] {
