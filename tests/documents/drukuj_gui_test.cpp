@@ -101,6 +101,8 @@ protected:
                 return;
             poll.stop();
             (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 5000);
+            // Page 1 shows at once; the tests look at the window once its pages are counted.
+            (void)QTest::qWaitFor([&] { return window->pagesCounted(); }, 20000);
             shown = true;
             inside();
             if (window->isVisible())
@@ -319,7 +321,7 @@ TEST_F(DrukujTest, APrintoutWithoutItsDatasetIsReportedAndDoesNotOpen)
     EXPECT_TRUE(logText().contains(QStringLiteral("brak zbioru danych frxPokojeNP"))) << logText().toStdString();
 }
 
-// A dataset that lets the test act while the pages are being built.
+// A dataset that lets the test act while the pages are being counted.
 class WatchedRows : public report::MemoryDataset
 {
 public:
@@ -337,33 +339,69 @@ private:
     std::function<void(int)> m_onRow;
 };
 
-TEST_F(DrukujTest, CancellingTheBuildDoesNotOpenTheWindow)
+TEST_F(DrukujTest, PageOneShowsBeforeTheCountAndPrintingWaitsForIt)
 {
-    bool waitCursor = false;
-    WatchedRows rows(200, [&](int row) {
-        waitCursor = waitCursor || (QApplication::overrideCursor()
-                                    && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
-        if (row == 50) {
-            auto *progress = window->findChild<QProgressDialog *>(QStringLiteral("Postep"));
-            ASSERT_NE(progress, nullptr);
-            progress->cancel();
-        }
+    // Rows are counted slowly, so the window is seen while the count runs.
+    bool counting = false;
+    WatchedRows rows(2000, [&](int) {
+        if (counting)
+            QTest::qSleep(1);
     });
     report::ReportSources sources;
     sources.datasets.insert(QStringLiteral("rows"), &rows);
-    bool modal = false;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() == window)
-            modal = true;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != window)
+            return;
+        poll.stop();
+        seen = true;
+        counting = true;
+        // Page 1 is there, with the count not yet known ("…" for the total).
+        EXPECT_FALSE(window->pagesCounted());
+        EXPECT_TRUE(window->pageLabel()->text().startsWith(QStringLiteral("Strona 1/")))
+            << window->pageLabel()->text().toStdString();
+        EXPECT_TRUE(window->pageLabel()->text().endsWith(QStringLiteral("…")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->preview()->pageCount() > 3; }, 20000));
+        EXPECT_FALSE(window->pagesCounted());
+        grab(window, "drukuj_counting");
+        // Cancelling the wait before export leaves the window as it was, nothing written.
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            if (auto *progress = window->findChild<QProgressDialog *>(QStringLiteral("Postep")); progress && progress->isVisible())
+                progress->cancel();
+        });
+        cancel.start(20);
+        bool waitCursor = false;
+        QTimer cursor;
+        QObject::connect(&cursor, &QTimer::timeout, [&] {
+            waitCursor = waitCursor || (QApplication::overrideCursor()
+                                        && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        });
+        cursor.start(5);
+        window->exportButton()->click();
+        cancel.stop();
+        cursor.stop();
+        EXPECT_TRUE(waitCursor);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // The count goes on and ends with the pages numbered right.
+        counting = false;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pagesCounted(); }, 20000));
+        const int pages = window->preview()->pageCount();
+        EXPECT_EQ(pages, 2000);
+        EXPECT_EQ(window->pageLabel()->text(), QStringLiteral("Strona 1/%1").arg(pages));
+        const report::PreparedReport all = window->prepared();
+        EXPECT_EQ(all.pages.size(), pages);
+        EXPECT_TRUE(!all.pages.isEmpty() && all.pages.last().plainText().contains(QStringLiteral("Strona 2000")));
+        window->cancelButton()->click();
     });
-    probe.start(5);
+    poll.start();
     EXPECT_EQ(window->Open(QStringLiteral("Lista.fr3"), sources), QDialog::Rejected);
-    EXPECT_TRUE(waitCursor);
-    EXPECT_FALSE(modal);
+    EXPECT_TRUE(seen);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(window->prepared().pages.isEmpty());
 }
 
 struct ZoomCase

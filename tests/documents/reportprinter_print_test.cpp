@@ -8,6 +8,7 @@
 #include "data/Money.h"
 #include "data/base/AppPaths.h"
 #include "documents/PrintPages.h"
+#include "documents/report/PagedReport.h"
 #include "documents/report/PdfExport.h"
 #include "documents/report/ReportBuilder.h"
 #include "documents/report/TemplateReader.h"
@@ -227,6 +228,110 @@ TEST(ReportPrinter, TheClientsListPrintsAcrossThePageAsItsExportShowsIt)
     const QString read = QString::fromUtf8(text.readAllStandardOutput());
     for (const char *whole : {"+48 (12) 345 67 22", "PL 526-000-11-22", "podrozy-zakopane.com.pl"})
         EXPECT_TRUE(read.contains(QString::fromUtf8(whole))) << whole << "\n" << read.toStdString();
+    if (!::testing::Test::HasFailure())
+        QFile::remove(file);
+}
+
+// The text of each page of a PDF (pdftotext, pages split at form feeds).
+QStringList pdfPageTexts(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000) || text.exitCode() != 0)
+        return {QStringLiteral("pdftotext failed")};
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// A list of groups running over several pages, laid out page by page as the
+// print window does it, prints and exports exactly what the whole layout
+// gives: the page count and running numbers right on every page, a group's
+// header repeated on the pages its rows continue on.
+TEST(ReportPrinter, PagesLaidOutOneByOnePrintAndExportAsTheWholeLayout)
+{
+    HV_REQUIRE_PDF_QUEUE();
+    const report::ReportTemplate tpl = report::readTemplate(R"(<report>
+  <page width="148" height="210" margin-left="10" margin-top="10" margin-right="10" margin-bottom="10"/>
+  <band type="page-header" height="6"><text x="0" y="0" width="128" height="6">Strona [Page#] z [TotalPages#]</text></band>
+  <band type="group-header" height="7" condition="[rows.&quot;GRP&quot;]">
+    <text x="0" y="0" width="128" height="7" size="12" bold="yes">Grupa [rows."GRP"]</text></band>
+  <band type="data" height="6" dataset="rows">
+    <text x="0" y="0" width="20" height="6" frame="all">[Line#].</text>
+    <text x="20" y="0" width="108" height="6" frame="all">[rows."NAME"]</text></band>
+  <band type="group-footer" height="6"><text x="0" y="0" width="128" height="6">Razem w grupie</text></band>
+</report>)", QStringLiteral("Grupy.hvr"));
+    QVector<QVariantList> rows;
+    for (int i = 0; i < 100; ++i)
+        rows.append({QStringLiteral("G%1").arg(i / 40 + 1), QStringLiteral("Gość %1").arg(i + 1)});
+    report::MemoryDataset data({QStringLiteral("GRP"), QStringLiteral("NAME")}, rows);
+    report::ReportSources sources;
+    sources.datasets.insert(QStringLiteral("rows"), &data);
+
+    QTemporaryDir dir;
+    const QString before = dir.filePath(QStringLiteral("before.pdf")), after = dir.filePath(QStringLiteral("after.pdf"));
+    const report::PreparedReport whole = report::ReportBuilder(tpl, sources).build();
+    ASSERT_EQ(report::writePdf(whole, before, {}, QStringLiteral("Grupy")), QString());
+    report::PagedReport paged(tpl, sources);
+    while (!paged.count(0)) {
+    }
+    ASSERT_EQ(paged.pageCount(), whole.pages.size());
+    ASSERT_EQ(report::writePdf(paged, after, {}, QStringLiteral("Grupy")), QString());
+    const QString title = uniqueJobTitle("paged");
+    ASSERT_EQ(sendToPrinter(paged, {}, kPdfQueue, title), QStringLiteral("Wydruk nie ma żadnej strony."));
+    QList<int> all;
+    for (int i = 1; i <= paged.pageCount(); ++i)
+        all << i;
+    ASSERT_EQ(sendToPrinter(paged, all, kPdfQueue, title), QString());
+
+    const QStringList was = pdfPageTexts(before), now = pdfPageTexts(after);
+    EXPECT_EQ(now, was);
+    const int total = int(now.size());
+    ASSERT_GE(total, 4);
+    ASSERT_EQ(total, whole.pages.size());
+    int line = 0;
+    QString group;
+    for (int i = 0; i < total; ++i) {
+        SCOPED_TRACE(i + 1);
+        const QStringList lines = now[i].split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("Strona %1 z %2").arg(i + 1).arg(total));
+        // A page that goes on with a group starts with its header again.
+        if (i > 0 && !group.isEmpty())
+            EXPECT_EQ(lines[1], QStringLiteral("Grupa ") + group);
+        for (const QString &l : lines) {
+            if (l.startsWith(QStringLiteral("Grupa "))) {
+                if (l.mid(6) != group)
+                    line = 0;
+                group = l.mid(6);
+            } else if (l == QStringLiteral("Razem w grupie")) {
+                group.clear();
+            } else if (const auto m = QRegularExpression(QStringLiteral("^(\\d+)\\. Gość (\\d+)$")).match(l); m.hasMatch()) {
+                EXPECT_EQ(m.captured(1).toInt(), ++line) << l.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(line, 20) << "the last group's rows numbered on from 1";
+
+    // On paper as in the export, page by page (the queue's file keeps the look of the text).
+    const QString file = waitForQueuedJob(title);
+    ASSERT_FALSE(file.isEmpty()) << "no file " << title.toStdString() << "* in " << pdfQueueFolder().toStdString();
+    const QList<QImage> printed = test::pdfPagePictures(file, dir, QStringLiteral("printed"));
+    const QList<QImage> exported = test::pdfPagePictures(after, dir, QStringLiteral("exported"));
+    ASSERT_EQ(printed.size(), total);
+    ASSERT_EQ(exported.size(), total);
+    for (int i = 0; i < total; ++i) {
+        SCOPED_TRACE(i + 1);
+        ASSERT_EQ(printed[i].size(), exported[i].size());
+        const test::PageDifference d = test::comparePages(printed[i], exported[i]);
+        EXPECT_GT(d.inked, 100);
+        EXPECT_LE(d.differing, d.inked / 100) << "squares with ink " << d.inked << ", differing " << d.differing;
+    }
+    // Where the queue's file keeps the text, it reads as the export.
+    const QStringList queued = pdfPageTexts(file);
+    if (queued.join(QString()).contains(QStringLiteral("Strona")))
+        EXPECT_EQ(queued, now);
     if (!::testing::Test::HasFailure())
         QFile::remove(file);
 }

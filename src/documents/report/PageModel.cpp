@@ -55,6 +55,8 @@ struct ScaledFonts
 {
     QFont source, plain;
     QHash<int, QFont> styled;   // by style bits
+    // On a screen, their metrics for the device, made once a font (not for every run).
+    QHash<int, QFontMetricsF> metrics;   // by style bits
     bool valid = false;
 };
 
@@ -91,6 +93,7 @@ void paintText(QPainter &p, const PageItem &item, double s, ScaledFonts &fonts)
         fonts.plain = item.font;
         fonts.plain.setPointSizeF(item.font.pointSizeF() * fontScale);
         fonts.styled.clear();
+        fonts.metrics.clear();
         fonts.valid = true;
     }
     for (const LaidLine &line : item.text.lines) {
@@ -110,14 +113,20 @@ void paintText(QPainter &p, const PageItem &item, double s, ScaledFonts &fonts)
                 p.setFont(it.value());
             }
             const QPointF at((x + run.xMm) * s, (y + line.ascentMm) * s);
-            const double drawn = fitRuns ? QFontMetricsF(p.font(), p.device()).horizontalAdvance(run.style.text) : 0;
+            double drawn = 0;
+            if (fitRuns) {
+                auto m = fonts.metrics.find(style);
+                if (m == fonts.metrics.end())
+                    m = fonts.metrics.insert(style, QFontMetricsF(p.font(), p.device()));
+                drawn = m->horizontalAdvance(run.style.text);
+            }
             const double wanted = run.widthMm * s;
             if (drawn > 0 && std::abs(drawn - wanted) > 0.5) {
-                p.save();
+                const QTransform before = p.transform();
                 p.translate(at);
                 p.scale(wanted / drawn, 1);
                 p.drawText(QPointF(0, 0), run.style.text);
-                p.restore();
+                p.setTransform(before);
             } else {
                 p.drawText(at, run.style.text);
             }

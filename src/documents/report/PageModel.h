@@ -41,6 +41,29 @@ struct PreparedReport
     QString title;               // the template's title as printed (plain text); empty when it has none
 };
 
+// Pages by number, laid out beforehand or when they are asked for.
+class PageSource
+{
+public:
+    virtual ~PageSource() = default;
+    virtual QSizeF pageSizeMm() const = 0;
+    virtual int pageCount() const = 0;     // known so far
+    virtual Page page(int index) = 0;      // from 0; laid out now when not at hand
+};
+
+// The pages of a prepared report as a page source.
+class PreparedPages : public PageSource
+{
+public:
+    explicit PreparedPages(const PreparedReport &report) : m_report(report) {}
+    QSizeF pageSizeMm() const override { return m_report.pageMm; }
+    int pageCount() const override { return int(m_report.pages.size()); }
+    Page page(int index) override { return m_report.pages.value(index); }
+
+private:
+    const PreparedReport &m_report;
+};
+
 // Inner space between a text object's frame and its text.
 inline constexpr double kTextPaddingMm = 0.5;
 

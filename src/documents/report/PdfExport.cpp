@@ -19,14 +19,22 @@ constexpr int kPdfDpi = 1200;
 QString writePdf(const PreparedReport &report, const QString &fileName, const QList<int> &pages,
                  const QString &title, const std::function<bool(int done, int total)> &progress)
 {
+    PreparedPages source(report);
+    return writePdf(source, fileName, pages, title, progress);
+}
+
+QString writePdf(PageSource &source, const QString &fileName, const QList<int> &pages, const QString &title,
+                 const std::function<bool(int done, int total)> &progress)
+{
+    const int count = source.pageCount();
     QList<int> order = pages;
     if (order.isEmpty()) {
-        for (int i = 1; i <= report.pages.size(); ++i)
+        for (int i = 1; i <= count; ++i)
             order << i;
     }
     for (int n : order) {
-        if (n < 1 || n > report.pages.size())
-            return QStringLiteral("Brak strony %1 (wydruk ma %2).").arg(n).arg(report.pages.size());
+        if (n < 1 || n > count)
+            return QStringLiteral("Brak strony %1 (wydruk ma %2).").arg(n).arg(count);
     }
     if (order.isEmpty())
         return QStringLiteral("Wydruk nie ma żadnej strony.");
@@ -41,7 +49,7 @@ QString writePdf(const PreparedReport &report, const QString &fileName, const QL
     writer.setCreator(QString::fromUtf16(kPdfCreator));
     writer.setTitle(title);
     writer.setResolution(kPdfDpi);
-    writer.setPageSize(QPageSize(report.pageMm, QPageSize::Millimeter));
+    writer.setPageSize(QPageSize(source.pageSizeMm(), QPageSize::Millimeter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 
     QPainter painter;
@@ -51,7 +59,7 @@ QString writePdf(const PreparedReport &report, const QString &fileName, const QL
     for (int i = 0; i < order.size(); ++i) {
         if (i > 0)
             writer.newPage();
-        paintPage(painter, report.pages[order[i] - 1], pxPerMm);
+        paintPage(painter, source.page(order[i] - 1), pxPerMm);
         if (progress && !progress(i + 1, int(order.size()))) {
             painter.end();
             return QStringLiteral("Eksport przerwany.");

@@ -18,5 +18,8 @@ inline constexpr char16_t kPdfCreator[] = u"Halvora 2";
 // Returns the Polish reason of a failure; empty when the file was written.
 QString writePdf(const PreparedReport &report, const QString &fileName, const QList<int> &pages,
                  const QString &title, const std::function<bool(int done, int total)> &progress = {});
+// The same from pages laid out as they are written.
+QString writePdf(PageSource &source, const QString &fileName, const QList<int> &pages, const QString &title,
+                 const std::function<bool(int done, int total)> &progress = {});
 
 } // namespace hv::report

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace hv::report {
 
@@ -46,12 +46,27 @@ struct Measure
 
 Measure &metrics(const QFont &font)
 {
-    // A program uses few fonts; each stays at its address for the thread's life.
-    thread_local std::unordered_map<QString, std::unique_ptr<Measure>> cache;
-    std::unique_ptr<Measure> &slot = cache[font.key()];
-    if (!slot)
-        slot = std::make_unique<Measure>(font);
-    return *slot;
+    // A program uses few fonts; each stays at its address for the thread's
+    // life. Found by comparing fonts: building a font's key for every text
+    // of a long report costs more than measuring it.
+    struct Entry
+    {
+        QFont font;
+        std::unique_ptr<Measure> measure;
+    };
+    thread_local std::vector<Entry> cache;
+    thread_local std::size_t last = 0;
+    if (last < cache.size() && cache[last].font == font)
+        return *cache[last].measure;
+    for (std::size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].font == font) {
+            last = i;
+            return *cache[i].measure;
+        }
+    }
+    cache.push_back({font, std::make_unique<Measure>(font)});
+    last = cache.size() - 1;
+    return *cache.back().measure;
 }
 
 // Where a word too long for its line may break: after these characters (an

@@ -31,7 +31,26 @@ ReportPreview::ReportPreview(QWidget *parent)
 
 void ReportPreview::setReport(const report::PreparedReport *report)
 {
-    m_report = report;
+    std::unique_ptr<report::PreparedPages> adapter;
+    if (report)
+        adapter = std::make_unique<report::PreparedPages>(*report);
+    setPages(adapter.get());
+    m_prepared = std::move(adapter);
+}
+
+void ReportPreview::pagesChanged()
+{
+    const int page = m_currentPage;
+    updateScrollBars();
+    m_currentPage = std::clamp(page, pageCount() > 0 ? 1 : 0, pageCount());
+    viewport()->update();
+    emit currentPageChanged(m_currentPage);
+}
+
+void ReportPreview::setPages(report::PageSource *pages)
+{
+    m_pages = pages;
+    m_prepared.reset();
     m_currentPage = pageCount() > 0 ? 1 : 0;
     updateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -43,7 +62,7 @@ void ReportPreview::setReport(const report::PreparedReport *report)
 
 int ReportPreview::pageCount() const
 {
-    return m_report ? int(m_report->pages.size()) : 0;
+    return m_pages ? m_pages->pageCount() : 0;
 }
 
 double ReportPreview::pxPerMmAt100() const
@@ -53,9 +72,9 @@ double ReportPreview::pxPerMmAt100() const
 
 double ReportPreview::zoomFactor() const
 {
-    if (m_mode == ZoomMode::Percent || !m_report)
+    if (m_mode == ZoomMode::Percent || !m_pages)
         return m_percent / 100.0;
-    const QSizeF page = m_report->pageMm * pxPerMmAt100();
+    const QSizeF page = m_pages->pageSizeMm() * pxPerMmAt100();
     if (page.width() <= 0 || page.height() <= 0)
         return m_percent / 100.0;
     const double w = std::max(1, viewport()->width() - 2 * kGap);
@@ -68,9 +87,9 @@ double ReportPreview::zoomFactor() const
 
 QSizeF ReportPreview::pageSizePx() const
 {
-    if (!m_report)
+    if (!m_pages)
         return {};
-    return m_report->pageMm * pxPerMmAt100() * zoomFactor();
+    return m_pages->pageSizeMm() * pxPerMmAt100() * zoomFactor();
 }
 
 int ReportPreview::pageTop(int index) const
@@ -207,7 +226,7 @@ void ReportPreview::paintEvent(QPaintEvent *event)
         painter.translate(pageRect.topLeft());
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        report::paintPage(painter, m_report->pages[i], pxPerMm);
+        report::paintPage(painter, m_pages->page(i), pxPerMm);
         painter.restore();
     }
 }

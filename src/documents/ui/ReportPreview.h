@@ -3,6 +3,7 @@
 #include "documents/report/PageModel.h"
 
 #include <QAbstractScrollArea>
+#include <memory>
 
 namespace hv {
 
@@ -19,6 +20,10 @@ public:
 
     // The pages shown; nullptr shows none. The report must outlive its showing.
     void setReport(const report::PreparedReport *report);
+    // Pages laid out as they come into view; the source must outlive its showing.
+    void setPages(report::PageSource *pages);
+    // The source's pages changed (more counted, laid out again): shown anew.
+    void pagesChanged();
     int pageCount() const;
 
     // 1-based; 0 when there are no pages.
@@ -54,12 +59,13 @@ private:
     void updateScrollBars();
     void updateCurrentPage();
 
-    const report::PreparedReport *m_report = nullptr;
+    report::PageSource *m_pages = nullptr;
+    std::unique_ptr<report::PreparedPages> m_prepared;   // setReport's pages
     ZoomMode m_mode = ZoomMode::Percent;
     double m_percent = 100;
     int m_currentPage = 0;
     int m_wheelAngle = 0;
-    bool m_turning = false;              // setCurrentPage scrolls: the page is known                // Ctrl + wheel remainder of a notch
+    bool m_turning = false;              // setCurrentPage scrolls: the page is known
 };
 
 } // namespace hv

@@ -21,11 +21,19 @@ QString defaultPrinterName()
 QString sendToPrinter(const report::PreparedReport &report, const QList<int> &pages, const QString &printerName,
                       const QString &jobTitle)
 {
+    report::PreparedPages source(report);
+    return sendToPrinter(source, pages, printerName, jobTitle);
+}
+
+QString sendToPrinter(report::PageSource &source, const QList<int> &pages, const QString &printerName,
+                      const QString &jobTitle)
+{
+    const int count = source.pageCount();
     if (pages.isEmpty())
         return QStringLiteral("Wydruk nie ma żadnej strony.");
     for (int n : pages) {
-        if (n < 1 || n > report.pages.size())
-            return QStringLiteral("Brak strony %1 (wydruk ma %2).").arg(n).arg(report.pages.size());
+        if (n < 1 || n > count)
+            return QStringLiteral("Brak strony %1 (wydruk ma %2).").arg(n).arg(count);
     }
     if (printerName.isEmpty() || !printerNames().contains(printerName))
         return QStringLiteral("Drukarka „%1” nie jest dostępna. Wybierz inną drukarkę.").arg(printerName);
@@ -40,7 +48,7 @@ QString sendToPrinter(const report::PreparedReport &report, const QList<int> &pa
     printer.setCopyCount(1);
     printer.setCollateCopies(false);
     printer.setFullPage(true);
-    const QSizeF mm = report.pageMm;
+    const QSizeF mm = source.pageSizeMm();
     const bool landscape = mm.width() > mm.height();
     const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter);
     printer.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
@@ -55,7 +63,7 @@ QString sendToPrinter(const report::PreparedReport &report, const QList<int> &pa
             painter.end();
             return QStringLiteral("Drukarka „%1” przerwała wydruk.").arg(printerName);
         }
-        report::paintPage(painter, report.pages[pages[i] - 1], pxPerMm);
+        report::paintPage(painter, source.page(pages[i] - 1), pxPerMm);
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return QStringLiteral("Drukarka „%1” zgłosiła błąd; wydruk mógł nie zostać wysłany.").arg(printerName);

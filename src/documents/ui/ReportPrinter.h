@@ -18,5 +18,8 @@ QString defaultPrinterName();
 // Returns the Polish reason of a failure; empty when the job was handed over.
 QString sendToPrinter(const report::PreparedReport &report, const QList<int> &pages, const QString &printerName,
                       const QString &jobTitle);
+// The same from pages laid out as they are printed.
+QString sendToPrinter(report::PageSource &source, const QList<int> &pages, const QString &printerName,
+                      const QString &jobTitle);
 
 } // namespace hv

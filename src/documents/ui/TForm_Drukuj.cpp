@@ -6,8 +6,8 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "documents/PrintPages.h"
+#include "documents/report/PagedReport.h"
 #include "documents/report/PdfExport.h"
-#include "documents/report/ReportBuilder.h"
 #include "documents/report/TemplateNames.h"
 #include "documents/report/TemplateReader.h"
 #include "documents/ui/ReportPreview.h"
@@ -35,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -49,8 +50,12 @@ QPointer<TForm_Drukuj> g_instance;
 constexpr int kZoomMin = 25;
 constexpr int kZoomMax = 200;
 constexpr int kZoomWheelStep = 2;
-// Progress shows only for builds and exports that take a while.
+// Progress shows only for counts and exports that take a while.
 constexpr int kProgressDelayMs = 400;
+// The pages are counted in slices this long, so the window keeps answering.
+constexpr int kCountSliceMs = 30;
+// Counting starts once page 1 is painted, or after this long at the latest.
+constexpr int kCountStartMs = 100;
 constexpr QSize kSheetsIcon(62, 22);
 
 const QString kExportTag = QStringLiteral("UD.aEDPDF.163");
@@ -110,6 +115,10 @@ TForm_Drukuj::TForm_Drukuj(QWidget *parent)
     m_printerNames = &printerNames;
     m_currentPrinter = &defaultPrinterName;
     createLayout();
+    m_countTimer = new QTimer(this);
+    m_countTimer->setInterval(0);
+    connect(m_countTimer, &QTimer::timeout, this, [this] { countSlice(); });
+    m_preview->viewport()->installEventFilter(this);
     resetChoices();
     showPageState();
     showZoomState();
@@ -127,7 +136,7 @@ TForm_Drukuj::~TForm_Drukuj()
     // While the main window tears down its children it is no longer one.
     if (MainFrame *mw = MainFrame::of(m_main.data()))
         mw->settingsRegistry().release(SettingsSlot::PrintPreview, this);
-    m_preview->setReport(nullptr);
+    m_preview->setPages(nullptr);
 }
 
 TForm_Drukuj &TForm_Drukuj::instance(QWidget *caller)
@@ -389,7 +398,9 @@ void TForm_Drukuj::showPageState()
         m_pageSlider->setValue(std::max(1, page));
     }
     m_pageSlider->setEnabled(count > 1);
-    m_pageLabel->setText(QStringLiteral("Strona %1/%2").arg(page).arg(count));
+    // While the pages are counted their number grows.
+    const bool counting = m_report && !m_report->counted();
+    m_pageLabel->setText(QStringLiteral("Strona %1/%2%3").arg(page).arg(count).arg(counting ? QStringLiteral("…") : QString()));
 }
 
 void TForm_Drukuj::showZoomState()
@@ -446,7 +457,9 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
                        const QHash<QString, QImage> &pictures)
 {
     m_template.reset();
-    m_report = report::PreparedReport{};
+    m_report.reset();
+    m_title.clear();
+    m_countStarted = false;
     const QString file = report::templateFileName(templateName);
     m_reportName = QFileInfo(file).completeBaseName();
     const QString path = AppPaths::programFolder() + QStringLiteral("Reports/") + file;
@@ -458,26 +471,26 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
     m_pictures = pictures;
 
     const auto discard = [this] {
-        m_preview->setReport(nullptr);
-        m_report = report::PreparedReport{};
+        m_countTimer->stop();
+        m_preview->setPages(nullptr);
+        m_report.reset();
         m_template.reset();
         m_sources = report::ReportSources{};
         m_pictures.clear();
     };
     if (m_template) {
-        std::optional<report::PreparedReport> built = build();
-        if (!built) {
-            discard();
-            return QDialog::Rejected;
-        }
-        m_report = std::move(*built);
+        // Laid out page by page as the pages are shown; counted once the window shows.
+        m_report = std::make_unique<report::PagedReport>(*m_template, m_sources,
+                                                         AppPaths::programFolder() + QStringLiteral("Reports/"),
+                                                         m_pictures);
+        m_title = m_report->title();
     }
     // The document's own name (its number, a list's title) names its file and print job.
     const QString proposed = report::documentFileName(documentName());
     m_pdfName = proposed.isEmpty() ? report::pdfFileName(file) : proposed + QStringLiteral(".pdf");
     resetChoices();
     fillPrinters();
-    m_preview->setReport(&m_report);
+    m_preview->setPages(m_report.get());
     applySavedZoom();
     showPageState();
     m_preview->setFocus(Qt::OtherFocusReason);
@@ -494,6 +507,13 @@ void TForm_Drukuj::showEvent(QShowEvent *event)
         PlaceCentred(this, size());
     m_placed = true;
     QDialog::showEvent(event);
+    // When page 1 is not painted by then (a hidden window), counting starts anyway.
+    QTimer::singleShot(kCountStartMs, this, [this] {
+        if (!m_countStarted && m_report) {
+            m_countStarted = true;
+            m_countTimer->start();
+        }
+    });
 }
 
 void TForm_Drukuj::done(int result)
@@ -509,49 +529,80 @@ bool TForm_Drukuj::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_range && event->type() == QEvent::FocusIn)
         m_rangeOption->setChecked(true);
+    // Page 1 first: the count begins after the preview's first paint.
+    if (watched == m_preview->viewport() && event->type() == QEvent::Paint && !m_countStarted && m_report) {
+        m_countStarted = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_report && !m_report->counted())
+                m_countTimer->start();
+        });
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 // --- building the pages ---------------------------------------------------------
 
-std::optional<report::PreparedReport> TForm_Drukuj::build()
+report::PreparedReport TForm_Drukuj::prepared() const
 {
-    if (!m_template)
+    if (!m_report)
         return report::PreparedReport{};
-    const WaitCursor wait;
-    QProgressDialog progress(QStringLiteral("Przygotowanie wydruku…"), QStringLiteral("Anuluj"), 0, 0, this);
-    progress.setObjectName(QStringLiteral("Postep"));
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    // Not the dialog's own timer: it is shown below once the build has taken a while.
-    progress.reset();
-    QElapsedTimer since;
-    since.start();
-    qint64 lastEvents = 0;
+    return m_report->prepared();
+}
 
-    report::ReportSources sources = m_sources;
-    const auto callers = m_sources.progress;
-    sources.progress = [&](const report::BuildProgress &at) {
-        if (callers && !callers(at))
-            return false;
-        if (since.elapsed() - lastEvents >= 50) {
-            lastEvents = since.elapsed();
-            if (!progress.isVisible() && lastEvents >= kProgressDelayMs)
+bool TForm_Drukuj::pagesCounted() const
+{
+    return !m_report || m_report->counted();
+}
+
+void TForm_Drukuj::countSlice()
+{
+    if (!m_report) {
+        m_countTimer->stop();
+        return;
+    }
+    const int before = m_report->pageCount();
+    const bool done = m_report->count(kCountSliceMs);
+    if (done) {
+        m_countTimer->stop();
+        // Pages shown so far are laid out again with the count in place.
+        m_title = m_report->title();
+        m_preview->pagesChanged();
+    } else if (m_report->pageCount() != before) {
+        m_preview->pagesChanged();
+    }
+    showPageState();
+}
+
+bool TForm_Drukuj::waitForCount()
+{
+    if (!m_report)
+        return true;
+    if (!m_report->counted()) {
+        m_countTimer->stop();
+        const WaitCursor wait;
+        QProgressDialog progress(QStringLiteral("Liczenie stron…"), QStringLiteral("Anuluj"), 0, 0, this);
+        progress.setObjectName(QStringLiteral("Postep"));
+        progress.setWindowTitle(windowTitle());
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        // Not the dialog's own timer: it is shown below once the count has taken a while.
+        progress.reset();
+        QElapsedTimer since;
+        since.start();
+        while (!m_report->counted() && !progress.wasCanceled()) {
+            countSlice();
+            if (!progress.isVisible() && since.elapsed() >= kProgressDelayMs)
                 progress.show();
-            progress.setLabelText(at.pass == 1 ? QStringLiteral("Przygotowanie wydruku… strona %1").arg(at.pages + 1)
-                                               : QStringLiteral("Układanie stron… strona %1").arg(at.pages + 1));
+            progress.setLabelText(QStringLiteral("Liczenie stron… %1").arg(m_report->pageCount()));
             QCoreApplication::processEvents();
         }
-        return !progress.wasCanceled();
-    };
-    report::PreparedReport built =
-        report::ReportBuilder(*m_template, sources, AppPaths::programFolder() + QStringLiteral("Reports/"), m_pictures)
-            .build();
-    if (built.cancelled || progress.wasCanceled())
-        return std::nullopt;
-    return built;
+        if (!m_report->counted()) {
+            m_countTimer->start();   // counted on in the background
+            return false;
+        }
+    }
+    return !m_report->cancelled();
 }
 
 // --- printing and export ----------------------------------------------------------
@@ -571,7 +622,7 @@ PrintSelection TForm_Drukuj::selection() const
 
 std::optional<QList<int>> TForm_Drukuj::checkedPages(const PrintSelection &selection, bool forPrinting)
 {
-    const int count = int(m_report.pages.size());
+    const int count = m_report ? m_report->pageCount() : 0;
     const PageList list = forPrinting ? printPages(selection, count) : rangePages(selection.range, count);
     if (list.ok())
         return list.pages;
@@ -584,7 +635,7 @@ std::optional<QList<int>> TForm_Drukuj::checkedPages(const PrintSelection &selec
 void TForm_Drukuj::print()
 {
     const PrintSelection choice = selection();
-    if (!checkedPages(choice, true))
+    if (!waitForCount() || !checkedPages(choice, true))
         return;
     if (m_printer->currentIndex() < 0) {
         Prompts::instance().warn(appTitle(), QStringLiteral("W systemie nie ma żadnej drukarki."));
@@ -593,12 +644,7 @@ void TForm_Drukuj::print()
     const QString printer = m_printer->currentText();
     m_lastPrinter = m_printer->currentIndex() == 0 ? QString() : printer;
 
-    // The pages are built again for the printer, as they are now.
-    std::optional<report::PreparedReport> built = build();
-    if (!built)
-        return;
-    m_report = std::move(*built);
-    m_preview->setReport(&m_report);
+    // The pages are laid out for the printer as they are printed.
     const std::optional<QList<int>> pages = checkedPages(choice, true);
     if (!pages)
         return;
@@ -606,7 +652,7 @@ void TForm_Drukuj::print()
     QString error;
     {
         const WaitCursor wait;
-        error = sendToPrinter(m_report, *pages, printer, m_jobTitle.isEmpty() ? documentName() : m_jobTitle);
+        error = sendToPrinter(*m_report, *pages, printer, m_jobTitle.isEmpty() ? documentName() : m_jobTitle);
     }
     if (!error.isEmpty()) {
         Prompts::instance().warn(appTitle(), QStringLiteral("Błąd drukowania:\n") + error);
@@ -617,6 +663,8 @@ void TForm_Drukuj::print()
 
 void TForm_Drukuj::exportPdf()
 {
+    if (!waitForCount())
+        return;
     const std::optional<QList<int>> pages = checkedPages(selection(), false);
     if (!pages)
         return;
@@ -638,7 +686,7 @@ void TForm_Drukuj::exportPdf()
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(kProgressDelayMs);
         progress.setAutoClose(false);
-        error = report::writePdf(m_report, path, *pages, documentName(), [&](int done, int total) {
+        error = report::writePdf(*m_report, path, *pages, documentName(), [&](int done, int total) {
             progress.setMaximum(total);
             progress.setValue(done);
             stopped = progress.wasCanceled();

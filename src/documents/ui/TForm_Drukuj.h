@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -21,6 +22,11 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class QTimer;
+
+namespace hv::report {
+class PagedReport;
+}
 
 namespace hv {
 
@@ -41,9 +47,10 @@ public:
     // The program run's one print window (a child of the main window when there is one, else of the caller's top window).
     static TForm_Drukuj &instance(QWidget *caller);
 
-    // Loads "Reports/" + templateFileName(templateName) from the program folder (AppPaths::programFolder()), builds the
-    // pages from the sources on this thread (wait cursor, a progress display with a way to cancel, through
-    // ReportSources::progress) and shows the window modally; returns the dialog result. A missing template opens the window
+    // Loads "Reports/" + templateFileName(templateName) from the program folder (AppPaths::programFolder()) and shows
+    // the window modally; returns the dialog result. Page 1 shows at once; the pages are counted meanwhile in slices
+    // on this thread (the count shown as it grows; ReportSources::progress may cancel it) and every page is laid out
+    // from the sources when it is shown, printed or exported; printing and export wait for the count. A missing template opens the window
     // with no pages; an unreadable or broken one throws hv::report::TemplateError before the window shows (the caller
     // reports it with its own tag). Prepared pages are discarded when the window closes. The program's printouts come
     // here through openPrintout (PrintoutWindow.h), which answers their variables.
@@ -72,10 +79,13 @@ public:
     static std::function<void(const QString &path)> desktopFileOpener();
 
     // What the window shows, for tests and the main window.
-    const report::PreparedReport &prepared() const { return m_report; }
+    // Every page laid out (waits for the count); for tests.
+    report::PreparedReport prepared() const;
+    // True once the pages are counted (or there are none).
+    bool pagesCounted() const;
     QString reportName() const { return m_reportName; }
     // The document's name: the template's title as printed, else the template's name.
-    QString documentName() const { return m_report.title.isEmpty() ? m_reportName : m_report.title; }
+    QString documentName() const { return m_title.isEmpty() ? m_reportName : m_title; }
     // The file name "Eksport do PDF" proposes.
     QString proposedPdfName() const { return m_pdfName; }
     ReportPreview *preview() const { return m_preview; }
@@ -120,8 +130,11 @@ private:
     void showPageState();
     void showZoomState();
     void updateCollateIcon();
-    // Builds the pages; nullopt when the user cancelled.
-    std::optional<report::PreparedReport> build();
+    // Counts the pages on for a slice of time, showing how far it came.
+    void countSlice();
+    // Counts the rest of the pages (wait cursor, a progress display with a way
+    // to cancel); false when the user cancelled or the count was stopped.
+    bool waitForCount();
     // The pages the range names, or nullopt after telling the user what is wrong.
     std::optional<QList<int>> checkedPages(const PrintSelection &selection, bool forPrinting);
 
@@ -139,7 +152,10 @@ private:
     std::optional<report::ReportTemplate> m_template;
     report::ReportSources m_sources;
     QHash<QString, QImage> m_pictures;
-    report::PreparedReport m_report;
+    std::unique_ptr<report::PagedReport> m_report;
+    QTimer *m_countTimer = nullptr;
+    bool m_countStarted = false;
+    QString m_title;
     QString m_reportName;
     QString m_pdfName;
     QString m_jobTitle;

@@ -411,3 +411,134 @@ TEST(ReportBuilder, PaintsOntoImagesAndPdf)
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
 }
+
+namespace {
+
+// Pages laid out one by one from where they start must be the pages build() makes.
+void expectSamePages(const Page &got, const Page &want, int page)
+{
+    ASSERT_EQ(got.items.size(), want.items.size()) << "page " << page;
+    for (int i = 0; i < want.items.size(); ++i) {
+        const PageItem &a = got.items[i], &b = want.items[i];
+        EXPECT_EQ(a.kind, b.kind) << page << ':' << i;
+        EXPECT_EQ(a.rectMm, b.rectMm) << page << ':' << i;
+        EXPECT_EQ(a.font, b.font) << page << ':' << i;
+        EXPECT_EQ(a.text.plainText(), b.text.plainText()) << page << ':' << i;
+        EXPECT_DOUBLE_EQ(a.text.heightMm, b.text.heightMm) << page << ':' << i;
+        ASSERT_EQ(a.text.lines.size(), b.text.lines.size()) << page << ':' << i;
+        for (int l = 0; l < a.text.lines.size(); ++l)
+            EXPECT_DOUBLE_EQ(a.text.lines[l].widthMm, b.text.lines[l].widthMm) << page << ':' << i;
+    }
+}
+
+struct PagedCase
+{
+    const char *name;
+    QByteArray xml;
+    int rows;
+    int budgetMs;   // 0: one page a slice
+    int groupRows = 0;   // rows of a group (GRP), for the group templates
+};
+
+QByteArray groupsAcrossPages(bool newPage = false)
+{
+    // Groups of 40 rows without a page break of their own: each header is
+    // repeated on the pages its rows run over, the footer closes each group.
+    return R"(<report>
+  <page width="148" height="210" margin-left="10" margin-top="10" margin-right="10" margin-bottom="10"/>
+  <band type="page-header" height="5"><text x="0" y="0" width="128" height="5">Strona [Page#] z [TotalPages#]</text></band>
+  <band type="group-header" height="6" condition="[rows.&quot;GRP&quot;]")" + QByteArray(newPage ? " new-page=\"yes\"" : "") + R"(>
+    <text x="0" y="0" width="128" height="6">Grupa [rows."GRP"]</text></band>
+  <band type="data" height="5" grows="yes" dataset="rows">
+    <text x="0" y="0" width="40" height="5" grows="yes">[Line#]. [rows."NAME"] [rows."NAME"] [rows."NAME"]</text></band>
+  <band type="group-footer" height="5"><text x="0" y="0" width="128" height="5">Koniec grupy [rows."GRP"]</text></band>
+  <band type="summary" height="5"><text x="0" y="0" width="128" height="5">Koniec</text></band>
+</report>)";
+}
+
+} // namespace
+
+TEST(ReportBuilder, PagesLaidOutOneByOneAreThePagesOfTheWholeLayout)
+{
+    const PagedCase cases[] = {
+        {"list with headers, page count and a second dataset", listTemplate(), 70, 0},
+        {"long wrapped rows", listTemplate("[Line#]. [rows.\"NAME\"] [rows.\"NAME\"] [rows.\"NAME\"] [rows.\"NAME\"]"), 300, 0},
+        {"the count in a growing row", listTemplate("[Line#] z [TotalPages#]"), 150, 5},
+        {"groups carried across pages", groupsAcrossPages(), 130, 0, 40},
+        // Pages then also start at a group's footer or header.
+        {"short groups", groupsAcrossPages(), 400, 0, 7},
+        {"groups of three", groupsAcrossPages(), 300, 0, 3},
+        {"groups on pages of their own", groupsAcrossPages(true), 200, 0, 30},
+    };
+    for (const PagedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.rows, c.xml);
+        if (c.xml.contains("GRP")) {
+            QVector<QVariantList> rows;
+            for (int i = 0; i < c.rows; ++i)
+                rows.append({i / c.groupRows + 1, QStringLiteral("Pozycja %1").arg(i + 1)});
+            f.rows = MemoryDataset({QStringLiteral("GRP"), QStringLiteral("NAME")}, rows);
+        }
+        f.rows.setPosition(7);
+        const PreparedReport whole = f.build();
+        const QStringList wholeLog = f.log;
+        ASSERT_GE(whole.pages.size(), 3);
+        f.log.clear();
+
+        ReportBuilder paged(f.tpl, f.sources);
+        // Page 1 before anything is counted: the count reads as its stand-in.
+        const Page early = paged.layoutPage(1, QStringLiteral("?"));
+        EXPECT_TRUE(early.plainText().contains(u'?') || !c.xml.contains("TotalPages")) << early.plainText().toStdString();
+        int slices = 0;
+        while (!paged.count(c.budgetMs))
+            ++slices;
+        EXPECT_FALSE(paged.cancelled());
+        if (c.budgetMs == 0)
+            EXPECT_GE(slices, whole.pages.size() - 1) << "one page a slice";
+        ASSERT_EQ(paged.knownPages(), whole.pages.size());
+        EXPECT_EQ(f.rows.position(), 7) << "the caller's row is put back";
+        // In any order, each page alone.
+        for (int n = int(whole.pages.size()); n >= 1; --n)
+            expectSamePages(paged.layoutPage(n), whole.pages[n - 1], n);
+        EXPECT_EQ(f.rows.position(), 7);
+        EXPECT_EQ(f.log, wholeLog) << "the template's faults logged once, as by the whole layout";
+        EXPECT_EQ(paged.title(), whole.title);
+    }
+}
+
+TEST(ReportBuilder, PagesAreCountedInSlicesAndKeepOnlyWhereTheyStart)
+{
+    // The growing count moves rows: the second pass's page starts replace the first's.
+    Fixture probe(1);
+    QFont font(probe.tpl.fontFamily);
+    font.setPointSizeF(probe.tpl.fontSize);
+    const auto width = [&](const QString &t) { return layoutText({StyledRun{t}}, font, 1000, false).lines[0].widthMm; };
+    const double stand = width(QStringLiteral("a ") + QString::fromUtf16(kPageCountMarker));
+    const double real = width(QStringLiteral("a 13"));
+    if (real <= stand + 0.2)
+        GTEST_SKIP() << "the stand-in is as wide as two digits in this font";
+    Fixture f(400, listTemplate("a [TotalPages#]"));
+    f.tpl.bands[3].objects[0].rectMm.setWidth((stand + real) / 2 + 2 * kTextPaddingMm);
+    const PreparedReport whole = f.build();
+    QList<int> passes;
+    f.sources.progress = [&](const BuildProgress &p) {
+        if (!passes.contains(p.pass))
+            passes << p.pass;
+        return true;
+    };
+    ReportBuilder paged(f.tpl, f.sources);
+    while (!paged.count(0)) {
+    }
+    EXPECT_EQ(passes, (QList<int>{1, 2}));
+    ASSERT_EQ(paged.knownPages(), whole.pages.size());
+    for (int n = 1; n <= whole.pages.size(); ++n)
+        expectSamePages(paged.layoutPage(n), whole.pages[n - 1], n);
+
+    // The caller's progress function stops the count.
+    Fixture stopped(200);
+    stopped.sources.progress = [](const BuildProgress &p) { return p.rows < 50; };
+    ReportBuilder cancelled(stopped.tpl, stopped.sources);
+    while (!cancelled.count(0)) {
+    }
+    EXPECT_TRUE(cancelled.cancelled());
+}
