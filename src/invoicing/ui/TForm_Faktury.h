@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoicing/InvoiceTypes.h"
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
 
 #include <QColor>
 #include <memory>

@@ -11,11 +11,12 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "documents/report/TextLayout.h"
-#include "invoicing/TaxIds.h"
+#include "data/TaxIds.h"
 #include "masterdata/ClientList.h"
 #include "masterdata/MasterTables.h"
-#include "masterdata/ui/ListPrinting.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "documents/ui/TForm_Drukuj.h"
+#include "ui/lists/ListPrinting.h"
+#include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TableGrid.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "ui/WindowPlacement.h"
@@ -515,7 +516,9 @@ void TForm_Klienci::onPrint()
 {
     if (!aDrukuj->isEnabled())
         return;
-    masterlist::printList(this, m_grid, m_dataset.get(), QStringLiteral("Klienci.fr3"), QStringLiteral("frxKlienci"),
+    masterlist::printList(m_grid, m_dataset.get(),
+                          [this](const report::ReportSources &s) { TForm_Drukuj::instance(this).Open(QStringLiteral("Klienci.fr3"), s); },
+                          QStringLiteral("frxKlienci"),
                           [this](const QString &name) { return printVariable(name); }, "UK.aDrukuj");
 }
 

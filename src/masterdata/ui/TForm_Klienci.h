@@ -1,7 +1,7 @@
 #pragma once
 
 #include "masterdata/ClientList.h"
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
 #include "ui/Choosers.h"
 #include "core/schema/Schema.h"
 

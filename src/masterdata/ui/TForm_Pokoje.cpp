@@ -12,8 +12,9 @@
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
 #include "masterdata/MasterTables.h"
-#include "masterdata/ui/ListPrinting.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "documents/ui/TForm_Drukuj.h"
+#include "ui/lists/ListPrinting.h"
+#include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "masterdata/ui/TableGrid.h"
@@ -239,7 +240,9 @@ void TForm_Pokoje::onPrint()
 {
     if (!aDrukuj->isEnabled())
         return;
-    masterlist::printList(this, m_grid, m_rooms.get(), QStringLiteral("Pokoje.fr3"), QStringLiteral("frxPokoje"),
+    masterlist::printList(m_grid, m_rooms.get(),
+                          [this](const report::ReportSources &s) { TForm_Drukuj::instance(this).Open(QStringLiteral("Pokoje.fr3"), s); },
+                          QStringLiteral("frxPokoje"),
                           [this](const QString &name) { return printVariable(name); }, "UP.aDrukuj");
 }
 
@@ -292,7 +295,7 @@ void TForm_Pokoje::onAdd()
     } catch (const std::exception &e) {
         if (m_rooms->isEditing())
             m_rooms->cancel();
-        report("UP.aDE.135", e);
+        masterlist::report("UP.aDE.135", e);
         updateActions();
         return;
     }
@@ -307,7 +310,7 @@ void TForm_Pokoje::onEdit()
     try {
         m_rooms->edit();
     } catch (const std::exception &e) {
-        report("UP.aEE.151", e);
+        masterlist::report("UP.aEE.151", e);
         return;
     }
     editCurrent();
@@ -339,7 +342,7 @@ void TForm_Pokoje::onDelete()
         if (done)
             unit.commit();
     } catch (const std::exception &e) {
-        report("UP.aUE.126", e);
+        masterlist::report("UP.aUE.126", e);
     }
     TDM::instance().ReopenAndLocate(*m_rooms, id);
     updateActions();

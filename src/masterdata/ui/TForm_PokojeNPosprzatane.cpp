@@ -9,8 +9,9 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
-#include "masterdata/ui/ListPrinting.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "documents/ui/TForm_Drukuj.h"
+#include "ui/lists/ListPrinting.h"
+#include "ui/lists/MasterListKit.h"
 #include "ui/MainFrame.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/CheckBoxPainter.h"
@@ -201,7 +202,7 @@ void TForm_PokojeNPosprzatane::reload()
         if (id != 0)
             m_dataset->locate(id);
     } catch (const std::exception &e) {
-        report("PNP.OTPNP.118", e);
+        masterlist::report("PNP.OTPNP.118", e);
     }
 }
 
@@ -227,7 +228,7 @@ void TForm_PokojeNPosprzatane::toggleCurrent()
         }
         unit.commit();
     } catch (const std::exception &e) {
-        report("UU.UPP.135", e);
+        masterlist::report("UU.UPP.135", e);
     }
 }
 
@@ -246,7 +247,9 @@ bool TForm_PokojeNPosprzatane::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_PokojeNPosprzatane::print()
 {
-    masterlist::printList(this, m_grid, m_dataset.get(), QStringLiteral("PokojeNP.fr3"), QStringLiteral("frxPokojeNP"),
+    masterlist::printList(m_grid, m_dataset.get(),
+                          [this](const report::ReportSources &s) { TForm_Drukuj::instance(this).Open(QStringLiteral("PokojeNP.fr3"), s); },
+                          QStringLiteral("frxPokojeNP"),
                           [this](const QString &name) { return printVariable(name); }, "PNP.aDrukuj");
 }
 

@@ -10,7 +10,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "masterdata/ui/TableGrid.h"
 #include "ui/Choosers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "masterdata/MasterTables.h"
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
 
 #include <QStringList>
 #include <memory>

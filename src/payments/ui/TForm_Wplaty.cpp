@@ -8,7 +8,7 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "payments/Settlement.h"
 #include "payments/ui/TForm_WplatyEdycja.h"
 #include "reservations/ui/TForm_ListaRezerwacji.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
 
 #include <QDate>
 #include <memory>

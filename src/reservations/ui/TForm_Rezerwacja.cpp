@@ -8,7 +8,7 @@
 #include "data/Session.h"
 #include "data/Codes.h"
 #include "data/fb/FbError.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "reservations/ReservationEdit.h"
 #include "reservations/ui/ReservationLinesModel.h"
 #include "reservations/ui/TForm_Kalkulator.h"

@@ -8,6 +8,7 @@ class QWidget;
 namespace hv {
 
 namespace fb { class Dataset; }
+namespace report { struct ReportSources; }
 class ListGrid;
 class MainFrame;
 
@@ -17,7 +18,8 @@ namespace masterlist {
 // while the printout walks the dataset (offered to the template as
 // datasetName); afterwards the list is on its first row and then back on the
 // row that was current. A template that cannot be read is reported under tag.
-void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, const QString &templateName,
+// openPrintWindow opens the print window on the sources with the caller's template.
+void printList(ListGrid *grid, fb::Dataset *dataset, const std::function<void(const report::ReportSources &)> &openPrintWindow,
                const QString &datasetName, const std::function<QString(const QString &)> &variables,
                const char *tag);
 

@@ -1,4 +1,4 @@
-#include "masterdata/ui/ListPrinting.h"
+#include "ui/lists/ListPrinting.h"
 
 #include "core/PropertyData.h"
 #include "core/schema/Schema.h"
@@ -7,14 +7,15 @@
 #include "documents/report/FbReportDataset.h"
 #include "documents/report/TextLayout.h"
 #include "documents/report/TemplateReader.h"
-#include "documents/ui/TForm_Drukuj.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "documents/report/TextExpander.h"
+#include "ui/lists/MasterListKit.h"
 #include "ui/MainFrame.h"
 #include "ui/grid/ListGrid.h"
 
 namespace hv::masterlist {
 
-void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, const QString &templateName,
+void printList(ListGrid *grid, fb::Dataset *dataset,
+               const std::function<void(const report::ReportSources &)> &openPrintWindow,
                const QString &datasetName, const std::function<QString(const QString &)> &variables,
                const char *tag)
 {
@@ -28,7 +29,7 @@ void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, const QStr
         report::ReportSources sources;
         sources.datasets.insert(datasetName, &rows);
         sources.variable = variables;
-        TForm_Drukuj::instance(window).Open(templateName, sources);
+        openPrintWindow(sources);
     } catch (const report::TemplateError &e) {
         // The message names the file and the line: the user must see it.
         if (TDM::exists())

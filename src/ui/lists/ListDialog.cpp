@@ -1,6 +1,6 @@
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
 
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "ui/MainFrame.h"
 #include "ui/grid/ColumnChooser.h"
 #include "ui/grid/ListGrid.h"
