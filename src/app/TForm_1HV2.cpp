@@ -40,6 +40,7 @@
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "statistics/ui/TForm_Statystyka.h"
 #include "ui/WidgetPrompts.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAction>
@@ -813,14 +814,8 @@ void TForm_1HV2::SaveSettings()
 
 bool TForm_1HV2::Connect()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool cursorSet = true;
-    auto restoreCursor = [&cursorSet] {
-        if (cursorSet) {
-            QApplication::restoreOverrideCursor();
-            cursorSet = false;
-        }
-    };
+    WaitCursor wait;
+    auto restoreCursor = [&wait] { wait.release(); };
 
     setConnectionState(ConnectionState::Connecting);
     repaint();

@@ -3,6 +3,7 @@
 #include "core/ConnectionSettings.h"
 #include "data/Prompts.h"
 #include "data/base/AppPaths.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -191,7 +192,7 @@ bool TForm_KopiaDB::run(const std::function<bool(DatabaseBackup &)> &job)
     m_running = true;
     m_zapisz->setEnabled(false);
     m_wczytaj->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
 
     // Lines come from the worker and are shown on this thread; the window
     // outlives the worker (it is waited for below).
@@ -218,7 +219,7 @@ bool TForm_KopiaDB::run(const std::function<bool(DatabaseBackup &)> &job)
 
     if (!ok)
         Prompts::instance().beep(Prompts::Beep::Standard);
-    QApplication::restoreOverrideCursor();
+    wait.release();
     m_zapisz->setEnabled(true);
     m_wczytaj->setEnabled(true);
     m_running = false;

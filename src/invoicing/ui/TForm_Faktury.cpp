@@ -15,6 +15,7 @@
 #include "ui/lists/MasterListKit.h"
 #include "ui/Choosers.h"
 #include "ui/ChosenValueEdit.h"
+#include "ui/WaitCursor.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/CellPainter.h"
@@ -367,7 +368,7 @@ void TForm_Faktury::reloadList()
 
 void TForm_Faktury::loadList(qint64 locateId)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         ensureDataset();
         invoicing::InvoiceFilter filter;
@@ -400,7 +401,7 @@ void TForm_Faktury::loadList(qint64 locateId)
         } catch (const std::exception &) {
         }
     }
-    QApplication::restoreOverrideCursor();
+    wait.release();
     updateActions();
 }
 
@@ -542,13 +543,13 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
 {
     const qint64 previous = m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0;
     qint64 id = 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         ensureDataset();
         // The number, the row, the pro-forma's link and its lines: all or nothing.
         id = invoicing::createDocument(m_dataset->transaction(), data);
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        wait.release();
         reportShown("UF.DFP.275",
                     data.proformaId != 0 ? QStringLiteral("Nie utworzono faktury z proformy.\n")
                                          : QStringLiteral("Nie utworzono dokumentu.\n"),
@@ -557,7 +558,7 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
         m_grid->setFocus(Qt::OtherFocusReason);
         return 0;
     }
-    QApplication::restoreOverrideCursor();
+    wait.release();
 
     loadList(id);
     if (!m_dataset->isOpen() || m_dataset->currentId() != id) {

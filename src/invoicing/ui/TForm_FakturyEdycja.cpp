@@ -682,13 +682,8 @@ void TForm_FakturyEdycja::print(fb::Dataset &invoices, fb::Dataset &lines, const
     if (!TDM::exists())
         return;
     TDM &dm = TDM::instance();
-    bool waiting = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto stopWaiting = [&waiting] {
-        if (waiting)
-            QApplication::restoreOverrideCursor();
-        waiting = false;
-    };
+    WaitCursor wait;
+    const auto stopWaiting = [&wait] { wait.release(); };
     const fb::Dataset::AfterScrollBlocker quiet(lines);
     try {
         invoicing::InvoiceReportContext context;

@@ -14,6 +14,7 @@
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "ui/Choosers.h"
 #include "ui/ChosenValueEdit.h"
+#include "ui/WaitCursor.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/GridColumn.h"
@@ -275,7 +276,7 @@ void TForm_Wplaty::reloadList()
 
 void TForm_Wplaty::loadList(qint64 locateId)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         ensureDataset();
         fb::Dataset::AfterScrollBlocker guard(*m_dataset);
@@ -297,7 +298,7 @@ void TForm_Wplaty::loadList(qint64 locateId)
         } catch (const std::exception &) {
         }
     }
-    QApplication::restoreOverrideCursor();
+    wait.release();
     refreshSummary();
     updateActions();
 }
@@ -498,11 +499,9 @@ void TForm_Wplaty::onDelete()
         return;
     qint64 booking = 0;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         booking = payments::deletePayment(requireSession().transaction(), id);
-        QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         auto *fe = dynamic_cast<const fb::Error *>(&e);
         report(fe && fe->isLockConflict() ? "UW.AUW.576" : "UW.aUE.168", e);
         if (fe && fe->isLockConflict())
