@@ -21,18 +21,12 @@
 
 namespace hv {
 
-namespace {
-
-TForm_Grafik *g_instance = nullptr;
-
-} // namespace
-
 TForm_Grafik::TForm_Grafik(QWidget *parent)
     : QWidget(parent)
     , m_main(MainFrame::of(parent))
 {
     setObjectName(QStringLiteral("Form_Grafik"));
-    g_instance = this;
+    takeOverInstance();
 
     ChartRange *range = nullptr;
     ChartSettings *settings = nullptr;
@@ -115,13 +109,7 @@ TForm_Grafik::~TForm_Grafik()
 {
     if (m_main)
         m_main->setNewBookingRule({});
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_Grafik *TForm_Grafik::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 QMenu *TForm_Grafik::reservationMenu() const

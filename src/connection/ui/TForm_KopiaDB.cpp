@@ -26,8 +26,6 @@ namespace hv {
 
 namespace {
 
-TForm_KopiaDB *g_instance = nullptr;
-
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -104,19 +102,12 @@ TForm_KopiaDB::TForm_KopiaDB(QWidget *parent)
     layout->addWidget(m_log, 1);
     layout->addLayout(buttons);
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
 }
 
 TForm_KopiaDB::~TForm_KopiaDB()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_KopiaDB *TForm_KopiaDB::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 void TForm_KopiaDB::prepare(const BackupTarget &target, const fb::ConnectParams &account, const QString &backupDir)

@@ -43,8 +43,6 @@ namespace hv {
 
 namespace {
 
-TForm_Faktury *g_instance = nullptr;
-
 using masterlist::report;
 
 const QString kType = QStringLiteral("TYP");
@@ -123,21 +121,14 @@ TForm_Faktury::TForm_Faktury(QWidget *parent)
     m_dates->setMonthTicksFilter(false);
 
     takeSettingsSlot(SettingsSlot::InvoiceList);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     updateActions();
 }
 
 TForm_Faktury::~TForm_Faktury()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     m_grid->setDataset(nullptr);
-}
-
-TForm_Faktury *TForm_Faktury::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------

@@ -49,8 +49,6 @@ namespace hv {
 
 namespace {
 
-TForm_Klienci *g_instance = nullptr;
-
 namespace col = schema::col;
 
 using masterlist::themed;
@@ -81,7 +79,7 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
                 self->readParameters();
         });
     }
-    g_instance = this;
+    takeOverInstance();
     Choosers::client() = [this](qint64 preselect) {
         execute(ChooseMode, preselect);
         return m_chosen;
@@ -91,16 +89,10 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
 
 TForm_Klienci::~TForm_Klienci()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::client() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_Klienci *TForm_Klienci::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------

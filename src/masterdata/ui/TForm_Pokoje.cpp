@@ -39,8 +39,6 @@ namespace hv {
 
 namespace {
 
-TForm_Pokoje *g_instance = nullptr;
-
 using masterlist::report;
 
 } // namespace
@@ -53,24 +51,17 @@ TForm_Pokoje::TForm_Pokoje(QWidget *parent)
     createLayout();
     finishBuilding();
     takeSettingsSlot(SettingsSlot::Rooms);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     Choosers::room() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
     updateActions();
 }
 
 TForm_Pokoje::~TForm_Pokoje()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::room() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_Pokoje *TForm_Pokoje::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------

@@ -30,8 +30,6 @@ namespace hv {
 
 namespace {
 
-TForm_PokojeNPosprzatane *g_instance = nullptr;
-
 using masterlist::report;
 
 } // namespace
@@ -127,20 +125,13 @@ TForm_PokojeNPosprzatane::TForm_PokojeNPosprzatane(QWidget *parent)
     });
     m_grid->installEventFilter(this);
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
 }
 
 TForm_PokojeNPosprzatane::~TForm_PokojeNPosprzatane()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     m_grid->setDataset(nullptr);
-}
-
-TForm_PokojeNPosprzatane *TForm_PokojeNPosprzatane::instance()
-{
-    return g_instance;
 }
 
 void TForm_PokojeNPosprzatane::execute()

@@ -35,8 +35,6 @@ namespace hv {
 
 namespace {
 
-TForm_Sezony *g_instance = nullptr;
-
 using masterlist::report;
 using masterlist::themed;
 
@@ -63,22 +61,15 @@ TForm_Sezony::TForm_Sezony(QWidget *parent)
     masterlist::placeByColumns(this, m_grid);
     if (MainFrame *mw = mainWindow())
         mw->settingsRegistry().set(SettingsSlot::Seasons, this);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     updateActions();
 }
 
 TForm_Sezony::~TForm_Sezony()
 {
     masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Seasons, this);
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     m_grid->setDataset(nullptr);
-}
-
-TForm_Sezony *TForm_Sezony::instance()
-{
-    return g_instance;
 }
 
 MainFrame *TForm_Sezony::mainWindow() const

@@ -37,8 +37,6 @@ namespace hv {
 
 namespace {
 
-TForm_Standardy *g_instance = nullptr;
-
 
 using masterlist::report;
 
@@ -62,24 +60,17 @@ TForm_Standardy::TForm_Standardy(QWidget *parent)
     createLayout();
     finishBuilding();
     takeSettingsSlot(SettingsSlot::Standards);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     Choosers::standard() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
     updateActions();
 }
 
 TForm_Standardy::~TForm_Standardy()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::standard() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_Standardy *TForm_Standardy::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------

@@ -25,8 +25,6 @@ namespace hv {
 
 namespace {
 
-TForm_StawkiVAT *g_instance = nullptr;
-
 using masterlist::report;
 
 } // namespace
@@ -63,24 +61,17 @@ TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
     createShortcuts(nullptr, aWybierz);
     createContextMenu("pmStawkiVAT", {aDodaj, aUsun, aEdytuj});
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     Choosers::vatRate() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
     updateActions();
 }
 
 TForm_StawkiVAT::~TForm_StawkiVAT()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::vatRate() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_StawkiVAT *TForm_StawkiVAT::instance()
-{
-    return g_instance;
 }
 
 // --- opening and closing -------------------------------------------------------

@@ -45,8 +45,6 @@ namespace hv {
 
 namespace {
 
-TForm_Wplaty *g_instance = nullptr;
-
 const QString kNumberField = QStringLiteral("_NrRezerwacji");
 const QString kSymbol = QStringLiteral("WPLA");
 
@@ -86,21 +84,14 @@ TForm_Wplaty::TForm_Wplaty(QWidget *parent)
     m_dates->setRequiredWhen([this] { return m_clientId == 0 && m_bookingId == 0; });
 
     takeSettingsSlot(SettingsSlot::Payments);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     updateActions();
 }
 
 TForm_Wplaty::~TForm_Wplaty()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     m_grid->setDataset(nullptr);
-}
-
-TForm_Wplaty *TForm_Wplaty::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------

@@ -48,8 +48,6 @@ namespace hv {
 
 namespace {
 
-TForm_ListaRezerwacji *g_instance = nullptr;
-
 const QString kNumberField = QStringLiteral("_Numer");
 
 using masterlist::report;
@@ -94,8 +92,7 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
     m_dates->setRequiredWhen([this] { return m_clientId == 0; });
 
     takeSettingsSlot(SettingsSlot::ReservationList);
-    if (!g_instance) {
-        g_instance = this;
+    if (claimInstance()) {
         Choosers::booking() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
     }
     updateActions();
@@ -103,16 +100,10 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
 
 TForm_ListaRezerwacji::~TForm_ListaRezerwacji()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::booking() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_ListaRezerwacji *TForm_ListaRezerwacji::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------

@@ -48,8 +48,6 @@ namespace hv {
 
 namespace {
 
-TForm_Rezerwacja *g_instance = nullptr;
-
 void report(const char *tag, const std::exception &e)
 {
     if (TDM::exists())
@@ -100,7 +98,7 @@ TForm_Rezerwacja::TForm_Rezerwacja(QWidget *parent)
     createActions();
     resize(1190, 460);
     createLayout();
-    g_instance = this;
+    takeOverInstance();
     updateActions();
 }
 
@@ -108,13 +106,7 @@ TForm_Rezerwacja::~TForm_Rezerwacja()
 {
     m_model->setEdit(nullptr);
     m_edit.reset();
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_Rezerwacja *TForm_Rezerwacja::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 // --- building ------------------------------------------------------------------
