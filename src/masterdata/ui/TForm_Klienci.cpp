@@ -84,6 +84,7 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
         execute(ChooseMode, preselect);
         return m_chosen;
     };
+    Choosers::showClient() = [this](qint64 client) { execute(ListMode, client); };
     updateActions();
 }
 
@@ -91,6 +92,7 @@ TForm_Klienci::~TForm_Klienci()
 {
     if (releaseInstance()) {
         Choosers::client() = nullptr;
+        Choosers::showClient() = nullptr;
     }
     m_grid->setDataset(nullptr);
 }

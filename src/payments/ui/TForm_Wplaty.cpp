@@ -11,7 +11,6 @@
 #include "ui/lists/MasterListKit.h"
 #include "payments/Settlement.h"
 #include "payments/ui/TForm_WplatyEdycja.h"
-#include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "ui/Choosers.h"
 #include "ui/ChosenValueEdit.h"
 #include "ui/WaitCursor.h"
@@ -84,13 +83,17 @@ TForm_Wplaty::TForm_Wplaty(QWidget *parent)
     m_dates->setRequiredWhen([this] { return m_clientId == 0 && m_bookingId == 0; });
 
     takeSettingsSlot(SettingsSlot::Payments);
-    claimInstance();
+    if (claimInstance())
+        Choosers::showPayments() = [this](const PaymentsOf &of) {
+            execute(of.clientId, of.bookingId, of.clientName, of.bookingNumber, of.email);
+        };
     updateActions();
 }
 
 TForm_Wplaty::~TForm_Wplaty()
 {
-    releaseInstance();
+    if (releaseInstance())
+        Choosers::showPayments() = nullptr;
     m_grid->setDataset(nullptr);
 }
 
@@ -372,13 +375,13 @@ void TForm_Wplaty::onClientButton()
 
 void TForm_Wplaty::onBookingButton()
 {
-    TForm_ListaRezerwacji *list = TForm_ListaRezerwacji::instance();
-    if (!list)
+    const auto &chooser = Choosers::clientBooking();
+    if (!chooser)
         return;
-    const qint64 id = list->execute(TForm_ListaRezerwacji::ChooseMode, m_bookingId, m_clientId, m_clientEdit->text());
+    const ChosenBooking c = chooser(m_bookingId, m_clientId, m_clientEdit->text());
+    const qint64 id = c.id;
     if (id == 0 || id == m_bookingId)
         return;
-    const TForm_ListaRezerwacji::Chosen &c = list->chosen();
     if (c.clientId != m_clientId) {
         m_clientId = c.clientId;
         m_email.clear();

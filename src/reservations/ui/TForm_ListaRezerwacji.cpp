@@ -94,6 +94,17 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
     takeSettingsSlot(SettingsSlot::ReservationList);
     if (claimInstance()) {
         Choosers::booking() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
+        Choosers::clientBooking() = [this](qint64 preselect, qint64 client, const QString &clientName) {
+            ChosenBooking c;
+            c.id = execute(ChooseMode, preselect, client, clientName);
+            c.number = m_chosen.number;
+            c.clientId = m_chosen.clientId;
+            c.clientName = m_chosen.clientName;
+            return c;
+        };
+        Choosers::showBookings() = [this](qint64 booking, qint64 client, const QString &clientName) {
+            execute(BrowseMode, booking, client, clientName);
+        };
     }
     updateActions();
 }
@@ -102,6 +113,8 @@ TForm_ListaRezerwacji::~TForm_ListaRezerwacji()
 {
     if (releaseInstance()) {
         Choosers::booking() = nullptr;
+        Choosers::clientBooking() = nullptr;
+        Choosers::showBookings() = nullptr;
     }
     m_grid->setDataset(nullptr);
 }
