@@ -62,7 +62,7 @@ private:
     void openLists(qint64 locateId);
     void onMove(int step);
     void onPriceList();
-    void editCurrent();
+    RecordSteps recordSteps();
     bool currentIsActive() const;
     void onPrint();
 

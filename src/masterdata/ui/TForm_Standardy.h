@@ -59,7 +59,7 @@ private:
     void openLists(qint64 locateId);
     void onMove(int step);
     void onPriceList();
-    void editCurrent();
+    RecordSteps recordSteps();
 
     std::unique_ptr<fb::Dataset> m_vatRates;    // sqlStawkiVAT, the lookup list of the rate's text
     std::unique_ptr<fb::Dataset> m_standards;   // sqlStandardy

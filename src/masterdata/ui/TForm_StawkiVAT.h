@@ -57,7 +57,7 @@ protected:
 
 private:
     void ensureDataset();
-    void editCurrent();
+    RecordSteps recordSteps();
 
     std::unique_ptr<fb::Dataset> m_rates;   // sqlStawkiVAT
 
