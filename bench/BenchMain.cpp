@@ -8,6 +8,7 @@
 #include <vector>
 
 // halvora2_bench [--cache DIR] [--make-only] [benchmark options]
+//                [--child NAME ARGS...]   (work measured in a process of its own)
 // Makes the missing benchmark databases in DIR, runs the benchmarks and
 // ends with one "ratio <name> <value>" line per figure.
 int main(int argc, char **argv)
@@ -18,9 +19,15 @@ int main(int argc, char **argv)
         cache = (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : xdg) + QStringLiteral("/halvora2-bench");
     }
     bool makeOnly = false;
+    QString child;
+    QStringList childArgs;
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--cache") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--child") == 0 && i + 1 < argc) {
+            child = QString::fromLocal8Bit(argv[++i]);
+            while (++i < argc)
+                childArgs << QString::fromLocal8Bit(argv[i]);
+        } else if (std::strcmp(argv[i], "--cache") == 0 && i + 1 < argc)
             cache = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--make-only") == 0)
             makeOnly = true;
@@ -38,6 +45,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    if (!child.isEmpty())
+        return hv::bench::runChild(child, childArgs);
 
     int benchArgc = int(rest.size());
     rest.push_back(nullptr);

@@ -38,7 +38,28 @@ fb::ConnectParams params()
     return p;
 }
 
+std::vector<std::pair<QString, ChildFunction>> &children()
+{
+    static std::vector<std::pair<QString, ChildFunction>> list;
+    return list;
+}
+
 } // namespace
+
+bool registerChild(const QString &name, ChildFunction function)
+{
+    children().emplace_back(name, std::move(function));
+    return true;
+}
+
+int runChild(const QString &name, const QStringList &args)
+{
+    for (const auto &[childName, function] : children())
+        if (childName == name)
+            return function(args);
+    std::fprintf(stderr, "No child work named %s\n", qPrintable(name));
+    return 2;
+}
 
 bool registerDatabase(const BenchDatabase &database)
 {

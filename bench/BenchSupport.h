@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -37,6 +38,13 @@ const std::vector<std::pair<QString, double>> &ratios();
 // Work run by main() before the application object goes (windows, connections).
 void atExit(std::function<void()> cleanup);
 void runExitHandlers();
+
+// Work measured in a process of its own: the program started again with
+// "--child NAME ARGS..." runs the function registered under NAME (after the
+// application object exists) and exits with its result.
+using ChildFunction = std::function<int(const QStringList &args)>;
+bool registerChild(const QString &name, ChildFunction function);
+int runChild(const QString &name, const QStringList &args);
 
 // Median of a list of durations (the list is reordered).
 double median(std::vector<double> &values);

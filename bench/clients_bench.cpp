@@ -1,7 +1,7 @@
 // The clients list with 100 000 clients: opening it, and reloading it with a
 // name filter, each against the raw fetch of the same rows through the
-// Firebird layer (the same statement executed and every column of every
-// row read) in the same run.
+// Firebird layer (the same statement executed and every column of the rows
+// the window read, its first block, read) in the same run.
 
 #include "BenchSupport.h"
 
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -128,8 +129,9 @@ public:
         return *env;
     }
 
-    // Executes the statement and reads every column of every row; seconds.
-    double rawFetch(const QString &sql, const QString &nameFilter, int *rows = nullptr)
+    // Executes the statement and reads every column of up to limit rows; seconds.
+    double rawFetch(const QString &sql, const QString &nameFilter, int *rows = nullptr,
+                    int limit = std::numeric_limits<int>::max())
     {
         fb::Statement &st = statement(sql);
         const auto start = Clock::now();
@@ -138,13 +140,15 @@ public:
         st.execute();
         const int columns = st.columnCount();
         int count = 0;
-        while (st.next()) {
+        while (count < limit && st.next()) {
             for (int i = 0; i < columns; ++i) {
                 QVariant v = st.value(i);
                 benchmark::DoNotOptimize(v);
             }
             ++count;
         }
+        if (count == limit)
+            st.close();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (rows)
             *rows = count;
@@ -229,23 +233,23 @@ void BM_ClientsOpen(benchmark::State &state)
 {
     Env &env = Env::get();
     int rawRows = 0, windowRows = 0;
-    env.rawFetch(kSelectAll, QString(), &rawRows);   // warm the page cache and the prepared statements
     env.windowOpen(&windowRows);
-    if (rawRows != kClients || windowRows != kClients) {
-        state.SkipWithError("the window does not list every client");
+    env.rawFetch(kSelectAll, QString(), &rawRows, windowRows);   // warm the page cache and the prepared statements
+    if (windowRows != std::min(kClients, fb::Dataset::kGridBlock) || rawRows != windowRows) {
+        state.SkipWithError("the window does not read its first block of clients");
         return;
     }
 
     std::vector<double> raw, window;
     for (auto _ : state) {
-        raw.push_back(env.rawFetch(kSelectAll, QString()));
+        raw.push_back(env.rawFetch(kSelectAll, QString(), nullptr, windowRows));
         window.push_back(env.windowOpen());
         state.SetIterationTime(window.back());
     }
     const double r = bench::median(raw), w = bench::median(window);
     state.counters["raw_ms"] = r * 1000;
     state.counters["window_ms"] = w * 1000;
-    state.counters["rows"] = kClients;
+    state.counters["rows"] = windowRows;
     bench::recordRatio(QStringLiteral("clients_open"), w / r);
 }
 
@@ -254,8 +258,8 @@ void BM_ClientsFilter(benchmark::State &state)
     Env &env = Env::get();
     int rawRows = 0, windowRows = 0;
     QString sql;
-    env.rawFetch(kSelectByName, kNameFilter, &rawRows);
     env.windowFilter(&windowRows, &sql);
+    env.rawFetch(kSelectByName, kNameFilter, &rawRows, windowRows);
     if (sql != kSelectByName || rawRows != windowRows || rawRows == 0) {
         state.SkipWithError("the window runs another statement or lists other clients than the raw fetch");
         return;
@@ -263,7 +267,7 @@ void BM_ClientsFilter(benchmark::State &state)
 
     std::vector<double> raw, window;
     for (auto _ : state) {
-        raw.push_back(env.rawFetch(kSelectByName, kNameFilter));
+        raw.push_back(env.rawFetch(kSelectByName, kNameFilter, nullptr, windowRows));
         window.push_back(env.windowFilter());
         state.SetIterationTime(window.back());
     }

@@ -1,6 +1,7 @@
 #include "app/TForm_1HV2.h"
 
 #include "Version.h"
+#include "app/ConnectionKeeper.h"
 #include "chart/ui/ChartLegend.h"
 #include "chart/ui/TFunGDIPlus.h"
 #include "chart/ui/TForm_Opcje.h"
@@ -18,6 +19,7 @@
 #include "app/NewDatabaseOffer.h"
 #include "app/PaintedIcons.h"
 #include "app/SignalCloser.h"
+#include "app/TForm_Instrukcja.h"
 #include "app/TForm_OProgramie.h"
 #include "data/ConnectionAccount.h"
 #include "data/DataServices.h"
@@ -25,6 +27,9 @@
 #include "data/Prompts.h"
 #include "data/Session.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Dataset.h"
+#include "data/fb/DatasetModel.h"
+#include "data/fb/Transaction.h"
 #include "invoicing/ui/TForm_Faktury.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Klienci.h"
@@ -39,6 +44,7 @@
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "statistics/ui/TForm_Statystyka.h"
+#include "ui/WaitCursor.h"
 #include "ui/WidgetPrompts.h"
 #include "ui/WaitCursor.h"
 #include "ui/WindowPlacement.h"
@@ -49,7 +55,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -58,6 +63,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -86,7 +92,7 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     : MainFrame(parent),
       m_session(std::make_unique<Session>()),
       m_prompts(std::make_unique<WidgetPrompts>(this)),
-      m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
+      m_urlOpener(desktopUrlOpener()),
       m_connectionLines([] { return connectionParameters(); })
 {
     setObjectName(QStringLiteral("TForm_1HV2"));
@@ -135,12 +141,26 @@ TForm_1HV2::TForm_1HV2(QWidget *parent)
     m_databaseChoiceTimer.setInterval(100);
     connect(&m_databaseChoiceTimer, &QTimer::timeout, this, &TForm_1HV2::databaseChoiceTimeout);
 
+    // Told from inside the failing call: the window's own work waits for the event loop.
+    m_keeper = new ConnectionKeeper(*m_session, this);
+    m_session->setLossHandler([this] {
+        QMetaObject::invokeMethod(this, &TForm_1HV2::connectionLost, Qt::QueuedConnection);
+    });
+    m_session->setRestoredHandler([this] {
+        m_restorePending = true;
+        QMetaObject::invokeMethod(this, &TForm_1HV2::connectionRestored, Qt::QueuedConnection);
+    });
+
     refreshStatus();
     UpdateActions();
 }
 
 TForm_1HV2::~TForm_1HV2()
 {
+    m_session->setLossHandler({});
+    m_session->setRestoredHandler({});
+    m_keeper->stop();
+    m_keeper->watch(false);
     emit chartConnectionClosing();
     m_firstStartTimer.stop();
     m_databaseChoiceTimer.stop();
@@ -295,6 +315,12 @@ void TForm_1HV2::createActions()
     a = connected(makeAction("aKopiaDB", QStringLiteral("Kopia bazy danych"), QStringLiteral("Kopia bazy danych"),
                              themed(this, "document-save", SP::SP_DialogSaveButton)));
     connect(a, &QAction::triggered, this, &TForm_1HV2::onKopiaDB);
+    // Enabled while not connected: after a lost connection or a failed start.
+    m_aPolaczPonownie = makeAction("aPolaczPonownie", QStringLiteral("Połącz ponownie"),
+                                   QStringLiteral("Połącz ponownie z bazą danych"),
+                                   themed(this, "network-connect", SP::SP_BrowserReload));
+    m_aPolaczPonownie->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+    connect(m_aPolaczPonownie, &QAction::triggered, this, &TForm_1HV2::onPolaczPonownie);
 
     a = makeAction("aOProgramie", QStringLiteral("O Programie..."), {},
                    themed(this, "help-about", SP::SP_MessageBoxInformation));
@@ -433,6 +459,8 @@ void TForm_1HV2::createMenus()
     m->addSeparator();
     m->addAction(m_aWyborDB);
     m->addAction(act("aKopiaDB"));
+    m->addSeparator();
+    m->addAction(m_aPolaczPonownie);
 
     for (QMenu *menu : bar->findChildren<QMenu *>())
         menu->setToolTipsVisible(true);
@@ -589,7 +617,12 @@ QString TForm_1HV2::connectionFailureText(const QString &message)
                             "   Ustawienia >> Wybór bazy danych");
 }
 
-void TForm_1HV2::setUrlOpener(std::function<bool(const QUrl &)> opener)
+TForm_1HV2::UrlOpener TForm_1HV2::desktopUrlOpener()
+{
+    return [](const QUrl &url, const DesktopOpener::Failed &failed) { DesktopOpener().openUrl(url, failed); };
+}
+
+void TForm_1HV2::setUrlOpener(UrlOpener opener)
 {
     m_urlOpener = std::move(opener);
 }
@@ -688,6 +721,7 @@ void TForm_1HV2::UpdateActions()
     m_aDodaj->setEnabled(connected
                          && (m_newBookingRule ? m_newBookingRule() : m_range.selection().allowsNewBooking()));
     m_aWyborDB->setEnabled(true);
+    m_aPolaczPonownie->setEnabled(!connected && m_state != ConnectionState::Connecting);
     refreshCheckInTicks(booking ? m_range.selection().bookingId : 0);
 }
 
@@ -812,6 +846,22 @@ void TForm_1HV2::SaveSettings()
 
 // ------------------------------------------------------------------ connection
 
+namespace {
+
+// A database a restore left shut down is not worked on (the backup window
+// tells and offers to restore the safety copy); leftovers of killed backups
+// and restores are removed.
+TForm_KopiaDB::AfterConnect unfinishedRestore(QWidget *mainWindow, Session &session, ConnectionSettings &settings,
+                                              const QStringList &lines, const QString &failure)
+{
+    TForm_KopiaDB *w = TForm_KopiaDB::instance();
+    if (!w)
+        w = new TForm_KopiaDB(mainWindow);
+    return w->checkConnection(session.isConnected() ? &session.connection() : nullptr, failure, settings, lines);
+}
+
+} // namespace
+
 bool TForm_1HV2::Connect()
 {
     WaitCursor wait;
@@ -832,7 +882,27 @@ bool TForm_1HV2::Connect()
         failure = errorMessage(e);
     }
 
+    if (!failure.isEmpty())
+        setConnectionState(ConnectionState::NotConnected);
+    const auto found = unfinishedRestore(this, *m_session, m_connection, m_connectionLines(), failure);
+    if (found != TForm_KopiaDB::AfterConnect::Go) {
+        m_session->disconnect();
+        setConnectionState(ConnectionState::NotConnected);
+        refreshStatus();
+        restoreCursor();
+        if (found == TForm_KopiaDB::AfterConnect::Stop)
+            return false;
+        SaveSettings();
+        return Connect();
+    }
+
     if (failure.isEmpty() && m_session->isConnected()) {
+        m_lost = false;
+        m_restorePending = false;
+        m_keeper->stop();
+        m_keeper->setServer(m_connection.remote ? m_connection.host : QString());
+        m_keeper->watch(true);
+        m_panels[4]->clear();
         setConnectionState(ConnectionState::Connected);
         LoadPropertyData();
         refreshCaption();
@@ -879,6 +949,11 @@ void TForm_1HV2::databaseChoiceTimeout()
 
 void TForm_1HV2::Disconnect()
 {
+    m_keeper->stop();
+    m_keeper->watch(false);
+    m_lost = false;
+    m_restorePending = false;
+    m_panels[4]->clear();
     emit chartConnectionClosing();
     m_chartHost->hide();
     m_chartPanel->hide();
@@ -1240,6 +1315,127 @@ void TForm_1HV2::onKopiaDB()
     UpdateActions();
 }
 
+// ------------------------------------------------------------------ lost connection
+
+QString TForm_1HV2::connectionLostText(const QString &where)
+{
+    return QStringLiteral("Utracono połączenie z bazą danych (%1).\n\n"
+                          "Zmiany, które nie zostały jeszcze zapisane, nie są w bazie danych. "
+                          "Program połączy się ponownie sam, gdy baza danych znów będzie dostępna; "
+                          "możesz też wybrać: Ustawienia >> Połącz ponownie.")
+        .arg(where);
+}
+
+QString TForm_1HV2::connectionLostStatus()
+{
+    return QStringLiteral("Utracono połączenie z bazą danych, ponawiam próbę co %1 s")
+        .arg(ConnectionKeeper::kRetryMs / 1000);
+}
+
+void TForm_1HV2::connectionLost()
+{
+    // Back already (an editor reconnected at once), or told before.
+    if (m_lost || !m_session->canReconnect() || m_session->isConnected())
+        return;
+    m_lost = true;
+    if (m_state == ConnectionState::Connected)
+        m_bookingBeforeLoss = m_range.selection().bookingId;
+    emit chartConnectionClosing();
+    m_chartHost->hide();
+    m_chartPanel->hide();
+    setConnectionState(ConnectionState::NotConnected);
+    m_panels[4]->setText(connectionLostStatus());
+    UpdateActions();
+    m_keeper->watch(false);
+    m_keeper->setServer(m_connection.remote ? m_connection.host : QString());
+    m_keeper->start();
+    const QString where = m_connection.remote ? QStringLiteral("serwer %1").arg(m_connection.host)
+                                              : QStringLiteral("plik %1").arg(m_connection.database);
+    if (TDM::exists())
+        TDM::instance().ReportError(QStringLiteral("U1.UPB.0"),
+                                    QStringLiteral("Utracono połączenie z bazą danych: %1").arg(m_session->databaseName()));
+    if (!m_session->lossTold()) {
+        m_session->setLossTold();
+        Prompts::instance().warn(appTitle(), connectionLostText(where));
+    }
+}
+
+void TForm_1HV2::connectionRestored()
+{
+    if (!m_restorePending || !m_session->isConnected())
+        return;
+    m_restorePending = false;
+    m_lost = false;
+    m_keeper->stop();
+    m_keeper->watch(true);
+    setConnectionState(ConnectionState::Connected);
+    m_panels[4]->setText(QStringLiteral("Połączenie z bazą danych przywrócone o %1")
+                             .arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
+    if (TDM::exists())
+        TDM::instance().log().write(QStringLiteral("Przywrócono połączenie:"), m_session->databaseName());
+    LoadPropertyData();
+    refreshCaption();
+    const qint64 booking = m_bookingBeforeLoss;
+    m_bookingBeforeLoss = 0;
+    ReloadChart(true, booking);
+    reopenOpenLists();
+    UpdateActions();
+}
+
+void TForm_1HV2::reopenOpenLists()
+{
+    // The chart is this window's own and has been reloaded; the lists of the
+    // windows open over it read their rows again, each on its current record.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == this || !top->isVisible())
+            continue;
+        for (fb::DatasetModel *model : top->findChildren<fb::DatasetModel *>()) {
+            fb::Dataset *dataset = model->dataset();
+            if (!dataset || dataset->isEditing() || dataset->sqlText().trimmed().isEmpty()
+                || &dataset->transaction().connection() != &m_session->connection())
+                continue;
+            try {
+                dataset->refresh();
+            } catch (const std::exception &e) {
+                if (TDM::exists())
+                    TDM::instance().log().write(QStringLiteral("U1.POL.0"), errorMessage(e));
+            }
+        }
+    }
+}
+
+void TForm_1HV2::onPolaczPonownie()
+{
+    if (m_session->isConnected())
+        return;
+    if (!m_session->canReconnect()) {
+        // Never connected since the start or the database choice: the ordinary way.
+        Connect();
+        UpdateActions();
+        return;
+    }
+    QString failure;
+    {
+        WaitCursor wait;
+        setConnectionState(ConnectionState::Connecting);
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        failure = m_keeper->reconnectNow();
+    }
+    if (failure.isEmpty()) {
+        connectionRestored();
+        return;
+    }
+    setConnectionState(ConnectionState::NotConnected);
+    UpdateActions();
+    Prompts::instance().warn(appTitle(), QStringLiteral("Nie można połączyć się z bazą danych:\n\n%1\n\n"
+                                                        "Program nadal będzie próbował połączyć się sam co %2 s.")
+                                             .arg(failure)
+                                             .arg(ConnectionKeeper::kRetryMs / 1000));
+    if (m_lost)
+        m_keeper->start();
+}
+
 // ------------------------------------------------------------------ help
 
 void TForm_1HV2::onOProgramie()
@@ -1253,14 +1449,16 @@ void TForm_1HV2::onInstrukcja()
         openInstallationAddress(QStringLiteral("AdresInstrukcji"), QStringLiteral("instrukcji programu"));
         return;
     }
-    // Without a web address the guide shipped with the program opens.
+    // Without a web address the guide shipped with the program is read in a window of its own.
     const QString guide = AppPaths::programFolder() + kGuideFile;
     if (!QFileInfo::exists(guide)) {
         Prompts::instance().inform(appTitle(), QStringLiteral("Nie znaleziono instrukcji programu (%1).\n"
                                                               "Zainstaluj program ponownie.").arg(guide));
         return;
     }
-    if (!m_urlOpener(QUrl::fromLocalFile(guide)))
+    if (!m_guide)
+        m_guide = new TForm_Instrukcja([this](const QUrl &url) { openInBrowser(url, QStringLiteral("adresu")); }, this);
+    if (!m_guide->showGuide(guide))
         Prompts::instance().inform(appTitle(), QStringLiteral("Nie można otworzyć instrukcji programu:\n%1").arg(guide));
 }
 
@@ -1292,8 +1490,22 @@ void TForm_1HV2::openInstallationAddress(const QString &key, const QString &what
         Prompts::instance().inform(appTitle(), QStringLiteral("Nieprawidłowy adres %1:\n%2").arg(what, text));
         return;
     }
-    if (!m_urlOpener(url))
-        Prompts::instance().inform(appTitle(), QStringLiteral("Nie można otworzyć adresu:\n%1").arg(url.toString()));
+    openInBrowser(url, what);
+}
+
+void TForm_1HV2::openInBrowser(const QUrl &url, const QString &what)
+{
+    if (!m_urlOpener)
+        return;
+    const QString address = url.toString();
+    m_urlOpener(url, [what, address](DesktopOpener::Failure, const QString &why) {
+        const QString text = QStringLiteral("Nie można otworzyć %1 w przeglądarce internetowej: %2.\n\n"
+                                            "Otwórz ten adres w przeglądarce samodzielnie:\n%3")
+                                 .arg(what, why, address);
+        if (TDM::exists())
+            TDM::instance().ReportError(QStringLiteral("U1.aInstr.1"), text);
+        Prompts::instance().warn(appTitle(), text);
+    });
 }
 
 } // namespace hv

@@ -3,6 +3,7 @@
 #include "chart/ChartRange.h"
 #include "chart/ChartSettings.h"
 #include "core/ConnectionSettings.h"
+#include "data/DesktopOpener.h"
 #include "data/base/IniFile.h"
 #include "core/PropertyData.h"
 #include "core/SettingsParticipant.h"
@@ -29,8 +30,10 @@ class QUrl;
 namespace hv {
 
 class ChartLegend;
+class ConnectionKeeper;
 class FirstStepsPanel;
 class Session;
+class TForm_Instrukcja;
 class TForm_OProgramie;
 class WidgetPrompts;
 
@@ -63,6 +66,12 @@ public:
     void SavePropertyData();
 
     ConnectionState connectionState() const { return m_state; }
+    // The connection was found lost and is not back yet (quiet attempts run).
+    bool isConnectionLost() const { return m_lost; }
+    ConnectionKeeper &connectionKeeper() { return *m_keeper; }
+    // Texts the user is told when the connection goes and comes back.
+    static QString connectionLostText(const QString &where);
+    static QString connectionLostStatus();
     bool isConnected() const { return m_state == ConnectionState::Connected; }
 
     Session &session() { return *m_session; }
@@ -112,8 +121,14 @@ public:
     // one the selection's own rule applies.
     void setNewBookingRule(std::function<bool()> rule) override { m_newBookingRule = std::move(rule); }
 
+    // Opens a web address in the browser; failed is called (later) when none opens.
+    using UrlOpener = std::function<void(const QUrl &url, const DesktopOpener::Failed &failed)>;
     // Tests replace the browser and the connection account.
-    void setUrlOpener(std::function<bool(const QUrl &)> opener);
+    void setUrlOpener(UrlOpener opener);
+    // The desktop's browser through xdg-open (the opener a window starts with).
+    static UrlOpener desktopUrlOpener();
+    // The guide's window, once "Instrukcja" has shown it.
+    TForm_Instrukcja *guideWindow() const { return m_guide; }
     void setConnectionLinesProvider(std::function<QStringList()> provider);
 
 public slots:
@@ -145,6 +160,7 @@ private slots:
     void onParametry();
     void onWyborDB();
     void onKopiaDB();
+    void onPolaczPonownie();
     void onOProgramie();
     void onLegenda();
     void onInstrukcja();
@@ -174,6 +190,12 @@ private:
     void firstStartTimeout();
     void databaseChoiceTimeout();
     void setConnectionState(ConnectionState state);
+    // A failure somewhere found the attachment gone; what the user sees follows here.
+    void connectionLost();
+    // The session is attached again (by a quiet attempt, the user or an editor).
+    void connectionRestored();
+    // The grids of the windows open now read their lists again.
+    void reopenOpenLists();
     void refreshStatus();
     void refreshCaption();
     void checkRangeModeAction();
@@ -187,6 +209,8 @@ private:
     // False (after telling the user) when no room is selected.
     bool markSelectedRooms(bool cleaned);
     void openInstallationAddress(const QString &key, const QString &what);
+    // Opens a web address; when no browser opens the user is told, with the address.
+    void openInBrowser(const QUrl &url, const QString &what);
 
     std::unique_ptr<Session> m_session;
     std::unique_ptr<WidgetPrompts> m_prompts;
@@ -201,8 +225,14 @@ private:
     ConnectionState m_state = ConnectionState::NotConnected;
     bool m_started = false;
     bool m_settingPickers = false;
+    bool m_lost = false;              // lost and not back yet
+    bool m_restorePending = false;    // reconnected; the window not yet refreshed
+    qint64 m_bookingBeforeLoss = 0;   // selected again once back
+    ConnectionKeeper *m_keeper = nullptr;
+    QAction *m_aPolaczPonownie = nullptr;
 
-    std::function<bool(const QUrl &)> m_urlOpener;
+    UrlOpener m_urlOpener;
+    TForm_Instrukcja *m_guide = nullptr;
     std::function<QStringList()> m_connectionLines;
     std::function<bool()> m_newBookingRule;
 

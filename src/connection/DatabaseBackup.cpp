@@ -1,9 +1,14 @@
 #include "connection/DatabaseBackup.h"
 
+#include "connection/BackupFiles.h"
+#include "connection/PartialFiles.h"
+#include "connection/ProgramDatabase.h"
+
 #include "core/ConnectionSettings.h"
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "data/base/AppPaths.h"
+#include "data/base/RegularFile.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Service.h"
 
@@ -11,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,16 +38,6 @@ QString errorText(const std::exception &e)
 [[noreturn]] void fail(const QString &message)
 {
     throw fb::Error(fb::ErrorKind::Other, message);
-}
-
-// A name beside `path` that nothing uses yet.
-QString freshSibling(const QString &path, const QString &what)
-{
-    for (;;) {
-        const QString name = QStringLiteral("%1.%2-%3").arg(path, what, QUuid::createUuid().toString(QUuid::Id128).left(8));
-        if (!QFileInfo::exists(name))
-            return name;
-    }
 }
 
 // Puts `from` in the place of `to` in one step: `to` is never missing.
@@ -94,6 +87,16 @@ private:
 QString byteCount(qint64 bytes)
 {
     return QLocale(QLocale::Polish).toString(bytes) + u' ' + nounForm(bytes, noun::bajt);
+}
+
+// The engine's word for a full disk, said in Polish.
+QString withDiskFull(const QString &message, const QString &file)
+{
+    if (message.contains(QLatin1String("No space left"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("disk space exhausted"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("Disk quota"), Qt::CaseInsensitive))
+        return writeFailureText(file, ENOSPC) + QLatin1Char('\n') + message;
+    return message;
 }
 
 } // namespace
@@ -159,6 +162,9 @@ bool DatabaseBackup::backup(const QString &file)
 {
     heading(file, backupTitle());
     try {
+        // What a killed backup left beside its file.
+        removeStalePartialFiles(QFileInfo(file).absolutePath());
+        requireBackupToWrite(file);
         if (m_target.remote)
             backupToClient(file);
         else
@@ -172,16 +178,18 @@ bool DatabaseBackup::backup(const QString &file)
     return true;
 }
 
-void DatabaseBackup::backupLocal(const QString &file)
+void DatabaseBackup::backupLocal(const QString &file, bool verbose)
 {
     // Written beside the chosen file and put in its place when complete: a
     // failed backup leaves neither a partial file nor an older copy destroyed.
-    const QString part = freshSibling(file, QStringLiteral("czesc"));
-    FileGuard guard(part);
+    PartialFileLock part(partialFileName(file, QStringLiteral("czesc")));
+    if (!part.isLocked())
+        fail(QStringLiteral("Nie można utworzyć pliku %1: %2")
+                 .arg(QDir::toNativeSeparators(part.path()), QString::fromLocal8Bit(std::strerror(errno))));
     bool moreVolumes = false;
-    {
+    try {
         fb::Service service(QString(), m_account);
-        service.startBackup(m_target.database, part, true);
+        service.startBackup(m_target.database, part.path(), verbose);
         fb::Service::Handlers h;
         h.line = [this](const QString &line) { log(line); };
         h.input = [&moreVolumes](int) {
@@ -189,31 +197,31 @@ void DatabaseBackup::backupLocal(const QString &file)
             return QByteArray();
         };
         service.run(h);
+    } catch (const fb::Error &e) {
+        fail(withDiskFull(e.message(), file));
     }
     if (moreVolumes)
-        fail(QStringLiteral("Usługa kopii zażądała kolejnego woluminu: brak miejsca na dysku?"));
-    replaceFile(part, file);
-    guard.keep();
+        fail(writeFailureText(file, ENOSPC));
+    requireBackupToWrite(file);
+    replaceFile(part.path(), file);
+    part.keep();
 }
 
 void DatabaseBackup::backupToClient(const QString &file)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+    BackupFileWriter out(file);
     // The server gives no verbose lines while it streams the backup here: the
     // log shows the bytes received instead.
     log(QStringLiteral("Kopia przesyłana z serwera do tego komputera..."));
     qint64 received = 0;
     qint64 nextReport = kProgressStep;
-    QString writeError;
     {
         fb::Service service(m_target.server, m_account);
         service.startBackup(m_target.database, fb::Service::clientStream(), false);
         fb::Service::Handlers h;
+        // A failed write ends the service too (detached when this leaves).
         h.data = [&](const QByteArray &chunk) {
-            if (writeError.isEmpty() && out.write(chunk) != chunk.size())
-                writeError = out.errorString();
+            out.write(chunk.constData(), chunk.size());
             received += chunk.size();
             if (received >= nextReport) {
                 log(QStringLiteral("Odebrano %1").arg(byteCount(received)));
@@ -222,86 +230,38 @@ void DatabaseBackup::backupToClient(const QString &file)
         };
         service.run(h);
     }
-    if (!writeError.isEmpty())
-        fail(QStringLiteral("Błąd zapisu pliku %1: %2").arg(QDir::toNativeSeparators(file), writeError));
     if (received == 0)
         fail(QStringLiteral("Serwer nie przesłał danych kopii."));
-    if (!out.commit())
-        fail(QStringLiteral("Błąd zapisu pliku %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+    out.commit();
     log(QStringLiteral("Odebrano razem %1").arg(byteCount(received)));
 }
 
-bool DatabaseBackup::restore(const QString &file, const Confirm &restoreWithoutSafetyCopy)
+bool DatabaseBackup::restore(const QString &file, const RestoreHooks &hooks)
 {
     m_safetyCopy.clear();
     heading(file, restoreTitle());
-    if (!m_target.remote) {
-        try {
-            restoreLocal(file);
-        } catch (const std::exception &e) {
-            failure(restoreFailed(), errorText(e));
-            log(QStringLiteral("Baza danych pozostała bez zmian."));
-            return false;
-        }
-        log(restoreDone(), LogTone::Success);
-        return true;
-    }
-
+    if (m_target.remote)
+        return restoreOnServer(file, hooks);
     try {
-        m_safetyCopy = makeSafetyCopy(file);
-    } catch (const std::exception &e) {
-        log(QStringLiteral("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych:"), LogTone::FailureTitle);
-        log(errorText(e), LogTone::ErrorText);
-        if (!restoreWithoutSafetyCopy || !restoreWithoutSafetyCopy()) {
-            failure(restoreFailed(),
-                    QStringLiteral("Przerwano: bez kopii zabezpieczającej baza danych pozostała bez zmian."));
-            return false;
-        }
-        log(QString());
-    }
-
-    try {
-        restoreFromClient(file);
+        restoreLocal(file, hooks);
     } catch (const std::exception &e) {
         failure(restoreFailed(), errorText(e));
-        if (m_databaseInUse) {
-            // Refused before anything was replaced.
-            log(QStringLiteral("Baza danych pozostała bez zmian: zamknij połączenia innych stanowisk z nią "
-                               "i spróbuj ponownie."));
-            return false;
-        }
-        if (m_safetyCopy.isEmpty())
-            return false;
-        log(QString());
-        log(QStringLiteral("Przywracanie bazy danych z kopii zabezpieczającej..."), LogTone::Title);
-        try {
-            restoreFromClient(m_safetyCopy);
-        } catch (const std::exception &again) {
-            log(QStringLiteral("Nie udało się przywrócić bazy danych z kopii zabezpieczającej:"),
-                LogTone::FailureTitle);
-            log(errorText(again), LogTone::ErrorText);
-            log(QStringLiteral("Kopia zabezpieczająca: ") + QDir::toNativeSeparators(m_safetyCopy));
-            return false;
-        }
-        log(QStringLiteral("Przywrócono poprzednią bazę danych z kopii zabezpieczającej ")
-                + QDir::toNativeSeparators(m_safetyCopy),
-            LogTone::Success);
+        log(QStringLiteral("Baza danych pozostała bez zmian."));
         return false;
     }
     log(restoreDone(), LogTone::Success);
-    if (!m_safetyCopy.isEmpty())
-        log(QStringLiteral("Kopia zabezpieczająca poprzedniej bazy danych: ") + QDir::toNativeSeparators(m_safetyCopy));
     return true;
 }
 
-void DatabaseBackup::restoreLocal(const QString &file)
+void DatabaseBackup::restoreLocal(const QString &file, const RestoreHooks &hooks)
 {
-    if (!QFileInfo(file).isFile())
-        fail(QStringLiteral("Nie znaleziono pliku kopii %1").arg(QDir::toNativeSeparators(file)));
+    requireBackupToRead(file);
+    // What a killed restore left beside the database.
+    removeStalePartialFiles(QFileInfo(m_target.database).absolutePath());
     // Restored into a new file beside the database, which takes its place only
-    // once the whole backup has been read.
+    // once the whole backup has been read and found to be this program's.
     ensureNotInUse(m_target.database, m_account);
-    const QString fresh = freshSibling(m_target.database, QStringLiteral("odtwarzana"));
+    const QString fresh = partialFileName(m_target.database, QStringLiteral("odtwarzana"));
     FileGuard guard(fresh);
     // The file is fed through the service like a server's: the in-process
     // engine would ask this program's console for the next volume of a file
@@ -309,24 +269,40 @@ void DatabaseBackup::restoreLocal(const QString &file)
     restoreStream(QString(), file, fresh, false);
     if (!QFileInfo(fresh).isFile())
         fail(QStringLiteral("Usługa nie utworzyła bazy danych %1").arg(fresh));
+    {
+        fb::Connection restored;
+        restored.open(fresh, m_account);
+        requireProgramDatabase(restored);
+    }
+    // What it replaces is kept as a backup beside the chosen file first.
+    if (QFileInfo::exists(m_target.database)) {
+        try {
+            m_safetyCopy = makeSafetyCopy(file);
+        } catch (const std::exception &e) {
+            m_safetyCopy.clear();
+            log(QStringLiteral("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych:"),
+                LogTone::FailureTitle);
+            log(errorText(e), LogTone::ErrorText);
+            if (!hooks.restoreWithoutSafetyCopy || !hooks.restoreWithoutSafetyCopy())
+                fail(QStringLiteral("Przerwano: bez kopii zabezpieczającej baza danych pozostała bez zmian."));
+            log(QString());
+        }
+    }
     ensureNotInUse(m_target.database, m_account);
     replaceFile(fresh, m_target.database);
     guard.keep();
 }
 
-void DatabaseBackup::restoreFromClient(const QString &file)
+void DatabaseBackup::restoreStream(const QString &host, const QString &file, const QString &database, bool replace,
+                                   const std::function<void()> &firstPartTaken)
 {
-    restoreStream(m_target.server, file, m_target.database, true);
-}
-
-void DatabaseBackup::restoreStream(const QString &host, const QString &file, const QString &database, bool replace)
-{
-    m_databaseInUse = false;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    requireBackupToRead(file);
+    QFile in;
+    if (!openRegularFile(in, file, QIODevice::ReadOnly))
         fail(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(QDir::toNativeSeparators(file), in.errorString()));
     bool ended = false;
     bool moreVolumes = false;
+    int parts = 0;
     QString readError;
     {
         fb::Service service(host, m_account);
@@ -340,6 +316,8 @@ void DatabaseBackup::restoreStream(const QString &host, const QString &file, con
                 moreVolumes = true;
                 return QByteArray();
             }
+            if (++parts == 2 && firstPartTaken)
+                firstPartTaken();
             const QByteArray chunk = in.read(maxBytes);
             if (chunk.isEmpty()) {
                 if (in.error() != QFileDevice::NoError)
@@ -348,12 +326,7 @@ void DatabaseBackup::restoreStream(const QString &host, const QString &file, con
             }
             return chunk;
         };
-        try {
-            service.run(h);
-        } catch (...) {
-            m_databaseInUse = service.databaseInUse();
-            throw;
-        }
+        service.run(h);
     }
     if (!readError.isEmpty())
         fail(QStringLiteral("Błąd odczytu pliku %1: %2").arg(QDir::toNativeSeparators(file), readError));
@@ -375,7 +348,12 @@ QString DatabaseBackup::makeSafetyCopy(const QString &besideFile)
         path = QDir(folder).filePath(appTitle() + QStringLiteral("_Kopia_przed_odtworzeniem_") + stamp
                                      + QStringLiteral("_%1.FBK").arg(n));
     log(QStringLiteral("Kopia zabezpieczająca bieżącej bazy danych: ") + QDir::toNativeSeparators(path));
-    backupToClient(path);
+    if (m_target.remote) {
+        backupToClient(path);
+    } else {
+        requireBackupToWrite(path);
+        backupLocal(path, false);
+    }
     log(QString());
     return path;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/RestoreRecord.h"
 #include "data/fb/Connection.h"
 
 #include <QDateTime>
@@ -37,6 +38,34 @@ fb::ConnectParams serviceAccount(const QStringList &connectionLines);
 // "Halvora2_Kopia_2024-05-01_1430.FBK" for that moment.
 QString proposedBackupFileName(const QDateTime &now);
 
+// The steps of a restore on a server, told to RestoreHooks::step as each begins.
+enum class RestoreStep {
+    ServerPath,          // reading the working database's path on the server
+    Temporary,           // the backup streamed into the temporary database
+    TemporaryStreaming,  // ... and the server has taken the first part of it
+    Check,               // the temporary database checked
+    SafetyCopy,          // the working database copied to this workstation
+    Others,              // other attachments listed
+    Shutdown,            // the working database is shut down
+    Replacing,           // the server restores it from the checked copy
+    Dropping,            // the temporary database is dropped
+};
+
+// What a restore asks of its caller. Each may be unset.
+struct RestoreHooks
+{
+    // No safety copy of the working database could be made: restore all the same?
+    std::function<bool()> restoreWithoutSafetyCopy;
+    // Other attachments to the working database ("address, process" each):
+    // may they be disconnected? Unset: no.
+    std::function<bool(const QStringList &)> disconnectOthers;
+    // The record of a restore on a server, to be kept at once where it
+    // survives this program (the settings file).
+    std::function<void(const RestoreRecord &)> record;
+    RestoreRecord previous;   // what was recorded before (its safety copy is kept when no new one is made)
+    std::function<void(RestoreStep)> step;
+};
+
 // Backup and restore through the Firebird services, every step told to the
 // log sink (called on the thread that runs the job).
 //
@@ -44,23 +73,28 @@ QString proposedBackupFileName(const QDateTime &now);
 // backed up and restored by the in-process engine; a server streams the
 // backup to this client and reads the restore from it.
 //
-// A restore never destroys the working database before the backup file has
-// proved good: a local database is restored into a new file beside it that
-// replaces it only after success; a server database is first copied to a
-// safety backup here, and put back from it when the restore fails.
+// A restore never touches the working database before the backup has proved
+// to be a whole database of this program, and a safety copy of the working
+// one is made here first: a local database is restored into a new file
+// beside it that replaces it only then; on a server the backup is
+// restored into a temporary database beside the working one and checked, a
+// safety copy of the working one is made here, and only then does the server
+// replace the working database on its own from the checked one, so that the
+// end no longer depends on this workstation.
 class DatabaseBackup
 {
 public:
     using Sink = std::function<void(const LogLine &)>;
-    // Asked when no safety copy of a server database could be made: restore
-    // all the same?
-    using Confirm = std::function<bool()>;
 
     DatabaseBackup(BackupTarget target, fb::ConnectParams account, Sink sink);
 
     // Both log their heading, the service's lines and the outcome; true on success.
     bool backup(const QString &file);
-    bool restore(const QString &file, const Confirm &restoreWithoutSafetyCopy);
+    bool restore(const QString &file, const RestoreHooks &hooks = {});
+
+    // The temporary database a restore on this server left behind when it was
+    // killed (record of this workstation); dropped quietly when there.
+    void dropLeftoverTemporary(const RestoreRecord &record);
 
     // The safety copy made by the last restore of a server database (empty when none).
     const QString &safetyCopy() const { return m_safetyCopy; }
@@ -85,21 +119,33 @@ private:
     void failure(const QString &title, const QString &message);
 
     // Each throws fb::Error (or std::runtime_error) on failure.
-    void backupLocal(const QString &file);
+    void backupLocal(const QString &file, bool verbose = true);
     void backupToClient(const QString &file);
-    void restoreLocal(const QString &file);
-    void restoreFromClient(const QString &file);
+    void restoreLocal(const QString &file, const RestoreHooks &hooks);
+    bool restoreOnServer(const QString &file, const RestoreHooks &hooks);
     // Restores `file` of this workstation into `database` of the services
     // manager on `host` (empty: the local engine).
-    void restoreStream(const QString &host, const QString &file, const QString &database, bool replace);
+    void restoreStream(const QString &host, const QString &file, const QString &database, bool replace,
+                       const std::function<void()> &firstPartTaken = {});
     QString makeSafetyCopy(const QString &besideFile);
+
+    // On the server of the target (DatabaseRestoreOnServer.cpp).
+    QString nameOnServer(const QString &path) const;
+    void openOnServer(fb::Connection &c, const QString &path) const;
+    QString serverPathOf(const RestoreRecord &previous, bool *online, bool *shutDown);
+    void dropOnServer(const QString &path, bool quietly);
+    void dropLeftover(const QString &path);
+    void emptyServerCopy(const QString &temporary, const QString &serverFile);
+    QStringList otherAttachments(const QString &path);
+    void shutDownOnServer(const QString &path);
+    bool backupOnServer(const QString &database, const QString &file);
+    void restoreOnServerFrom(const QString &file, const QString &database, const std::function<void()> &started);
 
     BackupTarget m_target;
     fb::ConnectParams m_account;
     Sink m_sink;
     std::function<QDateTime()> m_clock;
     QString m_safetyCopy;
-    bool m_databaseInUse = false;   // the last restore refused: the database was in use
 };
 
 } // namespace hv

@@ -24,19 +24,64 @@ Session::~Session()
 void Session::connect(const QString &databaseName, const fb::ConnectParams &params)
 {
     disconnect();
-    auto connection = std::make_unique<fb::Connection>();
-    connection->open(databaseName, params);
-    auto transaction = std::make_unique<fb::Transaction>(*connection);
-    transaction->start();
-    m_connection = std::move(connection);
-    m_transaction = std::move(transaction);
+    attach(databaseName, params);
+    m_databaseName = databaseName;
+    m_params = params;
+}
+
+void Session::attach(const QString &databaseName, const fb::ConnectParams &params)
+{
+    if (!m_connection) {
+        m_connection = std::make_unique<fb::Connection>();
+        m_connection->setLossHandler([this](const fb::Error &) {
+            if (m_lossHandler)
+                m_lossHandler();
+        });
+    }
+    if (!m_transaction)
+        m_transaction = std::make_unique<fb::Transaction>(*m_connection);
+    m_lossTold = false;
+    try {
+        m_connection->open(databaseName, params);
+        m_transaction->start();
+    } catch (...) {
+        m_connection->close();
+        throw;
+    }
+}
+
+void Session::reconnect(int connectTimeoutSeconds)
+{
+    if (m_databaseName.isEmpty())
+        throw fb::noConnectionError();
+    // Closing ends every transaction on the attachment quietly (a lost one
+    // cannot roll back; the server drops its work with the attachment).
+    if (m_connection)
+        m_connection->close();
+    fb::ConnectParams params = m_params;
+    params.connectTimeoutSeconds = connectTimeoutSeconds;
+    attach(m_databaseName, params);
+    if (m_restoredHandler)
+        m_restoredHandler();
+}
+
+bool Session::isLost() const
+{
+    return m_connection && m_connection->isLost();
+}
+
+void Session::setLossHandler(std::function<void()> handler)
+{
+    m_lossHandler = std::move(handler);
 }
 
 void Session::disconnect()
 {
+    m_databaseName.clear();
+    m_params = fb::ConnectParams{};
     if (m_transaction) {
         try {
-            if (m_transaction->isActive())
+            if (m_transaction->isActive() && !isLost())
                 m_transaction->rollback();
         } catch (const fb::Error &) {
             // A broken connection cannot roll back; detaching below ends it anyway.
@@ -54,7 +99,7 @@ void Session::disconnect()
 
 bool Session::isConnected() const
 {
-    return m_connection && m_connection->isOpen();
+    return m_connection && m_connection->isOpen() && !m_connection->isLost();
 }
 
 fb::Connection &Session::connection()

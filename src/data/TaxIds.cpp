@@ -20,20 +20,27 @@ QString digitsOnly(const QString &text, int count)
 
 bool isValidNip(const QString &nip)
 {
+    return !nipDigits(nip).isEmpty();
+}
+
+QString nipDigits(const QString &nip)
+{
     QString t = nip.trimmed();
     if (t.startsWith(QLatin1String("PL"), Qt::CaseInsensitive))
         t = t.mid(2);
     t.remove(u'-');
     t.remove(u' ');
     const QString d = digitsOnly(t, 10);
-    if (d.isEmpty())
-        return false;
+    // The first three digits name a tax office: never 0.. nor .00, so
+    // "0000000000" (whose checksum holds) is no NIP.
+    if (d.isEmpty() || d.at(0) == u'0' || (d.at(1) == u'0' && d.at(2) == u'0'))
+        return {};
     static constexpr std::array<int, 9> weights{6, 5, 7, 2, 3, 4, 5, 6, 7};
     int sum = 0;
     for (int i = 0; i < 9; ++i)
         sum += weights[i] * d.at(i).digitValue();
     const int check = sum % 11;
-    return check != 10 && check == d.at(9).digitValue();
+    return check != 10 && check == d.at(9).digitValue() ? d : QString();
 }
 
 bool isValidPesel(const QString &pesel)

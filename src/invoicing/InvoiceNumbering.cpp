@@ -154,12 +154,4 @@ QString typeCaption(char type, const QString &printAs)
     return type == kProforma ? QStringLiteral("Proforma") : printAs;
 }
 
-QString templateFor(const QString &printAs)
-{
-    const QString title = printAs.trimmed();
-    if (title.compare(QLatin1String("Rachunek"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Rachunek.fr3");
-    return QStringLiteral("Faktura.fr3");
-}
-
 } // namespace hv::invoicing

@@ -50,9 +50,5 @@ QString printAsTitle(TDM &dm);
 QString documentTitle(char type, const QString &printAs);
 // The list's "Typ" text: 'F' the print-as title, 'P' "Proforma".
 QString typeCaption(char type, const QString &printAs);
-// The template a document prints with: the print-as title when it names one of
-// the supplied invoice templates ("Faktura", "Rachunek"), otherwise "Faktura";
-// with ".fr3" appended as the print window expects.
-QString templateFor(const QString &printAs);
 
 } // namespace hv::invoicing

@@ -13,28 +13,15 @@ namespace F = schema::param::Faktura;
 void InvoiceReportContext::readParameters(TDM &dm)
 {
     printAs = printAsTitle(dm);
-    property = loadPropertyData(dm);
     paidText = dm.GetParam(F::TekstZaplacono.group, F::TekstZaplacono.name, F::TekstZaplacono.defaultText());
     unpaidText = dm.GetParam(F::TekstNiezaplac.group, F::TekstNiezaplac.name, F::TekstNiezaplac.defaultText());
     note = dm.GetParam(F::Dopisek.group, F::Dopisek.name, F::Dopisek.defaultText());
 }
 
-QString invoiceReportValue(const InvoiceReportContext &context, const QString &name, bool vatFirstRow)
+std::optional<QString> invoiceReportValue(const InvoiceReportContext &context, const QString &name, bool vatFirstRow)
 {
-    auto lines = [](QString text) { return text.replace(schema::param::LineSeparator, QLatin1Char('\n')); };
-    const PropertyData &p = context.property;
     if (name == QLatin1String("DOKUMENT.TYP"))
         return documentTitle(context.type, context.printAs);
-    if (name == QLatin1String("OBIEKT.NAZWA"))
-        return lines(p.name);
-    if (name == QLatin1String("OBIEKT.ADRES"))
-        return lines(p.address);
-    if (name == QLatin1String("OBIEKT.NIP"))
-        return p.nip;
-    if (name == QLatin1String("OBIEKT.BANK"))
-        return p.bank;
-    if (name == QLatin1String("OBIEKT.KONTO"))
-        return p.account;
     if (name == QLatin1String("SUMA.NETTO"))
         return formatMoney(context.totals.net);
     if (name == QLatin1String("SUMA.KWOTA")) {
@@ -56,7 +43,23 @@ QString invoiceReportValue(const InvoiceReportContext &context, const QString &n
         return context.paid ? context.paidText : context.unpaidText;
     if (name == QLatin1String("DOPISEK"))
         return context.note;
-    return QStringLiteral("???");
+    return std::nullopt;
+}
+
+print::Values invoiceReportValues(InvoiceReportContext context, std::function<bool()> vatFirstRow)
+{
+    return [context = std::move(context), vatFirstRow = std::move(vatFirstRow)](
+               const QString &name) -> std::optional<print::Value> {
+        if (std::optional<QString> value = invoiceReportValue(context, name, vatFirstRow && vatFirstRow()))
+            return print::text(*value);
+        return std::nullopt;
+    };
+}
+
+PrintoutId invoicePrintout(const QString &printAs)
+{
+    return printAs.trimmed().compare(QLatin1String("Rachunek"), Qt::CaseInsensitive) == 0 ? PrintoutId::Bill
+                                                                                            : PrintoutId::Invoice;
 }
 
 } // namespace hv::invoicing

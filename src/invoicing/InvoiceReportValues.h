@@ -1,9 +1,12 @@
 #pragma once
 
-#include "core/PropertyData.h"
+#include "documents/PrintVariables.h"
+#include "documents/Printouts.h"
 #include "invoicing/InvoiceTotals.h"
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace hv { class TDM; }
 
@@ -14,7 +17,6 @@ struct InvoiceReportContext
 {
     char type = 'F';
     QString printAs = QStringLiteral("Faktura");
-    PropertyData property;
     InvoiceTotals totals;
     QString currency;
     bool paid = false;
@@ -22,12 +24,18 @@ struct InvoiceReportContext
     QString unpaidText;                                 // "TekstNiezaplac"
     QString note;                                       // "Dopisek"
 
-    // Fills the texts and the property from the parameter store.
+    // Fills the print-as title and the texts from the parameter store.
     void readParameters(TDM &dm);
 };
 
-// The value of a variable; vatFirstRow tells whether the VAT breakdown is on
-// its first row (for "WTYM"). Unknown names give "???".
-QString invoiceReportValue(const InvoiceReportContext &context, const QString &name, bool vatFirstRow);
+// The invoice's own variables (the property's come from print::sharedValue);
+// vatFirstRow tells whether the VAT breakdown is on its first row (for "WTYM").
+// nullopt for a name that is not one of them.
+std::optional<QString> invoiceReportValue(const InvoiceReportContext &context, const QString &name, bool vatFirstRow);
+// The same for the printout, asking vatFirstRow as each value is printed.
+print::Values invoiceReportValues(InvoiceReportContext context, std::function<bool()> vatFirstRow);
+// The printout a document prints as: the bill's layout when the print-as title
+// is "Rachunek" (in any case), otherwise the invoice's.
+PrintoutId invoicePrintout(const QString &printAs);
 
 } // namespace hv::invoicing

@@ -1,6 +1,9 @@
 #include "notifications/MailHandOver.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+
+#include <memory>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -53,8 +56,15 @@ QString mailtoUrl(const MailMessage &message)
     return url;
 }
 
-MailHandOver::MailHandOver(QString program)
-    : m_program(std::move(program))
+QString MailHandOver::noMailProgramText()
+{
+    return QStringLiteral(
+        "Nie można przygotować wiadomości e-mail: w systemie nie ustawiono domyślnego programu pocztowego.\n"
+        "Ustaw program pocztowy w ustawieniach pulpitu (aplikacje domyślne - poczta).");
+}
+
+MailHandOver::MailHandOver(QString program, int waitMs)
+    : m_program(std::move(program)), m_waitMs(waitMs)
 {
 }
 
@@ -66,36 +76,47 @@ MailHandOver::Result MailHandOver::open(const MailMessage &message)
         m_error = QStringLiteral("Nieprawidłowy adres e-mail: '%1'").arg(message.to);
         return Result::BadAddress;
     }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    // A text-mode browser that a desktop without a mail program falls back on
-    // must not wait for keys that never come.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(m_program, {url});
-    if (!process.waitForStarted()) {
-        m_error = QStringLiteral("Nie można uruchomić programu %1: %2").arg(m_program, process.errorString());
+    // Owned by the application: when the opener runs the mail program in the
+    // foreground (a desktop without its own opener), it goes on after we stop waiting.
+    // The mail program may outlive this one, so it must not hang on our pipes:
+    // no input (nor for a text-mode browser a desktop without a mail program
+    // falls back on), its output to nowhere, its errors where ours go.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(m_program, {url});
+    if (!process->waitForStarted()) {
+        m_error = QStringLiteral("Nie można uruchomić programu %1: %2").arg(m_program, process->errorString());
+        delete process;
         return Result::NoMailProgram;
     }
-    // The opener only starts the mail program; a minute covers a slow desktop.
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        m_error = QStringLiteral("Program %1 nie zakończył pracy w ciągu minuty.").arg(m_program);
+    // Failures (no mail program, a bad URL) end the opener at once; one still
+    // running after a moment is the mail program's own window, open for the
+    // user: opened, and left to run.
+    if (!process->waitForFinished(m_waitMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
+            // Only the opener stops; the mail program it started goes on.
+            process->disconnect();
+            process->kill();
+            process->waitForFinished(1000);
+        });
+        return Result::Opened;
+    }
+    const std::unique_ptr<QProcess> done(process);
+    if (process->exitStatus() != QProcess::NormalExit) {
+        m_error = QStringLiteral("Program %1 zakończył pracę nieprawidłowo.").arg(m_program);
         return Result::Failed;
     }
-    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    if (process.exitStatus() != QProcess::NormalExit) {
-        m_error = QStringLiteral("Program %1 zakończył pracę nieprawidłowo. %2").arg(m_program, output);
-        return Result::Failed;
-    }
-    switch (process.exitCode()) {
+    switch (process->exitCode()) {
     case 0:
         return Result::Opened;
     case 3:   // xdg-email: no program registered for mailto:
-        m_error = QStringLiteral("Brak programu pocztowego (%1: %2)").arg(m_program, output);
+        m_error = QStringLiteral("Brak programu pocztowego (%1: nie ustawiono programu dla adresów mailto:).").arg(m_program);
         return Result::NoMailProgram;
     default:
-        m_error = QStringLiteral("Program %1 zwrócił kod %2. %3").arg(m_program).arg(process.exitCode()).arg(output);
+        m_error = QStringLiteral("Program %1 zwrócił kod %2.").arg(m_program).arg(process->exitCode());
         return Result::Failed;
     }
 }

@@ -30,15 +30,21 @@ class MailHandOver
 public:
     enum class Result { Opened, NoMailProgram, BadAddress, Failed };
 
-    explicit MailHandOver(QString program = QStringLiteral("xdg-email"));
+    // waitMs: how long the opener is waited for; one still running then has
+    // the mail program open (it runs it in the foreground) and is left to run.
+    explicit MailHandOver(QString program = QStringLiteral("xdg-email"), int waitMs = 5000);
 
-    // Waits until the opener returns (the mail program itself runs on).
+    // What the user is told when no mail program is registered.
+    static QString noMailProgramText();
+
+    // Waits until the opener returns, or waitMs (the mail program itself runs on).
     Result open(const MailMessage &message);
     // What went wrong in the last open(), for the log.
     const QString &error() const { return m_error; }
 
 private:
     QString m_program;
+    int m_waitMs = 5000;
     QString m_error;
 };
 

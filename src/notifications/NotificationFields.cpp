@@ -3,6 +3,7 @@
 #include "core/PropertyData.h"
 #include "core/schema/Schema.h"
 #include "data/Codes.h"
+#include "data/HtmlText.h"
 #include "data/PolishFormat.h"
 
 #include <QHash>
@@ -73,7 +74,7 @@ QString fillTemplate(QString text, const NotificationFields &fields, FillAs as)
     QHash<QString, QString> values;
     for (const auto &[code, value] : fields)
         values.insert(code, as == FillAs::Html
-                                ? value.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br />"))
+                                ? htmlText(value)
                                 : oneLine(value));
     static const QRegularExpression codes(QStringLiteral("«[^«»]*»"));
     QString out;

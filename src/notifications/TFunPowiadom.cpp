@@ -18,11 +18,9 @@ const QString kSendTag = QStringLiteral("UFP.WP.70");
 
 QString TFunPowiadom::noMailProgramMessage()
 {
-    return QStringLiteral(
-        "Nie można przygotować wiadomości e-mail: w systemie nie ustawiono domyślnego programu pocztowego.\n"
-        "Ustaw program pocztowy w ustawieniach pulpitu (aplikacje domyślne - poczta), "
-        "a powiadomienia będą się w nim otwierać.\n"
-        "Rezerwacje i wpłaty zapisują się bez zmian.");
+    return MailHandOver::noMailProgramText()
+           + QStringLiteral("\nGdy będzie ustawiony, powiadomienia będą się w nim otwierać. "
+                            "Rezerwacje i wpłaty zapisują się bez zmian.");
 }
 
 TFunPowiadom::TFunPowiadom(ReadableText readable, MailHandOver handOver)

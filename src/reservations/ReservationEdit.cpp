@@ -80,6 +80,76 @@ void ReservationEdit::start()
     close();
     m_transaction = std::make_unique<fb::Transaction>(m_connection);   // read committed, rec_version, nowait
     m_transaction->start();
+    m_epoch = m_connection.epoch();
+}
+
+bool ReservationEdit::needsRepost() const
+{
+    return isOpen() && m_transaction && (m_connection.isLost() || m_epoch != m_connection.epoch());
+}
+
+ReservationEdit::RepostResult ReservationEdit::repost()
+{
+    if (!m_connection.isOpen() || m_connection.isLost())
+        throw fb::noConnectionError();
+    // What the lost transaction held is gone with it; a handle of the old
+    // attachment is only let go of.
+    if (m_epoch != m_connection.epoch() || !m_transaction->isActive())
+        m_transaction = std::make_unique<fb::Transaction>(m_connection);
+    m_transaction->start();
+    try {
+        if (m_created) {
+            fb::Statement ins(*m_transaction,
+                              QStringLiteral("update or insert into UNIA (ID, KLIENT_ID, DATAZGLOSZ, BRUTTO, PPLATA, "
+                                             "WPLAC, STATUS)\n"
+                                             "values (:ID, :KLIENT_ID, :DATAZGLOSZ, 0, 0, 0, 'R')\n"
+                                             "matching (ID)"));
+            ins.setInt(QStringLiteral("ID"), m_bookingId);
+            ins.setInt(QStringLiteral("KLIENT_ID"), m_client.id);
+            ins.setDate(QStringLiteral("DATAZGLOSZ"), m_bookingDate);
+            ins.execute();
+        } else {
+            // Also takes the row, as the edit's first change would have.
+            fb::Statement upd(*m_transaction, QStringLiteral("update UNIA set KLIENT_ID = :KLIENT_ID where ID = :ID"));
+            upd.setInt(QStringLiteral("KLIENT_ID"), m_client.id);
+            upd.setInt(QStringLiteral("ID"), m_bookingId);
+            upd.execute();
+            if (upd.rowsAffected() != 1) {
+                m_transaction->rollback();
+                return RepostResult::BookingGone;
+            }
+        }
+        QList<qint64> stored;
+        {
+            fb::Statement st(*m_transaction, QStringLiteral("select ID from REZERWACJE where UNIA_ID = :UNIA_ID"));
+            st.setInt(QStringLiteral("UNIA_ID"), m_bookingId);
+            st.execute();
+            while (st.next())
+                stored << st.toInt(0);
+        }
+        for (qint64 id : stored) {
+            if (indexOfLine(id) >= 0)
+                continue;
+            fb::Statement del(*m_transaction, QStringLiteral("delete from REZERWACJE where ID = :ID"));
+            del.setInt(QStringLiteral("ID"), id);
+            del.execute();
+        }
+        for (const ReservationLine &l : m_lines) {
+            if (stored.contains(l.id))
+                postLine(l);
+            else
+                insertLineRow(l);
+        }
+    } catch (...) {
+        try {
+            m_transaction->rollback();
+        } catch (const fb::Error &) {
+            // lost again: the attachment takes it along
+        }
+        throw;
+    }
+    m_epoch = m_connection.epoch();
+    return RepostResult::Reposted;
 }
 
 void ReservationEdit::close()
@@ -93,10 +163,17 @@ void ReservationEdit::close()
     m_lines.clear();
     m_notCleaned.clear();
     m_modified = false;
+    m_created = false;
     if (m_transaction) {
         std::unique_ptr<fb::Transaction> tr = std::move(m_transaction);
-        if (tr->isActive())
-            tr->rollback();
+        try {
+            if (tr->isActive())
+                tr->rollback();
+        } catch (const fb::Error &e) {
+            // A lost attachment has taken the work along already.
+            if (!e.isConnectionLost() && !m_connection.isLost())
+                throw;
+        }
     }
 }
 
@@ -114,6 +191,7 @@ qint64 ReservationEdit::createBooking(qint64 clientId, const QDate &bookingDate)
         ins.execute();
         m_bookingId = id;
         m_bookingDate = bookingDate;
+        m_created = true;
         loadClient(clientId);
         m_modified = true;
         return id;
@@ -250,13 +328,20 @@ Money ReservationEdit::priceOf(const ReservationLine &line)
 
 void ReservationEdit::insertLine(ReservationLine &line)
 {
-    const qint64 id = nextId(*m_transaction, u"GEN_REZERWACJE_ID");
+    ReservationLine l = line;
+    l.id = nextId(*m_transaction, u"GEN_REZERWACJE_ID");
+    insertLineRow(l);
+    line.id = l.id;
+}
+
+void ReservationEdit::insertLineRow(const ReservationLine &line)
+{
     fb::Statement st(*m_transaction,
                      QStringLiteral("insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, OSOB, "
                                     "MELDUNEK, WYLICZ, RABAT, NETTO, SVAT, BRUTTO, FAKTURA)\n"
                                     "values (:ID, :POKOJ_ID, :KLIENT_ID, :UNIA_ID, :DATA1, :DATA2, :OSOB, :MELDUNEK, "
                                     ":WYLICZ, :RABAT, :NETTO, :SVAT, :BRUTTO, 0)"));
-    st.setInt(QStringLiteral("ID"), id);
+    st.setInt(QStringLiteral("ID"), line.id);
     st.setInt(QStringLiteral("UNIA_ID"), m_bookingId);
     bindLineValues(st, line);
     try {
@@ -266,7 +351,6 @@ void ReservationEdit::insertLine(ReservationLine &line)
             throwIfBookingGone(*m_transaction, m_bookingId);
         throw;
     }
-    line.id = id;
 }
 
 void ReservationEdit::postLine(const ReservationLine &line)
@@ -658,6 +742,7 @@ ReservationEdit::SaveOutcome ReservationEdit::save(Money gross, Money prepayment
     m_notCleaned.clear();
     m_storedPrepayment = prepayment;
     m_modified = false;
+    m_created = false;   // committed: from now on the row is the database's
     out.result = SaveResult::Saved;
     return out;
 }

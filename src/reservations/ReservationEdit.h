@@ -115,6 +115,21 @@ public:
     bool openBooking(qint64 bookingId);
     // Rolls back everything not saved.
     void close();
+
+    // The edit's transaction went with its attachment (the connection was
+    // lost, and maybe opened again since): nothing posted so far is in the
+    // database any more, while the booking and its lines are still held here
+    // as they were typed.
+    bool needsRepost() const;
+    enum class RepostResult { Reposted, BookingGone };
+    // Once the connection is open again: starts a new transaction and posts
+    // the booking as held here into it (the new booking's UNIA row again
+    // under its own ID; the client, the lines, deleted lines deleted), so
+    // that save() keeps what was typed. Rows another workstation changed
+    // meanwhile get the values held here, as the edit would have written
+    // them. BookingGone: an existing booking was deleted meanwhile, nothing
+    // is posted. Throws fb::Error (nothing left posted) when it fails.
+    RepostResult repost();
     bool isOpen() const { return m_bookingId != 0; }
     fb::Transaction &transaction() { return *m_transaction; }
 
@@ -212,6 +227,7 @@ private:
     RoomPricingInfo roomInfo(qint64 roomId);
     Money priceOf(const ReservationLine &line);
     void insertLine(ReservationLine &line);
+    void insertLineRow(const ReservationLine &line);
     void postLine(const ReservationLine &line);
     // Applies change to a copy of the line, posts it, keeps it; the line stays
     // as it was when the post fails.
@@ -230,6 +246,8 @@ private:
     std::vector<ReservationLine> m_lines;
     QList<qint64> m_notCleaned;
     bool m_modified = false;
+    bool m_created = false;      // the UNIA row is this edit's own, not yet committed
+    quint64 m_epoch = 0;         // the connection's attachment the transaction began on
 };
 
 } // namespace hv

@@ -3,11 +3,13 @@
 #include "data/base/IniFile.h"
 #include "app/NewDatabaseOffer.h"
 #include "app/TForm_1HV2.h"
+#include "app/TForm_Instrukcja.h"
 #include "app/TForm_OProgramie.h"
 #include "connection/ui/TForm_KopiaDB.h"
 #include "connection/ui/TForm_WyborDB.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
+#include "data/fb/Service.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "data/Codes.h"
@@ -18,6 +20,7 @@
 #include "statistics/ui/TForm_Statystyka.h"
 #include "ui/DateRangeFilter.h"
 
+#include "support/MailCapture.h"
 #include "support/NextModal.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
@@ -25,6 +28,7 @@
 #include "support/TempDatabase.h"
 
 #include <QAction>
+#include <QTextBrowser>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -96,10 +100,7 @@ protected:
         window = std::make_unique<TForm_1HV2>();
         dm = std::make_unique<TDM>(window->session());
         dm->openLog(AppPaths::logFile());
-        window->setUrlOpener([this](const QUrl &url) {
-            openedUrls << url;
-            return true;
-        });
+        window->setUrlOpener([this](const QUrl &url, const DesktopOpener::Failed &) { openedUrls << url; });
         QObject::connect(window.get(), &TForm_1HV2::chartReloadRequested, [this](bool seasons, qint64) {
             ++reloads;
             seasonReloads += seasons ? 1 : 0;
@@ -186,7 +187,8 @@ TEST_F(MainWindowTest, MenusComeInOrderWithTheirCaptions)
                            "Zakres - 2 miesiące", "Zakres - 3 miesiące", "-", "Przeładuj", "-",
                            "Legenda grafiku..."}));
     EXPECT_EQ(menuItems(menus[3]),
-              (QStringList{"Opcje", "Parametry", "-", "Wybór bazy danych", "Kopia bazy danych"}));
+              (QStringList{"Opcje", "Parametry", "-", "Wybór bazy danych", "Kopia bazy danych", "-",
+                           "Połącz ponownie"}));
     EXPECT_EQ(menuItems(menus[4]), (QStringList{"O Programie...", "Instrukcja", "-", "Programy na zamówienie"}));
 
     EXPECT_EQ(actionNames(menus[0]->actions()).mid(0, 3), (QStringList{"aDodaj", "aEdytuj", "aUsun"}));
@@ -250,7 +252,7 @@ TEST_F(MainWindowTest, OnlyTheAlwaysActionsAreEnabledWhileNotConnected)
 {
     makeWindow();
     // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aWyborDB",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aPolaczPonownie", "aWyborDB",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     auto *meldunek = window->findChild<QMenu *>("mMeldunek");
     ASSERT_NE(meldunek, nullptr);
@@ -548,14 +550,103 @@ TEST_F(MainWindowTest, WithoutAnAddressTheGuideShippedWithTheProgramOpens)
     action("aInstrukcja")->trigger();
     ASSERT_EQ(prompts.count(Kind::Inform), 1);
     EXPECT_TRUE(prompts.callsOf(Kind::Inform).front().text.startsWith(QString::fromUtf8("Nie znaleziono instrukcji")));
-    EXPECT_TRUE(openedUrls.isEmpty());
+    EXPECT_EQ(window->guideWindow(), nullptr);
 
+    // The guide is read in the program's own window, with no viewer of the desktop.
     ASSERT_TRUE(QDir(program.path()).mkpath("Pomoc"));
     QFile guide(program.filePath("Pomoc/Instrukcja.html"));
     ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.write("<html><body><h1>Instrukcja recepcji</h1><p><a href=\"#kopia\">Kopia</a> "
+                "<a href=\"https://halvora.example.com/pomoc\">strona</a></p>"
+                "<p style=\"margin-top:2000px\"><a name=\"kopia\"></a>Kopia bazy danych</p></body></html>");
     guide.close();
     action("aInstrukcja")->trigger();
-    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl::fromLocalFile(program.filePath("Pomoc/Instrukcja.html"))});
+    TForm_Instrukcja *shown = window->guideWindow();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Instrukcja"));
+    EXPECT_FALSE(shown->isModal()) << "read beside the work";
+    EXPECT_TRUE(shown->browser()->toPlainText().startsWith(QStringLiteral("Instrukcja recepcji")));
+    EXPECT_TRUE(openedUrls.isEmpty());
+    EXPECT_EQ(prompts.count(Kind::Inform), 1);
+
+    // A place in the guide moves in it; a web link goes to the browser.
+    emit shown->browser()->anchorClicked(QUrl(QStringLiteral("#kopia")));
+    EXPECT_TRUE(openedUrls.isEmpty());
+    EXPECT_TRUE(shown->backButton()->isEnabled());
+    emit shown->browser()->anchorClicked(QUrl(QStringLiteral("https://halvora.example.com/pomoc")));
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://halvora.example.com/pomoc"))});
+
+    // Ctrl+F, then Enter finds the text; a text the guide lacks is said so.
+    QTest::keyClick(shown, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), shown->findField());
+    QTest::keyClicks(shown->findField(), QStringLiteral("bazy danych"));
+    QTest::keyClick(shown->findField(), Qt::Key_Return);
+    EXPECT_EQ(shown->browser()->textCursor().selectedText(), QStringLiteral("bazy danych"));
+    EXPECT_TRUE(shown->findResult()->text().isEmpty());
+    shown->findField()->setText(QStringLiteral("faktura korygująca"));
+    EXPECT_FALSE(shown->findNext());
+    EXPECT_EQ(shown->findResult()->text(), QStringLiteral("Nie znaleziono"));
+
+    // A second "Instrukcja" brings the same window up again.
+    shown->close();
+    action("aInstrukcja")->trigger();
+    EXPECT_EQ(window->guideWindow(), shown);
+    EXPECT_TRUE(shown->isVisible());
+    shown->close();
+}
+
+TEST_F(MainWindowTest, TheShippedGuideReadsInItsWindow)
+{
+    AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR "/"));
+    struct Restore { ~Restore() { AppPaths::setProgramFolderOverride(QString()); } } restore;
+    makeWindow();
+    ScriptedPrompts prompts;
+    action("aInstrukcja")->trigger();
+    TForm_Instrukcja *shown = window->guideWindow();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    const QString text = shown->browser()->toPlainText();
+    for (const char *topic : {"Grafik", "Faktura", "Kopia bazy danych"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
+    if (const QByteArray dir = qgetenv("HV_GRAB_DIR"); !dir.isEmpty())
+        shown->grab().save(QString::fromLocal8Bit(dir) + "/instrukcja.png");
+    shown->close();
+    EXPECT_EQ(prompts.calls().size(), 0u);
+}
+
+// With a web address and no browser on the desktop (the real xdg-open), the
+// user is told so, with the address to type in.
+TEST_F(MainWindowTest, WhenNoBrowserOpensTheAddressIsToldPlainly)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    AppPaths::setProgramFolderOverride(program.path() + "/");
+    struct Restore { ~Restore() { AppPaths::setProgramFolderOverride(QString()); } } restore;
+    {
+        IniFile install;
+        install.setPath(program.filePath("Instalacja.ini"));
+        install.writeString("Instalacja", "AdresInstrukcji", "https://halvora.example.com/instrukcja");
+        install.writeString("Instalacja", "AdresProducenta", "https://halvora.example.com/");
+        ASSERT_TRUE(install.save());
+    }
+    makeWindow();
+    window->setUrlOpener(TForm_1HV2::desktopUrlOpener());
+    hv::test::MailCapture noBrowser(false);
+    ScriptedPrompts prompts;
+    prompts.expectWarn(std::nullopt).expectWarn(std::nullopt);
+    action("aInstrukcja")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Warn) == 1; }, 10000));
+    EXPECT_EQ(prompts.callsOf(Kind::Warn).front().text,
+              QString::fromUtf8("Nie można otworzyć instrukcji programu w przeglądarce internetowej: w systemie nie "
+                                "ustawiono domyślnej przeglądarki internetowej.\n\n"
+                                "Otwórz ten adres w przeglądarce samodzielnie:\nhttps://halvora.example.com/instrukcja"));
+    action("aProgramNaZamow")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Warn) == 2; }, 10000));
+    EXPECT_TRUE(prompts.callsOf(Kind::Warn).back().text.startsWith(
+        QString::fromUtf8("Nie można otworzyć strony producenta w przeglądarce internetowej")));
+    EXPECT_TRUE(logText().contains("[U1.aInstr.1]"));
+    EXPECT_EQ(window->guideWindow(), nullptr) << "the address, not the shipped guide";
 }
 
 TEST(ReceptionistsGuide, IsShippedInTheProgramFolder)
@@ -895,7 +986,7 @@ TEST_F(ConnectedMainWindow, DisconnectHidesTheChartAndDisablesTheActions)
     EXPECT_FALSE(window->chartHost()->isVisible());
     EXPECT_FALSE(window->session().isConnected());
     // "Programy na zamówienie" is hidden (so disabled) while the installation has no maker's address.
-    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aWyborDB",
+    EXPECT_EQ(enabledActions(), (QStringList{"aInstrukcja", "aLegenda", "aOProgramie", "aPolaczPonownie", "aWyborDB",
                                              "aZaznaczJakoNieposprzatane", "aZaznaczJakoPosprzatane"}));
     EXPECT_EQ(reloads, 0);
     window->ReloadChart(false, 0);
@@ -997,6 +1088,29 @@ TEST_F(ConnectedMainWindow, KopiaDBWorksWhileDisconnectedAndReconnectsAfterwards
     }
     db->reopen();
     EXPECT_EQ(queryInts("select ID from WPLATY where ID = 9001"), QList<qint64>{9001});
+}
+
+TEST_F(ConnectedMainWindow, ADatabaseARestoreLeftShutDownIsNotWorkedOn)
+{
+    window->Disconnect();
+    db->close();
+    {
+        // As a restore that did not finish leaves it.
+        fb::Service service(QString(), test::TempDatabase::connectParams());
+        service.startFullShutdown(db->path());
+        service.run({});
+    }
+    ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, Prompts::Answer::No);
+    EXPECT_FALSE(window->Connect());
+    const auto asks = prompts.callsOf(ScriptedPrompts::Kind::Ask);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_TRUE(asks[0].text.contains("odtwarzanie bazy danych z kopii nie zostało dokończone"))
+        << asks[0].text.toStdString();
+    EXPECT_FALSE(window->isConnected());
+    EXPECT_NE(window->statusText(3), "Połączony");
+    window->UpdateActions();
+    EXPECT_FALSE(action("aKopiaDB")->isEnabled());
 }
 
 TEST_F(ConnectedMainWindow, DodajWplateTakesAPaymentForTheSelectedBookingAndReloadsTheChart)

@@ -2,11 +2,15 @@
 // services: the demo hotel backed up and restored onto another database with
 // the same data, and a bad backup file that leaves the working database as it was.
 #include "connection/DatabaseBackup.h"
+#include "connection/SchemaVersion.h"
 
 #include "core/DemoHotel.h"
 #include "data/fb/Connection.h"
 
+#include "support/BusyMachine.h"
 #include "support/DatabaseDump.h"
+#include "support/Fifo.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDatabase.h"
 
 #include <QDir>
@@ -99,7 +103,8 @@ TEST_F(LocalBackup, TheDemoDatabaseBackedUpAndRestoredOnAnotherDatabaseKeepsItsD
     other.close();
     const QStringList before = filesIn(other.folder());
     lines.clear();
-    ASSERT_TRUE(job(other.path()).restore(file, {})) << texts().join('\n').toStdString();
+    DatabaseBackup restore = job(other.path());
+    ASSERT_TRUE(restore.restore(file, {})) << texts().join('\n').toStdString();
     EXPECT_EQ(texts().mid(0, 6), (QStringList{"Serwer:      localhost", "Baza danych: " + other.path(),
                                               "Plik kopii:  " + file, "",
                                               "RESTORE - Odtworzenie bazy danych z kopii...", ""}));
@@ -109,6 +114,17 @@ TEST_F(LocalBackup, TheDemoDatabaseBackedUpAndRestoredOnAnotherDatabaseKeepsItsD
 
     other.reopen();
     EXPECT_EQ(hv::test::dumpDatabase(other.connection()), demoData);
+
+    // What was replaced is in the safety copy made beside the backup first.
+    const QString safety = restore.safetyCopy();
+    ASSERT_FALSE(safety.isEmpty());
+    EXPECT_EQ(QFileInfo(safety).absolutePath(), backupDir.path());
+    EXPECT_TRUE(texts().contains("Kopia zabezpieczająca bieżącej bazy danych: " + safety));
+    other.close();
+    lines.clear();
+    ASSERT_TRUE(job(other.path()).restore(safety, {})) << texts().join('\n').toStdString();
+    other.reopen();
+    EXPECT_EQ(hv::test::dumpDatabase(other.connection()), otherData);
 }
 
 TEST_F(LocalBackup, ABadBackupFileLeavesTheWorkingDatabaseAsItWas)
@@ -132,6 +148,8 @@ TEST_F(LocalBackup, ABadBackupFileLeavesTheWorkingDatabaseAsItWas)
     working.close();
     const QStringList workingFiles = filesIn(working.folder());
 
+    // As on a loaded machine.
+    hv::test::BusyMachine busy;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = backupDir.filePath(QStringLiteral("bad.fbk"));
@@ -226,6 +244,122 @@ TEST_F(LocalBackup, ARestoreFromAMissingFileChangesNothing)
     EXPECT_EQ(filesIn(working.folder()), files);
     working.reopen();
     EXPECT_EQ(hv::test::dumpDatabase(working.connection()), data);
+}
+
+TEST_F(LocalBackup, AValidBackupOfAnotherProgramsDatabaseIsRefused)
+{
+    // A whole, valid backup of a database that is not this program's.
+    const QString foreignFile = backupDir.filePath(QStringLiteral("obca.fbk"));
+    {
+        fb::Connection c;
+        const QString foreign = backupDir.filePath(QStringLiteral("obca.fdb"));
+        c.create(foreign, TempDatabase::connectParams());
+        c.executeScript(QStringLiteral("create table PARAMETRY (GRUPA varchar(20));\n"
+                                       "create table TOWARY (ID integer, NAZWA varchar(40));"));
+        c.close();
+        ASSERT_TRUE(job(foreign).backup(foreignFile)) << texts().join('\n').toStdString();
+        lines.clear();
+    }
+    TempDatabase working;
+    const QStringList data = hv::test::dumpDatabase(working.connection());
+    working.close();
+    const QStringList files = filesIn(working.folder());
+
+    EXPECT_FALSE(job(working.path()).restore(foreignFile, {}));
+    const QStringList log = texts();
+    const QStringList said = log.filter("nie zawiera bazy danych programu Halvora2");
+    ASSERT_EQ(said.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("KLIENCI") && !said[0].contains("PARAMETRY")) << said[0].toStdString();
+    EXPECT_FALSE(log.contains("Poprawnie odtworzono bazę danych z kopii"));
+    EXPECT_EQ(filesIn(working.folder()), files);
+    working.reopen();
+    EXPECT_EQ(hv::test::dumpDatabase(working.connection()), data);
+}
+
+TEST_F(LocalBackup, ABackupOfANewerVersionOfTheDatabaseIsRefused)
+{
+    const QString newerFile = backupDir.filePath(QStringLiteral("nowsza.fbk"));
+    {
+        TempDatabase newer;
+        newer.runScript(QStringLiteral("update WERSJA set NUMER = %1;").arg(hv::kSchemaVersion + 1));
+        newer.close();
+        ASSERT_TRUE(job(newer.path()).backup(newerFile)) << texts().join('\n').toStdString();
+        lines.clear();
+    }
+    TempDatabase working;
+    const QStringList data = hv::test::dumpDatabase(working.connection());
+    working.close();
+
+    EXPECT_FALSE(job(working.path()).restore(newerFile, {}));
+    const QStringList log = texts();
+    EXPECT_EQ(log.filter(hv::SchemaVersion::newerText(hv::kSchemaVersion + 1)).size(), 1) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Poprawnie odtworzono bazę danych z kopii"));
+    working.reopen();
+    EXPECT_EQ(hv::test::dumpDatabase(working.connection()), data);
+}
+
+TEST_F(LocalBackup, AFolderOrANamedPipeIsNoBackupAndSaysWhatItIs)
+{
+    const QString good = backupOfDemo();
+    TempDatabase working;
+    working.close();
+    const QString folder = backupDir.filePath(QStringLiteral("folder.fbk"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const hv::test::Fifo pipe(backupDir.filePath(QStringLiteral("potok.fbk")));
+    ASSERT_TRUE(pipe.isValid());
+
+    struct Case { QString path; const char *said; };
+    const Case cases[] = {{folder, "jest folderem, a nie plikiem kopii"},
+                          {pipe.path(), "jest potokiem nazwanym (FIFO), a nie plikiem kopii"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        for (const bool restoring : {true, false}) {
+            lines.clear();
+            bool ok = true;
+            // Neither waits for a writer or reader at the pipe's other end.
+            ASSERT_TRUE(hv::test::finishesWithin(
+                [&] { ok = restoring ? job(working.path()).restore(c.path, {}) : job(good).backup(c.path); }, pipe));
+            EXPECT_FALSE(ok);
+            const auto said = std::find_if(lines.begin(), lines.end(),
+                                           [&](const LogLine &l) { return l.text.contains(c.said); });
+            ASSERT_NE(said, lines.end()) << texts().join('\n').toStdString();
+            EXPECT_EQ(said->tone, LogTone::ErrorText);
+            EXPECT_EQ(said->text, QDir::toNativeSeparators(c.path) + " " + c.said + ".");
+        }
+    }
+    EXPECT_TRUE(pipe.stillAPipe());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(LocalBackup, LeftoversOfKilledBackupsAndRestoresGoAtTheNextOne)
+{
+    TempDatabase working;
+    working.close();
+    const QString backupLeftover = backupDir.filePath(QStringLiteral("kopia.fbk.czesc-0a1b2c3d"));
+    const QString restoreLeftover = working.path() + QStringLiteral(".odtwarzana-0a1b2c3d");
+    for (const QString &path : {backupLeftover, restoreLeftover}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    }
+    const QString file = backupOfDemo();
+    EXPECT_FALSE(QFileInfo::exists(backupLeftover)) << "removed by the backup beside it";
+    EXPECT_TRUE(QFileInfo::exists(restoreLeftover));
+    ASSERT_TRUE(job(working.path()).restore(file, {})) << texts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(restoreLeftover)) << "removed by the restore beside it";
+    EXPECT_TRUE(filesIn(backupDir.path()).filter(".czesc-").isEmpty());
+}
+
+TEST_F(LocalBackup, ABackupToAFullDiskSaysSoAndLeavesNoPartialFile)
+{
+    const hv::test::SmallFileSystem disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString file = disk.filePath(QStringLiteral("kopia.fbk"));
+    EXPECT_FALSE(job(demo->path()).backup(file));
+    EXPECT_FALSE(texts().filter("Brak miejsca na dysku: nie zapisano pliku " + file + ".").isEmpty())
+        << texts().join('\n').toStdString();
+    EXPECT_TRUE(filesIn(disk.path()).isEmpty());
 }
 
 } // namespace

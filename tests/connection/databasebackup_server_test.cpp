@@ -7,15 +7,21 @@
 #include "data/fb/Connection.h"
 #include "data/PolishFormat.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
 
+#include "support/BusyMachine.h"
 #include "support/DatabaseDump.h"
+#include "support/Fifo.h"
 #include "support/ServerDatabase.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -90,9 +96,14 @@ protected:
 TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDatabase)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
-    // Other tests share the server's folder: only backup files are looked for there.
-    const QStringList backupsOnServer = {QStringLiteral("*.fbk"), QStringLiteral("*.FBK")};
-    const QStringList serverFiles = QDir(serverDir).entryList(backupsOnServer, QDir::Files);
+    // Other tests share the server's folder: only backup files are looked for
+    // there, not the ones restores leave on purpose.
+    const auto backupsOnServer = [this] {
+        QStringList files = QDir(serverDir).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.FBK")}, QDir::Files);
+        files.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".odtwarzana.fbk")); });
+        return files;
+    };
+    const QStringList serverFiles = backupsOnServer();
     ASSERT_TRUE(job(demoPath).backup(file)) << texts().join('\n').toStdString();
     EXPECT_EQ(texts().mid(0, 6), (QStringList{"Serwer:      localhost", "Baza danych: " + demoPath,
                                               "Plik kopii:  " + file, "",
@@ -104,7 +115,7 @@ TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDat
                                      .arg(QLocale(QLocale::Polish).toString(size), hv::nounForm(size, hv::noun::bajt))))
         << texts().join('\n').toStdString();
     EXPECT_EQ(lines[lines.size() - 2], (LogLine{"Poprawnie wykonano kopię bazy danych.", LogTone::Success}));
-    EXPECT_EQ(QDir(serverDir).entryList(backupsOnServer, QDir::Files), serverFiles)
+    EXPECT_EQ(backupsOnServer(), serverFiles)
         << "no backup was written on the server's side";
 
     const QString other = createOnServer(QStringLiteral("other"));
@@ -114,6 +125,11 @@ TEST_F(ServerBackup, TheBackupComesToTheWorkstationAndRestoresOnAnotherServerDat
     EXPECT_EQ(lines.back().text.left(46), "Kopia zabezpieczająca poprzedniej bazy danych:");
     EXPECT_TRUE(texts().contains("Poprawnie odtworzono bazę danych z kopii"));
     EXPECT_EQ(dataOf(other), demoData);
+    // The server's own copy of the checked database holds no guests any more.
+    const QFileInfo serverCopy(other + QStringLiteral(".odtwarzana.fbk"));
+    EXPECT_TRUE(serverCopy.isFile());
+    EXPECT_LT(serverCopy.size(), 8192);
+    EXPECT_FALSE(QFileInfo::exists(RestoreRecord::temporaryPath(other)));
 }
 
 TEST_F(ServerBackup, ALargerBackupLogsTheBytesAsTheyArrive)
@@ -148,13 +164,26 @@ TEST_F(ServerBackup, ALargerBackupLogsTheBytesAsTheyArrive)
     EXPECT_LT(counts.last(), QFileInfo(file).size() + 1);
 }
 
-TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysAsItWas)
+TEST_F(ServerBackup, ABadBackupOrAnotherProgramsIsRefusedBeforeTheWorkingDatabaseIsTouched)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
     ASSERT_TRUE(job(demoPath).backup(file)) << texts().join('\n').toStdString();
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
+
+    // A whole, valid backup of a database that is not this program's.
+    const QString foreignBackup = workstation.filePath(QStringLiteral("obca.fbk"));
+    {
+        fb::Connection c;
+        const QString foreign = server.create(c, QStringLiteral("obca"));
+        c.executeScript(QStringLiteral("create table TOWARY (ID integer, NAZWA varchar(40));\n"
+                                       "insert into TOWARY values (1, 'Śruba');"));
+        c.close();
+        ASSERT_TRUE(job(foreign).backup(foreignBackup)) << texts().join('\n').toStdString();
+    }
+    QFile foreignFile(foreignBackup);
+    ASSERT_TRUE(foreignFile.open(QIODevice::ReadOnly));
 
     const QString working = createOnServer(QStringLiteral("working"));
     {
@@ -164,8 +193,13 @@ TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysA
     }
     const QStringList workingData = dataOf(working);
 
-    struct Case { const char *name; QByteArray content; };
-    const Case cases[] = {{"cut in half", bytes.left(bytes.size() / 2)}, {"not a backup", QByteArray(3000, 'x')}};
+    struct Case { const char *name; QByteArray content; const char *said; };
+    const Case cases[] = {{"cut in half", bytes.left(bytes.size() / 2), ""},
+                          {"cut near the end", bytes.left(bytes.size() * 9 / 10), ""},
+                          {"not a backup", QByteArray(3000, 'x'), ""},
+                          {"another program's database", foreignFile.readAll(), "Brak tabel: KLIENCI"}};
+    // As on a loaded machine, where a cut backup once ended up in the working database.
+    hv::test::BusyMachine busy;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString bad = workstation.filePath(QStringLiteral("zla.fbk"));
@@ -178,16 +212,15 @@ TEST_F(ServerBackup, ABadBackupFileIsFollowedByTheSafetyCopyAndTheDatabaseStaysA
         EXPECT_FALSE(restore.restore(bad, {}));
         const QStringList log = texts();
         EXPECT_TRUE(log.contains("Błąd w trakcie odtwarzania bazy danych z kopii:")) << log.join('\n').toStdString();
-        ASSERT_FALSE(restore.safetyCopy().isEmpty());
-        EXPECT_EQ(QFileInfo(restore.safetyCopy()).absolutePath(), workstation.path());
-        EXPECT_EQ(lines.back(), (LogLine{"Przywrócono poprzednią bazę danych z kopii zabezpieczającej "
-                                             + restore.safetyCopy(),
-                                         LogTone::Success}));
+        EXPECT_FALSE(log.filter(c.said).isEmpty()) << log.join('\n').toStdString();
+        EXPECT_EQ(lines.back(), (LogLine{"Baza danych pozostała bez zmian.", LogTone::Normal}));
+        EXPECT_TRUE(restore.safetyCopy().isEmpty()) << "refused before the working database was copied";
+        EXPECT_FALSE(QFileInfo::exists(RestoreRecord::temporaryPath(working))) << "the temporary database is dropped";
         EXPECT_EQ(dataOf(working), workingData);
     }
 }
 
-TEST_F(ServerBackup, ADatabaseAnotherWorkstationUsesIsLeftAsItWas)
+TEST_F(ServerBackup, OtherWorkstationsAreListedAndDisconnectedOnlyWhenTheUserAgrees)
 {
     const QString file = workstation.filePath(QStringLiteral("kopia.fbk"));
     ASSERT_TRUE(job(demoPath).backup(file));
@@ -196,13 +229,36 @@ TEST_F(ServerBackup, ADatabaseAnotherWorkstationUsesIsLeftAsItWas)
 
     fb::Connection otherWorkstation;
     otherWorkstation.open(ServerDatabase::name(working), ServerDatabase::account());
-    EXPECT_FALSE(job(working).restore(file, {}));
+    QStringList listed;
+    RestoreHooks refuse;
+    refuse.disconnectOthers = [&](const QStringList &others) {
+        listed = others;
+        return false;
+    };
+    EXPECT_FALSE(job(working).restore(file, refuse));
     const QStringList log = texts();
-    EXPECT_TRUE(log.contains("Błąd w trakcie odtwarzania bazy danych z kopii:")) << log.join('\n').toStdString();
-    EXPECT_TRUE(log.last().startsWith("Baza danych pozostała bez zmian")) << log.join('\n').toStdString();
-    EXPECT_FALSE(log.contains("Przywracanie bazy danych z kopii zabezpieczającej..."));
-    otherWorkstation.close();
+    ASSERT_EQ(listed.size(), 1) << log.join('\n').toStdString();
+    // The address and the program of the other attachment.
+    EXPECT_TRUE(listed[0].startsWith("127.0.0.1")) << listed[0].toStdString();
+    EXPECT_TRUE(listed[0].contains("databasebackup_server_test")) << listed[0].toStdString();
+    EXPECT_TRUE(log.contains("Z bazą danych są połączone inne stanowiska:")) << log.join('\n').toStdString();
+    EXPECT_EQ(log.last(), "Baza danych pozostała bez zmian.");
+    EXPECT_FALSE(QFileInfo::exists(RestoreRecord::temporaryPath(working)));
     EXPECT_EQ(dataOf(working), data);
+
+    // Agreed: the other attachment is ended and the backup's data is there.
+    RestoreHooks agree;
+    agree.disconnectOthers = [](const QStringList &) { return true; };
+    ASSERT_TRUE(job(working).restore(file, agree)) << texts().join('\n').toStdString();
+    EXPECT_EQ(dataOf(working), demoData);
+    EXPECT_THROW(
+        {
+            fb::Transaction tr(otherWorkstation);
+            fb::Statement st(tr, QStringLiteral("select count(*) from KLIENCI"));
+            st.execute();
+        },
+        fb::Error)
+        << "the other workstation's attachment was ended";
 }
 
 TEST_F(ServerBackup, WithoutASafetyCopyTheRestoreRunsOnlyWhenConfirmed)
@@ -212,15 +268,56 @@ TEST_F(ServerBackup, WithoutASafetyCopyTheRestoreRunsOnlyWhenConfirmed)
     const QString missing = server.newPath(QStringLiteral("brak"));
 
     int asked = 0;
-    EXPECT_FALSE(job(missing).restore(file, [&] { ++asked; return false; }));
+    RestoreHooks refuse;
+    refuse.restoreWithoutSafetyCopy = [&] { ++asked; return false; };
+    EXPECT_FALSE(job(missing).restore(file, refuse));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(texts().contains("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych:"));
     EXPECT_FALSE(QFileInfo::exists(missing)) << "refused: nothing restored";
 
     // A lost database is what a restore is for: confirmed, it is made from the backup.
-    EXPECT_TRUE(job(missing).restore(file, [&] { ++asked; return true; })) << texts().join('\n').toStdString();
+    RestoreHooks agree;
+    agree.restoreWithoutSafetyCopy = [&] { ++asked; return true; };
+    EXPECT_TRUE(job(missing).restore(file, agree)) << texts().join('\n').toStdString();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(dataOf(missing), demoData);
+}
+
+TEST_F(ServerBackup, ANamedPipeChosenForARestoreIsRefusedAtOnce)
+{
+    const QString working = createOnServer(QStringLiteral("working"));
+    const QStringList data = dataOf(working);
+    const hv::test::Fifo pipe(workstation.filePath(QStringLiteral("potok.fbk")));
+    ASSERT_TRUE(pipe.isValid());
+    bool ok = true;
+    // Opened, it would wait for a writer for ever.
+    ASSERT_TRUE(hv::test::finishesWithin([&] { ok = job(working).restore(pipe.path(), {}); }, pipe));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(texts().contains(pipe.path() + " jest potokiem nazwanym (FIFO), a nie plikiem kopii."))
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(texts().last(), "Baza danych pozostała bez zmian.");
+    EXPECT_EQ(dataOf(working), data);
+}
+
+TEST_F(ServerBackup, ABackupToAFullDiskSaysSoAndKeepsTheOlderCopy)
+{
+    const hv::test::SmallFileSystem disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString older = disk.filePath(QStringLiteral("kopia.fbk"));
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("starsza kopia");
+    }
+    EXPECT_FALSE(job(demoPath).backup(older));
+    EXPECT_EQ(texts().filter("Brak miejsca na dysku: nie zapisano pliku " + older + ".").size(), 1)
+        << texts().join('\n').toStdString();
+    QFile f(older);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "starsza kopia");
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList{"kopia.fbk"})
+        << "no partial file is left";
 }
 
 } // namespace

@@ -281,4 +281,36 @@ TEST_F(KopiaDBTest, AFailureBeepsAndShowsItsTitleInRedAndTheErrorInMaroon)
     EXPECT_EQ(hv::test::dumpDatabase(db.connection()), data);
 }
 
+TEST_F(KopiaDBTest, ABackupOfAnotherProgramsDatabaseIsRefusedInRed)
+{
+    const QString foreign = otherDir.filePath(QStringLiteral("obca.fdb"));
+    {
+        fb::Connection c;
+        c.create(foreign, TempDatabase::connectParams());
+        c.executeScript(QStringLiteral("create table TOWARY (ID integer);"));
+    }
+    form.prepare(BackupTarget{QStringLiteral("localhost"), foreign, false}, TempDatabase::connectParams(),
+                 startDir.path());
+    const QString file = backupTo(otherDir.filePath(QStringLiteral("obca.fbk")));
+    form.prepare(BackupTarget{QStringLiteral("localhost"), db.path(), false}, TempDatabase::connectParams(),
+                 startDir.path());
+
+    ScriptedPrompts prompts;
+    prompts.expectAsk(TForm_KopiaDB::restoreQuestion(), Prompts::Answer::Yes);
+    prompts.expectOpenFile(file);
+    clickAndWatch("btnWczytaj");
+    test::grabIfAsked(&form, QStringLiteral("kopiadb_obca"));
+    EXPECT_EQ(prompts.beepCount(), 1);
+    const std::vector<Shown> lines = shown();
+    const int title = int(shownTexts().indexOf("Błąd w trakcie odtwarzania bazy danych z kopii:"));
+    ASSERT_GT(title, 0) << shownTexts().join('\n').toStdString();
+    EXPECT_EQ(lines[title].colour, kRed);
+    EXPECT_TRUE(lines[title + 1].text.startsWith("Kopia nie zawiera bazy danych programu Halvora2"))
+        << lines[title + 1].text.toStdString();
+    EXPECT_EQ(lines[title + 1].colour, kMaroon);
+    EXPECT_FALSE(shownTexts().contains("Poprawnie odtworzono bazę danych z kopii"));
+    db.reopen();
+    EXPECT_EQ(hv::test::dumpDatabase(db.connection()), data);
+}
+
 } // namespace

@@ -8,12 +8,15 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "documents/PrintPages.h"
+#include "documents/report/Printout.h"
 #include "documents/report/TemplateReader.h"
 #include "documents/ui/ReportPreview.h"
+#include "documents/ui/PrintoutWindow.h"
 #include "documents/ui/ReportPrinter.h"
 
 #include "support/NumberedReport.h"
 #include "support/QtPrinters.h"
+#include "support/MailCapture.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 
@@ -84,6 +87,11 @@ protected:
     int openWith(const report::ReportSources &sources, const std::function<void()> &inside,
                  const QString &templateName = QStringLiteral("Lista.fr3"))
     {
+        return whileShown(inside, [&] { return window->Open(templateName, sources); });
+    }
+    // Runs open (which shows the window modally), running inside while it shows.
+    int whileShown(const std::function<void()> &inside, const std::function<int()> &open)
+    {
         shown = false;
         // The window itself, not the progress display a long build shows first.
         QTimer poll;
@@ -99,7 +107,7 @@ protected:
                 window->cancelButton()->click();
         });
         poll.start();
-        return window->Open(templateName, sources);
+        return open();
     }
 
     QString logText() const
@@ -257,24 +265,58 @@ TEST_F(DrukujTest, ABrokenTemplateThrowsBeforeTheWindowShows)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(DrukujTest, AnswersTheTownItselfAndPassesOtherVariablesToTheCaller)
+// A printout opened the program's way: the property's variables answered
+// alike for every printout, the printout asked only for its own, and a name
+// nobody knows printed as "???" with one log line.
+TEST_F(DrukujTest, APrintoutGetsTheSharedVariablesAsksForItsOwnAndShowsUnknownOnes)
 {
-    writeTemplate(QStringLiteral("Miasto.hvr"), test::numberedTemplate("[MIEJSCOWOSC]/[NUMER]"));
+    writeTemplate(QStringLiteral("PokojeNP.hvr"),
+                  test::numberedTemplate("[MIEJSCOWOSC]/[NUMER]/[BRAK]/[BRAK]").replace("rows", "frxPokojeNP"));
     main->propertyData().town = QStringLiteral("Gdańsk");
     test::NumberedSource source(1);
     QStringList asked;
-    source.sources.variable = [&](const QString &name) {
-        asked << name;
-        return QStringLiteral("nr-%1").arg(name);
-    };
-    openWith(source.sources, [&] {
+    whileShown([&] {
         ASSERT_EQ(window->prepared().pages.size(), 1);
-        EXPECT_TRUE(window->prepared().pages[0].plainText().contains(QStringLiteral("Gdańsk/nr-NUMER")))
+        EXPECT_TRUE(window->prepared().pages[0].plainText().contains(QStringLiteral("Gdańsk/nr-NUMER/???/???")))
             << window->prepared().pages[0].plainText().toStdString();
-    }, QStringLiteral("Miasto.fr3"));
+    }, [&] {
+        return openPrintout(main.get(), QStringLiteral("UD.TEST.1"), [&] {
+            report::Printout printout(PrintoutId::RoomsToClean);
+            printout.setDataset(QStringLiteral("frxPokojeNP"), &source.rows);
+            printout.setValues([&](const QString &name) -> std::optional<print::Value> {
+                asked << name;
+                if (name == u"NUMER")
+                    return print::text(QStringLiteral("nr-NUMER"));
+                return std::nullopt;
+            });
+            return printout;
+        });
+    });
     EXPECT_TRUE(shown);
     EXPECT_FALSE(asked.contains(QStringLiteral("MIEJSCOWOSC")));
     EXPECT_TRUE(asked.contains(QStringLiteral("NUMER")));
+    EXPECT_EQ(logText().count(QStringLiteral("nieznana zmienna [BRAK]")), 1) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("[UD.TEST.1]")));
+}
+
+// The printout's list names the datasets it reads: one not handed over is the
+// program's mistake, told without opening the window.
+TEST_F(DrukujTest, APrintoutWithoutItsDatasetIsReportedAndDoesNotOpen)
+{
+    writeTemplate(QStringLiteral("PokojeNP.hvr"), test::numberedTemplate().replace("rows", "frxPokojeNP"));
+    prompts.expectWarn(std::nullopt, QStringLiteral("UD.TEST.2"));
+    bool cursorWaited = false;
+    const int result = whileShown([] {}, [&] {
+        return openPrintout(main.get(), QStringLiteral("UD.TEST.2"), [&] {
+            cursorWaited = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            return report::Printout(PrintoutId::RoomsToClean);
+        });
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(cursorWaited);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(logText().contains(QStringLiteral("brak zbioru danych frxPokojeNP"))) << logText().toStdString();
 }
 
 // A dataset that lets the test act while the pages are being built.
@@ -569,6 +611,38 @@ TEST_F(DrukujTest, ExportWithoutOpeningAfterwards)
     });
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// "Otwórz po eksporcie" with the real xdg-open: on a desktop without a PDF
+// viewer the user is told, naming the file; with one, it gets the file.
+TEST_F(DrukujTest, AnExportedFileThatCannotBeOpenedIsNamed)
+{
+    window->setFileOpener(TForm_Drukuj::desktopFileOpener());
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("Lista klientów.pdf"));
+    {
+        hv::test::MailCapture noViewer(false);
+        prompts.expectSaveFile(path);
+        prompts.expectWarn(std::nullopt);
+        EXPECT_EQ(open(2, [&] { window->exportButton()->click(); }), QDialog::Accepted);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.count(Kind::Warn) == 1; }, 10000))
+            << "xdg-open's failure is told";
+        const QString told = prompts.callsOf(Kind::Warn).front().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Plik PDF został zapisany, ale nie można go otworzyć: w systemie nie "
+                                                   "ustawiono programu do otwierania takich plików.")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(path)) << told.toStdString();
+        EXPECT_TRUE(logText().contains(QStringLiteral("[UD.aEDPDF.175]")));
+        EXPECT_TRUE(QFile::exists(path)) << "the export itself stands";
+    }
+    {
+        hv::test::MailCapture viewer(true, {QStringLiteral("application/pdf")});
+        prompts.expectSaveFile(path);
+        open(2, [&] { window->exportButton()->click(); });
+        EXPECT_EQ(viewer.waitForUrls(), QStringList{path});
+        QTest::qWait(300);
+        EXPECT_EQ(prompts.count(Kind::Warn), 1) << "nothing more to tell";
+    }
 }
 
 TEST_F(DrukujTest, KeyboardReachesEveryControlAndEscCancels)

@@ -5,6 +5,7 @@
 #include "documents/ui/ReportPrinter.h"
 #include "documents/ui/TForm_Drukuj.h"
 
+#include "data/Money.h"
 #include "data/base/AppPaths.h"
 #include "documents/PrintPages.h"
 #include "documents/report/PdfExport.h"
@@ -30,8 +31,11 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <climits>
 
 using namespace hv;
 
@@ -160,6 +164,69 @@ TEST(ReportPrinter, TheInvoicePrintsAsItsExportShowsIt)
         EXPECT_GT(inked, 200);
         EXPECT_LE(differing, inked / 100) << "squares with ink " << inked << ", differing " << differing;
     }
+    if (!::testing::Test::HasFailure())
+        QFile::remove(file);
+}
+
+// The clients list is printed across the page, and on paper as in its export:
+// the long e-mail addresses, phones and NIPs whole in their cells.
+TEST(ReportPrinter, TheClientsListPrintsAcrossThePageAsItsExportShowsIt)
+{
+    HV_REQUIRE_PDF_QUEUE();
+    const report::ReportTemplate tpl =
+        report::readTemplateFile(QStringLiteral(HV_SOURCE_DIR "/resources/Reports/Klienci.hvr"));
+    QVector<QVariantList> rows;
+    for (int i = 1; i <= 12; ++i)
+        rows.append({i, QStringLiteral("Brzęczyszczykiewicz-Kowalska Małgorzata %1").arg(i),
+                     QStringLiteral("ul. Długa 15/7, 00-001 Warszawa"), QStringLiteral("+48 (12) 345 67 %1").arg(10 + i),
+                     QStringLiteral("malgorzata.brzeczyszczykiewicz%1@biuro-podrozy-zakopane.com.pl").arg(i),
+                     QStringLiteral("PL 526-000-11-%1").arg(10 + i), QVariant::fromValue(Money::fromInt(i))});
+    report::MemoryDataset clients({QStringLiteral("ID"), QStringLiteral("NAZWISKO"), QStringLiteral("ADRES"),
+                                   QStringLiteral("KONTAKT"), QStringLiteral("EMAIL"), QStringLiteral("NIP"),
+                                   QStringLiteral("RABAT")},
+                                  rows);
+    report::ReportSources sources;
+    sources.datasets.insert(QStringLiteral("frxKlienci"), &clients);
+    sources.variable = [](const QString &name) {
+        return name == u"OBIEKT.NAZWA" ? QStringLiteral("Hotel Pod Lipą") : QString();
+    };
+    const report::PreparedReport prepared = report::ReportBuilder(tpl, sources).build();
+    ASSERT_EQ(prepared.pages.size(), 1);
+    EXPECT_EQ(prepared.pageMm, QSizeF(297, 210));
+
+    const QString title = uniqueJobTitle("clients");
+    ASSERT_EQ(sendToPrinter(prepared, {1}, kPdfQueue, title), QString());
+    QTemporaryDir dir;
+    const QString direct = dir.filePath(QStringLiteral("direct.pdf"));
+    ASSERT_EQ(report::writePdf(prepared, direct, {}, title), QString());
+    const QString file = waitForQueuedJob(title);
+    ASSERT_FALSE(file.isEmpty()) << "no file " << title.toStdString() << "* in " << pdfQueueFolder().toStdString();
+
+    // The queue puts a page printed across onto an upright sheet, turned a quarter.
+    const QList<QImage> printed = test::pdfPagePictures(file, dir, QStringLiteral("printed"));
+    const QList<QImage> exported = test::pdfPagePictures(direct, dir, QStringLiteral("exported"));
+    ASSERT_EQ(printed.size(), 1);
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_GT(exported[0].width(), exported[0].height()) << "A4 across";
+    QList<QImage> turns{printed[0]};
+    if (printed[0].height() > printed[0].width())
+        turns = {printed[0].transformed(QTransform().rotate(90)), printed[0].transformed(QTransform().rotate(-90))};
+    test::PageDifference best{0, INT_MAX};
+    for (const QImage &turned : turns) {
+        ASSERT_EQ(turned.size(), exported[0].size());
+        const test::PageDifference d = test::comparePages(turned, exported[0]);
+        if (d.differing < best.differing)
+            best = d;
+    }
+    EXPECT_GT(best.inked, 200);
+    EXPECT_LE(best.differing, best.inked / 100) << "squares with ink " << best.inked << ", differing " << best.differing;
+    // What the export holds, read back as text: every value whole.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), direct, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *whole : {"+48 (12) 345 67 22", "PL 526-000-11-22", "podrozy-zakopane.com.pl"})
+        EXPECT_TRUE(read.contains(QString::fromUtf8(whole))) << whole << "\n" << read.toStdString();
     if (!::testing::Test::HasFailure())
         QFile::remove(file);
 }

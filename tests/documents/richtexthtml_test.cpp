@@ -137,3 +137,23 @@ TEST(RichTextHtml, ReadableTextHasNoMarkup)
                                               "<p>Z&nbsp;poważaniem</p><ol><li>raz</li><li>dwa</li></ol></body></html>")),
               QStringLiteral("Pan <Jan> & syn\nul. Długa\n\nZ poważaniem\n\n1. raz\n2. dwa"));
 }
+
+// A link is written as its text and its address in brackets; once when the
+// text is the address; a link over two styles gets its address once.
+TEST(RichTextHtml, ReadableTextKeepsTheAddressesOfLinks)
+{
+    const struct { const char *html, *text; } cases[] = {
+        {"<p>Zobacz <a href=\"https://hotel.example.pl/\">naszą stronę</a>.</p>",
+         "Zobacz naszą stronę (https://hotel.example.pl/)."},
+        {"<p><a href=\"https://hotel.example.pl\">https://hotel.example.pl/</a></p>", "https://hotel.example.pl/"},
+        {"<p><a href=\"https://hotel.example.pl\">hotel.example.pl</a></p>", "hotel.example.pl"},
+        {"<p><a href=\"mailto:biuro@hotel.pl\">napisz</a> lub <a href=\"mailto:biuro@hotel.pl\">biuro@hotel.pl</a></p>",
+         "napisz (biuro@hotel.pl) lub biuro@hotel.pl"},
+        {"<p><a href=\"https://a.pl/x\">pogrubiony <b>link</b></a> dalej</p>", "pogrubiony link (https://a.pl/x) dalej"},
+        {"<p><a href=\"https://a.pl\">pierwszy</a><a href=\"https://b.pl\">drugi</a></p>",
+         "pierwszy (https://a.pl)drugi (https://b.pl)"},
+        {"<p><a name=\"kotwica\">bez adresu</a> <img src=\"data:image/png;base64,AAAA\"></p>", "bez adresu"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(richTextReadable(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+}

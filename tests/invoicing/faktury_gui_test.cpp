@@ -690,3 +690,46 @@ TEST_F(FakturyTest, PrintingAClosedDocumentGoesThroughThePrintWindowAndStaysOnTh
 }
 
 } // namespace
+
+// Without a date filter a client's whole history is listed: it is read a
+// block at a time, and the row kept after sorting is found by its place.
+TEST_F(FakturyTest, ALongListWithoutADateFilterIsReadInBlocks)
+{
+    constexpr int kMany = 2 * fb::Dataset::kGridBlock + 50;
+    {
+        fb::Statement insert(session.transaction(), QStringLiteral(
+            "insert into FAKTURY (ID, KLIENT_ID, TYP, NUMER, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, ZAMKNIETE,"
+            " ZAPLACONO, FAKTURAPROF)\n"
+            "values (:ID, 1, 'F', :NUMER, :DATAW, :DATAW, :TERMIN, 'przelew', 'PLN', 'T', 'N', 0)"));
+        for (int i = 1; i <= kMany; ++i) {
+            insert.setInt(QStringLiteral("ID"), 1000 + i);
+            insert.setString(QStringLiteral("NUMER"), QStringLiteral("H/%1").arg(i, 4, 10, QLatin1Char('0')));
+            insert.setDate(QStringLiteral("DATAW"), QDate(2020, 1, 1).addDays(i));
+            insert.setDate(QStringLiteral("TERMIN"), QDate(2020, 1, 1).addDays(i + i % 40));
+            insert.execute();
+        }
+        session.transaction().commitRetaining();
+    }
+    window->prepare(1, QStringLiteral("Nowak Sp. z o.o."));
+    ASSERT_FALSE(window->dateFilter()->isOn());
+    EXPECT_EQ(ds().rowCount(), fb::Dataset::kGridBlock);
+    EXPECT_TRUE(ds().canFetchMore());
+
+    // The last of them, found without reading the whole list.
+    goTo(1000 + kMany - 10);
+    EXPECT_EQ(ds().value(QStringLiteral("NUMER")).toString(), QStringLiteral("H/%1").arg(kMany - 10, 4, 10, QLatin1Char('0')));
+    for (const char *order : {"NUMER", "NUMER desc", "_TerminDni", "DATAW desc", "NAZWISKO"}) {
+        SCOPED_TRACE(order);
+        emit window->grid()->sortRequested(QString::fromLatin1(order).section(' ', 0, 0));
+        if (window->orderBy() != QString::fromLatin1(order))
+            emit window->grid()->sortRequested(QString::fromLatin1(order).section(' ', 0, 0));
+        ASSERT_EQ(window->orderBy(), QString::fromLatin1(order));
+        EXPECT_EQ(ds().currentId(), 1000 + kMany - 10) << "the list stays on its row";
+    }
+    // Reading on to the end gives every document of the client once.
+    ds().fetchAll();
+    QList<qint64> ids = listed();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids.size(), kMany + int(std::count_if(ids.begin(), ids.end(), [](qint64 id) { return id < 1000; })));
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}

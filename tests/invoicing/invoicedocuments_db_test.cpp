@@ -14,6 +14,7 @@
 #include "support/InvoicingRows.h"
 #include "support/ServicesFixture.h"
 
+#include "support/PrintedValue.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -542,17 +543,21 @@ TEST_F(InvoiceDocumentsTest, ReportValuesFromTheParameters)
     c.readParameters(*tdm);
     c.totals = readTotals(tr(), inv);
     c.currency = QStringLiteral("PLN");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("DOKUMENT.TYP"), false), "RACHUNEK");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("OBIEKT.NAZWA"), false), "Hotel Pod Lipą\nSp. z o.o.");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("OBIEKT.NIP"), false), "6760001111");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("ZAPLACONO"), false), "Do zapłaty");
+    const PropertyData property = loadPropertyData(*tdm);
+    const auto printed = [&](const QString &name) {
+        return test::printedValue(property, invoiceReportValues(c, {}), name);
+    };
+    EXPECT_EQ(printed(QStringLiteral("DOKUMENT.TYP")), "RACHUNEK");
+    EXPECT_EQ(printed(QStringLiteral("OBIEKT.NAZWA")), "Hotel Pod Lipą\nSp. z o.o.");
+    EXPECT_EQ(printed(QStringLiteral("OBIEKT.NIP")), "6760001111");
+    EXPECT_EQ(printed(QStringLiteral("ZAPLACONO")), "Do zapłaty");
     c.paid = true;
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("ZAPLACONO"), false), "ZAPŁACONO");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("DOPISEK"), false), "Dziękujemy");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.NETTO"), false), "300,00");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.KWOTA"), false), "39,00");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.BRUTTO"), false), "339,00");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SLOWNIE"), false), "trzysta trzydzieści dziewięć [00/100]");
+    EXPECT_EQ(printed(QStringLiteral("ZAPLACONO")), "ZAPŁACONO");
+    EXPECT_EQ(printed(QStringLiteral("DOPISEK")), "Dziękujemy");
+    EXPECT_EQ(printed(QStringLiteral("SUMA.NETTO")), "300,00");
+    EXPECT_EQ(printed(QStringLiteral("SUMA.KWOTA")), "39,00");
+    EXPECT_EQ(printed(QStringLiteral("SUMA.BRUTTO")), "339,00");
+    EXPECT_EQ(printed(QStringLiteral("SLOWNIE")), "trzysta trzydzieści dziewięć [00/100]");
 }
 
 } // namespace

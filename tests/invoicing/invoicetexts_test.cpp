@@ -8,6 +8,7 @@
 #include "data/Money.h"
 
 #include <QDate>
+#include "support/PrintedValue.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,14 @@ TEST(TaxIds, NipChecksum)
         {"5260001127", false},    // wrong check digit
         {"6760001110", false},    // checksum 10 is never valid
         {"526000112", false}, {"52600011288", false}, {"", false}, {"52600O1128", false}, {"DE5260001128", false},
+        {"0000000000", false},    // the checksum holds, but no tax office is 000
+        {"0123456789", false}, {"1000000006", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isValidNip(QString::fromLatin1(c.nip)), c.valid) << c.nip;
+    // What the structured invoice carries: the ten digits alone.
+    EXPECT_EQ(nipDigits(QStringLiteral("pl 526-000-11-28")), QStringLiteral("5260001128"));
+    EXPECT_EQ(nipDigits(QStringLiteral("5260001127")), QString());
 }
 
 TEST(TaxIds, PeselChecksum)
@@ -110,16 +116,24 @@ TEST(InvoiceList, FiltersArePartsOfFixedText)
     EXPECT_FALSE(sql.contains(QLatin1String("delete")));
 }
 
+// The invoice's values beside the property's, as the printout answers them.
+QString printed(const InvoiceReportContext &c, const PropertyData &property, const QString &name, bool vatFirstRow)
+{
+    return test::printedValue(property, invoiceReportValues(c, [vatFirstRow] { return vatFirstRow; }), name);
+}
+
 TEST(ReportValues, EveryVariable)
 {
     InvoiceReportContext c;
+    PropertyData property;
     c.type = 'F';
     c.printAs = QStringLiteral("Faktura");
-    c.property.name = QStringLiteral("Hotel Pod Lipą¦Sp. z o.o.");
-    c.property.address = QStringLiteral("ul. Długa 1¦31-100 Kraków");
-    c.property.nip = QStringLiteral("6760001111");
-    c.property.bank = QStringLiteral("Bank Spółdzielczy");
-    c.property.account = QStringLiteral("12 3456");
+    property.name = QStringLiteral("Hotel Pod Lipą¦Sp. z o.o.");
+    property.address = QStringLiteral("ul. Długa 1¦31-100 Kraków");
+    property.nip = QStringLiteral("6760001111");
+    property.bank = QStringLiteral("Bank Spółdzielczy");
+    property.account = QStringLiteral("12 3456");
+    property.town = QStringLiteral("Kraków");
     c.totals = {2, money("300"), money("339")};
     c.currency = QStringLiteral("PLN");
     c.paid = false;
@@ -144,37 +158,38 @@ TEST(ReportValues, EveryVariable)
         {"SLOWNIE", false, "trzysta trzydzieści dziewięć [00/100]"},
         {"ZAPLACONO", false, ""},
         {"DOPISEK", false, "Dziękujemy\r\nza pobyt"},
-        {"MIEJSCOWOSC", false, "???"},
+        {"MIEJSCOWOSC", false, "Kraków"},
         {"dokument.typ", false, "???"},
         {"", false, "???"},
     };
     for (const Case &k : cases)
-        EXPECT_EQ(invoiceReportValue(c, QString::fromUtf8(k.name), k.first), QString::fromUtf8(k.value)) << k.name;
+        EXPECT_EQ(printed(c, property, QString::fromUtf8(k.name), k.first), QString::fromUtf8(k.value)) << k.name;
 
     c.paid = true;
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("ZAPLACONO"), false), QStringLiteral("ZAPŁACONO"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("ZAPLACONO"), false), QStringLiteral("ZAPŁACONO"));
     c.type = 'P';
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("PROFORMA"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("PROFORMA"));
     c.type = 'F';
     c.printAs = QStringLiteral("Rachunek");
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("RACHUNEK"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("RACHUNEK"));
 }
 
 TEST(ReportValues, PrintedTotalsAddUpAndTheWordsFollowTheGross)
 {
     InvoiceReportContext c;
+    const PropertyData property;
     // Net and VAT each end in a half grosz: printed separately they would not add up.
     c.totals = {1, money("0.0050"), money("0.0100")};
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.NETTO"), false), QStringLiteral("0,01"));
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.BRUTTO"), false), QStringLiteral("0,01"));
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.KWOTA"), false), QStringLiteral("0,00"));
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SLOWNIE"), false), QStringLiteral("zero [01/100]"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.NETTO"), false), QStringLiteral("0,01"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.BRUTTO"), false), QStringLiteral("0,01"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.KWOTA"), false), QStringLiteral("0,00"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("SLOWNIE"), false), QStringLiteral("zero [01/100]"));
 
     c.totals = {3, money("1404.8888"), money("1520.3250")};
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.NETTO"), false), QStringLiteral("1\u00A0404,89"));
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.BRUTTO"), false), QStringLiteral("1\u00A0520,33"));
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SUMA.KWOTA"), false), QStringLiteral("115,44"));
-    EXPECT_EQ(invoiceReportValue(c, QStringLiteral("SLOWNIE"), false),
+    EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.NETTO"), false), QStringLiteral("1\u00A0404,89"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.BRUTTO"), false), QStringLiteral("1\u00A0520,33"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.KWOTA"), false), QStringLiteral("115,44"));
+    EXPECT_EQ(printed(c, property, QStringLiteral("SLOWNIE"), false),
               QStringLiteral("jeden tysiąc pięćset dwadzieścia [33/100]"));
 }
 

@@ -1,6 +1,7 @@
 // Document number patterns, counter names, and the titles and templates the
 // print-as setting gives.
 #include "invoicing/InvoiceNumbering.h"
+#include "invoicing/InvoiceReportValues.h"
 
 #include <QDate>
 #include "support/QtPrinters.h"
@@ -65,12 +66,13 @@ TEST(Numbering, TitlesAndTemplates)
 
     struct Tpl { const char *printAs; const char *file; };
     const Tpl templates[] = {
-        {"Faktura", "Faktura.fr3"}, {"Rachunek", "Rachunek.fr3"}, {"rachunek", "Rachunek.fr3"},
-        {"Nota", "Faktura.fr3"}, {"../../etc/passwd", "Faktura.fr3"}, {"", "Faktura.fr3"},
-        {"Rachunek.fr3", "Faktura.fr3"},
+        {"Faktura", "Faktura.hvr"}, {"Rachunek", "Rachunek.hvr"}, {"rachunek", "Rachunek.hvr"},
+        {"Nota", "Faktura.hvr"}, {"../../etc/passwd", "Faktura.hvr"}, {"", "Faktura.hvr"},
+        {"Rachunek.fr3", "Faktura.hvr"},
     };
     for (const Tpl &t : templates)
-        EXPECT_EQ(templateFor(QString::fromUtf8(t.printAs)), QString::fromUtf8(t.file)) << t.printAs;
+        EXPECT_EQ(printoutInfo(invoicePrintout(QString::fromUtf8(t.printAs))).templateFile, QString::fromUtf8(t.file))
+            << t.printAs;
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "documents/report/Printout.h"
 #include "masterdata/ui/TForm_Klienci.h"
+#include "notifications/MailHandOver.h"
 #include "ui/Choosers.h"
 #include "ui/grid/ListGrid.h"
 #include "ui/grid/SearchBar.h"
@@ -21,6 +23,7 @@
 #include "support/Grab.h"
 #include "support/NextModal.h"
 #include "support/PrintCapture.h"
+#include "support/MailCapture.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/ServicesFixture.h"
@@ -36,6 +39,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -123,10 +127,6 @@ protected:
         ServicesFixture::SetUp();
         editor = std::make_unique<TForm_EdycjaTabeli>();
         window = std::make_unique<TForm_Klienci>();
-        window->setUrlOpener([this](const QUrl &url) {
-            openedUrls << url;
-            return true;
-        });
     }
     void TearDown() override
     {
@@ -221,7 +221,6 @@ protected:
 
     std::unique_ptr<TForm_EdycjaTabeli> editor;
     std::unique_ptr<TForm_Klienci> window;
-    QList<QUrl> openedUrls;
 };
 
 // ---------------------------------------------------------------- the window
@@ -708,8 +707,12 @@ TEST_F(KlienciTest, APeselWhoseChecksumFailsIsWarnedOfButSaved)
 
 // ---------------------------------------------------------------- e-mail and enabling
 
-TEST_F(KlienciTest, EMailOpensAMailtoLinkOnlyForAClientWithAnAddress)
+// The mail program is the one xdg-email really starts: a handler of the test's own.
+TEST_F(KlienciTest, EMailOpensTheMailProgramOnlyForAClientWithAnAddress)
 {
+    hv::test::MailCapture mail;
+    ASSERT_TRUE(mail.isValid());
+    ScriptedPrompts prompts;
     runWindow(TForm_Klienci::ListMode, 0, [&] {
         struct Case { qint64 id; bool enabled; };
         for (const Case c : {Case{1, true}, Case{2, false}, Case{5, false}, Case{4, true}}) {
@@ -717,27 +720,45 @@ TEST_F(KlienciTest, EMailOpensAMailtoLinkOnlyForAClientWithAnAddress)
             EXPECT_EQ(action("aEMail")->isEnabled(), c.enabled) << c.id;
         }
         action("aEMail")->trigger();
-        ASSERT_EQ(openedUrls.size(), 1);
-        EXPECT_EQ(openedUrls.at(0).toString(), "mailto:ewa@example.pl");
+        EXPECT_EQ(mail.waitForUrls(), QStringList{"mailto:ewa@example.pl"});
 
         ASSERT_TRUE(window->dataset()->locate(2));
         action("aEMail")->trigger();   // disabled: nothing opens
-        EXPECT_EQ(openedUrls.size(), 1);
     });
+    EXPECT_EQ(prompts.count(Kind::Warn), 0);
 }
 
-TEST_F(KlienciTest, AStoredAddressCannotAddHeadersToTheMessage)
+// A stored text that is not one plain address never reaches the mail program:
+// no second recipient, no header, no body; the user is told what is wrong.
+TEST_F(KlienciTest, AStoredAddressCannotAddRecipientsOrHeaders)
 {
-    fb::Statement st(session.transaction(),
-                     "update KLIENCI set EMAIL = 'a@b.pl?bcc=spy@evil.example&body=x' where ID = 1");
-    st.execute();
-    session.transaction().commitRetaining();
+    for (const char *stored : {"jan@example.com,spy@evil.example", "jan@example.com;spy@evil.example",
+                               "a@b.pl?bcc=spy@evil.example&body=x", "jan@example.com&bcc=spy@evil.example",
+                               "jan@example.com\r\nBcc: spy@evil.example", "Jan <jan@example.com>"}) {
+        SCOPED_TRACE(stored);
+        fb::Statement st(session.transaction(), "update KLIENCI set EMAIL = :E where ID = 1");
+        st.setString("E", QString::fromUtf8(stored));
+        st.execute();
+        session.transaction().commitRetaining();
+        hv::test::MailCapture mail;
+        ScriptedPrompts prompts;
+        prompts.expectWarn(std::nullopt);
+        runWindow(TForm_Klienci::ListMode, 1, [&] { action("aEMail")->trigger(); });
+        ASSERT_EQ(prompts.count(Kind::Warn), 1);
+        const QString told = prompts.callsOf(Kind::Warn).front().text;
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8("Adres e-mail klienta jest nieprawidłowy:\n"))) << qPrintable(told);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(stored).trimmed())) << "names what is stored";
+        EXPECT_FALSE(mail.handlerRan(300));
+    }
+}
+
+TEST_F(KlienciTest, EMailWithoutAMailProgramSaysSo)
+{
+    hv::test::MailCapture noHandler(false);
+    ScriptedPrompts prompts;
+    prompts.expectWarn(MailHandOver::noMailProgramText());
     runWindow(TForm_Klienci::ListMode, 1, [&] { action("aEMail")->trigger(); });
-    ASSERT_EQ(openedUrls.size(), 1);
-    const QUrl url = openedUrls.at(0);
-    EXPECT_EQ(url.scheme(), "mailto");
-    EXPECT_EQ(url.path(), "a@b.pl?bcc=spy@evil.example&body=x");
-    EXPECT_FALSE(url.hasQuery());
+    EXPECT_EQ(prompts.count(Kind::Warn), 1);
 }
 
 TEST_F(KlienciTest, EscClosesTheSearchBarThenClearsTheSearchTextThenTheWindow)
@@ -834,13 +855,19 @@ TEST_F(KlienciTest, WithTheMainWindowItTakesPartInSettingsAndReadsMaxRabatAtEach
     // The list's print variables are markup: the property's name on lines, the
     // filter when one is typed; typed and stored text cannot become a tag.
     mainWindow.propertyData().name = QString::fromUtf8("Pensjonat <Pod> Lipą & Syn¦Sp. z o.o.");
-    EXPECT_EQ(clients->printVariable("OBIEKT.NAZWA"), "Pensjonat &lt;Pod&gt; Lipą &amp; Syn<br>Sp. z o.o.");
-    EXPECT_EQ(clients->printVariable("FILTR"), "");
+    const auto printVariable = [&](const char *name) {
+        report::Printout printout(PrintoutId::Clients);
+        printout.setValues(masterlist::clientsPrintValues(clients->typedFilters()));
+        return printout.sources(mainWindow.propertyData(), {}).variable(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(printVariable("OBIEKT.NAZWA"), "Pensjonat &lt;Pod&gt; Lipą &amp; Syn<br>Sp. z o.o.");
+    EXPECT_EQ(printVariable("FILTR"), "");
     clients->nameFilter()->setText("  kow<i> ");
     clients->fieldFilter()->setText("600");
-    EXPECT_EQ(clients->printVariable("FILTR"),
+    EXPECT_EQ(printVariable("FILTR"),
               "<b>Filtr</b>: \r\n    Nazwisko: 'kow&lt;i&gt;' \r\n    Kontakt: '600' \r\n");
-    EXPECT_EQ(clients->printVariable("INNA"), "");
+    // A name no printout knows shows on the page.
+    EXPECT_EQ(printVariable("INNA"), "???");
 
     // "Klienci" of the main window: the list, on the selected booking's client.
     clients->nameFilter()->clear();
@@ -906,6 +933,8 @@ TEST_F(KlienciTest, PrintsTheListedClientsWithTheFilterAndStaysOnTheClient)
         ASSERT_EQ(printed.pages.size(), 1);
         QString text = printed.text();
         EXPECT_TRUE(text.contains(QStringLiteral("Lista klientów"))) << text.toStdString();
+        EXPECT_EQ(printed.documentName, QStringLiteral("Lista klientów"));
+        EXPECT_EQ(printed.pdfName, QStringLiteral("Lista klientów.pdf"));
         // Every client in the list's order.
         const fb::Dataset *ds = window->dataset();
         qsizetype at = -1;
@@ -931,4 +960,85 @@ TEST_F(KlienciTest, PrintsTheListedClientsWithTheFilterAndStaysOnTheClient)
         EXPECT_FALSE(text.contains(QStringLiteral("Łukasiewicz Ewa")));
     });
     AppPaths::setProgramFolderOverride(QString());
+}
+
+// A long list is read a block at a time: scrolling reads the next block,
+// type-to-find and the return to the client after sorting count the rows
+// before the client instead of reading them, Ctrl+End goes to the real end.
+TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
+{
+    // In NAZWISKO order: Kowalski, Mazur 0001..1000, Nowak_Firma, O'Brien,
+    // Zieliński, Zz 0001..1000, kowalczyk, Łukasiewicz.
+    {
+        fb::Statement insert(session.transaction(),
+                             QStringLiteral("insert into KLIENCI (ID, NAZWISKO, KONTAKT) values (:ID, :NAZWISKO, :KONTAKT)"));
+        for (int i = 1; i <= 1000; ++i) {
+            for (const auto &[base, name] : {std::pair{100, "Mazur %1"}, std::pair{2000, "Zz %1"}}) {
+                insert.setInt(QStringLiteral("ID"), base + i);
+                insert.setString(QStringLiteral("NAZWISKO"), QString::fromLatin1(name).arg(i, 4, 10, QLatin1Char('0')));
+                insert.setString(QStringLiteral("KONTAKT"), QString::number(base + i));
+                insert.execute();
+            }
+        }
+        session.transaction().commitRetaining();
+    }
+    constexpr int kTotal = 2006;
+    constexpr int kBlock = fb::Dataset::kGridBlock;
+    runWindow(TForm_Klienci::ListMode, 0, [&] {
+        window->resize(1280, 800);
+        ListGrid *grid = window->grid();
+        fb::Dataset *ds = window->dataset();
+        QApplication::processEvents();
+        EXPECT_EQ(ds->rowCount(), kBlock);
+        EXPECT_EQ(currentId(), 1);
+        grab("dluga_lista");
+
+        // Scrolling to the bottom of what was read reads the next block.
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        EXPECT_TRUE(waitFor([&] { return ds->rowCount() == 2 * kBlock; }));
+        EXPECT_EQ(ds->value(2 * kBlock - 1, ds->fieldIndex("NAZWISKO")).toString(), "Mazur 0399");
+        grid->verticalScrollBar()->setValue(0);
+
+        // Type-to-find far below: the first client beginning with "zi", in any case.
+        QApplication::setActiveWindow(window.get());
+        grid->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->setCurrentField("NAZWISKO"));
+        QTest::keyClicks(grid, "zi");
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_EQ(grid->searchText(), "Zi");
+        EXPECT_EQ(ds->recNo(), 1003);
+        EXPECT_LT(ds->rowCount(), 1003 + 2 * kBlock);
+        grab("dluga_lista_szukanie");
+        // Nothing begins with "zix": the key is ignored and nothing more is read.
+        const int read = ds->rowCount();
+        QTest::keyClicks(grid, "x");
+        EXPECT_EQ(grid->searchText(), "Zi");
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_EQ(ds->rowCount(), read);
+        // Next match (F3): none past Zieliński nor above it; the rest of the list is not read for that.
+        EXPECT_FALSE(grid->findNext());
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_LT(ds->rowCount(), kTotal);
+
+        // Sorting keeps the client: in descending order it stands after the lower-case and Ł names and every Zz.
+        QHeaderView *h = grid->horizontalHeader();
+        const int l = grid->datasetModel()->fieldColumn("NAZWISKO");
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(l) + 10, h->height() / 2));
+        EXPECT_EQ(window->orderBy(), "NAZWISKO desc");
+        EXPECT_EQ(currentId(), 5);
+        EXPECT_EQ(ds->recNo(), 1002);
+        EXPECT_LT(ds->rowCount(), kTotal);
+        grab("dluga_lista_malejaco");
+
+        // Another column, searched by statement too: the contact of client 2500.
+        ASSERT_TRUE(grid->setCurrentField("KONTAKT"));
+        QTest::keyClicks(grid, "2500");
+        EXPECT_EQ(currentId(), 2500);
+
+        // Ctrl+End: the list's last client, every row read now.
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(ds->rowCount(), kTotal);
+        EXPECT_EQ(currentId(), 1);   // Kowalski: the last in descending order
+    });
 }

@@ -14,6 +14,8 @@
 #include "ui/grid/ListGrid.h"
 #include "ui/grid/SearchBar.h"
 
+#include "masterdata/ListPrintouts.h"
+#include "support/PrintedValue.h"
 #include "support/MasterListFixture.h"
 #include "support/Grab.h"
 #include "support/NextModal.h"
@@ -701,10 +703,14 @@ TEST_F(PokojeNPTest, TheSelectIsBuiltFromTheButtons)
     EXPECT_EQ(masterlists::roomsToClean({false, false}),
               QStringList({"select ID, NUMER, AKTYWNY, POSPRZATANY, OPIS", "from POKOJE", "where ID > 0",
                            "order by KOLEJ"}));
-    EXPECT_EQ(TForm_PokojeNPosprzatane::filterText(true, true),
+    const auto filterText = [](bool notCleanedOnly, bool activeOnly) {
+        return test::printedValue({}, masterlist::roomsToCleanPrintValues(notCleanedOnly, activeOnly),
+                                  QStringLiteral("FILTR"));
+    };
+    EXPECT_EQ(filterText(true, true),
               QString::fromUtf8("<b>Filtr</b>: \r\n    Pokoje nieposprzątane, aktywne\r\n"));
-    EXPECT_EQ(TForm_PokojeNPosprzatane::filterText(false, true), "<b>Filtr</b>: \r\n    Pokoje aktywne\r\n");
-    EXPECT_EQ(TForm_PokojeNPosprzatane::filterText(false, false), "");
+    EXPECT_EQ(filterText(false, true), "<b>Filtr</b>: \r\n    Pokoje aktywne\r\n");
+    EXPECT_EQ(filterText(false, false), "");
 }
 
 TEST_F(PokojeNPTest, TickingMarksCleanedAtOnceAndTickingAgainUndoes)

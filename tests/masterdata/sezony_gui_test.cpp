@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -621,6 +624,35 @@ TEST_F(SezonyTest, ReloadShowsSeasonsAddedElsewhere)
     EXPECT_EQ(cell(10, 1), "20");
     EXPECT_EQ(cell(10, 15), "20");
     EXPECT_EQ(ds().rowCount(), 6);
+}
+
+// A season's name is shown as the text it is: markup typed into it is not rendered.
+TEST_F(SezonyTest, TheDaysHintShowsMarkupInTheSeasonsNameAsText)
+{
+    const QString name = QStringLiteral("<h1>LATO</h1><img src=\"x\"> & <b>");
+    {
+        hv::fb::Connection other;
+        other.open(db->path(), hv::test::TempDatabase::connectParams());
+        hv::fb::Transaction tr(other);
+        hv::fb::Statement st(tr, QStringLiteral("update SEZONY set NAZWA = :Nazwa where ID = 3"));
+        st.setString(QStringLiteral("Nazwa"), name);
+        st.execute();
+        tr.commit();
+    }
+    open();
+    action("aPrzeladuj")->trigger();
+    const QRect day = view()->cellRect({8, 5});
+    QHelpEvent help(QEvent::ToolTip, day.center(), view()->mapToGlobal(day.center()));
+    QApplication::sendEvent(view(), &help);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    const QString shown = QToolTip::text();
+    EXPECT_TRUE(Qt::mightBeRichText(shown)) << "else Qt would show the escapes themselves";
+    QTextDocument rendered;
+    rendered.setHtml(shown);
+    EXPECT_EQ(rendered.toPlainText(), name);
+    EXPECT_FALSE(rendered.toHtml().contains(QStringLiteral("<img"))) << qPrintable(shown);
+    EXPECT_FALSE(rendered.toHtml().contains(QStringLiteral("<h1"))) << qPrintable(shown);
+    QToolTip::hideText();
 }
 
 TEST_F(SezonyTest, CennikOpensThePriceList)

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QImage>
@@ -153,6 +154,13 @@ TEST_F(EdycjaPowiadomieniaTest, OpeningARowFillsTheFields)
     EXPECT_FALSE(window->action(QStringLiteral("actDodajPole"))->isEnabled());
     window->body()->setFocus();
     EXPECT_TRUE(window->action(QStringLiteral("actDodajPole"))->isEnabled());
+
+    // Under the body the editor says what the guest's mail program gets.
+    ASSERT_NE(window->plainTextNoteLabel(), nullptr);
+    EXPECT_TRUE(window->plainTextNoteLabel()->isVisible());
+    EXPECT_TRUE(window->plainTextNoteLabel()->text().contains(QStringLiteral("obrazki nie są wysyłane")));
+    EXPECT_GT(window->plainTextNoteLabel()->geometry().top(), window->body()->geometry().bottom());
+    EXPECT_TRUE(window->action(QStringLiteral("actObrazek"))->toolTip().contains(QStringLiteral("nie są wysyłane")));
 
     if (const QByteArray dir = qgetenv("HV_GRAB_DIR"); !dir.isEmpty())
         window->grab().save(QString::fromLocal8Bit(dir) + "/edycjapowiadomienia.png");

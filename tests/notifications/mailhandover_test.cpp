@@ -1,6 +1,10 @@
 #include "notifications/MailHandOver.h"
 #include "support/MailCapture.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -113,4 +117,33 @@ TEST(MailHandOverReal, AnApostropheInTheAddressArrivesIntact)
     ASSERT_EQ(args.size(), 1);
     EXPECT_EQ(parseMailto(args.front()).to, QStringLiteral("o'brien@example.ie"));
     EXPECT_EQ(parseMailto(args.front()).subject, QStringLiteral("It's"));
+}
+
+// An opener that runs the mail program in the foreground (a desktop without
+// its own opener) is not waited for to its end nor stopped: the message is open.
+TEST(MailHandOverReal, AMailProgramOpenInTheForegroundIsOpenedAndLeftRunning)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString opener = dir.filePath(QStringLiteral("opener.sh"));
+    const QString seen = dir.filePath(QStringLiteral("seen.txt"));
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1'\nexec sleep 30\n").arg(seen).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+    MailHandOver handOver(opener, 300);
+    EXPECT_EQ(handOver.open({QStringLiteral("jan@example.com"), QStringLiteral("Temat"), {}}),
+              MailHandOver::Result::Opened) << handOver.error().toStdString();
+    EXPECT_TRUE(handOver.error().isEmpty());
+    QFile got(seen);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll().trimmed(), QByteArray("mailto:jan@example.com?subject=Temat"));
+    const QList<QProcess *> running = QCoreApplication::instance()->findChildren<QProcess *>();
+    ASSERT_EQ(running.size(), 1) << "still open for the user";
+    EXPECT_EQ(running.front()->state(), QProcess::Running);
+    running.front()->kill();
+    running.front()->waitForFinished();
+    delete running.front();
 }

@@ -181,6 +181,36 @@ TEST_F(NotificationsTest, SendOpensTheMailProgramWithTheMessage)
     EXPECT_EQ(prompts.calls().size(), 0u);
 }
 
+// The mail program gets plain text: a link reaches the guest as its text and
+// its address in brackets (a field in the address filled in), a picture not at all.
+TEST_F(NotificationsTest, ALinkReachesTheGuestWithItsAddress)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Regulamin na "));
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://hotel.example.pl/regulamin?a=1&b=2"));
+    c.insertText(QStringLiteral("naszej stronie"), link);
+    c.insertText(QStringLiteral(", pytania: "), QTextCharFormat());
+    link.setAnchorHref(QStringLiteral("mailto:«OBIEKT.EMAIL»"));
+    c.insertText(QStringLiteral("napisz do nas"), link);
+    c.insertText(QStringLiteral(" "), QTextCharFormat());
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic://logo")), QImage(4, 4, QImage::Format_RGB32));
+    c.insertImage(QStringLiteral("pic://logo"));
+    setBody(QStringLiteral("WPLA"), richTextToHtml(doc));
+
+    MailCapture capture;
+    ScriptedPrompts prompts;
+    fun.send(50, QStringLiteral("WPLA"));
+    const QStringList urls = capture.waitForUrls();
+    ASSERT_EQ(urls.size(), 1);
+    const auto parts = parseMailto(urls.front());
+    EXPECT_EQ(parts.body, QStringLiteral("Regulamin na naszej stronie (https://hotel.example.pl/regulamin?a=1&b=2), "
+                                         "pytania: napisz do nas (recepcja@podlipa.pl)"));
+    EXPECT_TRUE(parts.otherFields.isEmpty()) << "the link's & stays inside the body";
+}
+
 TEST_F(NotificationsTest, AHostileAddressIsNotHandedOver)
 {
     MailCapture capture;

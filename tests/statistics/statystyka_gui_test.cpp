@@ -153,6 +153,7 @@ TEST_F(StatystykaTest, ExportsTheTableForASpreadsheet)
 
 TEST_F(StatystykaTest, PrintsFiguresAndCharts)
 {
+    tdm->SetParam(QStringLiteral("DaneObiektu"), QStringLiteral("ObjNazwa"), QStringLiteral("Hotel Dąb¦Spa & Wellness"));
     const QList<report::Page> pages = test::capturePrint(nullptr, [&] { window->printAction()->trigger(); }).pages;
     ASSERT_FALSE(pages.isEmpty());
     QString text;
@@ -164,6 +165,8 @@ TEST_F(StatystykaTest, PrintsFiguresAndCharts)
                 pictures << QString::number(item.image.width());
     }
     EXPECT_TRUE(text.contains("Statystyka obłożenia i przychodów"));
+    // The property's name heads the page on one line.
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Hotel Dąb, Spa & Wellness\nStatystyka obłożenia"))) << text.toStdString();
     EXPECT_TRUE(text.contains("01-03-2025 – 31-03-2025 (dni: 31)"));
     EXPECT_TRUE(text.contains("Apartament"));
     EXPECT_TRUE(text.contains("2" + nbsp + "934,36") || text.contains("2 934,36"));

@@ -24,7 +24,7 @@ void writeFile(const QString &path, const QByteArray &text, bool executable = fa
 
 } // namespace
 
-MailCapture::MailCapture(bool withHandler)
+MailCapture::MailCapture(bool withHandler, const QStringList &mimeTypes)
 {
     if (!m_dir.isValid())
         return;
@@ -37,9 +37,13 @@ MailCapture::MailCapture(bool withHandler)
                       .arg(path(QStringLiteral("got.txt"))).toUtf8(), true);
         writeFile(path(QStringLiteral("data/applications/capture.desktop")),
                   QStringLiteral("[Desktop Entry]\nType=Application\nName=Capture\nExec=%1 %u\n"
-                                 "MimeType=x-scheme-handler/mailto;\n").arg(path(QStringLiteral("cap.sh"))).toUtf8());
-        writeFile(path(QStringLiteral("cfg/mimeapps.list")),
-                  "[Default Applications]\nx-scheme-handler/mailto=capture.desktop\n");
+                                 "MimeType=%2;\n")
+                      .arg(path(QStringLiteral("cap.sh")), mimeTypes.join(u';'))
+                      .toUtf8());
+        QByteArray defaults = "[Default Applications]\n";
+        for (const QString &type : mimeTypes)
+            defaults += type.toUtf8() + "=capture.desktop\n";
+        writeFile(path(QStringLiteral("cfg/mimeapps.list")), defaults);
     }
     const QList<QPair<QByteArray, QByteArray>> env{
         {"DISPLAY", ":99"},

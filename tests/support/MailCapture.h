@@ -11,14 +11,16 @@
 
 namespace hv::test {
 
-// A private desktop configuration for the real xdg-email: with a handler,
-// a small script registered for mailto: URLs writes down every URL it is
-// given; without one, no mail program is registered at all (and no browser
-// to fall back on). The environment is set while the object lives.
+// A private desktop configuration for the real xdg-email and xdg-open: with a
+// handler, a small script registered for mailto: URLs (or the MIME types
+// given: "application/pdf", "x-scheme-handler/https"...) writes down every
+// argument it is given; without one, nothing is registered at all (and no
+// browser to fall back on). The environment is set while the object lives.
 class MailCapture
 {
 public:
-    explicit MailCapture(bool withHandler = true);
+    explicit MailCapture(bool withHandler = true,
+                         const QStringList &mimeTypes = {QStringLiteral("x-scheme-handler/mailto")});
     ~MailCapture();
     MailCapture(const MailCapture &) = delete;
     MailCapture &operator=(const MailCapture &) = delete;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "documents/report/PageModel.h"
+#include "documents/report/TemplateNames.h"
 #include "documents/ui/TForm_Drukuj.h"
+#include "support/Grab.h"
 #include "ui/grid/ListGrid.h"
 
 #include <QApplication>
@@ -18,6 +20,8 @@ struct PrintCapture
     bool shown = false;
     bool listFrozen = false;        // the list's grid while the window was open
     QList<report::Page> pages;
+    QString documentName;           // names the print job
+    QString pdfName;                // proposed by "Eksport do PDF"
     QString text(int page = 0) const { return page < pages.size() ? pages[page].plainText() : QString(); }
 };
 
@@ -54,6 +58,9 @@ inline PrintCapture capturePrint(const ListGrid *grid, const std::function<void(
             out.listFrozen = grid && grid->isFrozen();
             for (const report::Page &page : print->prepared().pages)
                 out.pages << page;
+            out.documentName = print->documentName();
+            out.pdfName = print->proposedPdfName();
+            grabIfAsked(print, QStringLiteral("Drukuj_") + report::documentFileName(out.documentName));
         },
         trigger);
     return out;

@@ -1,6 +1,8 @@
 #include "support/ServerDatabase.h"
 
 #include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +35,11 @@ ServerDatabase::ServerDatabase()
 
 ServerDatabase::~ServerDatabase()
 {
-    for (const QString &path : std::as_const(m_made))
+    for (const QString &path : std::as_const(m_made)) {
         QFile::remove(path);
+        // What a restore on the server leaves beside the database it replaced.
+        QFile::remove(path + QStringLiteral(".odtwarzana.fbk"));
+    }
 }
 
 fb::ConnectParams ServerDatabase::account()
@@ -63,6 +68,30 @@ bool ServerDatabase::skips(const fb::Error &e)
 QString ServerDatabase::name(const QString &path)
 {
     return QStringLiteral("localhost:") + path;
+}
+
+QString ServerDatabase::pathOf(const QString &databaseName)
+{
+    return databaseName.section(QLatin1Char(':'), 1);
+}
+
+void ServerDatabase::dropAttachment(fb::Connection &admin, fb::Connection &victim)
+{
+    qint64 id = 0;
+    {
+        fb::Transaction tr(victim);
+        fb::Statement st(tr, QStringLiteral("select current_connection from rdb$database"));
+        st.execute();
+        if (st.next())
+            id = st.toInt(0);
+        st.close();
+        tr.commit();
+    }
+    fb::Transaction tr(admin);
+    fb::Statement del(tr, QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :ID"));
+    del.setInt(QStringLiteral("ID"), id);
+    del.execute();
+    tr.commit();
 }
 
 QString ServerDatabase::newPath(const QString &prefix)

@@ -34,6 +34,12 @@ public:
     static bool skips(const fb::Error &e);
     // "localhost:path", the name a database on the server is opened by.
     static QString name(const QString &path);
+    // The path part of a "host:path" name.
+    static QString pathOf(const QString &databaseName);
+    // Ends victim's attachment from admin's (SYSDBA) as an administrator
+    // would, through MON$ATTACHMENTS: victim's next call fails with
+    // "connection shutdown". Throws fb::Error.
+    static void dropAttachment(fb::Connection &admin, fb::Connection &victim);
 
     // The server's folder of the databases.
     const QString &folder() const { return m_folder; }

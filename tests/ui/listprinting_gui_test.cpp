@@ -79,6 +79,9 @@ TEST_F(ListPrintingTest, RoomsPrintInTheirOrderWithActiveAskedPerRowAndTheListSt
     ASSERT_EQ(printed.pages.size(), 1);
     const QString text = printed.text();
     EXPECT_TRUE(text.contains(QStringLiteral("Lista pokoi"))) << text.toStdString();
+    // The list's title names its job and its PDF.
+    EXPECT_EQ(printed.documentName, QStringLiteral("Lista pokoi"));
+    EXPECT_EQ(printed.pdfName, QStringLiteral("Lista pokoi.pdf"));
     EXPECT_TRUE(text.contains(QStringLiteral("Strona 1/1")));
     // In the list's order (KOLEJ), each with its own "Aktywny".
     EXPECT_EQ(numbers(printed.pages[0]), QStringList({"101", "102", "103", "201", "202"}));
@@ -102,12 +105,16 @@ TEST_F(ListPrintingTest, RoomsToCleanPrintTheListedRoomsAndTheFilterOfTheButtons
     TForm_PokojeNPosprzatane window;
     window.openWindow();
     show(&window);
+    // The property's name as the database holds it when printing (another workstation may have changed it).
+    tdm->SetParam(QStringLiteral("DaneObiektu"), QStringLiteral("ObjNazwa"), QStringLiteral("Pensjonat Jodła¦Zakopane"));
     test::PrintCapture printed = printFrom(window.grid());
     ASSERT_EQ(printed.pages.size(), 1);
     QString text = printed.text();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Pensjonat Jodła\nZakopane\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Pokoje nieposprzątane, aktywne"))) << text.toStdString();
     // Not cleaned and in use: 102 and 201; 103 is out of use, 101 and 202 are clean.
     EXPECT_EQ(numbers(printed.pages[0]), QStringList({"102", "201"}));
+    EXPECT_EQ(printed.pdfName, QString::fromUtf8("Pokoje do sprzątania.pdf"));
 
     window.notCleanedButton()->click();
     window.activeButton()->click();

@@ -2,6 +2,7 @@
 
 #include "chart/ui/TFunGDIPlus.h"
 #include "data/DataServices.h"
+#include "data/HtmlText.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -14,13 +15,13 @@ QString reservationInfoText(const ReservationInfoData &d)
     // Names come from the database: escaped so that a "<" in them stays text.
     text += QStringLiteral("Nr Rezerwacji: <A href=\"UID:%1\"> %2 </A><BR>")
                 .arg(d.bookingId)
-                .arg(d.bookingNumber.toHtmlEscaped());
-    text += QStringLiteral("<A href=\"USER:%1\"><B> %2 </B></A><BR>").arg(d.clientId).arg(d.clientName.toHtmlEscaped());
+                .arg(htmlText(d.bookingNumber));
+    text += QStringLiteral("<A href=\"USER:%1\"><B> %2 </B></A><BR>").arg(d.clientId).arg(htmlText(d.clientName));
     const QStringList lines = d.roomsText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
         const QString idText = eq > 0 ? line.left(eq) : QString();
-        const QString shown = (eq > 0 ? line.mid(eq + 1) : line).toHtmlEscaped();
+        const QString shown = htmlText(eq > 0 ? line.mid(eq + 1) : line);
         bool ok = false;
         const qint64 id = idText.toLongLong(&ok);
         if (ok && id == d.reservationId)
@@ -78,7 +79,7 @@ QString dateHeaderHint(const QString &dayName, const QString &dayKey, const QStr
 {
     QString hint = dayName + QStringLiteral("<BR>") + dayKey;
     if (!holiday.isEmpty())
-        hint += QStringLiteral("<BR><FONT color=\"clMaroon\">") + holiday.toHtmlEscaped() + QStringLiteral("</FONT>");
+        hint += QStringLiteral("<BR><FONT color=\"clMaroon\">") + htmlText(holiday) + QStringLiteral("</FONT>");
     return hint;
 }
 

@@ -1,8 +1,13 @@
 #include "connection/ui/TForm_KopiaDB.h"
 
+#include "connection/PartialFiles.h"
+#include "connection/UnfinishedRestore.h"
 #include "core/ConnectionSettings.h"
+#include "data/DataServices.h"
 #include "data/Prompts.h"
 #include "data/base/AppPaths.h"
+#include "data/base/IniFile.h"
+#include "ui/MainFrame.h"
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
@@ -20,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -158,17 +164,129 @@ void TForm_KopiaDB::onWczytaj()
                                                       fileFilter());
     if (file.isEmpty())
         return;
-    const bool ok = run([this, &file](DatabaseBackup &job) {
-        return job.restore(file, [this] {
-            // Asked from the worker: the question is put on this window's thread.
-            bool yes = false;
-            QMetaObject::invokeMethod(
-                this, [this] { return askRestoreWithoutSafetyCopy(); }, Qt::BlockingQueuedConnection, &yes);
-            return yes;
-        });
-    });
-    if (ok)
+    if (restoreFrom(file, false))
         m_backupDir = QFileInfo(file).absolutePath();
+}
+
+bool TForm_KopiaDB::restoreFrom(const QString &file, bool repairing)
+{
+    // The questions and the record are asked of this window's thread from the worker.
+    auto onThisThread = [this](const std::function<bool()> &f) {
+        bool result = false;
+        QMetaObject::invokeMethod(this, [&f] { return f(); }, Qt::BlockingQueuedConnection, &result);
+        return result;
+    };
+    RestoreHooks hooks;
+    if (IniFile *ini = settingsFile())
+        hooks.previous = RestoreRecord::load(*ini);
+    hooks.restoreWithoutSafetyCopy = [this, repairing, onThisThread] {
+        // Repairing a database left shut down: there is nothing to copy.
+        return repairing || onThisThread([this] { return askRestoreWithoutSafetyCopy(); });
+    };
+    hooks.disconnectOthers = [onThisThread](const QStringList &others) {
+        return onThisThread([&others] {
+            return Prompts::instance().ask(restoreCaption(), disconnectOthersQuestion(others), Prompts::Buttons::YesNo,
+                                           Prompts::Icon::Warning, Prompts::Answer::No)
+                   == Prompts::Answer::Yes;
+        });
+    };
+    hooks.record = [this, onThisThread](const RestoreRecord &record) {
+        onThisThread([this, &record] {
+            keepRecord(record);
+            return true;
+        });
+    };
+    return run([&file, &hooks](DatabaseBackup &job) { return job.restore(file, hooks); });
+}
+
+IniFile *TForm_KopiaDB::settingsFile() const
+{
+    if (m_settingsFile)
+        return m_settingsFile;
+    if (MainFrame *main = MainFrame::of(parent()))
+        return &main->settings();
+    return nullptr;
+}
+
+void TForm_KopiaDB::keepRecord(const RestoreRecord &record)
+{
+    IniFile *ini = settingsFile();
+    if (!ini)
+        return;
+    record.save(*ini);
+    // Written now: it must outlive this program if it is killed.
+    if (ini->path().isEmpty())
+        ini->setPath(AppPaths::settingsFile());
+    AppPaths::ensureDataFolder();
+    if (!ini->save())
+        appendLine({QStringLiteral("Nie można zapisać pliku ustawień %1.").arg(QDir::toNativeSeparators(ini->path())),
+                    LogTone::ErrorText});
+}
+
+TForm_KopiaDB::AfterConnect TForm_KopiaDB::checkConnection(fb::Connection *connected, const QString &failure,
+                                                           ConnectionSettings &settings,
+                                                           const QStringList &connectionLines)
+{
+    const BackupTarget target = BackupTarget::fromSettings(settings);
+    // What killed backups and restores left on this workstation.
+    QStringList folders{settings.backupDir, AppPaths::dataFolder()};
+    if (!target.remote)
+        folders << QFileInfo(target.database).absolutePath();
+    folders.removeDuplicates();
+    for (const QString &folder : folders)
+        removeStalePartialFiles(folder);
+
+    IniFile *ini = settingsFile();
+    RestoreRecord record = ini ? RestoreRecord::load(*ini) : RestoreRecord{};
+    const QString name = settings.databaseName();
+
+    bool shutDown = false;
+    if (connected) {
+        try {
+            shutDown = isShutDown(*connected);
+        } catch (const std::exception &) {
+            shutDown = false;
+        }
+    } else {
+        shutDown = isShutdownRefusal(failure);
+    }
+
+    if (!shutDown) {
+        if (connected && target.remote && !record.finished && record.database == name) {
+            // The working database is whole again (the server finished, or the
+            // restore was killed before it was touched): the temporary one goes.
+            DatabaseBackup(target, serviceAccount(connectionLines), {}).dropLeftoverTemporary(record);
+            record.finished = true;
+            keepRecord(record);
+        }
+        return AfterConnect::Go;
+    }
+
+    if (TDM::exists())
+        TDM::instance().log().write(QStringLiteral("Błąd połączenia:"),
+                                    QStringLiteral("Baza danych %1 jest zamknięta (shutdown).").arg(name));
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool yes = Prompts::instance().ask(appTitle(), unfinishedRestoreText(record, name), Prompts::Buttons::YesNo,
+                                             Prompts::Icon::Warning, Prompts::Answer::No)
+                     == Prompts::Answer::Yes;
+    QApplication::restoreOverrideCursor();
+    if (!yes)
+        return AfterConnect::Stop;
+
+    const QString copy = recordedSafetyCopy(record, name);
+    prepare(target, serviceAccount(connectionLines), settings.backupDir);
+    if (!copy.isEmpty() && QFileInfo(copy).isFile()) {
+        // Shown first, then the restore runs in it as "Wczytaj" would.
+        QTimer::singleShot(0, this, [this, copy] {
+            clearLog();
+            restoreFrom(copy, true);
+        });
+    }
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    exec();
+    QApplication::restoreOverrideCursor();
+    settings.backupDir = m_backupDir;
+    return AfterConnect::Retry;
 }
 
 bool TForm_KopiaDB::askRestoreWithoutSafetyCopy()

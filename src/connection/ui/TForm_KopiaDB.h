@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace hv { namespace fb { class Connection; } class IniFile; }
+
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
@@ -38,7 +40,21 @@ public:
         return QStringLiteral("Nie udało się wykonać kopii zabezpieczającej bieżącej bazy danych.\n\n"
                               "Czy mimo to odtworzyć bazę danych z archiwum?");
     }
+    static QString disconnectOthersQuestion(const QStringList &others)
+    {
+        return QStringLiteral("Z bazą danych pracują inne stanowiska:\n\n%1\n\n"
+                              "Odtworzenie bazy danych zakończy ich połączenia (niezapisane zmiany na nich przepadną).\n"
+                              "Czy rozłączyć je i odtworzyć bazę danych?")
+            .arg(others.join(QLatin1Char('\n')));
+    }
     static QColor colour(LogTone tone);
+
+    // What a connection found, told to the main window.
+    enum class AfterConnect {
+        Go,      // work on the database
+        Stop,    // a database left shut down: not worked on
+        Retry,   // the user restored it: connect again
+    };
 
     explicit TForm_KopiaDB(QWidget *parent = nullptr);
     ~TForm_KopiaDB() override;
@@ -50,6 +66,16 @@ public:
     // using "user_name" and "password" of the connection lines; the folder of
     // the last file backed up to or restored from goes to settings.backupDir.
     void Show(ConnectionSettings &settings, const QStringList &connectionLines);
+
+    // Run at every connection (connected: the program's open connection, or
+    // null with the failure's text): removes what killed backups and
+    // restores left, and refuses a database a restore left shut down,
+    // offering to restore the safety copy recorded here.
+    AfterConnect checkConnection(fb::Connection *connected, const QString &failure, ConnectionSettings &settings,
+                                 const QStringList &connectionLines);
+
+    // The settings file the restore records its steps in (default: the main window's).
+    void setSettingsFile(IniFile *settings) { m_settingsFile = settings; }
 
     // What Show() sets before the window opens (tests use it directly).
     void prepare(const BackupTarget &target, const fb::ConnectParams &account, const QString &backupDir);
@@ -72,6 +98,10 @@ private:
     // Runs the job on a worker thread while this thread keeps the window alive.
     bool run(const std::function<bool(DatabaseBackup &)> &job);
     bool askRestoreWithoutSafetyCopy();
+    // Restores from file with the questions and the record of this window.
+    bool restoreFrom(const QString &file, bool repairing);
+    IniFile *settingsFile() const;
+    void keepRecord(const RestoreRecord &record);
     QString startFolder() const;
 
     QTableWidget *m_grid = nullptr;
@@ -85,6 +115,7 @@ private:
     bool m_running = false;
     int m_lines = 0;
     std::function<QDateTime()> m_clock;
+    IniFile *m_settingsFile = nullptr;
 };
 
 } // namespace hv

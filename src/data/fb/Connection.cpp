@@ -97,6 +97,8 @@ void Connection::attach(const QString &databaseName, const ConnectParams &params
         if (!params.password.isEmpty())
             insertString(st, dpb.get(), isc_dpb_password, params.password);
         insertString(st, dpb.get(), isc_dpb_lc_ctype, params.lcCtype);
+        if (remote && params.connectTimeoutSeconds > 0)
+            dpb->insertInt(st.get(), isc_dpb_connect_timeout, params.connectTimeoutSeconds);
         if (!remote) {
             // A local file is always opened in-process, never through a server
             // that happens to run on this machine.
@@ -118,7 +120,34 @@ void Connection::attach(const QString &databaseName, const ConnectParams &params
                                                         dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
     });
     m_databaseName = databaseName;
+    m_lost = false;
     ++m_epoch;
+}
+
+void Connection::ping()
+{
+    if (!m_attachment || m_lost)
+        throw noConnectionError();
+    guardedOn(*this, [&] {
+        Status st;
+        m_attachment->ping(st.get());
+    });
+}
+
+void Connection::noteFailure(const Error &error)
+{
+    if (!error.isConnectionLost() || !m_attachment || m_lost)
+        return;
+    m_lost = true;
+    // The client closes its end of a server connection at once: whatever is
+    // still asked of it (rollbacks, releases, the detach) fails here instead
+    // of waiting on a server that may never answer.
+    if (isRemoteName(m_databaseName)) {
+        QuietStatus st;
+        m_attachment->cancelOperation(st.get(), fb_cancel_abort);
+    }
+    if (m_lossHandler)
+        m_lossHandler(error);
 }
 
 void Connection::close()
@@ -127,7 +156,24 @@ void Connection::close()
         return;
     for (Transaction *t : m_transactions)
         t->endByConnection(false);
+    // A lost one was closed on this side when it was found lost: the detach fails at once.
     m_attachment.reset();   // detaches; a failed detach only lets go of the handle
+    m_lost = false;
+    ++m_epoch;
+}
+
+void Connection::dropDatabase()
+{
+    if (!m_attachment)
+        throw noConnectionError();
+    for (Transaction *t : m_transactions)
+        t->endByConnection(false);
+    guarded([&] {
+        Status st;
+        m_attachment->dropDatabase(st.get());
+    });
+    // On success the engine has released the interface with the database.
+    m_attachment.ended();
     ++m_epoch;
 }
 
@@ -137,7 +183,7 @@ void Connection::executeImmediate(const QString &sql)
         throw noConnectionError();
     Transaction tr(*this);
     const QByteArray text = sql.toUtf8();
-    guarded([&] {
+    guardedOn(*this, [&] {
         Status st;
         m_attachment->execute(st.get(), tr.handle(), unsigned(text.size()), text.constData(), 3,
                               nullptr, nullptr, nullptr, nullptr);
@@ -231,7 +277,8 @@ void Connection::executeScript(const QString &script)
                         QStringLiteral("Skrypt nie może tworzyć ani otwierać bazy danych (instrukcja %1).")
                             .arg(number));
         const QByteArray text = stmt.toUtf8();
-        guarded(
+        guardedOn(
+            *this,
             [&] {
                 Status st;
                 m_attachment->execute(st.get(), tr.handle(), unsigned(text.size()), text.constData(), 3,

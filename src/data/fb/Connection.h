@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace Firebird { class IAttachment; class IMaster; class IUtil; }
 
 namespace hv::fb {
 
+class Error;
 class Transaction;
 
 struct ConnectParams
@@ -18,6 +20,7 @@ struct ConnectParams
     QString userName = QStringLiteral("SYSDBA");
     QString password;
     QString lcCtype = QStringLiteral("UNICODE_FSS");
+    int connectTimeoutSeconds = 0;   // server only; 0: the client's own default
 };
 
 // One attachment. A database name without "host:" is opened by the embedded
@@ -43,8 +46,24 @@ public:
     void create(const QString &databaseName, const ConnectParams &params, const CreateOptions &options);
     // Rolls back every transaction still active on this connection, then detaches.
     void close();
+    // Deletes the attached database (nobody else may be attached); the
+    // connection is closed afterwards.
+    void dropDatabase();
     bool isOpen() const;
     const QString &databaseName() const { return m_databaseName; }
+
+    // Whether a failure on this attachment said that it is gone (server
+    // stopped, network broken, attachment or database shut down). It stays
+    // lost until opened again; close() still lets go of it.
+    bool isLost() const { return m_lost; }
+    // Called once, when the attachment is first found lost, from inside the
+    // failing call (before its fb::Error leaves): it must not close or open
+    // this connection.
+    void setLossHandler(std::function<void(const Error &)> handler) { m_lossHandler = std::move(handler); }
+    // Operations on this attachment report their failures here.
+    void noteFailure(const Error &error);
+    // A round trip to the engine; throws fb::Error (a lost attachment is noted).
+    void ping();
 
     // Runs one statement (DDL or DML) in a transaction of its own and commits.
     void executeImmediate(const QString &sql);
@@ -73,6 +92,8 @@ private:
     detail::AttachmentHandle m_attachment;
     QString m_databaseName;
     quint64 m_epoch = 0;
+    bool m_lost = false;
+    std::function<void(const Error &)> m_lossHandler;
     std::vector<Transaction *> m_transactions;   // registered by Transaction itself
 };
 

@@ -314,7 +314,12 @@ void Dataset::open()
         const size_t total = m_fields.size();
         Statement &sel = *m_select;
         m_rows.reset(total);
-        while (sel.next()) {
+        m_cursorOpen = true;
+        while (m_fetchBlock == 0 || int(m_rows.size()) < m_fetchBlock) {
+            if (!sel.next()) {
+                m_cursorOpen = false;
+                break;
+            }
             QVariant *row = m_rows.appendRow();
             for (int i = 0; i < dataCount; ++i)
                 row[i] = sel.value(i);
@@ -325,6 +330,7 @@ void Dataset::open()
             computeExtras(0, int(m_rows.size()) - 1);
     } catch (...) {
         m_select->close();
+        m_cursorOpen = false;
         m_rows.release();
         m_current = -1;
         m_state = State::Inactive;
@@ -347,6 +353,7 @@ void Dataset::close()
     emit aboutToReset();
     if (m_select)
         m_select->close();
+    m_cursorOpen = false;
     m_rows.release();
     m_current = -1;
     m_savedRow.clear();
@@ -611,12 +618,15 @@ bool Dataset::first()
 bool Dataset::last()
 {
     checkOpen();
+    fetchAll();
     return !m_rows.empty() && setRecNo(int(m_rows.size()) - 1);
 }
 
 int Dataset::moveBy(int distance)
 {
     checkOpen();
+    if (distance > 0)
+        fetchTo(int(std::min<qint64>(qint64(m_current) + distance, std::numeric_limits<int>::max() - 1)));
     if (m_rows.empty())
         return 0;
     const int target = int(std::clamp<qint64>(qint64(m_current) + distance, 0, qint64(m_rows.size()) - 1));
@@ -629,7 +639,7 @@ int Dataset::moveBy(int distance)
 bool Dataset::next()
 {
     checkOpen();
-    if (m_current + 1 >= int(m_rows.size()))
+    if (m_current + 1 >= int(m_rows.size()) && !fetchTo(m_current + 1))
         return false;
     return setRecNo(m_current + 1);
 }
@@ -647,12 +657,10 @@ bool Dataset::locate(qint64 id)
     checkOpen();
     if (m_idField < 0)
         throw usage(QStringLiteral("Zbiór danych nie ma pola ID."));
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const QVariant &v = m_rows[r][size_t(m_idField)];
-        if (v.isValid() && v.toLongLong() == id)
-            return setRecNo(int(r));
-    }
-    return false;
+    int r = fetchedRowOf(id);
+    if (r < 0 && canFetchMore())
+        r = rowOfId(id);
+    return r >= 0 && setRecNo(r);
 }
 
 bool Dataset::locate(const QString &fieldName, const QVariant &value)
@@ -661,8 +669,319 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
     const int f = fieldIndex(fieldName);
     if (f < 0)
         throw usage(QStringLiteral("Brak pola %1.").arg(fieldName));
-    const int r = findRow(f, value);
+    int r = findRow(f, value);
+    while (r < 0 && canFetchMore()) {
+        const int from = rowCount();
+        if (fetchMore() == 0)
+            break;
+        for (int k = from; k < rowCount() && r < 0; ++k)
+            if (sameValue(m_rows[size_t(k)][size_t(f)], value))
+                r = k;
+    }
     return r >= 0 && setRecNo(r);
+}
+
+int Dataset::fetchedRowOf(qint64 id) const
+{
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const QVariant &v = m_rows[r][size_t(m_idField)];
+        if (v.isValid() && v.toLongLong() == id)
+            return int(r);
+    }
+    return -1;
+}
+
+// --- reading in blocks ---------------------------------------------------------
+
+bool Dataset::canFetchMore() const
+{
+    return m_cursorOpen && (m_state == State::Browse || m_state == State::Edit);
+}
+
+// Long reads go in chunks: the rows are never held twice over.
+static constexpr int kReadChunk = 4096;
+
+int Dataset::readRows(int limit)
+{
+    if (!canFetchMore())
+        return 0;
+    // Read first, announced after: a view is told of whole rows only.
+    std::vector<Row> read;
+    read.reserve(size_t(std::min(limit, kReadChunk)));
+    Statement &sel = *m_select;
+    try {
+        while (int(read.size()) < limit) {
+            if (!sel.next()) {
+                m_cursorOpen = false;
+                break;
+            }
+            Row row(m_fields.size());
+            for (int i = 0; i < m_dataFieldCount; ++i)
+                row[size_t(i)] = sel.value(i);
+            read.push_back(std::move(row));
+        }
+    } catch (...) {
+        // A cursor that failed (a lost connection) reads nothing more.
+        m_cursorOpen = false;
+        try {
+            sel.close();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (read.empty())
+        return 0;
+    const int first = int(m_rows.size());
+    const int last = first + int(read.size()) - 1;
+    emit rowsAboutToBeInserted(first, last);
+    for (Row &row : read)
+        std::move(row.begin(), row.end(), m_rows.appendRow());
+    emit rowsInserted(first, last);
+    computeExtras(first, last);
+    emit dataChanged();
+    return int(read.size());
+}
+
+int Dataset::fetchMore()
+{
+    return readRows(m_fetchBlock > 0 ? m_fetchBlock : kReadChunk);
+}
+
+void Dataset::fetchAll()
+{
+    while (canFetchMore())
+        readRows(kReadChunk);
+}
+
+bool Dataset::fetchTo(int row)
+{
+    while (row >= int(m_rows.size()) && canFetchMore())
+        readRows(std::max(m_fetchBlock, std::min(kReadChunk, row + 1 - int(m_rows.size()))));
+    return row >= 0 && row < int(m_rows.size());
+}
+
+QString Dataset::outputColumn(int field) const
+{
+    return QStringLiteral("T.") + quoted(m_fields[size_t(field)].info.name);
+}
+
+bool Dataset::orderKey(OrderKey &key) const
+{
+    // The first item of the order: a column of the select (possibly
+    // table-qualified) or its position, with its direction.
+    static const QRegularExpression first(
+        QStringLiteral("^\\s*(?:[A-Za-z][A-Za-z0-9_$]*\\.)?([A-Za-z][A-Za-z0-9_$]*|[0-9]+)(?:\\s+(asc|ascending|desc|descending))?"
+                       "\\s*(?:,|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString order = orderBy();
+    if (order.isEmpty() || !isValidOrderBy(order))
+        return false;
+    const QRegularExpressionMatch m = first.match(order);
+    if (!m.hasMatch())
+        return false;
+    const QString name = m.captured(1);
+    bool isNumber = false;
+    const int position = name.toInt(&isNumber);
+    key.field = isNumber ? position - 1 : fieldIndex(name);
+    if (key.field < 0 || key.field >= m_dataFieldCount)
+        return false;
+    key.column = outputColumn(key.field);
+    key.descending = m.captured(2).startsWith(QLatin1String("desc"), Qt::CaseInsensitive);
+    return true;
+}
+
+QString Dataset::derivedSelect() const
+{
+    QStringList lines;
+    for (const QString &line : m_sqlLines)
+        if (!line.contains(QLatin1String("order by "), Qt::CaseInsensitive))
+            lines << line;
+    return QStringLiteral("(\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n) T");
+}
+
+Statement &Dataset::keyStatement(const QString &sql, const QVariantMap &own)
+{
+    Statement &st = cachedStatement(sql);
+    for (const QString &name : st.parameterNames()) {
+        if (own.contains(name))
+            st.setValue(name, own.value(name));
+        else
+            st.setValue(name, param(name));
+    }
+    return st;
+}
+
+// Where a record stands in the list: its order value, the count of rows
+// before that value (the list's filter included), then the run of rows
+// sharing the value. Rows are read up to the record.
+int Dataset::rowOfId(qint64 id)
+{
+    OrderKey key;
+    if (orderKey(key)) {
+        try {
+            Statement &find = keyStatement(QStringLiteral("select %1 from %2 where T.%3 = :HV_ID")
+                                               .arg(key.column, derivedSelect(), quoted(m_fields[size_t(m_idField)].info.name)),
+                                           {{QStringLiteral("HV_ID"), QVariant(qlonglong(id))}});
+            find.execute();
+            if (!find.next())
+                return -1;   // not in the list
+            const QVariant value = find.value(0);
+            find.close();
+            // Nulls come first in an ascending order and last in a descending one.
+            QString before;
+            if (!value.isValid())
+                before = key.descending ? QStringLiteral("%1 is not null").arg(key.column) : QString();
+            else if (key.descending)
+                before = QStringLiteral("%1 > :HV_VALUE").arg(key.column);
+            else
+                before = QStringLiteral("(%1 < :HV_VALUE or %1 is null)").arg(key.column);
+            qint64 position = 0;
+            if (!before.isEmpty()) {
+                Statement &count = keyStatement(
+                    QStringLiteral("select count(*) from %1 where %2").arg(derivedSelect(), before),
+                    {{QStringLiteral("HV_VALUE"), value}});
+                count.execute();
+                if (count.next())
+                    position = count.toInt(0);
+                count.close();
+            }
+            for (int r = int(position); fetchTo(r); ++r) {
+                const QVariant *row = m_rows[size_t(r)];
+                const QVariant &rowId = row[size_t(m_idField)];
+                if (rowId.isValid() && rowId.toLongLong() == id)
+                    return r;
+                if (!sameValue(row[size_t(key.field)], value))
+                    break;   // past the run: the list changed since it was opened
+            }
+        } catch (const Error &e) {
+            if (e.kind() == ErrorKind::Usage)
+                throw;
+            // A select the engine cannot take as a derived table: read on.
+        }
+    }
+    // Without a usable order (or when the list moved under the cursor): read on.
+    for (int r = 0; fetchTo(r); ++r) {
+        const QVariant &rowId = m_rows[size_t(r)][size_t(m_idField)];
+        if (rowId.isValid() && rowId.toLongLong() == id)
+            return r;
+    }
+    return -1;
+}
+
+int Dataset::findStartingWith(const QString &fieldName, const QString &text, int from)
+{
+    checkOpen();
+    const int f = fieldIndex(fieldName);
+    if (f < 0 || f >= m_dataFieldCount || text.isEmpty())
+        return -1;
+    from = std::max(from, 0);
+    const FieldType type = m_fields[size_t(f)].info.type;
+    const auto matches = [&](int r) {
+        const QVariant &v = m_rows[size_t(r)][size_t(f)];
+        return v.isValid() && v.toString().startsWith(text, Qt::CaseInsensitive);
+    };
+    const auto scan = [&](int first) {
+        for (int r = std::max(first, from); r < rowCount(); ++r)
+            if (matches(r))
+                return r;
+        return -1;
+    };
+    int found = scan(from);
+    if (found >= 0 || !canFetchMore())
+        return found;
+
+    OrderKey key;
+    if (m_idField >= 0 && orderKey(key) && (type == FieldType::String || isIntegerType(type))) {
+        const QString column = outputColumn(f);
+        const QString shown = type == FieldType::String ? column : QStringLiteral("cast(%1 as varchar(24))").arg(column);
+        // The first match whose order value is at or past (strictly: past)
+        // that of the last row read; 0 when none, -1 when the order cannot say.
+        const auto firstMatch = [&](const QVariant &last, bool strict) -> qint64 {
+            QStringList where{QStringLiteral("upper(%1) starting with upper(:HV_TEXT)").arg(shown)};
+            QVariantMap own{{QStringLiteral("HV_TEXT"), text}, {QStringLiteral("HV_LAST"), last}};
+            // Nulls come first in an ascending order and last in a descending one.
+            if (!m_rows.empty()) {
+                if (!last.isValid() && key.descending) {
+                    if (strict)
+                        return -1;
+                    where << QStringLiteral("%1 is null").arg(key.column);
+                } else if (!last.isValid()) {
+                    if (strict)
+                        where << QStringLiteral("%1 is not null").arg(key.column);
+                } else if (key.descending) {
+                    where << QStringLiteral("(%1 %2 :HV_LAST or %1 is null)").arg(key.column, strict ? "<" : "<=");
+                } else {
+                    where << QStringLiteral("%1 %2 :HV_LAST").arg(key.column, strict ? ">" : ">=");
+                }
+            }
+            // Ordered by this text column ascending: every spelling of the
+            // text sorts at or after its capitals (binary collation), which
+            // lets an index start there.
+            if (key.field == f && !key.descending && type == FieldType::String) {
+                where << QStringLiteral("%1 >= :HV_LOW").arg(column);
+                own.insert(QStringLiteral("HV_LOW"), text.toUpper());
+            }
+            Statement &st = keyStatement(QStringLiteral("select first 1 %1 from %2 where %3 order by %4%5")
+                                             .arg(outputColumn(m_idField), derivedSelect(),
+                                                  where.join(QStringLiteral(" and ")), key.column,
+                                                  key.descending ? QStringLiteral(" desc") : QString()),
+                                         own);
+            st.execute();
+            if (!st.next())
+                return 0;
+            const qint64 id = st.toInt(0);
+            st.close();
+            return id;
+        };
+        // Where the record stands; records of equal order value come in any
+        // order, so the match is the earliest of its run not read before.
+        const auto place = [&](qint64 id, int boundary) {
+            int row = rowOfId(id);
+            if (row < boundary)
+                return row;
+            const QVariant value = m_rows[size_t(row)][size_t(key.field)];
+            for (int r = row - 1; r >= boundary && sameValue(m_rows[size_t(r)][size_t(key.field)], value); --r)
+                if (matches(r))
+                    row = r;
+            return row;
+        };
+        try {
+            const QVariant last = m_rows.empty() ? QVariant() : m_rows[m_rows.size() - 1][size_t(key.field)];
+            const int boundary = rowCount();
+            qint64 id = firstMatch(last, false);
+            if (id == 0)
+                return -1;
+            if (id > 0) {
+                const int row = place(id, boundary);
+                if (row >= boundary || row < 0)
+                    return row;
+            }
+            // A read row sharing the last value matched (one before `from`):
+            // the rest of that run is read, then the rows past its value asked for.
+            while (canFetchMore() && sameValue(m_rows[m_rows.size() - 1][size_t(key.field)], last)) {
+                const int read = rowCount();
+                fetchMore();
+                if ((found = scan(read)) >= 0)
+                    return found;
+            }
+            if (!canFetchMore())
+                return -1;
+            // Every row of the last value is read now; those past it that were read did not match.
+            id = firstMatch(last, true);
+            if (id == 0)
+                return -1;
+            if (id > 0)
+                return place(id, boundary);
+        } catch (const Error &e) {
+            if (e.kind() == ErrorKind::Usage)
+                throw;
+        }
+    }
+    // Other columns: read on until a row matches.
+    for (int r = rowCount(); fetchTo(r); ++r)
+        if (matches(r))
+            return r;
+    return -1;
 }
 
 int Dataset::findRow(int fieldIndex, const QVariant &value) const

@@ -41,7 +41,7 @@ struct DatasetField
     LookupDef lookup;          // lookup fields only
 };
 
-// All rows of a select, held in memory, with a current row and the editing
+// The rows of a select, held in memory, with a current row and the editing
 // states of a record (browse, insert, edit). Posting writes the update
 // table's own columns by ID; everything else (joined columns, lookups,
 // calculated fields) is for display only.
@@ -52,6 +52,13 @@ struct DatasetField
 //
 // Errors are thrown as hv::fb::Error; a failed post leaves the record in its
 // insert or edit state with the values the caller set.
+//
+// By default open() reads every row. With a fetch block the dataset reads
+// that many rows and keeps its cursor open, reading the next block when a
+// view scrolls to the end of what it has (fetchMore). Locating a record
+// then asks the database for its place in the list's order and reads up to
+// it, not every row. The cursor survives commit and rollback retaining but
+// not a reconnection: the owner reopens (refresh) after one.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -157,6 +164,27 @@ public:
     State state() const { return m_state; }
     bool isEditing() const { return m_state == State::Insert || m_state == State::Edit; }
 
+    // --- reading in blocks ----------------------------------------------------
+    // The block of the long list grids: a few screens of rows.
+    static constexpr int kGridBlock = 200;
+    // 0: open() reads every row (the default); n > 0: blocks of n rows.
+    void setFetchBlock(int rows) { m_fetchBlock = std::max(0, rows); }
+    int fetchBlock() const { return m_fetchBlock; }
+    // Open, rows left to read, and no new record pending at the end.
+    bool canFetchMore() const;
+    // Reads the next block; returns how many rows it read.
+    int fetchMore();
+    void fetchAll();
+    // Reads until row exists; false when the list is shorter.
+    bool fetchTo(int row);
+    bool isFullyFetched() const { return !m_cursorOpen; }
+    // The row of the first record from row `from` on, in the list's order,
+    // whose field (a text or integer column of the select) begins with text,
+    // letter case ignored; rows are read up to it. Past the rows read it is
+    // found by a statement over the list's select, so the rows before it are
+    // counted, not read. -1 when no record matches.
+    int findStartingWith(const QString &field, const QString &text, int from = 0);
+
     // --- fields -------------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
     const DatasetField &field(int index) const;
@@ -178,7 +206,8 @@ public:
     // Moves up to distance rows (negative: backwards), stopping at either
     // end; returns how many rows it really moved.
     int moveBy(int distance);
-    bool locate(qint64 id);                                 // by ID, exact; false: no move
+    // By ID, exact; false: no move. Reads up to the record (see above).
+    bool locate(qint64 id);
     bool locate(const QString &field, const QVariant &value);
     int findRow(int field, const QVariant &value) const;    // -1 when none
     qint64 currentId() const;                               // 0 when no row or null
@@ -283,6 +312,20 @@ private:
 
     void checkOpen() const;
     void checkBrowseMode();
+    // The steps of reading in blocks and of locating by statement.
+    int readRows(int limit);
+    int fetchedRowOf(qint64 id) const;
+    int rowOfId(qint64 id);
+    struct OrderKey
+    {
+        QString column;      // the select's output column, quoted
+        int field = -1;
+        bool descending = false;
+    };
+    bool orderKey(OrderKey &key) const;
+    QString derivedSelect() const;      // the select without its order, as a derived table
+    Statement &keyStatement(const QString &sql, const QVariantMap &own);
+    QString outputColumn(int field) const;
     void moveTo(int row, bool emitScroll = true);
     void setState(State state);
     void buildFields();
@@ -311,6 +354,8 @@ private:
     QString m_updateTable;
     QString m_generatorName;
     std::unique_ptr<Statement> m_select;
+    int m_fetchBlock = 0;
+    bool m_cursorOpen = false;          // rows left to read from m_select
     QString m_preparedText;
     QHash<QString, std::shared_ptr<Statement>> m_writeStatements;
 

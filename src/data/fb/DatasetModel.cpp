@@ -96,6 +96,36 @@ bool DatasetModel::setCurrentRow(int row)
     return m_dataset && m_dataset->isOpen() && m_dataset->setRecNo(row);
 }
 
+bool DatasetModel::reopen()
+{
+    if (!m_dataset)
+        return false;
+    try {
+        m_dataset->refresh();
+        return true;
+    } catch (const Error &e) {
+        emit fetchFailed(e.message());
+        return false;
+    }
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_dataset && !m_resetting && m_dataset->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // Called from the view's event handling: errors are handed over.
+    try {
+        m_dataset->fetchMore();
+    } catch (const Error &e) {
+        emit fetchFailed(e.message());
+    }
+}
+
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_dataset || m_resetting)

@@ -45,6 +45,15 @@ public:
     int currentRow() const;
     bool setCurrentRow(int row);
 
+    // Reads the list again from the database and returns to the record that
+    // was current (after a reconnection, whose new attachment the dataset's
+    // cursor did not survive). Failures are reported by fetchFailed.
+    bool reopen();
+
+    // A dataset reading in blocks gives the view its next block as it scrolls there.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -56,6 +65,8 @@ signals:
     void currentRowChanged(int row, int previous);
     // setData could not store a value (or could not post the row it left).
     void editFailed(const QString &message);
+    // The next block (or the reopen) could not be read; no more rows are read until the list is opened again.
+    void fetchFailed(const QString &message);
 
 private:
     void onAboutToReset();

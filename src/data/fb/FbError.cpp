@@ -2,11 +2,12 @@
 
 namespace hv::fb {
 
-Error::Error(ErrorKind kind, const QString &message, long gdsCode)
+Error::Error(ErrorKind kind, const QString &message, long gdsCode, bool connectionLost)
     : std::runtime_error(message.toStdString())
     , m_kind(kind)
     , m_message(message)
     , m_gdsCode(gdsCode)
+    , m_connectionLost(connectionLost)
 {
 }
 

@@ -19,7 +19,7 @@ enum class ErrorKind {
 class Error : public std::runtime_error
 {
 public:
-    Error(ErrorKind kind, const QString &message, long gdsCode = 0);
+    Error(ErrorKind kind, const QString &message, long gdsCode = 0, bool connectionLost = false);
 
     ErrorKind kind() const { return m_kind; }
     // Firebird's formatted message (all status lines joined by line breaks).
@@ -29,11 +29,16 @@ public:
 
     bool isLockConflict() const { return m_kind == ErrorKind::LockConflict || m_kind == ErrorKind::UpdateConflict; }
     bool isForeignKey() const { return m_kind == ErrorKind::ForeignKey; }
+    // The attachment this failure came from is gone (network broken, server
+    // stopped, connection or database shut down): nothing more can be done
+    // on it until it is opened again.
+    bool isConnectionLost() const { return m_connectionLost; }
 
 private:
     ErrorKind m_kind;
     QString m_message;
     long m_gdsCode;
+    bool m_connectionLost;
 };
 
 // "Brak połączenia z bazą danych." (ErrorKind::Usage): work asked of a

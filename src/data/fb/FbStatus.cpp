@@ -1,5 +1,7 @@
 #include "data/fb/FbStatus.h"
 
+#include "data/fb/Connection.h"
+
 #include <algorithm>
 #include <iberror.h>
 #include <ibase.h>
@@ -91,6 +93,23 @@ ErrorKind classify(const std::vector<long> &codes)
     return ErrorKind::Other;
 }
 
+bool meansConnectionLost(const std::vector<long> &codes)
+{
+    static const long lost[] = {
+        isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+        isc_conn_lost, isc_shutdown, isc_att_shutdown, isc_bad_db_handle,
+    };
+    for (long c : lost)
+        if (std::find(codes.begin(), codes.end(), c) != codes.end())
+            return true;
+    return false;
+}
+
+void noteFailure(Connection &connection, const Error &error)
+{
+    connection.noteFailure(error);
+}
+
 Error toError(const Firebird::IStatus *status, const QString &context)
 {
     auto *st = const_cast<Firebird::IStatus *>(status);
@@ -100,7 +119,7 @@ Error toError(const Firebird::IStatus *status, const QString &context)
     if (!context.isEmpty())
         message = context + QLatin1Char('\n') + message;
     const std::vector<long> codes = gdsCodes(status);
-    return Error(classify(codes), message, codes.empty() ? 0 : codes.front());
+    return Error(classify(codes), message, codes.empty() ? 0 : codes.front(), meansConnectionLost(codes));
 }
 
 } // namespace hv::fb::detail

@@ -8,7 +8,11 @@
 #include <QString>
 #include <vector>
 
+namespace hv::fb { class Connection; }
+
 namespace hv::fb::detail {
+
+void noteFailure(Connection &connection, const Error &error);
 
 Firebird::IMaster *master();
 Firebird::IUtil *util();
@@ -49,6 +53,8 @@ private:
 
 std::vector<long> gdsCodes(const Firebird::IStatus *status);
 ErrorKind classify(const std::vector<long> &codes);
+// Codes that say the attachment itself is gone (as opposed to a statement failing on it).
+bool meansConnectionLost(const std::vector<long> &codes);
 Error toError(const Firebird::IStatus *status, const QString &context = QString());
 
 // Runs f; a Firebird failure leaves as hv::fb::Error.
@@ -59,6 +65,19 @@ auto guarded(F &&f, const QString &context = QString()) -> decltype(f())
         return f();
     } catch (const Firebird::FbException &e) {
         throw toError(e.getStatus(), context);
+    }
+}
+
+// As guarded(), and a failure that means the attachment is gone is first
+// told to the connection (Connection::noteFailure).
+template <typename F>
+auto guardedOn(Connection &connection, F &&f, const QString &context = QString()) -> decltype(f())
+{
+    try {
+        return guarded(std::forward<F>(f), context);
+    } catch (const Error &e) {
+        noteFailure(connection, e);
+        throw;
     }
 }
 

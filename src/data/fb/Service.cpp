@@ -121,6 +121,33 @@ void Service::startRestore(const QString &file, const QString &database, bool re
     });
 }
 
+void Service::startFullShutdown(const QString &database)
+{
+    m_streaming = false;
+    guarded([&] {
+        Status st;
+        XpbBuilder spb(util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::SPB_START, nullptr, 0));
+        spb->insertTag(st.get(), isc_action_svc_properties);
+        insertString(st, spb.get(), isc_spb_dbname, database);
+        spb->insertBytes(st.get(), isc_spb_prp_shutdown_mode, "\x03", 1);   // isc_spb_prp_sm_full
+        spb->insertInt(st.get(), isc_spb_prp_force_shutdown, 0);
+        m_service->start(st.get(), spb->getBufferLength(st.get()), spb->getBuffer(st.get()));
+    });
+}
+
+void Service::startOnline(const QString &database)
+{
+    m_streaming = false;
+    guarded([&] {
+        Status st;
+        XpbBuilder spb(util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::SPB_START, nullptr, 0));
+        spb->insertTag(st.get(), isc_action_svc_properties);
+        insertString(st, spb.get(), isc_spb_dbname, database);
+        spb->insertInt(st.get(), isc_spb_options, isc_spb_prp_db_online);
+        m_service->start(st.get(), spb->getBufferLength(st.get()), spb->getBuffer(st.get()));
+    });
+}
+
 void Service::run(const Handlers &handlers)
 {
     const bool data = m_streaming && handlers.data;

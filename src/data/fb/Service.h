@@ -41,6 +41,12 @@ public:
     // database is overwritten, otherwise the restore only creates a new one.
     void startRestore(const QString &file, const QString &database, bool replace, bool verbose);
 
+    // Shuts the database down fully at once: every attachment is ended and
+    // none is let in until a restore replaces it or it is brought online.
+    void startFullShutdown(const QString &database);
+    // Brings a database that was shut down online again.
+    void startOnline(const QString &database);
+
     struct Handlers
     {
         std::function<void(const QString &)> line;          // each output line

@@ -279,11 +279,12 @@ void Statement::Impl::ensurePrepared()
 void Statement::Impl::doPrepare()
 {
     Connection &conn = tr.connection();
-    if (!conn.isOpen())
+    if (!conn.isOpen() || conn.isLost())
         throw noConnectionError();
     Firebird::ITransaction *tra = tr.handle();
     // Kept only when all of it succeeds; a failure frees what was made so far.
-    guarded(
+    guardedOn(
+        conn,
         [&] {
             Status st;
             StatementHandle prepared(conn.attachment()->prepare(st.get(), tra, unsigned(rewritten.size()),
@@ -402,7 +403,7 @@ ISC_QUAD Statement::Impl::writeBlob(Status &st, const QByteArray &data)
 QByteArray Statement::Impl::readBlob(const ISC_QUAD &id) const
 {
     QByteArray result;
-    guarded([&] {
+    guardedOn(tr.connection(), [&] {
         Status st;
         ISC_QUAD blobId = id;
         BlobHandle blob(tr.connection().attachment()->openBlob(st.get(), tr.handle(), &blobId, 0, nullptr));
@@ -703,8 +704,10 @@ void Statement::setValue(const QString &name, const QVariant &value)
 void Statement::execute()
 {
     d->closeCursor();
+    if (d->tr.connectionLost())
+        throw noConnectionError();
     d->ensurePrepared();
-    guarded([&] {
+    guardedOn(d->tr.connection(), [&] {
         Status st;
         Firebird::ITransaction *tra = d->tr.handle();
         d->buildInput(st);
@@ -734,8 +737,12 @@ bool Statement::next()
         d->hasRow = false;
         return false;
     }
+    if (d->tr.connectionLost()) {
+        d->closeCursor();
+        throw noConnectionError();
+    }
     int r = 0;
-    guarded([&] {
+    guardedOn(d->tr.connection(), [&] {
         Status st;
         r = d->cursor->fetchNext(st.get(), d->outBuf.data());
     });

@@ -31,9 +31,19 @@ Transaction::~Transaction()
     }
 }
 
+bool Transaction::connectionLost() const
+{
+    return m_orphaned || m_connection.isLost();
+}
+
 void Transaction::endByConnection(bool connectionGone)
 {
-    m_tra.reset();   // rolls back; a failed rollback only lets go of the handle
+    // Nothing to roll back on a lost attachment: the server drops the work
+    // with it.
+    if (connectionLost())
+        m_tra.drop();
+    else
+        m_tra.reset();   // rolls back; a failed rollback only lets go of the handle
     if (connectionGone)
         m_orphaned = true;
 }
@@ -42,10 +52,10 @@ void Transaction::start()
 {
     if (m_tra)
         return;
-    if (m_orphaned || !m_connection.isOpen())
+    if (m_orphaned || !m_connection.isOpen() || m_connection.isLost())
         throw noConnectionError();
 
-    guarded([&] {
+    guardedOn(m_connection, [&] {
         Status st;
         XpbBuilder tpb(util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
         if (m_options.readCommitted) {
@@ -71,7 +81,9 @@ void Transaction::commit()
 {
     if (!m_tra)
         return;
-    guarded([&] {
+    if (connectionLost())
+        throw noConnectionError();
+    guardedOn(m_connection, [&] {
         Status st;
         m_tra->commit(st.get());
     });
@@ -82,7 +94,9 @@ void Transaction::commitRetaining()
 {
     if (!m_tra)
         return;
-    guarded([&] {
+    if (connectionLost())
+        throw noConnectionError();
+    guardedOn(m_connection, [&] {
         Status st;
         m_tra->commitRetaining(st.get());
     });
@@ -92,10 +106,14 @@ void Transaction::rollback()
 {
     if (!m_tra)
         return;
+    if (connectionLost()) {
+        m_tra.drop();
+        return;
+    }
     // A transaction that cannot even be rolled back (connection lost) is gone
     // all the same: the owner lets go of it when the failure leaves.
     TransactionHandle tra = std::move(m_tra);
-    guarded([&] {
+    guardedOn(m_connection, [&] {
         Status st;
         tra->rollback(st.get());
         tra.ended();
@@ -106,7 +124,11 @@ void Transaction::rollbackRetaining()
 {
     if (!m_tra)
         return;
-    guarded([&] {
+    if (connectionLost()) {
+        m_tra.drop();   // its work is gone with the attachment
+        return;
+    }
+    guardedOn(m_connection, [&] {
         Status st;
         m_tra->rollbackRetaining(st.get());
     });

@@ -38,6 +38,8 @@ public:
     void rollbackRetaining();
 
     Connection &connection() const { return m_connection; }
+    // Its connection's attachment was found lost, or its connection object is gone.
+    bool connectionLost() const;
     const Options &options() const { return m_options; }
     // Starts the transaction when needed.
     Firebird::ITransaction *handle();

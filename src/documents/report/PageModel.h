@@ -38,6 +38,7 @@ struct PreparedReport
     QSizeF pageMm;
     QVector<Page> pages;
     bool cancelled = false;      // the caller's progress function stopped the build; no pages
+    QString title;               // the template's title as printed (plain text); empty when it has none
 };
 
 // Inner space between a text object's frame and its text.

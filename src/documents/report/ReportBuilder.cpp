@@ -23,6 +23,7 @@ struct ReportBuilder::Pass
     int rows = 0;
     bool cancelled = false;
     QSet<QString> missingPictures;
+    QSet<int> tooSmall;             // template lines of texts that do not fit even set smaller (logged once)
     // Texts placed with the page count still open, to lay out again once it is known.
     struct Pending
     {
@@ -35,6 +36,30 @@ struct ReportBuilder::Pass
 };
 
 namespace {
+
+// A text that may neither wrap nor grow where it does not fit is set
+// smaller, down to half its size, rather than cut at its box's edge. False
+// when even that does not fit (the box is too small for what it prints).
+bool shrinkToFit(PageItem &item, const QVector<StyledRun> &runs, const ReportObject &o)
+{
+    const double width = o.rectMm.width() - 2 * kTextPaddingMm;
+    const double height = o.rectMm.height() - 2 * kTextPaddingMm;
+    const auto overflows = [&] {
+        for (const LaidLine &line : item.text.lines) {
+            if (line.widthMm > width + 1e-6)
+                return true;
+        }
+        return !o.grows && item.text.heightMm > height + 1e-6;
+    };
+    if ((o.wordWrap && o.grows) || !overflows())
+        return true;
+    const double size = item.font.pointSizeF();
+    for (int step = 1; step <= 8 && overflows(); ++step) {
+        item.font.setPointSizeF(size * (1 - step * 0.0625));
+        item.text = layoutText(runs, item.font, width, o.wordWrap);
+    }
+    return !overflows();
+}
 
 double footerHeight(const ReportTemplate &tpl)
 {
@@ -70,7 +95,7 @@ PreparedReport ReportBuilder::build()
     if (first.cancelled)
         return PreparedReport{m_tpl.pageMm, {}, true};
     if (fillInPageCount(first))
-        return PreparedReport{m_tpl.pageMm, first.pages};
+        return titled(PreparedReport{m_tpl.pageMm, first.pages}, dated, name);
 
     ReportSources quiet = dated;   // its log lines were written by the first pass
     quiet.log = nullptr;
@@ -86,9 +111,24 @@ PreparedReport ReportBuilder::build()
         if (again.cancelled)
             return PreparedReport{m_tpl.pageMm, {}, true};
         if (again.pages.size() == total || attempt == 3)
-            return PreparedReport{m_tpl.pageMm, again.pages};
+            return titled(PreparedReport{m_tpl.pageMm, again.pages}, quiet, name);
         total = int(again.pages.size());
     }
+}
+
+PreparedReport ReportBuilder::titled(PreparedReport report, const ReportSources &sources, const QString &name) const
+{
+    if (m_tpl.title.isEmpty())
+        return report;
+    // Read like a text of the title band: fields from the datasets' current
+    // rows, variables as markup, of which only the text is kept.
+    TextExpander expander(sources, name);
+    const PrintPosition at{0, 1, int(report.pages.size())};
+    QString title;
+    for (const StyledRun &run : expander.expandRuns(parseMarkup(m_tpl.title), QString(), at))
+        title += run.text;
+    report.title = title.simplified();
+    return report;
 }
 
 const QVector<StyledRun> &ReportBuilder::parsed(const ReportObject &object)
@@ -163,6 +203,14 @@ void ReportBuilder::runPass(Pass &pass)
                 item.align = o.align;
                 const QVector<StyledRun> runs = pass.expander.expandRuns(parsed(o), o.format, at);
                 item.text = layoutText(runs, f, o.rectMm.width() - 2 * kTextPaddingMm, o.wordWrap);
+                if (!shrinkToFit(item, runs, o) && pass.logs && m_sources.log && !pass.tooSmall.contains(o.line)) {
+                    pass.tooSmall.insert(o.line);
+                    m_sources.log(QStringLiteral("Szablon %1, wiersz %2: tekst nie mieści się w polu (%3 × %4 mm)")
+                                      .arg(QFileInfo(m_tpl.fileName).fileName())
+                                      .arg(o.line)
+                                      .arg(o.rectMm.width())
+                                      .arg(o.rectMm.height()));
+                }
                 if (at.totalPages == kPagesUnknown && o.markup.contains(u"TotalPages#")) {
                     for (const StyledRun &r : runs) {
                         if (r.text.contains(QStringView(kPageCountMarker))) {

@@ -23,6 +23,8 @@ private:
     struct Pass;
     void runPass(Pass &pass);
     bool fillInPageCount(Pass &pass);   // false: a growing text changed height
+    // The report with the template's title filled in.
+    PreparedReport titled(PreparedReport report, const ReportSources &sources, const QString &name) const;
     const QVector<StyledRun> &parsed(const ReportObject &object);   // its markup, parsed once
 
     const ReportTemplate &m_tpl;

@@ -72,6 +72,7 @@ struct Band
 struct ReportTemplate
 {
     QString fileName;
+    QString title;                     // the document's name, with [..] like a text; empty: the file's name
     QSizeF pageMm{210, 297};
     QMarginsF marginsMm{15, 15, 15, 15};
     QString fontFamily = QStringLiteral("DejaVu Sans");

@@ -22,4 +22,21 @@ QString pdfFileName(const QString &templateName)
     return base.isEmpty() ? QString() : base + QStringLiteral(".pdf");
 }
 
+QString documentFileName(const QString &documentName)
+{
+    // Characters no file name may hold on the systems a PDF travels to.
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    QString out;
+    out.reserve(documentName.size());
+    for (const QChar c : documentName)
+        out += c.category() == QChar::Other_Control || c.category() == QChar::Other_Format || forbidden.contains(c)
+                   ? QChar(u'_')
+                   : c;
+    while (!out.isEmpty() && (out.front().isSpace() || out.front() == u'.'))
+        out.remove(0, 1);
+    while (!out.isEmpty() && (out.back().isSpace() || out.back() == u'.'))
+        out.chop(1);
+    return out;
+}
+
 } // namespace hv::report

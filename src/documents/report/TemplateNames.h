@@ -15,4 +15,10 @@ QString templateFileName(const QString &requestedName);
 // The proposed PDF name: the template's base name with ".pdf".
 QString pdfFileName(const QString &templateName);
 
+// A document's name (an invoice number, a list's title) as a file name:
+// "/", "\\", ":", "*", "?", quotes, "<", ">", "|" and control characters become
+// "_", so "FV/11/01/2027" gives "FV_11_01_2027"; no leading or trailing
+// spaces or dots. Empty when nothing is left.
+QString documentFileName(const QString &documentName);
+
 } // namespace hv::report

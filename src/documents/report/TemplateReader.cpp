@@ -47,6 +47,8 @@ public:
             fail(QStringLiteral("plik nie zawiera szablonu"));
         if (m_xml.name() != u"report")
             fail(QStringLiteral("oczekiwano elementu <report>, jest <%1>").arg(m_xml.name()));
+        checkAttributes({u"title"});
+        m_result.title = text(u"title").trimmed();
         bool pageSeen = false;
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"page") {

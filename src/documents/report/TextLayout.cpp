@@ -54,6 +54,31 @@ Measure &metrics(const QFont &font)
     return *slot;
 }
 
+// Where a word too long for its line may break: after these characters (an
+// e-mail address after its "@" and dots, a hyphenated name after its hyphen),
+// and before an opening bracket.
+bool breaksAfter(QChar c)
+{
+    static const QString marks = QStringLiteral("@./-_,;:+)]\\|&?=");
+    return marks.contains(c);
+}
+
+// How many characters of word fit in room (mm): up to the last break that
+// fits, else as many characters as fit; at least one, so the text goes on.
+qsizetype fittingPart(const QString &word, double room, const QFontMetricsF &fm)
+{
+    const auto fits = [&](qsizetype n) { return fm.horizontalAdvance(word.left(n)) / kPxPerMm <= room + 1e-9; };
+    const auto whole = [&](qsizetype n) { return !(word.at(n - 1).isHighSurrogate() && word.at(n).isLowSurrogate()); };
+    for (qsizetype n = word.size() - 1; n > 0; --n) {
+        if ((breaksAfter(word.at(n - 1)) || word.at(n) == u'(' || word.at(n) == u'[') && fits(n))
+            return n;
+    }
+    qsizetype n = word.size() - 1;
+    while (n > 1 && (!whole(n) || !fits(n)))
+        --n;
+    return whole(n) ? n : n + 1;
+}
+
 QString decodeEntities(QString text)
 {
     return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
@@ -193,6 +218,26 @@ TextBlock layoutText(const QVector<StyledRun> &runs, const QFont &base, double w
             const double w = measure.width(piece) / kPxPerMm;
             const double x = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
             const bool space = piece.front().isSpace();
+            if (wrap && !space && w > widthMm + 1e-9 && piece.size() > 1) {
+                // A word longer than a whole line starts a line of its own and
+                // is broken where it allows, so that no part of it is cut off.
+                if (!line.runs.isEmpty())
+                    finishLine();
+                QString rest = piece;
+                while (!rest.isEmpty()) {
+                    const double at = line.runs.isEmpty() ? 0 : line.runs.last().xMm + line.runs.last().widthMm;
+                    const qsizetype n = rest.size() > 1 && fm.horizontalAdvance(rest) / kPxPerMm > widthMm - at + 1e-9
+                                            ? fittingPart(rest, widthMm - at, fm)
+                                            : rest.size();
+                    const QString part = rest.left(n);
+                    place(run, part, fm.horizontalAdvance(part) / kPxPerMm, fm);
+                    rest = rest.mid(n);
+                    if (!rest.isEmpty())
+                        finishLine();
+                }
+                wrapped = true;
+                continue;
+            }
             if (wrap && !line.runs.isEmpty() && x + w > widthMm && !space) {
                 finishLine();
                 wrapped = true;

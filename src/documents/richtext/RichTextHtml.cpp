@@ -56,6 +56,55 @@ QString embedded(const QTextDocument &document, const QString &name)
     return QStringLiteral("data:%1;base64,%2").arg(QString::fromLatin1(mime), QString::fromLatin1(bytes.toBase64()));
 }
 
+// A link's address as a reader types it: without "mailto:".
+QString shownAddress(const QString &href)
+{
+    return href.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ? href.mid(7) : href;
+}
+
+// Whether a link's text already is its address (so it need not be written twice).
+bool isItsAddress(QString text, QString address)
+{
+    const auto bare = [](QString t) {
+        t = t.trimmed();
+        for (const char *scheme : {"https://", "http://", "mailto:"}) {
+            if (t.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+                t = t.mid(int(qstrlen(scheme)));
+        }
+        while (t.endsWith(u'/'))
+            t.chop(1);
+        return t.toLower();
+    };
+    return bare(std::move(text)) == bare(std::move(address));
+}
+
+// A block's text with each link followed by its address in brackets.
+QString blockText(const QTextBlock &block)
+{
+    QString text;
+    QString href;       // of the link being written
+    QString linkText;
+    const auto closeLink = [&] {
+        if (!href.isEmpty() && !isItsAddress(linkText, href))
+            text += QStringLiteral(" (%1)").arg(shownAddress(href));
+        href.clear();
+        linkText.clear();
+    };
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        const QString fragmentHref = format.isAnchor() ? format.anchorHref().trimmed() : QString();
+        if (fragmentHref != href)
+            closeLink();
+        href = fragmentHref;
+        if (!href.isEmpty())
+            linkText += fragment.text();
+        text += fragment.text();
+    }
+    closeLink();
+    return text;
+}
+
 } // namespace
 
 QString richTextToHtml(const QTextDocument &document)
@@ -103,11 +152,12 @@ QString richTextReadable(const QString &html)
     QTextDocument document;
     document.setHtml(html);
     // Paragraphs set apart by a margin get an empty line between them, as a
-    // reader of the message would see them; list items get their marks.
+    // reader of the message would see them; list items get their marks; a
+    // link keeps its address, in brackets after its text.
     QStringList lines;
     QTextBlock previous;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QString text = block.text();
+        QString text = blockText(block);
         text.replace(QChar::LineSeparator, QLatin1Char('\n'));
         text.replace(QChar::Nbsp, QLatin1Char(' '));
         text.remove(QChar::ObjectReplacementCharacter);   // pictures have no text

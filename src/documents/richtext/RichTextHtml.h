@@ -15,7 +15,9 @@ void loadRichText(QTextDocument &document, const QString &html);
 
 // What a reader of the stored text sees, as plain text: line breaks as "\n",
 // an empty line between paragraphs set apart by a margin, list items with
-// their marks, no markup and no trailing empty lines.
+// their marks, a link as its text followed by its address in brackets
+// ("naszej stronie (https://hotel.example.pl)"; once when the text is the
+// address), no pictures, no markup and no trailing empty lines.
 QString richTextReadable(const QString &html);
 
 } // namespace hv

@@ -1,6 +1,7 @@
 #include "documents/ui/TForm_Drukuj.h"
 
 #include "data/DataServices.h"
+#include "data/DesktopOpener.h"
 #include "data/Prompts.h"
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
@@ -18,7 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -52,8 +53,8 @@ constexpr int kZoomWheelStep = 2;
 constexpr int kProgressDelayMs = 400;
 constexpr QSize kSheetsIcon(62, 22);
 
-const QString kTown = QStringLiteral("MIEJSCOWOSC");
 const QString kExportTag = QStringLiteral("UD.aEDPDF.163");
+const QString kOpenTag = QStringLiteral("UD.aEDPDF.175");
 
 // Sheets of paper as the collate choice lays them out: 1 2 3 | 1 2 3 or 1 1 | 2 2 | 3 3.
 QPixmap sheetsPicture(bool collated)
@@ -105,7 +106,7 @@ TForm_Drukuj::TForm_Drukuj(QWidget *parent)
     setSizeGripEnabled(true);
     setMinimumSize(1000, 500);
     resize(1150, 760);
-    m_openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_openFile = desktopFileOpener();
     m_printerNames = &printerNames;
     m_currentPrinter = &defaultPrinterName;
     createLayout();
@@ -138,19 +139,6 @@ TForm_Drukuj &TForm_Drukuj::instance(QWidget *caller)
         new TForm_Drukuj(parent);
     }
     return *g_instance;
-}
-
-MainFrame *TForm_Drukuj::mainWindow() const
-{
-    if (MainFrame *mw = MainFrame::of(m_main.data()))
-        return mw;
-    return MainFrame::find();
-}
-
-QString TForm_Drukuj::town() const
-{
-    const MainFrame *mw = mainWindow();
-    return mw ? mw->propertyData().town : QString();
 }
 
 // --- building the window -----------------------------------------------------
@@ -437,6 +425,21 @@ void TForm_Drukuj::saveSettings(IniFile &ini)
         SaveWindowPlacement(this, ini, placementSection(), false, true);
 }
 
+std::function<void(const QString &)> TForm_Drukuj::desktopFileOpener()
+{
+    return [](const QString &path) {
+        // The file is written by then: only opening it failed, which the user is told, naming it.
+        DesktopOpener().openFile(path, [path](DesktopOpener::Failure, const QString &what) {
+            const QString text = QStringLiteral("Plik PDF został zapisany, ale nie można go otworzyć: %1.\n\n%2\n\n"
+                                                "Otwórz go programem do przeglądania plików PDF.")
+                                     .arg(what, QDir::toNativeSeparators(path));
+            if (TDM::exists())
+                TDM::instance().ReportError(kOpenTag, text);
+            Prompts::instance().warn(appTitle(), text);
+        });
+    };
+}
+
 // --- opening and closing ---------------------------------------------------------
 
 int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources &sources,
@@ -446,18 +449,12 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
     m_report = report::PreparedReport{};
     const QString file = report::templateFileName(templateName);
     m_reportName = QFileInfo(file).completeBaseName();
-    m_pdfName = report::pdfFileName(file);
     const QString path = AppPaths::programFolder() + QStringLiteral("Reports/") + file;
     // A template that is not there is no error: the window shows no pages.
     if (!file.isEmpty() && QFileInfo::exists(path))
         m_template = report::readTemplateFile(path);
 
     m_sources = sources;
-    m_sources.variable = [this, callers = sources.variable](const QString &name) {
-        if (name == kTown)
-            return town();
-        return callers ? callers(name) : QString();
-    };
     m_pictures = pictures;
 
     const auto discard = [this] {
@@ -475,6 +472,9 @@ int TForm_Drukuj::Open(const QString &templateName, const report::ReportSources 
         }
         m_report = std::move(*built);
     }
+    // The document's own name (its number, a list's title) names its file and print job.
+    const QString proposed = report::documentFileName(documentName());
+    m_pdfName = proposed.isEmpty() ? report::pdfFileName(file) : proposed + QStringLiteral(".pdf");
     resetChoices();
     fillPrinters();
     m_preview->setReport(&m_report);
@@ -606,7 +606,7 @@ void TForm_Drukuj::print()
     QString error;
     {
         const WaitCursor wait;
-        error = sendToPrinter(m_report, *pages, printer, m_jobTitle.isEmpty() ? m_reportName : m_jobTitle);
+        error = sendToPrinter(m_report, *pages, printer, m_jobTitle.isEmpty() ? documentName() : m_jobTitle);
     }
     if (!error.isEmpty()) {
         Prompts::instance().warn(appTitle(), QStringLiteral("Błąd drukowania:\n") + error);
@@ -638,7 +638,7 @@ void TForm_Drukuj::exportPdf()
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(kProgressDelayMs);
         progress.setAutoClose(false);
-        error = report::writePdf(m_report, path, *pages, m_reportName, [&](int done, int total) {
+        error = report::writePdf(m_report, path, *pages, documentName(), [&](int done, int total) {
             progress.setMaximum(total);
             progress.setValue(done);
             stopped = progress.wasCanceled();

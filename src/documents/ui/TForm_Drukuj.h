@@ -45,8 +45,8 @@ public:
     // pages from the sources on this thread (wait cursor, a progress display with a way to cancel, through
     // ReportSources::progress) and shows the window modally; returns the dialog result. A missing template opens the window
     // with no pages; an unreadable or broken one throws hv::report::TemplateError before the window shows (the caller
-    // reports it with its own tag). The window answers "MIEJSCOWOSC" itself (the property's town) and passes every other
-    // variable to sources.variable. Prepared pages are discarded when the window closes.
+    // reports it with its own tag). Prepared pages are discarded when the window closes. The program's printouts come
+    // here through openPrintout (PrintoutWindow.h), which answers their variables.
     int Open(const QString &templateName, const hv::report::ReportSources &sources,
              const QHash<QString, QImage> &pictures = {});
 
@@ -56,7 +56,7 @@ public:
     static QString settingsSection() { return QStringLiteral("Drukuj"); }
     static QString placementSection() { return QStringLiteral("TForm_Drukuj"); }
 
-    // The name print jobs get; empty: the report's name. Tests tell their jobs apart by it.
+    // The name print jobs get; empty: the document's name. Tests tell their jobs apart by it.
     void setJobTitle(const QString &title) { m_jobTitle = title; }
     // Where the drop-down's printers and the system's current one come from;
     // the system's unless replaced (tests).
@@ -67,10 +67,17 @@ public:
     }
     // Opens an exported file; the desktop's viewer unless replaced (tests).
     void setFileOpener(std::function<void(const QString &path)> opener) { m_openFile = std::move(opener); }
+    // The desktop's viewer through xdg-open; when it cannot open the file the
+    // user is told so, naming the file (a moment after the window closed).
+    static std::function<void(const QString &path)> desktopFileOpener();
 
     // What the window shows, for tests and the main window.
     const report::PreparedReport &prepared() const { return m_report; }
     QString reportName() const { return m_reportName; }
+    // The document's name: the template's title as printed, else the template's name.
+    QString documentName() const { return m_report.title.isEmpty() ? m_reportName : m_report.title; }
+    // The file name "Eksport do PDF" proposes.
+    QString proposedPdfName() const { return m_pdfName; }
     ReportPreview *preview() const { return m_preview; }
     QComboBox *printerBox() const { return m_printer; }
     QSpinBox *copiesBox() const { return m_copies; }
@@ -117,8 +124,6 @@ private:
     std::optional<report::PreparedReport> build();
     // The pages the range names, or nullopt after telling the user what is wrong.
     std::optional<QList<int>> checkedPages(const PrintSelection &selection, bool forPrinting);
-    QString town() const;
-    MainFrame *mainWindow() const;
 
     // Remembered for the program run.
     QString m_lastPrinter;               // empty: the system's current one

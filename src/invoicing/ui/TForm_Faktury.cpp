@@ -267,6 +267,8 @@ void TForm_Faktury::setUpGrid()
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmFaktury", {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
+    connect(m_grid, &ListGrid::fetchFailed, this,
+            [](const QString &message) { report("UF.OTF.548", fb::Error(fb::ErrorKind::Other, message)); });
 }
 
 QToolButton *TForm_Faktury::typeButton(char type) const
@@ -346,6 +348,7 @@ void TForm_Faktury::ensureDataset()
     m_dataset = std::make_unique<fb::Dataset>(tr);
     m_dataset->setObjectName(QStringLiteral("sqlFaktury"));
     m_dataset->setUpdateTable(QStringLiteral("FAKTURY"));
+    m_dataset->setFetchBlock(fb::Dataset::kGridBlock);
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Faktury::updateActions);
     connect(m_dataset.get(), &fb::Dataset::dataChanged, this, &TForm_Faktury::updateActions);

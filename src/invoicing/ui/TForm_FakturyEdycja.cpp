@@ -8,9 +8,8 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/DatasetModel.h"
 #include "documents/report/FbReportDataset.h"
-#include "documents/report/TemplateReader.h"
-#include "documents/report/TextLayout.h"
-#include "documents/ui/TForm_Drukuj.h"
+#include "documents/report/Printout.h"
+#include "documents/ui/PrintoutWindow.h"
 #include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/InvoiceReportValues.h"
@@ -681,44 +680,30 @@ void TForm_FakturyEdycja::print(fb::Dataset &invoices, fb::Dataset &lines, const
 {
     if (!TDM::exists())
         return;
-    TDM &dm = TDM::instance();
-    WaitCursor wait;
-    const auto stopWaiting = [&wait] { wait.release(); };
     const fb::Dataset::AfterScrollBlocker quiet(lines);
-    try {
+    openPrintout(this, tag, [&] {
+        TDM &dm = TDM::instance();
         invoicing::InvoiceReportContext context;
         context.type = typeOf(invoices);
-        context.printAs = invoicing::printAsTitle(dm);
         context.readParameters(dm);
         context.totals = totals;
         context.currency = invoices.value(kCurrency).toString();
         context.paid = invoices.value(kPaid).toString().trimmed() == u"T";
 
-        fb::Dataset vat(requireSession().transaction());
+        report::Printout printout(invoicing::invoicePrintout(context.printAs));
+        auto &vat = printout.hold(std::make_unique<fb::Dataset>(requireSession().transaction()));
         vat.setSql(invoicing::vatBreakdownSql());
         vat.setParam(QStringLiteral("FakturaID"), invoices.currentId());
         vat.open();
-
-        report::MemoryDataset head = headerRow(invoices);
-        report::FbReportDataset detail(lines);
-        report::FbReportDataset breakdown(vat);
-        report::ReportSources sources;
-        sources.datasets.insert(QStringLiteral("frxFaktury"), &head);
-        sources.datasets.insert(QStringLiteral("frxFakturyDetal"), &detail);
-        sources.datasets.insert(QStringLiteral("frxFakturaVat"), &breakdown);
-        // The answers are text; the template reads markup.
-        sources.variable = [&context, &vat](const QString &name) {
-            return report::markupFromText(invoicing::invoiceReportValue(context, name, vat.recNo() == 0));
-        };
-        stopWaiting();
-        TForm_Drukuj::instance(this).Open(invoicing::templateFor(context.printAs), sources);
-    } catch (const report::TemplateError &e) {
-        stopWaiting();
-        dm.ReportError(tag, e.message(), true);
-    } catch (const std::exception &e) {
-        stopWaiting();
-        dm.ReportError(tag, invoicing::InvoiceEdit::failureMessage(e), true);
-    }
+        printout.setDataset(QStringLiteral("frxFaktury"),
+                            &printout.hold(std::make_unique<report::MemoryDataset>(headerRow(invoices))));
+        printout.setDataset(QStringLiteral("frxFakturyDetal"),
+                            &printout.hold(std::make_unique<report::FbReportDataset>(lines)));
+        printout.setDataset(QStringLiteral("frxFakturaVat"),
+                            &printout.hold(std::make_unique<report::FbReportDataset>(vat)));
+        printout.setValues(invoicing::invoiceReportValues(context, [&vat] { return vat.recNo() == 0; }));
+        return printout;
+    });
 }
 
 } // namespace hv

@@ -1,5 +1,7 @@
 #include "masterdata/ui/SeasonCalendarView.h"
 
+#include "data/HtmlText.h"
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -178,7 +180,8 @@ bool SeasonCalendarView::event(QEvent *event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), hint, this, cellRect(cell));
+            // A season's name is text: Qt would render markup typed into it.
+            QToolTip::showText(help->globalPos(), htmlHint(hint), this, cellRect(cell));
         }
         return true;
     }

@@ -3,6 +3,7 @@
 #include "ui/MainFrame.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
+#include "data/HtmlText.h"
 #include "data/PolishFormat.h"
 #include "data/Prompts.h"
 #include "data/UnitOfWork.h"
@@ -887,7 +888,7 @@ void TForm_EdycjaTabeli::refreshRow(int r)
     }
     if (QTableWidgetItem *item = m_table->item(r, kValueColumn)) {
         item->setText(displayText(r));
-        item->setToolTip(row.kind == RowKind::Memo ? row.value : QString());
+        item->setToolTip(row.kind == RowKind::Memo ? htmlHint(row.value) : QString());
     }
 }
 

@@ -10,15 +10,16 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
-#include "documents/report/TextLayout.h"
 #include "data/TaxIds.h"
 #include "masterdata/ClientList.h"
 #include "masterdata/MasterTables.h"
-#include "documents/ui/TForm_Drukuj.h"
+#include "masterdata/ListPrintouts.h"
+#include "documents/ui/PrintoutWindow.h"
 #include "ui/lists/ListPrinting.h"
 #include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TableGrid.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
+#include "notifications/MailHandOver.h"
 #include "ui/WindowPlacement.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/ColumnChooser.h"
@@ -32,7 +33,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,7 +58,6 @@ using masterlist::themed;
 TForm_Klienci::TForm_Klienci(QWidget *parent)
     : ListDialog(parent, QStringLiteral("Form_Klienci"), QStringLiteral("Klienci"), QSize(900, 520),
                  placementSection())
-    , m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     createActions();
     createLayout();
@@ -206,6 +205,8 @@ void TForm_Klienci::setUpGrid()
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmKlienci", {aDodaj, aUsun, aEdytuj, aKolumny});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Klienci::onSortRequested);
+    connect(m_grid, &ListGrid::fetchFailed, this,
+            [](const QString &message) { masterlist::report("UK.OTK.405", fb::Error(fb::ErrorKind::Other, message)); });
 }
 
 bool TForm_Klienci::setFilterField(const QString &field)
@@ -302,6 +303,7 @@ void TForm_Klienci::ensureDataset()
     m_dataset = std::make_unique<fb::Dataset>(tr);
     m_dataset->setObjectName(QStringLiteral("sqlKlienci"));
     m_dataset->setUpdateTable(schema::table::KLIENCI);
+    m_dataset->setFetchBlock(fb::Dataset::kGridBlock);
     m_dataset->setBeforePostHandler([this](fb::Dataset &ds) { warnOnPesel(ds); });
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Klienci::updateActions);
@@ -492,16 +494,32 @@ void TForm_Klienci::onEMail()
 {
     if (!aEMail->isEnabled() || !m_dataset || !m_dataset->isOpen())
         return;
-    const QString address = m_dataset->value(QStringLiteral("EMAIL")).toString().trimmed();
-    if (address.isEmpty())
+    MailMessage message;
+    message.to = m_dataset->value(QStringLiteral("EMAIL")).toString().trimmed();
+    if (message.to.isEmpty())
         return;
-    // The address is the link's whole path: a "?" or "#" in it is escaped,
-    // so the stored text cannot add headers or a body to the message.
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address, QUrl::DecodedMode);
-    if (m_urlOpener)
-        m_urlOpener(url);
+    // The notifications' hand-over: the stored text reaches the mail program
+    // only as one checked address, never as more recipients or headers.
+    MailHandOver handOver(m_mailOpener);
+    QString text;
+    switch (handOver.open(message)) {
+    case MailHandOver::Result::Opened:
+        return;
+    case MailHandOver::Result::BadAddress:
+        text = QStringLiteral("Adres e-mail klienta jest nieprawidłowy:\n%1\n\n"
+                              "Wpisz w polu „Email” jeden adres, np. jan.kowalski@example.com.")
+                   .arg(message.to);
+        break;
+    case MailHandOver::Result::NoMailProgram:
+        text = MailHandOver::noMailProgramText();
+        break;
+    case MailHandOver::Result::Failed:
+        text = QStringLiteral("Nie można otworzyć programu pocztowego:\n") + handOver.error();
+        break;
+    }
+    if (TDM::exists())
+        TDM::instance().ReportError(QStringLiteral("UK.aEME.530"), handOver.error());
+    Prompts::instance().warn(appTitle(), text);
 }
 
 // --- printing -----------------------------------------------------------------------
@@ -510,28 +528,17 @@ void TForm_Klienci::onPrint()
 {
     if (!aDrukuj->isEnabled())
         return;
-    masterlist::printList(m_grid, m_dataset.get(),
-                          [this](const report::ReportSources &s) { TForm_Drukuj::instance(this).Open(QStringLiteral("Klienci.fr3"), s); },
-                          QStringLiteral("frxKlienci"),
-                          [this](const QString &name) { return printVariable(name); }, "UK.aDrukuj");
+    masterlist::printList(this, m_grid, m_dataset.get(), openPrintout,
+                          PrintoutId::Clients,
+                          masterlist::clientsPrintValues(typedFilters()), "UK.aDrukuj");
 }
 
-// Variables are markup: what was typed into a filter box is escaped.
-QString TForm_Klienci::printVariable(const QString &name) const
+QList<masterlist::TypedFilter> TForm_Klienci::typedFilters() const
 {
-    if (name == QLatin1String("OBIEKT.NAZWA"))
-        return masterlist::propertyNameVariable(mainWindow());
-    if (name == QLatin1String("FILTR")) {
-        QString text;
-        for (const QLineEdit *edit : {m_nameEdit, m_addressEdit, m_fieldEdit}) {
-            const QString typed = edit->text().trimmed();
-            if (!typed.isEmpty())
-                text += QStringLiteral("    %1: '%2' \r\n")
-                            .arg(edit->placeholderText(), report::markupFromText(typed));
-        }
-        return text.isEmpty() ? text : QStringLiteral("<b>Filtr</b>: \r\n") + text;
-    }
-    return QString();
+    QList<masterlist::TypedFilter> boxes;
+    for (const QLineEdit *edit : {m_nameEdit, m_addressEdit, m_fieldEdit})
+        boxes.append({edit->placeholderText(), edit->text()});
+    return boxes;
 }
 
 } // namespace hv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/ClientList.h"
+#include "masterdata/ListPrintouts.h"
 #include "ui/lists/ListDialog.h"
 #include "ui/Choosers.h"
 #include "core/schema/Schema.h"
@@ -69,11 +70,11 @@ public:
     // The select of the last load, as lines.
     QStringList listSql() const;
 
-    // Report variables of the list printout ("OBIEKT.NAZWA", "FILTR"; others empty).
-    QString printVariable(const QString &name) const;
+    // The search boxes as the printout's "FILTR" names them.
+    QList<masterlist::TypedFilter> typedFilters() const;
 
-    // Tests replace the desktop's "open this address".
-    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
+    // Tests name another mail opener than xdg-email.
+    void setMailOpener(const QString &program) { m_mailOpener = program; }
 
     fb::Dataset *dataset() const { return m_dataset.get(); }
     QCheckBox *filterCheck() const { return m_filterCheck; }
@@ -134,7 +135,7 @@ private:
     QString m_filterCaption = QStringLiteral("Kontakt");
     int m_maxRabat = 50;
     ChosenClient m_chosen;
-    std::function<bool(const QUrl &)> m_urlOpener;
+    QString m_mailOpener = QStringLiteral("xdg-email");
 };
 
 } // namespace hv

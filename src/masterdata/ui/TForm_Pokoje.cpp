@@ -12,7 +12,8 @@
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
 #include "masterdata/MasterTables.h"
-#include "documents/ui/TForm_Drukuj.h"
+#include "masterdata/ListPrintouts.h"
+#include "documents/ui/PrintoutWindow.h"
 #include "ui/lists/ListPrinting.h"
 #include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
@@ -231,20 +232,9 @@ void TForm_Pokoje::onPrint()
 {
     if (!aDrukuj->isEnabled())
         return;
-    masterlist::printList(m_grid, m_rooms.get(),
-                          [this](const report::ReportSources &s) { TForm_Drukuj::instance(this).Open(QStringLiteral("Pokoje.fr3"), s); },
-                          QStringLiteral("frxPokoje"),
-                          [this](const QString &name) { return printVariable(name); }, "UP.aDrukuj");
-}
-
-// "AKTYWNY" is asked per printed row: the printout moves the list's row.
-QString TForm_Pokoje::printVariable(const QString &name) const
-{
-    if (name == QLatin1String("OBIEKT.NAZWA"))
-        return masterlist::propertyNameVariable(mainWindow());
-    if (name == QLatin1String("AKTYWNY"))
-        return currentIsActive() ? QStringLiteral("Tak") : QString();
-    return QString();
+    masterlist::printList(this, m_grid, m_rooms.get(), openPrintout,
+                          PrintoutId::Rooms,
+                          masterlist::roomsPrintValues([this] { return currentIsActive(); }), "UP.aDrukuj");
 }
 
 // --- actions -------------------------------------------------------------------

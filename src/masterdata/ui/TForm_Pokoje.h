@@ -43,9 +43,6 @@ public:
     fb::Dataset *standards() const { return m_standards.get(); }
 
     void updateActions() override;
-    // Report variables of the list printout ("OBIEKT.NAZWA", "AKTYWNY" of the
-    // row being printed; others empty).
-    QString printVariable(const QString &name) const;
 
 protected:
     void closeLists() override;

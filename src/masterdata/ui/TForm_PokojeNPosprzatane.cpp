@@ -9,7 +9,8 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
-#include "documents/ui/TForm_Drukuj.h"
+#include "masterdata/ListPrintouts.h"
+#include "documents/ui/PrintoutWindow.h"
 #include "ui/lists/ListPrinting.h"
 #include "ui/lists/MasterListKit.h"
 #include "ui/MainFrame.h"
@@ -33,19 +34,6 @@ namespace {
 using masterlist::report;
 
 } // namespace
-
-QString TForm_PokojeNPosprzatane::filterText(bool notCleanedOnly, bool activeOnly)
-{
-    QString text;
-    if (notCleanedOnly)
-        text += QStringLiteral(", nieposprzątane");
-    if (activeOnly)
-        text += QStringLiteral(", aktywne");
-    text.remove(0, 1);
-    if (text.isEmpty())
-        return QString();
-    return QStringLiteral("<b>Filtr</b>: \r\n    Pokoje") + text + QStringLiteral("\r\n");
-}
 
 TForm_PokojeNPosprzatane::TForm_PokojeNPosprzatane(QWidget *parent)
     : QDialog(parent)
@@ -238,19 +226,10 @@ bool TForm_PokojeNPosprzatane::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_PokojeNPosprzatane::print()
 {
-    masterlist::printList(m_grid, m_dataset.get(),
-                          [this](const report::ReportSources &s) { TForm_Drukuj::instance(this).Open(QStringLiteral("PokojeNP.fr3"), s); },
-                          QStringLiteral("frxPokojeNP"),
-                          [this](const QString &name) { return printVariable(name); }, "PNP.aDrukuj");
-}
-
-QString TForm_PokojeNPosprzatane::printVariable(const QString &name) const
-{
-    if (name == QLatin1String("OBIEKT.NAZWA"))
-        return masterlist::propertyNameVariable(MainFrame::of(parent()));
-    if (name == QLatin1String("FILTR"))
-        return filterText(m_notCleaned->isChecked(), m_active->isChecked());
-    return QString();
+    masterlist::printList(this, m_grid, m_dataset.get(), openPrintout,
+                          PrintoutId::RoomsToClean,
+                          masterlist::roomsToCleanPrintValues(m_notCleaned->isChecked(), m_active->isChecked()),
+                          "PNP.aDrukuj");
 }
 
 } // namespace hv

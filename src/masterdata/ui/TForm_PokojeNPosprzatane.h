@@ -21,9 +21,6 @@ class TForm_PokojeNPosprzatane : public QDialog, public SingleInstance<TForm_Pok
     Q_OBJECT
 
 public:
-    // "FILTR" of the printout: empty with both buttons released.
-    static QString filterText(bool notCleanedOnly, bool activeOnly);
-
     explicit TForm_PokojeNPosprzatane(QWidget *parent = nullptr);
     ~TForm_PokojeNPosprzatane() override;
 
@@ -43,8 +40,6 @@ public:
     void toggleCurrent();
     // "Drukuj...": the listed rooms through the print window.
     void print();
-    // Report variables of the printout ("OBIEKT.NAZWA", "FILTR"; others empty).
-    QString printVariable(const QString &name) const;
 
     ListGrid *grid() const { return m_grid; }
     fb::Dataset *dataset() const { return m_dataset.get(); }

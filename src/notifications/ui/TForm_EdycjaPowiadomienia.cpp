@@ -110,11 +110,18 @@ TForm_EdycjaPowiadomienia::TForm_EdycjaPowiadomienia(QWidget *parent)
         QDialog::reject();
     });
 
+    // What the guest gets is plain text: the editor says so where it is written.
+    m_plainTextNote = new QLabel(plainTextNote(), this);
+    m_plainTextNote->setObjectName(QStringLiteral("UwagaTekst"));
+    m_plainTextNote->setWordWrap(true);
+    m_plainTextNote->setTextFormat(Qt::PlainText);
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_editBar);
     layout->addWidget(m_formatBar);
     layout->addWidget(m_body, 1);
+    layout->addWidget(m_plainTextNote);
     layout->addWidget(buttons);
     setTabOrder(m_subject, m_body);
     setTabOrder(m_body, m_ok);
@@ -236,7 +243,7 @@ void TForm_EdycjaPowiadomienia::buildFormatBar()
 
     QAction *picture = addTool(m_formatBar, QStringLiteral("actObrazek"), QStringLiteral("Obrazek"),
                                QKeySequence(QStringLiteral("Ctrl+Shift+O")));
-    picture->setToolTip(QStringLiteral("Wstaw obrazek (Ctrl+Shift+O)"));
+    picture->setToolTip(QStringLiteral("Wstaw obrazek (Ctrl+Shift+O) - obrazki nie są wysyłane w wiadomości"));
     connect(picture, &QAction::triggered, this, &TForm_EdycjaPowiadomienia::insertPicture);
     QAction *bullets = addTool(m_formatBar, QStringLiteral("actWypunktowanie"), QStringLiteral("• Lista"),
                                QKeySequence(QStringLiteral("Ctrl+Shift+L")), true);
@@ -409,6 +416,12 @@ void TForm_EdycjaPowiadomienia::setUnderline(bool on)
     QTextCharFormat f;
     f.setFontUnderline(on);
     mergeFormat(f);
+}
+
+QString TForm_EdycjaPowiadomienia::plainTextNote()
+{
+    return QStringLiteral("Wiadomość trafia do programu pocztowego jako zwykły tekst: obrazki nie są wysyłane, "
+                          "a łącze zapisuje się jako jego tekst z adresem w nawiasie.");
 }
 
 void TForm_EdycjaPowiadomienia::insertPicture()

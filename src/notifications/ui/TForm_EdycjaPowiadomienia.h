@@ -11,6 +11,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTextCharFormat;
+class QLabel;
 class QTextEdit;
 class QToolBar;
 
@@ -36,6 +37,9 @@ public:
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *subjectEdit() const { return m_subject; }
     QTextEdit *body() const { return m_body; }
+    // Under the body: the message goes out as plain text (no pictures, links with their addresses).
+    QLabel *plainTextNoteLabel() const { return m_plainTextNote; }
+    static QString plainTextNote();
     QToolBar *editBar() const { return m_editBar; }
     QToolBar *formatBar() const { return m_formatBar; }
     QMenu *fieldMenu() const { return m_fieldMenu; }
@@ -87,6 +91,7 @@ private:
     QLineEdit *m_name = nullptr;
     QLineEdit *m_subject = nullptr;
     QTextEdit *m_body = nullptr;
+    QLabel *m_plainTextNote = nullptr;
     QToolBar *m_editBar = nullptr;
     QToolBar *m_formatBar = nullptr;
     QMenu *m_fieldMenu = nullptr;

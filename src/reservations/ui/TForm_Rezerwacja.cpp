@@ -15,6 +15,7 @@
 #include "ui/AskToSave.h"
 #include "ui/BalloonHint.h"
 #include "ui/Choosers.h"
+#include "ui/WaitCursor.h"
 #include "ui/grid/HeaderWidth.h"
 #include "ui/grid/TabOutDelegate.h"
 
@@ -80,13 +81,89 @@ bool sessionReady()
 template <typename F>
 bool TForm_Rezerwacja::guarded(const char *tag, F work)
 {
+    // Nothing may be posted into a transaction that is gone: the edit goes
+    // into a new one first.
+    if (m_edit && m_edit->needsRepost() && !restoreLostEdit())
+        return false;
     try {
         work();
         return true;
     } catch (const std::exception &e) {
+        if (connectionGone()) {
+            if (TDM::exists())
+                TDM::instance().log().write(QString::fromLatin1(tag), errorMessage(e));
+            tellConnectionLost(QString());
+            return false;
+        }
         report(tag, e);
         return false;
     }
+}
+
+bool TForm_Rezerwacja::connectionGone() const
+{
+    const Session *s = Session::instance();
+    return (m_edit && m_edit->needsRepost()) || (s && s->isLost());
+}
+
+void TForm_Rezerwacja::tellConnectionLost(const QString &failure)
+{
+    if (m_saving)
+        m_lastSaveLost = true;
+    if (Session *s = Session::instance())
+        s->setLossTold();   // this message says it all; the main window adds none
+    QString text = failure.isEmpty() ? QStringLiteral("Utracono połączenie z bazą danych.")
+                                     : QStringLiteral("Nadal brak połączenia z bazą danych:\n\n%1").arg(failure);
+    text += QStringLiteral("\n\nRezerwacja nie została zapisana.");
+    if (!m_saving && failure.isEmpty())
+        text += QStringLiteral(" Ostatnia zmiana nie została wprowadzona.");
+    text += QStringLiteral("\n\nWpisane dane pozostają w tym oknie. Gdy połączenie wróci (program łączy się "
+                           "ponownie sam), naciśnij OK, aby je zapisać, albo Anuluj, aby z nich zrezygnować.");
+    Prompts::instance().beep(Prompts::Beep::Warning);
+    Prompts::instance().warn(appTitle(), text);
+}
+
+bool TForm_Rezerwacja::restoreLostEdit()
+{
+    Session *s = Session::instance();
+    if (!s || !s->canReconnect())
+        return false;
+    if (!s->isConnected()) {
+        // Whatever the user does in the editor is a request to connect now.
+        try {
+            WaitCursor wait;
+            s->reconnect(Session::kRetryConnectTimeoutSeconds);
+        } catch (const std::exception &e) {
+            if (TDM::exists())
+                TDM::instance().log().write(QStringLiteral("UR.PP.0"), errorMessage(e));
+            tellConnectionLost(errorMessage(e));
+            return false;
+        }
+    }
+    ReservationEdit::RepostResult result = ReservationEdit::RepostResult::Reposted;
+    try {
+        WaitCursor wait;
+        result = m_edit->repost();
+    } catch (const std::exception &e) {
+        if (connectionGone()) {
+            if (TDM::exists())
+                TDM::instance().log().write(QStringLiteral("UR.PP.1"), errorMessage(e));
+            tellConnectionLost(QString());
+        } else {
+            report("UR.PP.2", e);
+        }
+        return false;
+    }
+    if (result == ReservationEdit::RepostResult::BookingGone) {
+        Prompts::instance().warn(appTitle(),
+                                 QStringLiteral("Połączenie z bazą danych zostało przywrócone, ale rezerwacja nr %1 "
+                                                "została w międzyczasie usunięta na innym stanowisku.\n\n"
+                                                "Wprowadzonych zmian nie można zapisać.")
+                                     .arg(m_edit->bookingNumber()));
+        return false;
+    }
+    m_reposted = true;
+    return true;
 }
 
 TForm_Rezerwacja::TForm_Rezerwacja(QWidget *parent)
@@ -917,11 +994,14 @@ bool TForm_Rezerwacja::save()
     if (QWidget *editor = m_lines->indexWidget(m_lines->currentIndex()))
         emit m_lines->itemDelegate()->commitData(editor);
     m_lastSaveBusy = false;
+    m_lastSaveLost = false;
     const bool notify = m_email->isEnabled() && m_email->isChecked();
     const Money gross = m_edit->shownTotals().brutto;
     const Money prepayment = m_edit->shownTotals().prepayment;
     ReservationEdit::SaveOutcome out;
+    m_saving = true;
     const bool ok = guarded("UR.ZZ.498", [&] { out = m_edit->save(gross, prepayment); });
+    m_saving = false;
     if (!ok) {
         updateActions();
         return false;
@@ -934,6 +1014,12 @@ bool TForm_Rezerwacja::save()
         return false;
     }
     m_saved = true;
+    if (m_reposted) {
+        m_reposted = false;
+        Prompts::instance().inform(appTitle(), QStringLiteral("Połączenie z bazą danych zostało przywrócone.\n\n"
+                                                              "Rezerwacja nr %1 została zapisana.")
+                                                   .arg(m_edit->bookingNumber()));
+    }
     if (notify && TDM::instance().notifyHook) {
         if (const auto handOver = TDM::instance().notifyHook(m_notifyCode, m_edit->bookingId()))
             handOver();
@@ -951,7 +1037,8 @@ bool TForm_Rezerwacja::askToSaveOnClose()
     // Refused by the conflict check or failed: lost with the rollback. A
     // room another workstation is saving right now is only a moment's
     // wait, and the user was just told to try again: the window stays.
-    return closeAfterAskingToSave(appTitle(), [this] { return save() || !m_lastSaveBusy; });
+    // A lost connection keeps the typed values here for another "OK".
+    return closeAfterAskingToSave(appTitle(), [this] { return save() || !(m_lastSaveBusy || m_lastSaveLost); });
 }
 
 void TForm_Rezerwacja::closeEvent(QCloseEvent *event)
@@ -976,9 +1063,16 @@ void TForm_Rezerwacja::closeEditor()
     BalloonHint::instance().hide();
     m_model->setEdit(nullptr);
     if (m_edit) {
-        guarded("UR.FC.0", [&] { m_edit->close(); });
+        // Only a rollback: nothing to post again first.
+        try {
+            m_edit->close();
+        } catch (const std::exception &e) {
+            report("UR.FC.0", e);
+        }
         m_edit.reset();
     }
+    m_reposted = false;
+    m_lastSaveLost = false;
     m_notes.clear();
     m_notesEdit->clear();
     updateActions();

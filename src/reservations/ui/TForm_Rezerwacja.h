@@ -167,6 +167,11 @@ private:
     // Runs work, reporting a failure under tag; false when it failed.
     template <typename F>
     bool guarded(const char *tag, F work);
+    // The connection under the edit was lost: opens it again and posts the
+    // edit into a new transaction; false (the user told) when it cannot.
+    bool restoreLostEdit();
+    bool connectionGone() const;
+    void tellConnectionLost(const QString &message);
 
     std::unique_ptr<ReservationEdit> m_edit;
     ReservationLinesModel *m_model = nullptr;
@@ -187,6 +192,9 @@ private:
     bool m_updatingTotals = false;
     bool m_saved = false;
     bool m_lastSaveBusy = false;               // the last "OK" met a room another workstation was saving
+    bool m_lastSaveLost = false;               // the last "OK" met a lost connection: the typed values wait here
+    bool m_saving = false;
+    bool m_reposted = false;                   // the edit was posted again after a lost connection
     bool m_closing = false;
 };
 

@@ -11,9 +11,9 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "documents/report/ReportData.h"
-#include "documents/report/TemplateReader.h"
-#include "documents/report/TextLayout.h"
-#include "documents/ui/TForm_Drukuj.h"
+#include "documents/report/Printout.h"
+#include "documents/ui/PrintoutWindow.h"
+#include "statistics/StatsPrintout.h"
 #include "statistics/StatsTable.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/MainFrame.h"
@@ -365,36 +365,6 @@ void TForm_Statystyka::updateActions()
     aEksport->setEnabled(m_stats.has_value());
 }
 
-// Variables are markup: names from the database are escaped.
-QString TForm_Statystyka::printVariable(const QString &name) const
-{
-    if (!m_stats)
-        return {};
-    const statistics::Statistics &s = *m_stats;
-    if (name == QLatin1String("OBIEKT.NAZWA")) {
-        const MainFrame *main = MainFrame::of(parent());
-        QString text = main ? main->propertyData().name : QString();
-        text.replace(schema::param::LineSeparator, QStringLiteral(", "));   // one line above the table
-        return report::markupFromText(text);
-    }
-    if (name == QLatin1String("OKRES"))
-        return QStringLiteral("%1 – %2 (dni: %3)").arg(formatDate(s.from), formatDate(s.to)).arg(s.dayCount());
-    if (name == QLatin1String("PODZIAL"))
-        return statistics::headers(s.breakdown).value(0);
-    if (name == QLatin1String("WPLATY"))
-        return formatMoney(s.paymentsReceived);
-    if (name == QLatin1String("POZOSTALO"))
-        return formatMoney(s.owed);
-    if (name == QLatin1String("POZOSTALO.ILE"))
-        return QString::number(s.owingBookings);
-    if (name.startsWith(QLatin1String("RAZEM."))) {
-        const int column = statistics::fieldNames().indexOf(name.mid(6));
-        if (column >= 0)
-            return report::markupFromText(statistics::totalCells(s.total, statistics::TextStyle::Screen).value(column));
-    }
-    return {};
-}
-
 QHash<QString, QImage> TForm_Statystyka::printPictures() const
 {
     using statistics::Chart;
@@ -409,31 +379,23 @@ void TForm_Statystyka::print()
 {
     if (!m_stats)
         return;
-    QVector<QVariantList> rows;
-    for (const statistics::Row &row : m_stats->rows) {
-        QVariantList values;
-        for (const QString &cell : statistics::cells(row, statistics::TextStyle::Screen))
-            values << cell;
-        rows << values;
-    }
-    report::MemoryDataset dataset(statistics::fieldNames(), rows);
-    report::ReportSources sources;
-    sources.datasets.insert(QStringLiteral("frxStatystyka"), &dataset);
-    sources.variable = [this](const QString &name) { return printVariable(name); };
-    if (TDM::exists())
-        sources.log = [](const QString &line) { TDM::instance().ReportError(QStringLiteral("ST.DRUK.2"), line); };
-    try {
-        QHash<QString, QImage> pictures;
-        {
-            WaitCursor wait;
-            pictures = printPictures();
+    openPrintout(this, QStringLiteral("ST.DRUK.1"), [this] {
+        report::Printout printout(PrintoutId::Statistics);
+        QVector<QVariantList> rows;
+        for (const statistics::Row &row : m_stats->rows) {
+            QVariantList values;
+            for (const QString &cell : statistics::cells(row, statistics::TextStyle::Screen))
+                values << cell;
+            rows << values;
         }
-        TForm_Drukuj::instance(this).Open(QStringLiteral("Statystyka.hvr"), sources, pictures);
-    } catch (const report::TemplateError &e) {
-        reportError("ST.DRUK.1", e.message());
-    } catch (const std::exception &e) {
-        reportError("ST.DRUK.1", errorMessage(e));
-    }
+        printout.setDataset(QStringLiteral("frxStatystyka"), &printout.hold(std::make_unique<report::MemoryDataset>(
+                                                                 statistics::fieldNames(), rows)));
+        printout.setValues(statistics::printValues(*m_stats));
+        const QHash<QString, QImage> pictures = printPictures();
+        for (auto it = pictures.begin(); it != pictures.end(); ++it)
+            printout.setPicture(it.key(), it.value());
+        return printout;
+    });
 }
 
 void TForm_Statystyka::exportCsv()

@@ -78,8 +78,7 @@ public:
     QAction *exportAction() const { return aEksport; }
     QAction *reloadAction() const { return aPrzeladuj; }
 
-    // The report's values (tests).
-    QString printVariable(const QString &name) const;
+    // The printout's charts by the names its template draws them under.
     QHash<QString, QImage> printPictures() const;
 
     // Its size and state (maximised or not) in the settings file; it opens centred over its owner.

@@ -74,6 +74,7 @@ void ListGrid::setDataset(fb::Dataset *dataset)
         syncCurrentIndex();
     });
     connect(m_model, &fb::DatasetModel::currentRowChanged, this, [this] { onDatasetRowChanged(); });
+    connect(m_model, &fb::DatasetModel::fetchFailed, this, &ListGrid::fetchFailed);
     applyLayout();
     syncCurrentIndex();
 }
@@ -472,12 +473,42 @@ int ListGrid::findRow(const QString &text, int from, bool wrap) const
 {
     if (text.isEmpty() || !m_dataset || !m_dataset->isOpen())
         return -1;
-    const int rows = m_dataset->rowCount();
-    const int start = qBound(0, from, rows);
-    for (int r = start; r < rows; ++r) {
-        if (cellText(r, m_currentField).startsWith(text, Qt::CaseInsensitive))
+    const auto matches = [&](int r) { return cellText(r, m_currentField).startsWith(text, Qt::CaseInsensitive); };
+    const int start = qBound(0, from, m_dataset->rowCount());
+    for (int r = start; r < m_dataset->rowCount(); ++r) {
+        if (matches(r))
             return r;
     }
+    if (m_dataset->canFetchMore()) {
+        // Rows not read yet: a column shown as stored is searched by the
+        // database past the rows read; any other is read on block by block.
+        const GridColumn *c = findColumn(m_currentField);
+        const int f = c ? m_dataset->fieldIndex(c->field) : -1;
+        const fb::FieldType type = f >= 0 ? m_dataset->field(f).info.type : fb::FieldType::Other;
+        const bool asStored = c && !c->format && f >= 0 && m_dataset->field(f).kind == fb::FieldKind::Data
+                              && (type == fb::FieldType::String || type == fb::FieldType::Integer
+                                  || type == fb::FieldType::SmallInt || type == fb::FieldType::BigInt);
+        if (asStored) {
+            int row = -1;
+            try {
+                row = m_dataset->findStartingWith(c->field, text, m_dataset->rowCount());
+            } catch (const fb::Error &) {
+                return -1;   // a search that cannot be run finds nothing
+            }
+            if (row >= 0)
+                return matches(row) ? row : -1;
+        } else {
+            try {
+                for (int r = m_dataset->rowCount(); m_dataset->fetchTo(r); ++r) {
+                    if (matches(r))
+                        return r;
+                }
+            } catch (const fb::Error &) {
+                return -1;
+            }
+        }
+    }
+    const int rows = m_dataset->rowCount();
     if (wrap) {
         for (int r = 0; r < start && r < rows; ++r) {
             if (cellText(r, m_currentField).startsWith(text, Qt::CaseInsensitive))
@@ -503,6 +534,17 @@ bool ListGrid::findNext()
 
 void ListGrid::keyPressEvent(QKeyEvent *event)
 {
+    // The end of a list read in blocks is its last record, not the last one read.
+    if ((event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier))
+        && m_dataset && m_dataset->isOpen() && m_dataset->canFetchMore()) {
+        try {
+            m_dataset->last();
+        } catch (const fb::Error &) {
+            // Left where it was; the rows read so far stay.
+        }
+        event->accept();
+        return;
+    }
     if (m_incrementalSearch) {
         const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         int key = 0;

@@ -129,6 +129,8 @@ signals:
     // A click inside the square of an enabled check box.
     void checkBoxClicked(const QModelIndex &index, const QString &field);
     void currentFieldChanged(const QString &field);
+    // Reading the next block of a dataset read in blocks failed.
+    void fetchFailed(const QString &message);
     // Columns were moved, resized, shown or hidden.
     void columnsChanged();
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "documents/PrintVariables.h"
+#include "documents/Printouts.h"
+
 #include <QString>
 #include <functional>
 
@@ -8,24 +11,22 @@ class QWidget;
 namespace hv {
 
 namespace fb { class Dataset; }
-namespace report { struct ReportSources; }
+namespace report { class Printout; }
 class ListGrid;
-class MainFrame;
 
 namespace masterlist {
 
-// Prints a list window's rows through the print window: the grid is frozen
-// while the printout walks the dataset (offered to the template as
-// datasetName); afterwards the list is on its first row and then back on the
-// row that was current. A template that cannot be read is reported under tag.
-// openPrintWindow opens the print window on the sources with the caller's template.
-void printList(ListGrid *grid, fb::Dataset *dataset, const std::function<void(const report::ReportSources &)> &openPrintWindow,
-               const QString &datasetName, const std::function<QString(const QString &)> &variables,
-               const char *tag);
+// The print window's way in (openPrintout of documents/ui): handed over by the
+// list window, since the shared list floor sits below the print window.
+using PrintoutOpener = std::function<int(QWidget *caller, const QString &tag,
+                                         const std::function<report::Printout()> &make)>;
 
-// "OBIEKT.NAZWA" of the list printouts: the property's name as the main
-// window keeps it, each of its lines on a line of its own.
-QString propertyNameVariable(const MainFrame *mainWindow);
+// Prints a list window's rows as the printout `id` (its one dataset shows the
+// list's rows): the grid is frozen while the printout walks the dataset;
+// afterwards the list is on its first row and then back on the row that was
+// current. Failures are reported under tag.
+void printList(QWidget *window, ListGrid *grid, fb::Dataset *dataset, const PrintoutOpener &open, PrintoutId id,
+               print::Values values, const char *tag);
 
 } // namespace masterlist
 } // namespace hv

@@ -1,10 +1,12 @@
 #include "documents/report/PageSearch.h"
+#include "documents/report/PdfExport.h"
 #include "documents/report/ReportBuilder.h"
 #include "documents/report/TemplateReader.h"
 
 #include "data/Money.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -107,6 +109,12 @@ struct ListReport
     QStringList log;
 };
 
+// The clients' list is printed across the page: its e-mail addresses, phones and NIPs need the room.
+double pageWidth(const ListCase &c)
+{
+    return QByteArray(c.file) == "Klienci.hvr" ? 297 : 210;
+}
+
 // The column titles of a page in one framed row; returns their cells left to right.
 QVector<const PageItem *> columnTitles(const Page &page, const ListCase &c)
 {
@@ -126,7 +134,7 @@ QVector<const PageItem *> columnTitles(const Page &page, const ListCase &c)
         }
     }
     EXPECT_NEAR(cells.first()->rectMm.x(), 15, 0.01) << c.file;
-    EXPECT_NEAR(cells.last()->rectMm.right(), 195, 0.01) << c.file;
+    EXPECT_NEAR(cells.last()->rectMm.right(), pageWidth(c) - 15, 0.01) << c.file;
     return cells;
 }
 
@@ -139,7 +147,7 @@ TEST(ListTemplates, AFewRowsOnOnePage)
         ListReport list(c, 3);
         const PreparedReport r = list.build();
         ASSERT_EQ(r.pages.size(), 1);
-        EXPECT_EQ(r.pageMm, QSizeF(210, 297));
+        EXPECT_EQ(r.pageMm, pageWidth(c) == 297 ? QSizeF(297, 210) : QSizeF(210, 297));
         EXPECT_TRUE(list.log.isEmpty()) << list.log.join(u'\n').toStdString();
         const Page &p = r.pages[0];
 
@@ -154,7 +162,7 @@ TEST(ListTemplates, AFewRowsOnOnePage)
         const PageItem *date = textOn(p, QStringLiteral("Wydruk: 02-01-2026"));
         ASSERT_NE(date, nullptr);
         EXPECT_TRUE(date->align & Qt::AlignRight);
-        EXPECT_NEAR(date->rectMm.right(), 195, 0.01);
+        EXPECT_NEAR(date->rectMm.right(), pageWidth(c) - 15, 0.01);
 
         const auto titles = columnTitles(p, c);
         ASSERT_FALSE(titles.isEmpty());
@@ -176,7 +184,7 @@ TEST(ListTemplates, AFewRowsOnOnePage)
         const PageItem *pageNo = textOn(p, QStringLiteral("Strona 1/1"));
         ASSERT_NE(pageNo, nullptr);
         EXPECT_TRUE(pageNo->align & Qt::AlignRight);
-        EXPECT_LE(pageNo->rectMm.bottom(), 282.001);
+        EXPECT_LE(pageNo->rectMm.bottom(), r.pageMm.height() - 15 + 0.001);
         EXPECT_NE(textOn(p, QStringLiteral("Wydruk z programu Halvora 2 — 02-01-2026")), nullptr);
         EXPECT_EQ(linesOn(p).size(), 1) << "the line over the footer";
         EXPECT_FALSE(keepPicture(r, QStringLiteral("%1_strona1.png").arg(QString::fromUtf8(c.file).section(u'.', 0, 0)))
@@ -204,7 +212,7 @@ TEST(ListTemplates, ManyRowsRunOverPagesWithTitlesOnEach)
             EXPECT_EQ(textsOn(p, QStringLiteral("Wydruk: 02-01-2026")).size(), i == 0 ? 1 : 0);
             EXPECT_NE(textOn(p, QStringLiteral("Strona %1/%2").arg(i + 1).arg(r.pages.size())), nullptr);
             for (const PageItem &item : p.items) {
-                EXPECT_LE(item.rectMm.bottom(), 282.001);
+                EXPECT_LE(item.rectMm.bottom(), r.pageMm.height() - 15 + 0.001);
                 if (item.kind == ObjectKind::Text && item.rectMm.x() == 15 && !item.font.bold()
                     && item.rectMm.width() == titles[0]->rectMm.width()
                     && item.rectMm.top() > titles[0]->rectMm.top())
@@ -247,4 +255,63 @@ TEST(ListTemplates, MissingFieldsAndDatasetsPrintEmptyWithOneLogLine)
         EXPECT_EQ(none.log[0], QStringLiteral("Szablon %1: brak zbioru danych \"%2\"")
                                    .arg(QString::fromUtf8(c.file), QString::fromUtf8(c.dataset)));
     }
+}
+
+// Clients with the longest contact data a receptionist types: nothing runs
+// past its cell's edge or out of its bottom, a phone number and a NIP stay on
+// one line, an e-mail address too long for its column breaks after its
+// "@" or a dot and loses nothing.
+TEST(ListTemplates, ClientsCellsHoldLongAddressesNipsAndPhones)
+{
+    const QString longMail = QStringLiteral("malgorzata.brzeczyszczykiewicz@biuro-podrozy-zakopane.com.pl");
+    const QStringList phones{QStringLiteral("+48 600 123 456"), QStringLiteral("+48 (12) 345 67 89"),
+                             QStringLiteral("600123456")};
+    const QStringList nips{QStringLiteral("PL 526-000-11-22"), QStringLiteral("526-000-11-22"),
+                           QStringLiteral("5260001122")};
+    const QStringList mails{longMail, QStringLiteral("jan.kowalski@example.com"), QStringLiteral("x@y.pl")};
+    ListCase c = cases()[0];
+    c.row = [&](int i) {
+        return QVariantList{i, QStringLiteral("Brzęczyszczykiewicz-Kowalska Małgorzata"),
+                            QStringLiteral("ul. Długa 15/7, 00-001 Warszawa"), phones[i - 1], mails[i - 1], nips[i - 1],
+                            QString(), QString(), QVariant::fromValue(Money::fromInt(i == 1 ? 100 : 5)), QString()};
+    };
+    ListReport list(c, 3);
+    const PreparedReport r = list.build();
+    ASSERT_EQ(r.pages.size(), 1);
+    const Page &p = r.pages[0];
+    for (const PageItem &item : p.items) {
+        if (item.kind != ObjectKind::Text)
+            continue;
+        const double room = item.rectMm.width() - 2 * kTextPaddingMm;
+        for (const LaidLine &line : item.text.lines)
+            EXPECT_LE(line.widthMm, room + 1e-6) << "runs past its edge: " << item.text.plainText().toStdString();
+        EXPECT_LE(item.text.heightMm, item.rectMm.height() - 2 * kTextPaddingMm + 1e-6)
+            << "cut at the bottom: " << item.text.plainText().toStdString();
+    }
+    for (const QString &one : phones + nips)
+        EXPECT_NE(textOn(p, one), nullptr) << "on one line: " << one.toStdString();
+    const PageItem *mail = textStartingWith(p, QStringLiteral("malgorzata."));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_GT(mail->text.lines.size(), 1);
+    EXPECT_EQ(mail->text.plainText().remove(u'\n'), longMail) << "nothing lost";
+    for (const LaidLine &line : mail->text.lines.mid(0, mail->text.lines.size() - 1)) {
+        QString text;
+        for (const LaidRun &run : line.runs)
+            text += run.style.text;
+        EXPECT_TRUE(text.endsWith(u'@') || text.endsWith(u'.') || text.endsWith(u'-')) << text.toStdString();
+    }
+    EXPECT_NE(textOn(p, QStringLiteral("jan.kowalski@example.com")), nullptr) << "an ordinary address on one line";
+    EXPECT_NE(textOn(p, QStringLiteral("100,00%")), nullptr);
+    EXPECT_FALSE(keepPicture(r, QStringLiteral("Klienci_dlugie_dane.png")).isEmpty());
+
+    // What the PDF holds, read back by poppler.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("klienci.pdf"));
+    ASSERT_EQ(writePdf(r, pdf, {}, QStringLiteral("Lista klientów")), QString());
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) is needed";
+    for (const QString &whole : phones + nips + QStringList{QStringLiteral("jan.kowalski@example.com")})
+        EXPECT_TRUE(text.contains(whole)) << whole.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("brzeczyszczykiewicz@biuro-"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("podrozy-zakopane.com.pl"))) << text.toStdString();
 }

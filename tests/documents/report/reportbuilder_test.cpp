@@ -122,6 +122,22 @@ TEST(ReportBuilder, VariableMarkupPrintsBoldAndOnSeparateLines)
     EXPECT_NE(findText(p, QStringLiteral("<b>Kowal & Syn")), nullptr) << "a field prints literally";
 }
 
+// The document's name: fields from the datasets' current rows, variables
+// without their markup; no title gives none.
+TEST(ReportBuilder, TheTitleIsFilledInAsPlainText)
+{
+    QByteArray xml = listTemplate();
+    xml.replace("<report>", R"(<report title='Lista [rows."NAME"] &lt;[MIEJSCOWOSC]&gt;'>)");
+    Fixture f(3, xml);
+    f.rows.setPosition(1);
+    f.sources.variable = [](const QString &n) { return n == u"MIEJSCOWOSC" ? QStringLiteral("<b>Gdańsk</b>") : QString(); };
+    EXPECT_EQ(f.build().title, QStringLiteral("Lista Pozycja 2 <Gdańsk>"));
+    EXPECT_EQ(f.rows.position(), 1);
+
+    Fixture untitled(1);
+    EXPECT_EQ(untitled.build().title, QString());
+}
+
 TEST(ReportBuilder, DataBandGrowsWithWrappedText)
 {
     const QString longName = QStringLiteral("Nocleg w pokoju dwuosobowym z widokiem na morze i śniadaniem dla dwóch osób");
@@ -149,6 +165,67 @@ TEST(ReportBuilder, DataBandGrowsWithWrappedText)
     ASSERT_NE(cell, nullptr);
     EXPECT_DOUBLE_EQ(cell->rectMm.bottom(), grown->rectMm.bottom());
     EXPECT_DOUBLE_EQ(findText(p, QStringLiteral("2. Krótko"))->rectMm.top(), grown->rectMm.bottom());
+}
+
+// Nothing is cut at a box's edge: a word longer than its line breaks where it
+// allows (after "@", a dot, a hyphen; else between letters); a text that may
+// neither wrap nor grow is set smaller until it fits.
+TEST(ReportBuilder, NothingIsCutAtACellsEdge)
+{
+    const QByteArray xml = R"(<report>
+  <page width="148" height="210" margin-left="10" margin-top="10" margin-right="10" margin-bottom="10"/>
+  <band type="data" height="5" grows="yes" dataset="rows">
+    <text x="0" y="0" width="25" height="5" grows="yes">[rows."NAME"]</text>
+    <text x="25" y="0" width="35" height="5" wrap="no">[rows."NAME"]</text>
+    <text x="60" y="0" width="30" height="5">[rows."NAME"]</text>
+  </band>
+</report>)";
+    const QStringList values{QStringLiteral("anna.maria.kowalska@example.com"), QStringLiteral("Zażółćgęśląjaźńzażółćgęśląjaźń"),
+                             QStringLiteral("Wiśniewska-Brzęczyszczykiewicz"), QStringLiteral("Ala ma kota i psa i rybki")};
+    QVector<QVariantList> rows;
+    for (const QString &v : values)
+        rows.append({v});
+    Fixture f(0, xml);
+    f.rows = MemoryDataset({QStringLiteral("NAME")}, rows);
+    const PreparedReport r = f.build();
+    ASSERT_EQ(r.pages.size(), 1);
+    QVector<const PageItem *> wrapping, single, fixed;
+    for (const PageItem &item : r.pages[0].items) {
+        (item.rectMm.x() < 20 ? wrapping : item.rectMm.x() < 60 ? single : fixed) << &item;
+    }
+    ASSERT_EQ(wrapping.size(), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i].toStdString());
+        for (const PageItem *item : {wrapping[i], single[i], fixed[i]}) {
+            for (const LaidLine &line : item->text.lines)
+                EXPECT_LE(line.widthMm, item->rectMm.width() - 2 * kTextPaddingMm + 1e-6) << item->rectMm.x();
+            EXPECT_LE(item->text.heightMm, item->rectMm.height() - 2 * kTextPaddingMm + 1e-6) << item->rectMm.x();
+        }
+        // Broken words lose nothing; whole words still wrap at spaces.
+        EXPECT_EQ(wrapping[i]->text.plainText().replace(QStringLiteral("\n"), i == 3 ? QStringLiteral(" ") : QString()), values[i]);
+        EXPECT_EQ(wrapping[i]->font.pointSizeF(), 9) << "wrapping text keeps its size";
+        EXPECT_EQ(single[i]->text.lines.size(), 1);
+        EXPECT_EQ(single[i]->text.plainText(), values[i]);
+        EXPECT_LT(single[i]->font.pointSizeF(), 9) << "set smaller to fit its width";
+    }
+    const QStringList mailLines = wrapping[0]->text.plainText().split(u'\n');
+    ASSERT_GE(mailLines.size(), 2);
+    for (const QString &line : mailLines.mid(0, mailLines.size() - 1))
+        EXPECT_TRUE(line.endsWith(u'.') || line.endsWith(u'@')) << line.toStdString();
+    EXPECT_TRUE(wrapping[2]->text.plainText().startsWith(QStringLiteral("Wiśniewska-\n")));
+    EXPECT_TRUE(f.log.isEmpty()) << f.log.join(u'\n').toStdString();
+    // A short text in a fixed box keeps its size.
+    Fixture small(0, xml);
+    small.rows = MemoryDataset({QStringLiteral("NAME")}, {{QStringLiteral("Nowak")}});
+    for (const PageItem &item : small.build().pages.value(0).items)
+        EXPECT_EQ(item.font.pointSizeF(), 9);
+    // Half the size is as small as it gets: a box too small for its text is a
+    // fault of the template, written to the log once.
+    Fixture tooLong(0, xml);
+    tooLong.rows = MemoryDataset({QStringLiteral("NAME")}, {{QString(40, u'W')}, {QString(41, u'W')}});
+    tooLong.build();
+    EXPECT_EQ(tooLong.log, (QStringList{QStringLiteral("Szablon Lista.hvr, wiersz 5: tekst nie mieści się w polu (35 × 5 mm)"),
+                                        QStringLiteral("Szablon Lista.hvr, wiersz 6: tekst nie mieści się w polu (30 × 5 mm)")}));
 }
 
 TEST(ReportBuilder, PageBreaksRepeatHeadersAndCountPages)

@@ -1,0 +1,52 @@
+#include "invoicing/ksef/KsefCountries.h"
+
+#include <QStringList>
+
+namespace hv::invoicing::ksef {
+
+namespace {
+
+// The schema's list of countries, space-separated (a code is found with its trailing space).
+constexpr const char *kCountries =
+    "AD AE AF AG AI AL AM AN AO AQ AR AS AT AU AW AX AZ BA BB BD "
+    "BE BF BG BH BI BJ BL BM BN BO BQ BR BS BT BV BW BY BZ CA CC "
+    "CD CF CG CH CI CK CL CM CN CO CR CU CV CW CX CY CZ DE DJ DK "
+    "DM DO DZ EC EE EG EH ER ES ET FI FJ FK FM FO FR GA GB GD GE "
+    "GF GG GH GI GL GM GN GP GQ GR GS GT GU GW GY HK HM HN HR HT "
+    "HU ID IE IL IM IN IO IQ IR IS IT JE JM JO JP KE KG KH KI KM "
+    "KN KP KR KW KY KZ LA LB LC LI LK LR LS LT LU LV LY MA MC MD "
+    "ME MF MG MH MK ML MM MN MO MP MQ MR MS MT MU MV MW MX MY MZ "
+    "NA NC NE NF NG NI NL NO NP NR NU NZ OM PA PE PF PG PH PK PL "
+    "PM PN PR PS PT PW PY QA RE RO RS RU RW SA SB SC SD SE SG SH "
+    "SI SJ SK SL SM SN SO SR SS ST SV SX SY SZ TC TD TF TG TH TJ "
+    "TK TL TM TN TO TR TT TV TW TZ UA UG UM US UY UZ VA VC VE VG "
+    "VI VN VU WF WS XC XI XK XL YE YT ZA ZM ZW ";
+
+constexpr const char *kEuVatCountries = "AT BE BG CY CZ DK EE FI FR DE EL HR HU IE IT LV LT LU MT NL PL PT RO SK SI ES SE XI ";
+
+bool inList(const char *list, const QString &code)
+{
+    if (code.size() != 2 || code.at(0) < u'A' || code.at(0) > u'Z' || code.at(1) < u'A' || code.at(1) > u'Z')
+        return false;
+    return QLatin1String(list).contains(QString(code + u' '));
+}
+
+} // namespace
+
+bool isKsefCountry(const QString &code)
+{
+    return inList(kCountries, code);
+}
+
+QString euVatCountry(const QString &code)
+{
+    const QString c = code == QLatin1String("GR") ? QStringLiteral("EL") : code;
+    return inList(kEuVatCountries, c) ? c : QString();
+}
+
+QString addressCountry(const QString &code)
+{
+    return code == QLatin1String("EL") ? QStringLiteral("GR") : code;
+}
+
+} // namespace hv::invoicing::ksef
