@@ -10,9 +10,9 @@
 #include "connection/ui/TForm_WyborDB.h"
 #include "data/base/AppPaths.h"
 #include "data/base/SafeFileWrite.h"
-#include "core/BookingCheckIn.h"
+#include "reservations/BookingCheckIn.h"
 #include "core/FirstSteps.h"
-#include "core/Housekeeping.h"
+#include "masterdata/Housekeeping.h"
 #include "core/schema/Schema.h"
 #include "app/AppIcon.h"
 #include "app/FirstStepsPanel.h"
@@ -46,6 +46,7 @@
 #include "statistics/ui/TForm_Statystyka.h"
 #include "ui/WaitCursor.h"
 #include "ui/WidgetPrompts.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAction>
@@ -863,14 +864,8 @@ TForm_KopiaDB::AfterConnect unfinishedRestore(QWidget *mainWindow, Session &sess
 
 bool TForm_1HV2::Connect()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool cursorSet = true;
-    auto restoreCursor = [&cursorSet] {
-        if (cursorSet) {
-            QApplication::restoreOverrideCursor();
-            cursorSet = false;
-        }
-    };
+    WaitCursor wait;
+    auto restoreCursor = [&wait] { wait.release(); };
 
     setConnectionState(ConnectionState::Connecting);
     repaint();

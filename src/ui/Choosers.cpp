@@ -32,4 +32,28 @@ std::function<qint64(qint64)> &Choosers::booking()
     return f;
 }
 
+std::function<ChosenBooking(qint64, qint64, const QString &)> &Choosers::clientBooking()
+{
+    static std::function<ChosenBooking(qint64, qint64, const QString &)> f;
+    return f;
+}
+
+std::function<void(qint64, qint64, const QString &)> &Choosers::showBookings()
+{
+    static std::function<void(qint64, qint64, const QString &)> f;
+    return f;
+}
+
+std::function<void(qint64)> &Choosers::showClient()
+{
+    static std::function<void(qint64)> f;
+    return f;
+}
+
+std::function<void(const PaymentsOf &)> &Choosers::showPayments()
+{
+    static std::function<void(const PaymentsOf &)> f;
+    return f;
+}
+
 } // namespace hv

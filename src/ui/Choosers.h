@@ -16,6 +16,24 @@ struct ChosenClient
     QString email;
 };
 
+struct ChosenBooking
+{
+    qint64 id = 0;
+    QString number;         // "57/14.03.2025"
+    qint64 clientId = 0;
+    QString clientName;
+};
+
+// The payments of a client, or of one booking of theirs.
+struct PaymentsOf
+{
+    qint64 clientId = 0;
+    qint64 bookingId = 0;
+    QString clientName;
+    QString bookingNumber;
+    QString email;
+};
+
 class Choosers
 {
 public:
@@ -24,6 +42,13 @@ public:
     static std::function<ChosenClient(qint64 preselect)> &client(); // clients window
     static std::function<qint64(qint64 preselect)> &room();        // rooms window
     static std::function<qint64(qint64 preselect)> &booking();     // reservation list
+    // The reservation list choosing among a client's bookings (client 0: anyone's).
+    static std::function<ChosenBooking(qint64 preselect, qint64 client, const QString &clientName)> &clientBooking();
+
+    // The same windows opened for browsing from another feature's window.
+    static std::function<void(qint64 booking, qint64 client, const QString &clientName)> &showBookings();
+    static std::function<void(qint64 client)> &showClient();
+    static std::function<void(const PaymentsOf &of)> &showPayments();
 };
 
 } // namespace hv

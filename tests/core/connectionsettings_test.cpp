@@ -1,6 +1,6 @@
 #include "data/base/AppPaths.h"
 #include "core/ConnectionSettings.h"
-#include "core/Housekeeping.h"
+#include "masterdata/Housekeeping.h"
 #include "data/base/IniFile.h"
 #include "core/PropertyData.h"
 #include "core/SettingsParticipant.h"

@@ -3,7 +3,7 @@
 #include "invoicing/InvoiceDocuments.h"
 #include "invoicing/InvoiceReportValues.h"
 #include "invoicing/StayLines.h"
-#include "invoicing/TaxIds.h"
+#include "data/TaxIds.h"
 
 #include "data/Money.h"
 

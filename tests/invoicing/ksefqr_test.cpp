@@ -3,7 +3,7 @@
 #include "documents/report/QrImage.h"
 #include "invoicing/ksef/Fa3Builder.h"
 #include "invoicing/ksef/KsefLink.h"
-#include "invoicing/ksef/QrMatrix.h"
+#include "documents/report/QrMatrix.h"
 
 #include "support/KsefSchema.h"
 
@@ -14,6 +14,7 @@
 
 using namespace hv;
 using namespace hv::invoicing::ksef;
+using namespace hv::report;
 
 namespace {
 

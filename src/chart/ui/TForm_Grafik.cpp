@@ -7,9 +7,7 @@
 #include "chart/ui/ReservationMenu.h"
 #include "chart/ui/ReservationPopup.h"
 #include "chart/ui/TFunGDIPlus.h"
-#include "masterdata/ui/TForm_Klienci.h"
-#include "payments/ui/TForm_Wplaty.h"
-#include "reservations/ui/TForm_ListaRezerwacji.h"
+#include "ui/Choosers.h"
 #include "ui/MainFrame.h"
 
 #include <QAction>
@@ -21,18 +19,12 @@
 
 namespace hv {
 
-namespace {
-
-TForm_Grafik *g_instance = nullptr;
-
-} // namespace
-
 TForm_Grafik::TForm_Grafik(QWidget *parent)
     : QWidget(parent)
     , m_main(MainFrame::of(parent))
 {
     setObjectName(QStringLiteral("Form_Grafik"));
-    g_instance = this;
+    takeOverInstance();
 
     ChartRange *range = nullptr;
     ChartSettings *settings = nullptr;
@@ -86,10 +78,10 @@ TForm_Grafik::TForm_Grafik(QWidget *parent)
     connect(m_view, &ChartView::infoLinkActivated, this, &TForm_Grafik::openLink);
     connect(m_listTab, &ReservationListTab::reservationChosen, this, &TForm_Grafik::selectionChanged);
     connect(m_listTab, &ReservationListTab::paymentsRequested, this, [this](const PaymentsRequest &r) {
-        TForm_Wplaty *w = TForm_Wplaty::instance();
-        if (!w)
+        const auto &show = Choosers::showPayments();
+        if (!show)
             return;
-        w->execute(r.clientId, r.bookingId, r.clientName, r.bookingNumber, r.email);
+        show({r.clientId, r.bookingId, r.clientName, r.bookingNumber, r.email});
         // The payments changed the booking's paid amount and status.
         if (m_main)
             m_main->ReloadChart(false, r.bookingId);
@@ -115,13 +107,7 @@ TForm_Grafik::~TForm_Grafik()
 {
     if (m_main)
         m_main->setNewBookingRule({});
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_Grafik *TForm_Grafik::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 QMenu *TForm_Grafik::reservationMenu() const
@@ -231,12 +217,11 @@ void TForm_Grafik::openLink(const QString &link)
     m_view->popup()->hide();
     if (kind == QLatin1String("UID")) {
         const TRezerwa *rez = m_model->findReservation(0, id);
-        if (TForm_ListaRezerwacji *w = TForm_ListaRezerwacji::instance())
-            w->execute(TForm_ListaRezerwacji::BrowseMode, id, rez ? rez->clientId : 0,
-                       rez ? rez->clientName : QString());
+        if (const auto &show = Choosers::showBookings())
+            show(id, rez ? rez->clientId : 0, rez ? rez->clientName : QString());
     } else {
-        if (TForm_Klienci *w = TForm_Klienci::instance())
-            w->execute(TForm_Klienci::ListMode, id);
+        if (const auto &show = Choosers::showClient())
+            show(id);
     }
     if (m_main) {
         m_main->ReloadChart(false, 0);

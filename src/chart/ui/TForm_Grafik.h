@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SingleInstance.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -21,7 +23,7 @@ struct ChartSettings;
 // rezerwacji" (the same reservations as a list), shown in the main window's
 // chart host. It owns the chart model, reloads it when the main window asks,
 // and hands the user's selection to the main window's commands.
-class TForm_Grafik : public QWidget
+class TForm_Grafik : public QWidget, public SingleInstance<TForm_Grafik>
 {
     Q_OBJECT
 public:
@@ -35,7 +37,7 @@ public:
     ~TForm_Grafik() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Grafik *instance();
+    using SingleInstance::instance;
 
     ChartModel &model() { return *m_model; }
     ChartView *chartView() const { return m_view; }

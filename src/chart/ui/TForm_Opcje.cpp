@@ -30,8 +30,6 @@ namespace hv {
 
 namespace {
 
-TForm_Opcje *g_instance = nullptr;
-
 // Selected node: sky blue while the tree has the focus, light grey
 // otherwise; a disabled node in the grey text colour.
 class OptionsTreeDelegate : public QStyledItemDelegate
@@ -116,18 +114,12 @@ TForm_Opcje::TForm_Opcje(QWidget *parent)
         m_range = &mw->chartRange();
     }
     createLayout();
-    g_instance = this;
+    takeOverInstance();
 }
 
 TForm_Opcje::~TForm_Opcje()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_Opcje *TForm_Opcje::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 // --- building ------------------------------------------------------------------

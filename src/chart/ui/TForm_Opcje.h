@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartSettings.h"
+#include "ui/SingleInstance.h"
 
 #include <QDialog>
 #include <QHash>
@@ -24,7 +25,7 @@ class ChartRange;
 // path. It edits the chart's display settings and the days before and after
 // of the individual range; the main window writes them to the settings file
 // afterwards.
-class TForm_Opcje : public QDialog
+class TForm_Opcje : public QDialog, public SingleInstance<TForm_Opcje>
 {
     Q_OBJECT
 
@@ -41,7 +42,7 @@ public:
     ~TForm_Opcje() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Opcje *instance();
+    using SingleInstance::instance;
 
     // What the window edits (the main window's unless set here). Without
     // settings the window shows the defaults and "OK" writes only the range.

@@ -9,8 +9,6 @@ namespace hv {
 
 namespace {
 
-TFunGDIPlus *g_instance = nullptr;
-
 quint64 cacheKey(int index, const QSize &size)
 {
     return (quint64(quint32(index)) << 40) | (quint64(quint32(size.width()) & 0xFFFFF) << 20)
@@ -23,18 +21,12 @@ TFunGDIPlus::TFunGDIPlus(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("FunGDIPlus"));
-    g_instance = this;
+    takeOverInstance();
 }
 
 TFunGDIPlus::~TFunGDIPlus()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TFunGDIPlus *TFunGDIPlus::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 void TFunGDIPlus::setProgramFolder(const QString &folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SingleInstance.h"
+
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -15,7 +17,7 @@ namespace hv {
 // "<program folder>Images/ReservationNN.png" (NN = 00..23) and kept scaled for
 // the current cell size, so painting only copies a ready picture into place.
 // One instance for the program (created by main(), owned by the main window).
-class TFunGDIPlus : public QObject
+class TFunGDIPlus : public QObject, public SingleInstance<TFunGDIPlus>
 {
     Q_OBJECT
 public:
@@ -31,7 +33,7 @@ public:
     explicit TFunGDIPlus(QObject *parent = nullptr);
     ~TFunGDIPlus() override;
     // The program's instance (the last one created), nullptr before.
-    static TFunGDIPlus *instance();
+    using SingleInstance::instance;
 
     // Folder the "Images" subfolder is read from; empty (default) = the program folder.
     void setProgramFolder(const QString &folder);

@@ -8,6 +8,7 @@
 #include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "ui/MainFrame.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,8 +31,6 @@
 namespace hv {
 
 namespace {
-
-TForm_KopiaDB *g_instance = nullptr;
 
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
@@ -109,19 +108,12 @@ TForm_KopiaDB::TForm_KopiaDB(QWidget *parent)
     layout->addWidget(m_log, 1);
     layout->addLayout(buttons);
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
 }
 
 TForm_KopiaDB::~TForm_KopiaDB()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_KopiaDB *TForm_KopiaDB::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 void TForm_KopiaDB::prepare(const BackupTarget &target, const fb::ConnectParams &account, const QString &backupDir)
@@ -309,7 +301,7 @@ bool TForm_KopiaDB::run(const std::function<bool(DatabaseBackup &)> &job)
     m_running = true;
     m_zapisz->setEnabled(false);
     m_wczytaj->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
 
     // Lines come from the worker and are shown on this thread; the window
     // outlives the worker (it is waited for below).
@@ -336,7 +328,7 @@ bool TForm_KopiaDB::run(const std::function<bool(DatabaseBackup &)> &job)
 
     if (!ok)
         Prompts::instance().beep(Prompts::Beep::Standard);
-    QApplication::restoreOverrideCursor();
+    wait.release();
     m_zapisz->setEnabled(true);
     m_wczytaj->setEnabled(true);
     m_running = false;

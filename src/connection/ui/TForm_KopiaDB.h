@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/DatabaseBackup.h"
+#include "ui/SingleInstance.h"
 
 #include <QColor>
 #include <QDialog>
@@ -21,7 +22,7 @@ struct ConnectionSettings;
 // one, the service's lines filling a coloured log as they arrive. The work
 // runs on a thread of its own; until it ends the window keeps the wait
 // cursor, its buttons are disabled and it cannot be closed.
-class TForm_KopiaDB : public QDialog
+class TForm_KopiaDB : public QDialog, public SingleInstance<TForm_KopiaDB>
 {
     Q_OBJECT
 
@@ -59,7 +60,7 @@ public:
     ~TForm_KopiaDB() override;
 
     // The program's one instance (nullptr until created).
-    static TForm_KopiaDB *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally for the database of `settings`, the services
     // using "user_name" and "password" of the connection lines; the folder of

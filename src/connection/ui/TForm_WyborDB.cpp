@@ -33,8 +33,6 @@ namespace hv {
 
 namespace {
 
-TForm_WyborDB *g_instance = nullptr;
-
 constexpr int kLocal = 0;
 constexpr int kRemote = 1;
 
@@ -56,18 +54,12 @@ TForm_WyborDB::TForm_WyborDB(QWidget *parent)
     setWindowTitle(caption());
     setModal(true);
     createLayout();
-    g_instance = this;
+    takeOverInstance();
 }
 
 TForm_WyborDB::~TForm_WyborDB()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_WyborDB *TForm_WyborDB::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 void TForm_WyborDB::setConnectionLinesProvider(std::function<QStringList()> provider)

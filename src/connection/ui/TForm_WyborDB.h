@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/DatabaseChoice.h"
+#include "ui/SingleInstance.h"
 
 #include <QColor>
 #include <QDialog>
@@ -25,7 +26,7 @@ struct ConnectionSettings;
 // "Wybór Bazy Danych": a local database file or one on a server, chosen from
 // the recent lists of the settings file, the account kept in params.cd, and a
 // connection test before keeping the choice.
-class TForm_WyborDB : public QDialog
+class TForm_WyborDB : public QDialog, public SingleInstance<TForm_WyborDB>
 {
     Q_OBJECT
 
@@ -42,7 +43,7 @@ public:
     ~TForm_WyborDB() override;
 
     // The program's one instance (created at start-up).
-    static TForm_WyborDB *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally over settings (the "FB" section's values) and
     // ini (the recent lists); true when the choice was kept, settings and

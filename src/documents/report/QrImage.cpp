@@ -8,7 +8,7 @@ namespace {
 constexpr int kQuietModules = 4;
 }
 
-QImage qrImage(const invoicing::ksef::QrMatrix &matrix, int pixelsPerModule)
+QImage qrImage(const report::QrMatrix &matrix, int pixelsPerModule)
 {
     if (matrix.isNull() || pixelsPerModule < 1)
         return {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoicing/ksef/QrMatrix.h"
+#include "documents/report/QrMatrix.h"
 
 #include <QImage>
 
@@ -8,6 +8,6 @@ namespace hv {
 
 // A QR code as a black-on-white picture: every module a square of
 // pixelsPerModule pixels, with the quiet zone of four modules scanners need.
-QImage qrImage(const invoicing::ksef::QrMatrix &matrix, int pixelsPerModule);
+QImage qrImage(const report::QrMatrix &matrix, int pixelsPerModule);
 
 } // namespace hv

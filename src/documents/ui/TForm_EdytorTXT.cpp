@@ -20,8 +20,6 @@ namespace hv {
 
 namespace {
 
-QPointer<TForm_EdytorTXT> g_instance;
-
 // Leading and trailing blanks and line breaks only; tabs inside stay.
 QString trimmedText(const QString &text)
 {
@@ -91,21 +89,19 @@ TForm_EdytorTXT::TForm_EdytorTXT(QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_edit->document(), &QTextDocument::contentsChange, this, &TForm_EdytorTXT::onContentsChange);
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
 }
 
 TForm_EdytorTXT::~TForm_EdytorTXT()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
 }
 
 TForm_EdytorTXT *TForm_EdytorTXT::instance()
 {
-    if (!g_instance)
+    if (!SingleInstance::instance())
         new TForm_EdytorTXT(MainFrame::find());
-    return g_instance;
+    return SingleInstance::instance();
 }
 
 QRect TForm_EdytorTXT::placement(const QRect &screenCell, const QRect &workArea)

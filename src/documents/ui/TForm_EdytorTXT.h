@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SingleInstance.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <functional>
@@ -15,7 +17,7 @@ namespace hv {
 // grid cell. It does not block the caller: the result comes through the
 // completion callback, called whenever the window closes ("OK" accepts;
 // "Anuluj", Esc or losing the focus by a click elsewhere do not).
-class TForm_EdytorTXT : public QFrame
+class TForm_EdytorTXT : public QFrame, public SingleInstance<TForm_EdytorTXT>
 {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "invoicing/ksef/Fa3Builder.h"
 
-#include "invoicing/TaxIds.h"
+#include "data/TaxIds.h"
 #include "invoicing/ksef/GrossAmounts.h"
 #include "invoicing/ksef/KsefCountries.h"
 

@@ -10,11 +10,12 @@
 #include "invoicing/InvoiceDocuments.h"
 #include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceNumbering.h"
-#include "invoicing/TaxIds.h"
+#include "data/TaxIds.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "ui/Choosers.h"
 #include "ui/ChosenValueEdit.h"
+#include "ui/WaitCursor.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/CellPainter.h"
@@ -41,8 +42,6 @@
 namespace hv {
 
 namespace {
-
-TForm_Faktury *g_instance = nullptr;
 
 using masterlist::report;
 
@@ -122,21 +121,14 @@ TForm_Faktury::TForm_Faktury(QWidget *parent)
     m_dates->setMonthTicksFilter(false);
 
     takeSettingsSlot(SettingsSlot::InvoiceList);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     updateActions();
 }
 
 TForm_Faktury::~TForm_Faktury()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     m_grid->setDataset(nullptr);
-}
-
-TForm_Faktury *TForm_Faktury::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------
@@ -370,7 +362,7 @@ void TForm_Faktury::reloadList()
 
 void TForm_Faktury::loadList(qint64 locateId)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         ensureDataset();
         invoicing::InvoiceFilter filter;
@@ -403,7 +395,7 @@ void TForm_Faktury::loadList(qint64 locateId)
         } catch (const std::exception &) {
         }
     }
-    QApplication::restoreOverrideCursor();
+    wait.release();
     updateActions();
 }
 
@@ -545,13 +537,13 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
 {
     const qint64 previous = m_dataset && m_dataset->isOpen() ? m_dataset->currentId() : 0;
     qint64 id = 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         ensureDataset();
         // The number, the row, the pro-forma's link and its lines: all or nothing.
         id = invoicing::createDocument(m_dataset->transaction(), data);
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        wait.release();
         reportShown("UF.DFP.275",
                     data.proformaId != 0 ? QStringLiteral("Nie utworzono faktury z proformy.\n")
                                          : QStringLiteral("Nie utworzono dokumentu.\n"),
@@ -560,7 +552,7 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
         m_grid->setFocus(Qt::OtherFocusReason);
         return 0;
     }
-    QApplication::restoreOverrideCursor();
+    wait.release();
 
     loadList(id);
     if (!m_dataset->isOpen() || m_dataset->currentId() != id) {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "invoicing/InvoiceTypes.h"
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
+#include "ui/SingleInstance.h"
 
 #include <QColor>
 #include <memory>
@@ -22,7 +23,7 @@ class TForm_FakturyEdycja;
 // made here (the number drawn as they are stored), edited and printed through
 // the invoice editor, and deleted once their lines are gone. The list's row is
 // the header the editor edits in place.
-class TForm_Faktury : public ListDialog
+class TForm_Faktury : public ListDialog, public SingleInstance<TForm_Faktury>
 {
     Q_OBJECT
 public:
@@ -34,7 +35,7 @@ public:
     ~TForm_Faktury() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Faktury *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally; a client given (not 0) narrows the list to it.
     void execute(qint64 clientId = 0, const QString &clientName = QString());

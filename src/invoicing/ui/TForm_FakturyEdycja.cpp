@@ -14,7 +14,7 @@
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/InvoiceReportValues.h"
 #include "invoicing/ui/TForm_ZobowNFaktur.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "ui/WaitCursor.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/GridColumn.h"

@@ -6,6 +6,7 @@
 #include "data/Session.h"
 #include "invoicing/StayLines.h"
 #include "ui/grid/CheckBoxPainter.h"
+#include "ui/WaitCursor.h"
 #include "ui/grid/HeaderWidth.h"
 
 #include <QApplication>
@@ -175,7 +176,7 @@ void TForm_ZobowNFaktur::reload()
         return;
     m_list->clear();
     m_stays.clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         const invoicing::LineTemplates templates = invoicing::LineTemplates::read(TDM::instance());
         m_stays = invoicing::uninvoicedStays(requireSession().transaction(), m_clientId, templates);
@@ -185,7 +186,7 @@ void TForm_ZobowNFaktur::reload()
     }
     for (const invoicing::UninvoicedStay &stay : std::as_const(m_stays))
         m_list->append(stay.line);
-    QApplication::restoreOverrideCursor();
+    wait.release();
     fillGrid();
 }
 

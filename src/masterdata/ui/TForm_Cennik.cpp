@@ -33,8 +33,6 @@ namespace hv {
 
 namespace {
 
-TForm_Cennik *g_instance = nullptr;
-
 void report(const char *tag, const std::exception &e, bool show = false)
 {
     if (TDM::exists())
@@ -80,21 +78,19 @@ TForm_Cennik::TForm_Cennik(QWidget *parent)
     setWindowTitle(QStringLiteral("Cennik"));
     setModal(true);
     createLayout();
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
 }
 
 TForm_Cennik::~TForm_Cennik()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
 }
 
 TForm_Cennik *TForm_Cennik::instance()
 {
-    if (!g_instance)
+    if (!SingleInstance::instance())
         new TForm_Cennik(QApplication::activeWindow());
-    return g_instance;
+    return SingleInstance::instance();
 }
 
 bool TForm_Cennik::UsunCennikSezonu(qint64 seasonId)

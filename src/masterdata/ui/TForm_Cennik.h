@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/PriceList.h"
+#include "ui/SingleInstance.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,7 +20,7 @@ namespace fb { class Dataset; }
 // The price-list window (table CENNIK): for every standard (rows) and season
 // (columns) the price of a place or room and the price of an extra bed, on
 // two pages, saved all at once.
-class TForm_Cennik : public QDialog
+class TForm_Cennik : public QDialog, public SingleInstance<TForm_Cennik>
 {
     Q_OBJECT
 

@@ -40,8 +40,6 @@ namespace hv {
 
 namespace {
 
-QPointer<TForm_EdycjaTabeli> g_instance;
-
 constexpr int kRowHeight = 22;
 constexpr int kButtonPanel = 33;
 constexpr int kCaptionColumn = 0;
@@ -575,8 +573,7 @@ TForm_EdycjaTabeli::TForm_EdycjaTabeli(QWidget *parent)
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { updateSelectionColours(); });
     updateSelectionColours();
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
 }
 
 TForm_EdycjaTabeli::~TForm_EdycjaTabeli()
@@ -584,15 +581,14 @@ TForm_EdycjaTabeli::~TForm_EdycjaTabeli()
     // The children go after this body: a focused button among them moves the
     // focus as it goes, and the grid whose colours follow the focus is gone by then.
     disconnect(m_focusWatch);
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
 }
 
 TForm_EdycjaTabeli *TForm_EdycjaTabeli::instance()
 {
-    if (!g_instance)
+    if (!SingleInstance::instance())
         new TForm_EdycjaTabeli(MainFrame::find());
-    return g_instance;
+    return SingleInstance::instance();
 }
 
 const QStringList &TForm_EdycjaTabeli::fieldTypeNames()

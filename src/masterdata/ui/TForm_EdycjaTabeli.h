@@ -2,6 +2,7 @@
 
 #include "masterdata/RecordRowKind.h"
 #include "ui/grid/ListGrid.h"
+#include "ui/SingleInstance.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -23,7 +24,7 @@ class ColorChooser;
 //
 // Row kinds: see RowKind; fields of other types are plain text rows named
 // by their type (e.g. "ftLargeint").
-class TForm_EdycjaTabeli : public QDialog
+class TForm_EdycjaTabeli : public QDialog, public SingleInstance<TForm_EdycjaTabeli>
 {
     Q_OBJECT
 public:

@@ -10,12 +10,13 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
-#include "invoicing/TaxIds.h"
+#include "data/TaxIds.h"
 #include "masterdata/ClientList.h"
 #include "masterdata/MasterTables.h"
 #include "masterdata/ListPrintouts.h"
-#include "masterdata/ui/ListPrinting.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "documents/ui/PrintoutWindow.h"
+#include "ui/lists/ListPrinting.h"
+#include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TableGrid.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "notifications/MailHandOver.h"
@@ -48,8 +49,6 @@ namespace hv {
 
 namespace {
 
-TForm_Klienci *g_instance = nullptr;
-
 namespace col = schema::col;
 
 using masterlist::themed;
@@ -79,26 +78,22 @@ TForm_Klienci::TForm_Klienci(QWidget *parent)
                 self->readParameters();
         });
     }
-    g_instance = this;
+    takeOverInstance();
     Choosers::client() = [this](qint64 preselect) {
         execute(ChooseMode, preselect);
         return m_chosen;
     };
+    Choosers::showClient() = [this](qint64 client) { execute(ListMode, client); };
     updateActions();
 }
 
 TForm_Klienci::~TForm_Klienci()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::client() = nullptr;
+        Choosers::showClient() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_Klienci *TForm_Klienci::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------
@@ -533,7 +528,8 @@ void TForm_Klienci::onPrint()
 {
     if (!aDrukuj->isEnabled())
         return;
-    masterlist::printList(this, m_grid, m_dataset.get(), PrintoutId::Clients,
+    masterlist::printList(this, m_grid, m_dataset.get(), openPrintout,
+                          PrintoutId::Clients,
                           masterlist::clientsPrintValues(typedFilters()), "UK.aDrukuj");
 }
 

@@ -2,9 +2,10 @@
 
 #include "masterdata/ClientList.h"
 #include "masterdata/ListPrintouts.h"
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
 #include "ui/Choosers.h"
 #include "core/schema/Schema.h"
+#include "ui/SingleInstance.h"
 
 #include <QList>
 #include <QTimer>
@@ -27,7 +28,7 @@ namespace fb { class Dataset; }
 // The clients register and the client chooser of the whole program (table
 // KLIENCI): a list narrowed by three filter boxes, sorted from its header,
 // edited through the generic record editor.
-class TForm_Klienci : public ListDialog
+class TForm_Klienci : public ListDialog, public SingleInstance<TForm_Klienci>
 {
     Q_OBJECT
 
@@ -42,7 +43,7 @@ public:
     ~TForm_Klienci() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Klienci *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally on the client clientId (0: none) and returns
     // the chosen client's ID, 0 when none was chosen.

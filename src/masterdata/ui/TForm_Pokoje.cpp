@@ -13,8 +13,9 @@
 #include "masterdata/MasterListQueries.h"
 #include "masterdata/MasterTables.h"
 #include "masterdata/ListPrintouts.h"
-#include "masterdata/ui/ListPrinting.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "documents/ui/PrintoutWindow.h"
+#include "ui/lists/ListPrinting.h"
+#include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "masterdata/ui/TableGrid.h"
@@ -39,8 +40,6 @@ namespace hv {
 
 namespace {
 
-TForm_Pokoje *g_instance = nullptr;
-
 using masterlist::report;
 
 } // namespace
@@ -53,24 +52,17 @@ TForm_Pokoje::TForm_Pokoje(QWidget *parent)
     createLayout();
     finishBuilding();
     takeSettingsSlot(SettingsSlot::Rooms);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     Choosers::room() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
     updateActions();
 }
 
 TForm_Pokoje::~TForm_Pokoje()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::room() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_Pokoje *TForm_Pokoje::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------
@@ -240,7 +232,8 @@ void TForm_Pokoje::onPrint()
 {
     if (!aDrukuj->isEnabled())
         return;
-    masterlist::printList(this, m_grid, m_rooms.get(), PrintoutId::Rooms,
+    masterlist::printList(this, m_grid, m_rooms.get(), openPrintout,
+                          PrintoutId::Rooms,
                           masterlist::roomsPrintValues([this] { return currentIsActive(); }), "UP.aDrukuj");
 }
 
@@ -259,11 +252,27 @@ void TForm_Pokoje::choose()
 
 void TForm_Pokoje::onAdd()
 {
-    updateActions();
-    if (!aDodaj->isEnabled())
-        return;
-    m_grid->setFocus(Qt::OtherFocusReason);
-    try {
+    addRecord(recordSteps());
+}
+
+void TForm_Pokoje::onEdit()
+{
+    editRecord(recordSteps());
+}
+
+void TForm_Pokoje::onDelete()
+{
+    deleteRecord(recordSteps());
+}
+
+ListDialog::RecordSteps TForm_Pokoje::recordSteps()
+{
+    RecordSteps steps;
+    steps.dataset = m_rooms.get();
+    steps.addTag = "UP.aDE.135";
+    steps.editTag = "UP.aEE.151";
+    steps.deleteTag = "UP.aUE.126";
+    steps.appendRow = [this] {
         // The new room starts as a copy of the current one's kind.
         QVariant standard = qint64(0), places = 0, extraBeds = 0;
         if (!m_rooms->isEmpty()) {
@@ -280,60 +289,19 @@ void TForm_Pokoje::onAdd()
         m_rooms->setValue(schema::col::KOLEJ, count + 1);
         m_rooms->setValue(schema::col::AKTYWNY, QStringLiteral("T"));
         m_rooms->setValue(schema::col::POSPRZATANY, QStringLiteral("T"));
-    } catch (const std::exception &e) {
-        if (m_rooms->isEditing())
-            m_rooms->cancel();
-        report("UP.aDE.135", e);
-        updateActions();
-        return;
-    }
-    editCurrent();
-}
-
-void TForm_Pokoje::onEdit()
-{
-    updateActions();
-    if (!aEdytuj->isEnabled())
-        return;
-    try {
-        m_rooms->edit();
-    } catch (const std::exception &e) {
-        report("UP.aEE.151", e);
-        return;
-    }
-    editCurrent();
-}
-
-void TForm_Pokoje::editCurrent()
-{
-    if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
-        editor->execute(QStringLiteral("Edycja pokoju"), *m_grid);
-    if (m_rooms->isEditing())
-        m_rooms->cancel();
+    };
+    steps.runEditor = [this] {
+        if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
+            editor->execute(QStringLiteral("Edycja pokoju"), *m_grid);
+    };
     // A standard added from the editor's chooser must show its name.
-    TDM::instance().ReopenAndLocate(*m_standards);
-    TDM::instance().ReopenAndLocate(*m_rooms, m_rooms->currentId());
-    updateActions();
-}
-
-void TForm_Pokoje::onDelete()
-{
-    updateActions();
-    if (!aUsun->isEnabled())
-        return;
-    const qint64 id = m_rooms->currentId();
-    try {
-        UnitOfWork unit(m_rooms->transaction());
+    steps.afterEditor = [this] { TDM::instance().ReopenAndLocate(*m_standards); };
+    steps.removeRow = [this](qint64) {
         // Positions close up in the same transaction as the delete.
-        const bool done = TDM::instance().DeleteRecord(*m_rooms, schema::table::POKOJE, schema::col::NUMER, false)
-                          && TDM::instance().RenumberOrder(schema::table::POKOJE);
-        if (done)
-            unit.commit();
-    } catch (const std::exception &e) {
-        report("UP.aUE.126", e);
-    }
-    TDM::instance().ReopenAndLocate(*m_rooms, id);
-    updateActions();
+        return TDM::instance().DeleteRecord(*m_rooms, schema::table::POKOJE, schema::col::NUMER, false)
+               && TDM::instance().RenumberOrder(schema::table::POKOJE);
+    };
+    return steps;
 }
 
 void TForm_Pokoje::onMove(int step)

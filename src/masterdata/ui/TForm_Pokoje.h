@@ -1,6 +1,7 @@
 #pragma once
 
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
+#include "ui/SingleInstance.h"
 
 #include <memory>
 
@@ -13,7 +14,7 @@ namespace fb { class Dataset; }
 // The rooms window (table POKOJE): the rooms in their chart order, edited
 // through the generic record editor, moved up and down, and chosen by the
 // reservation windows (only rooms in use can be chosen).
-class TForm_Pokoje : public ListDialog
+class TForm_Pokoje : public ListDialog, public SingleInstance<TForm_Pokoje>
 {
     Q_OBJECT
 
@@ -26,7 +27,7 @@ public:
     ~TForm_Pokoje() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Pokoje *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally on the room roomId (0: none); returns the
     // chosen room's ID in choose mode, 0 when none was chosen (always 0 in
@@ -58,7 +59,7 @@ private:
     void openLists(qint64 locateId);
     void onMove(int step);
     void onPriceList();
-    void editCurrent();
+    RecordSteps recordSteps();
     bool currentIsActive() const;
     void onPrint();
 

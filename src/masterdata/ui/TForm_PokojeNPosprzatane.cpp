@@ -10,8 +10,9 @@
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
 #include "masterdata/ListPrintouts.h"
-#include "masterdata/ui/ListPrinting.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "documents/ui/PrintoutWindow.h"
+#include "ui/lists/ListPrinting.h"
+#include "ui/lists/MasterListKit.h"
 #include "ui/MainFrame.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/CheckBoxPainter.h"
@@ -29,8 +30,6 @@
 namespace hv {
 
 namespace {
-
-TForm_PokojeNPosprzatane *g_instance = nullptr;
 
 using masterlist::report;
 
@@ -114,20 +113,13 @@ TForm_PokojeNPosprzatane::TForm_PokojeNPosprzatane(QWidget *parent)
     });
     m_grid->installEventFilter(this);
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
 }
 
 TForm_PokojeNPosprzatane::~TForm_PokojeNPosprzatane()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     m_grid->setDataset(nullptr);
-}
-
-TForm_PokojeNPosprzatane *TForm_PokojeNPosprzatane::instance()
-{
-    return g_instance;
 }
 
 void TForm_PokojeNPosprzatane::execute()
@@ -189,7 +181,7 @@ void TForm_PokojeNPosprzatane::reload()
         if (id != 0)
             m_dataset->locate(id);
     } catch (const std::exception &e) {
-        report("PNP.OTPNP.118", e);
+        masterlist::report("PNP.OTPNP.118", e);
     }
 }
 
@@ -215,7 +207,7 @@ void TForm_PokojeNPosprzatane::toggleCurrent()
         }
         unit.commit();
     } catch (const std::exception &e) {
-        report("UU.UPP.135", e);
+        masterlist::report("UU.UPP.135", e);
     }
 }
 
@@ -234,7 +226,8 @@ bool TForm_PokojeNPosprzatane::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_PokojeNPosprzatane::print()
 {
-    masterlist::printList(this, m_grid, m_dataset.get(), PrintoutId::RoomsToClean,
+    masterlist::printList(this, m_grid, m_dataset.get(), openPrintout,
+                          PrintoutId::RoomsToClean,
                           masterlist::roomsToCleanPrintValues(m_notCleaned->isChecked(), m_active->isChecked()),
                           "PNP.aDrukuj");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SingleInstance.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <memory>
@@ -14,7 +16,7 @@ class ListGrid;
 
 // The housekeeping view: the rooms still to be cleaned (optionally only
 // those in use), each with a tick box that marks it cleaned at once.
-class TForm_PokojeNPosprzatane : public QDialog
+class TForm_PokojeNPosprzatane : public QDialog, public SingleInstance<TForm_PokojeNPosprzatane>
 {
     Q_OBJECT
 
@@ -23,7 +25,7 @@ public:
     ~TForm_PokojeNPosprzatane() override;
 
     // The program's one instance (created at start-up).
-    static TForm_PokojeNPosprzatane *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally with both filter buttons pressed.
     void execute();

@@ -12,7 +12,7 @@
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
 #include "masterdata/PriceListRows.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/SeasonCalendarView.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
@@ -34,8 +34,6 @@
 namespace hv {
 
 namespace {
-
-TForm_Sezony *g_instance = nullptr;
 
 using masterlist::report;
 using masterlist::themed;
@@ -63,22 +61,15 @@ TForm_Sezony::TForm_Sezony(QWidget *parent)
     masterlist::placeByColumns(this, m_grid);
     if (MainFrame *mw = mainWindow())
         mw->settingsRegistry().set(SettingsSlot::Seasons, this);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     updateActions();
 }
 
 TForm_Sezony::~TForm_Sezony()
 {
     masterlist::releaseSettingsSlot(mainWindow(), SettingsSlot::Seasons, this);
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     m_grid->setDataset(nullptr);
-}
-
-TForm_Sezony *TForm_Sezony::instance()
-{
-    return g_instance;
 }
 
 MainFrame *TForm_Sezony::mainWindow() const

@@ -2,6 +2,7 @@
 
 #include "core/SettingsParticipant.h"
 #include "masterdata/SeasonCalendar.h"
+#include "ui/SingleInstance.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -23,7 +24,7 @@ class MainFrame;
 // seasons ("Grafik") and the list of seasons ("Lista"), edited through the
 // generic record editor. Season 1 is the base season: it covers every day no
 // other season covers, keeps its dates and cannot be deleted.
-class TForm_Sezony : public QDialog, public SettingsParticipant
+class TForm_Sezony : public QDialog, public SettingsParticipant, public SingleInstance<TForm_Sezony>
 {
     Q_OBJECT
 
@@ -38,7 +39,7 @@ public:
     ~TForm_Sezony() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Sezony *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally; returns when it is closed.
     void execute();

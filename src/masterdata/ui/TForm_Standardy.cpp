@@ -12,7 +12,7 @@
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
 #include "masterdata/MasterTables.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "masterdata/ui/TableGrid.h"
@@ -37,8 +37,6 @@ namespace hv {
 
 namespace {
 
-TForm_Standardy *g_instance = nullptr;
-
 
 using masterlist::report;
 
@@ -62,24 +60,17 @@ TForm_Standardy::TForm_Standardy(QWidget *parent)
     createLayout();
     finishBuilding();
     takeSettingsSlot(SettingsSlot::Standards);
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     Choosers::standard() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
     updateActions();
 }
 
 TForm_Standardy::~TForm_Standardy()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::standard() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_Standardy *TForm_Standardy::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------
@@ -240,11 +231,27 @@ void TForm_Standardy::choose()
 
 void TForm_Standardy::onAdd()
 {
-    updateActions();
-    if (!aDodaj->isEnabled())
-        return;
-    m_grid->setFocus(Qt::OtherFocusReason);
-    try {
+    addRecord(recordSteps());
+}
+
+void TForm_Standardy::onEdit()
+{
+    editRecord(recordSteps());
+}
+
+void TForm_Standardy::onDelete()
+{
+    deleteRecord(recordSteps());
+}
+
+ListDialog::RecordSteps TForm_Standardy::recordSteps()
+{
+    RecordSteps steps;
+    steps.dataset = m_standards.get();
+    steps.addTag = "UStd.aDE.95";
+    steps.editTag = "UStd.aEE.109";
+    steps.deleteTag = "UStd.aUE.123";
+    steps.appendRow = [this] {
         // The new standard takes the current one's VAT rate and price basis.
         QVariant rate = qint64(0);
         QString basis = QStringLiteral("O");
@@ -259,64 +266,22 @@ void TForm_Standardy::onAdd()
         m_standards->setValue(schema::col::STAWKIVAT_ID, rate);
         m_standards->setValue(schema::col::KOLEJ, count + 1);
         m_standards->setValue(schema::col::CENAZA, basis);
-    } catch (const std::exception &e) {
-        if (m_standards->isEditing())
-            m_standards->cancel();
-        report("UStd.aDE.95", e);
-        updateActions();
-        return;
-    }
-    editCurrent();
-}
-
-void TForm_Standardy::onEdit()
-{
-    updateActions();
-    if (!aEdytuj->isEnabled())
-        return;
-    try {
-        m_standards->edit();
-    } catch (const std::exception &e) {
-        report("UStd.aEE.109", e);
-        return;
-    }
-    editCurrent();
-}
-
-void TForm_Standardy::editCurrent()
-{
-    if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
-        editor->execute(QStringLiteral("Edycja standardu pokojów"), *m_grid);
-    if (m_standards->isEditing())
-        m_standards->cancel();
+    };
+    steps.runEditor = [this] {
+        if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
+            editor->execute(QStringLiteral("Edycja standardu pokojów"), *m_grid);
+    };
     // A rate added from the editor's chooser must show its text.
-    TDM::instance().ReopenAndLocate(*m_vatRates);
-    TDM::instance().ReopenAndLocate(*m_standards, m_standards->currentId());
-    updateActions();
-}
-
-void TForm_Standardy::onDelete()
-{
-    updateActions();
-    if (!aUsun->isEnabled())
-        return;
-    const qint64 id = m_standards->currentId();
-    try {
-        UnitOfWork unit(m_standards->transaction());
+    steps.afterEditor = [this] { TDM::instance().ReopenAndLocate(*m_vatRates); };
+    steps.removeRow = [this](qint64 id) {
         // The price rows, the standard and the closed-up positions go
         // together or not at all: a "No" or a room using the standard brings
         // the price rows back.
-        const bool done = TForm_Cennik::UsunCennikStandardu(id)
-                          && TDM::instance().DeleteRecord(*m_standards, schema::table::STANDARDY, schema::col::NAZWA,
-                                                          false)
-                          && TDM::instance().RenumberOrder(schema::table::STANDARDY);
-        if (done)
-            unit.commit();
-    } catch (const std::exception &e) {
-        report("UStd.aUE.123", e);
-    }
-    TDM::instance().ReopenAndLocate(*m_standards, id);
-    updateActions();
+        return TForm_Cennik::UsunCennikStandardu(id)
+               && TDM::instance().DeleteRecord(*m_standards, schema::table::STANDARDY, schema::col::NAZWA, false)
+               && TDM::instance().RenumberOrder(schema::table::STANDARDY);
+    };
+    return steps;
 }
 
 void TForm_Standardy::onMove(int step)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
+#include "ui/SingleInstance.h"
 
 #include <memory>
 
@@ -13,7 +14,7 @@ namespace fb { class Dataset; }
 // The room standards window (table STANDARDY): the price basis and VAT rate
 // of each class of rooms, in the order of the price list; edited through the
 // generic record editor and chosen from it for a room's standard.
-class TForm_Standardy : public ListDialog
+class TForm_Standardy : public ListDialog, public SingleInstance<TForm_Standardy>
 {
     Q_OBJECT
 
@@ -28,7 +29,7 @@ public:
     ~TForm_Standardy() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Standardy *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally on the standard standardId (0: none); in
     // choose mode returns the chosen standard's ID, 0 when none was chosen.
@@ -58,7 +59,7 @@ private:
     void openLists(qint64 locateId);
     void onMove(int step);
     void onPriceList();
-    void editCurrent();
+    RecordSteps recordSteps();
 
     std::unique_ptr<fb::Dataset> m_vatRates;    // sqlStawkiVAT, the lookup list of the rate's text
     std::unique_ptr<fb::Dataset> m_standards;   // sqlStandardy

@@ -10,7 +10,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "masterdata/MasterListQueries.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 #include "masterdata/ui/TableGrid.h"
 #include "ui/Choosers.h"
@@ -24,8 +24,6 @@
 namespace hv {
 
 namespace {
-
-TForm_StawkiVAT *g_instance = nullptr;
 
 using masterlist::report;
 
@@ -63,24 +61,17 @@ TForm_StawkiVAT::TForm_StawkiVAT(QWidget *parent)
     createShortcuts(nullptr, aWybierz);
     createContextMenu("pmStawkiVAT", {aDodaj, aUsun, aEdytuj});
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     Choosers::vatRate() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
     updateActions();
 }
 
 TForm_StawkiVAT::~TForm_StawkiVAT()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::vatRate() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_StawkiVAT *TForm_StawkiVAT::instance()
-{
-    return g_instance;
 }
 
 // --- opening and closing -------------------------------------------------------
@@ -150,46 +141,30 @@ void TForm_StawkiVAT::choose()
 
 void TForm_StawkiVAT::onAdd()
 {
-    updateActions();
-    if (!aDodaj->isEnabled())
-        return;
-    m_grid->setFocus(Qt::OtherFocusReason);
-    try {
-        m_rates->append();
-        m_rates->setValue(schema::col::STAWKA, QVariant::fromValue(Money()));
-        m_rates->setValue(schema::col::ZWOL, QStringLiteral("N"));
-    } catch (const std::exception &e) {
-        if (m_rates->isEditing())
-            m_rates->cancel();
-        report("USVAT.aDE.86", e);
-        updateActions();
-        return;
-    }
-    editCurrent();
+    addRecord(recordSteps());
 }
 
 void TForm_StawkiVAT::onEdit()
 {
-    updateActions();
-    if (!aEdytuj->isEnabled())
-        return;
-    try {
-        m_rates->edit();
-    } catch (const std::exception &e) {
-        report("USVAT.aEE.99", e);
-        return;
-    }
-    editCurrent();
+    editRecord(recordSteps());
 }
 
-void TForm_StawkiVAT::editCurrent()
+ListDialog::RecordSteps TForm_StawkiVAT::recordSteps()
 {
-    if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
-        editor->execute(QStringLiteral("Edycja stawki VAT"), *m_grid);
-    if (m_rates->isEditing())
-        m_rates->cancel();
-    TDM::instance().ReopenAndLocate(*m_rates, m_rates->currentId());
-    updateActions();
+    RecordSteps steps;
+    steps.dataset = m_rates.get();
+    steps.addTag = "USVAT.aDE.86";
+    steps.editTag = "USVAT.aEE.99";
+    steps.appendRow = [this] {
+        m_rates->append();
+        m_rates->setValue(schema::col::STAWKA, QVariant::fromValue(Money()));
+        m_rates->setValue(schema::col::ZWOL, QStringLiteral("N"));
+    };
+    steps.runEditor = [this] {
+        if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
+            editor->execute(QStringLiteral("Edycja stawki VAT"), *m_grid);
+    };
+    return steps;
 }
 
 void TForm_StawkiVAT::onDelete()

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "masterdata/MasterTables.h"
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
+#include "ui/SingleInstance.h"
 
 #include <QStringList>
 #include <memory>
@@ -15,7 +16,7 @@ namespace fb { class Dataset; }
 // The VAT rates window (table STAWKIVAT), from the highest rate to the
 // lowest; edited through the generic record editor and chosen from it for a
 // standard's rate.
-class TForm_StawkiVAT : public ListDialog
+class TForm_StawkiVAT : public ListDialog, public SingleInstance<TForm_StawkiVAT>
 {
     Q_OBJECT
 
@@ -31,7 +32,7 @@ public:
     ~TForm_StawkiVAT() override;
 
     // The program's one instance (created at start-up).
-    static TForm_StawkiVAT *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally on the rate rateId (0: none); in choose mode
     // returns the chosen rate's ID, 0 when none was chosen.
@@ -56,7 +57,7 @@ protected:
 
 private:
     void ensureDataset();
-    void editCurrent();
+    RecordSteps recordSteps();
 
     std::unique_ptr<fb::Dataset> m_rates;   // sqlStawkiVAT
 

@@ -8,12 +8,12 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "payments/Settlement.h"
 #include "payments/ui/TForm_WplatyEdycja.h"
-#include "reservations/ui/TForm_ListaRezerwacji.h"
 #include "ui/Choosers.h"
 #include "ui/ChosenValueEdit.h"
+#include "ui/WaitCursor.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/grid/CellFormat.h"
 #include "ui/grid/GridColumn.h"
@@ -43,8 +43,6 @@
 namespace hv {
 
 namespace {
-
-TForm_Wplaty *g_instance = nullptr;
 
 const QString kNumberField = QStringLiteral("_NrRezerwacji");
 const QString kSymbol = QStringLiteral("WPLA");
@@ -85,21 +83,18 @@ TForm_Wplaty::TForm_Wplaty(QWidget *parent)
     m_dates->setRequiredWhen([this] { return m_clientId == 0 && m_bookingId == 0; });
 
     takeSettingsSlot(SettingsSlot::Payments);
-    if (!g_instance)
-        g_instance = this;
+    if (claimInstance())
+        Choosers::showPayments() = [this](const PaymentsOf &of) {
+            execute(of.clientId, of.bookingId, of.clientName, of.bookingNumber, of.email);
+        };
     updateActions();
 }
 
 TForm_Wplaty::~TForm_Wplaty()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (releaseInstance())
+        Choosers::showPayments() = nullptr;
     m_grid->setDataset(nullptr);
-}
-
-TForm_Wplaty *TForm_Wplaty::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------
@@ -275,7 +270,7 @@ void TForm_Wplaty::reloadList()
 
 void TForm_Wplaty::loadList(qint64 locateId)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         ensureDataset();
         fb::Dataset::AfterScrollBlocker guard(*m_dataset);
@@ -297,7 +292,7 @@ void TForm_Wplaty::loadList(qint64 locateId)
         } catch (const std::exception &) {
         }
     }
-    QApplication::restoreOverrideCursor();
+    wait.release();
     refreshSummary();
     updateActions();
 }
@@ -380,13 +375,13 @@ void TForm_Wplaty::onClientButton()
 
 void TForm_Wplaty::onBookingButton()
 {
-    TForm_ListaRezerwacji *list = TForm_ListaRezerwacji::instance();
-    if (!list)
+    const auto &chooser = Choosers::clientBooking();
+    if (!chooser)
         return;
-    const qint64 id = list->execute(TForm_ListaRezerwacji::ChooseMode, m_bookingId, m_clientId, m_clientEdit->text());
+    const ChosenBooking c = chooser(m_bookingId, m_clientId, m_clientEdit->text());
+    const qint64 id = c.id;
     if (id == 0 || id == m_bookingId)
         return;
-    const TForm_ListaRezerwacji::Chosen &c = list->chosen();
     if (c.clientId != m_clientId) {
         m_clientId = c.clientId;
         m_email.clear();
@@ -498,11 +493,9 @@ void TForm_Wplaty::onDelete()
         return;
     qint64 booking = 0;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         booking = payments::deletePayment(requireSession().transaction(), id);
-        QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         auto *fe = dynamic_cast<const fb::Error *>(&e);
         report(fe && fe->isLockConflict() ? "UW.AUW.576" : "UW.aUE.168", e);
         if (fe && fe->isLockConflict())

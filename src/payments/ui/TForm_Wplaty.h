@@ -1,6 +1,7 @@
 #pragma once
 
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
+#include "ui/SingleInstance.h"
 
 #include <QPoint>
 #include <memory>
@@ -23,7 +24,7 @@ class TForm_WplatyEdycja;
 // "Wpłaty": the payments register, narrowed by client, booking and dates, with
 // the chosen booking's summary under the list. Every change of a payment
 // settles its booking in the same unit of work.
-class TForm_Wplaty : public ListDialog
+class TForm_Wplaty : public ListDialog, public SingleInstance<TForm_Wplaty>
 {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
     ~TForm_Wplaty() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Wplaty *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally; a client or booking given (not 0) is fixed.
     void execute(qint64 clientId, qint64 bookingId, const QString &clientName, const QString &bookingNumber,

@@ -8,6 +8,7 @@
 #include "data/fb/FbError.h"
 #include "ui/AskToSave.h"
 #include "ui/Choosers.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -275,11 +276,9 @@ bool TForm_WplatyEdycja::save()
     p.amount = amount();
     p.note = m_note->text().trimmed();
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         payments::savePayment(requireSession().transaction(), p);
-        QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         auto *fe = dynamic_cast<const fb::Error *>(&e);
         // A lost race is the settlement's failure; the payment went with it.
         TDM::instance().ReportError(fe && fe->isLockConflict() ? QStringLiteral("UW.AUW.576") : QStringLiteral("UWE.ZD.136"),

@@ -14,8 +14,6 @@ namespace hv {
 
 namespace {
 
-TForm_Kalkulator *g_instance = nullptr;
-
 enum Column { ColSezon, ColCena, ColCenaZa, ColDni, ColOsob, ColIlosc, ColNetto, ColumnCount };
 
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
@@ -91,19 +89,12 @@ TForm_Kalkulator::TForm_Kalkulator(QWidget *parent)
     layout->addWidget(m_table, 1);
     layout->addWidget(m_panel);
 
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
 }
 
 TForm_Kalkulator::~TForm_Kalkulator()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_Kalkulator *TForm_Kalkulator::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 Money TForm_Kalkulator::Compute(qint64 roomId, const QDate &arrival, const QDate &departure, int persons,

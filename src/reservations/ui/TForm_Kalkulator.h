@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "reservations/StayPricing.h"
+#include "ui/SingleInstance.h"
 
 #include <QDate>
 #include <QDialog>
@@ -28,7 +29,7 @@ namespace fb { class Transaction; }
 // With the window the caller stores the total only when confirmed is true
 // (the user pressed "Aktualizuj cenę"); closing the window confirms nothing.
 // A database failure throws fb::Error: the caller reports it under its own tag.
-class TForm_Kalkulator : public QDialog
+class TForm_Kalkulator : public QDialog, public SingleInstance<TForm_Kalkulator>
 {
     Q_OBJECT
 
@@ -39,7 +40,7 @@ public:
     ~TForm_Kalkulator() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Kalkulator *instance();
+    using SingleInstance::instance;
 
     // Prices the line from the seasons of the room's standard. transaction:
     // where the prices are read (null: the shared transaction of the session).

@@ -10,7 +10,7 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "reservations/BookingList.h"
 #include "reservations/ui/TForm_Rezerwacja.h"
 #include "ui/Choosers.h"
@@ -47,8 +47,6 @@
 namespace hv {
 
 namespace {
-
-TForm_ListaRezerwacji *g_instance = nullptr;
 
 const QString kNumberField = QStringLiteral("_Numer");
 
@@ -94,25 +92,31 @@ TForm_ListaRezerwacji::TForm_ListaRezerwacji(QWidget *parent)
     m_dates->setRequiredWhen([this] { return m_clientId == 0; });
 
     takeSettingsSlot(SettingsSlot::ReservationList);
-    if (!g_instance) {
-        g_instance = this;
+    if (claimInstance()) {
         Choosers::booking() = [this](qint64 preselect) { return execute(ChooseMode, preselect); };
+        Choosers::clientBooking() = [this](qint64 preselect, qint64 client, const QString &clientName) {
+            ChosenBooking c;
+            c.id = execute(ChooseMode, preselect, client, clientName);
+            c.number = m_chosen.number;
+            c.clientId = m_chosen.clientId;
+            c.clientName = m_chosen.clientName;
+            return c;
+        };
+        Choosers::showBookings() = [this](qint64 booking, qint64 client, const QString &clientName) {
+            execute(BrowseMode, booking, client, clientName);
+        };
     }
     updateActions();
 }
 
 TForm_ListaRezerwacji::~TForm_ListaRezerwacji()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (releaseInstance()) {
         Choosers::booking() = nullptr;
+        Choosers::clientBooking() = nullptr;
+        Choosers::showBookings() = nullptr;
     }
     m_grid->setDataset(nullptr);
-}
-
-TForm_ListaRezerwacji *TForm_ListaRezerwacji::instance()
-{
-    return g_instance;
 }
 
 // --- building ------------------------------------------------------------------

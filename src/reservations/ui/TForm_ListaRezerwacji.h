@@ -1,6 +1,7 @@
 #pragma once
 
-#include "masterdata/ui/ListDialog.h"
+#include "ui/lists/ListDialog.h"
+#include "ui/SingleInstance.h"
 
 #include <QDate>
 #include <memory>
@@ -35,7 +36,7 @@ class DateRangeFilter;
 //   // Choosing a booking (also Choosers::booking()): the chosen ID, 0 when none;
 //   // chosen() holds its number and client.
 //   qint64 id = TForm_ListaRezerwacji::instance()->execute(TForm_ListaRezerwacji::ChooseMode, preselectId);
-class TForm_ListaRezerwacji : public ListDialog
+class TForm_ListaRezerwacji : public ListDialog, public SingleInstance<TForm_ListaRezerwacji>
 {
     Q_OBJECT
 
@@ -60,7 +61,7 @@ public:
     ~TForm_ListaRezerwacji() override;
 
     // The program's one instance (created at start-up).
-    static TForm_ListaRezerwacji *instance();
+    using SingleInstance::instance;
 
     // Opens the window modally; returns the chosen booking's ID in choose
     // mode, else 0. clientName may be empty: it is then read.

@@ -8,7 +8,7 @@
 #include "data/Session.h"
 #include "data/Codes.h"
 #include "data/fb/FbError.h"
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 #include "reservations/ReservationEdit.h"
 #include "reservations/ui/ReservationLinesModel.h"
 #include "reservations/ui/TForm_Kalkulator.h"
@@ -48,8 +48,6 @@
 namespace hv {
 
 namespace {
-
-TForm_Rezerwacja *g_instance = nullptr;
 
 void report(const char *tag, const std::exception &e)
 {
@@ -177,7 +175,7 @@ TForm_Rezerwacja::TForm_Rezerwacja(QWidget *parent)
     createActions();
     resize(1190, 460);
     createLayout();
-    g_instance = this;
+    takeOverInstance();
     updateActions();
 }
 
@@ -185,13 +183,7 @@ TForm_Rezerwacja::~TForm_Rezerwacja()
 {
     m_model->setEdit(nullptr);
     m_edit.reset();
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TForm_Rezerwacja *TForm_Rezerwacja::instance()
-{
-    return g_instance;
+    releaseInstance();
 }
 
 // --- building ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "reservations/NewReservationRequest.h"
+#include "ui/SingleInstance.h"
 
 #include <QDate>
 #include <QDialog>
@@ -47,7 +48,7 @@ class ReservationLinesModel;
 // The caller reloads what it shows afterwards (the chart with the booking
 // selected, a list on the same booking). Both calls return at once, showing
 // nothing, when there is no connection.
-class TForm_Rezerwacja : public QDialog
+class TForm_Rezerwacja : public QDialog, public SingleInstance<TForm_Rezerwacja>
 {
     Q_OBJECT
 
@@ -77,7 +78,7 @@ public:
     ~TForm_Rezerwacja() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Rezerwacja *instance();
+    using SingleInstance::instance;
 
     qint64 NewBooking(const QList<qint64> &roomIds, const QDate &arrival, const QDate &departure);
     qint64 NewBooking(const NewReservationRequest &request);

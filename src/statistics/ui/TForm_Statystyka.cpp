@@ -43,8 +43,6 @@ namespace hv {
 
 namespace {
 
-TForm_Statystyka *g_instance = nullptr;
-
 // Chart pictures on paper: the template's boxes are 277 × 70 and 136 × 70 mm.
 const QSizeF kWideChartMm(277, 70);
 const QSizeF kHalfChartMm(136, 70);
@@ -83,8 +81,7 @@ TForm_Statystyka::TForm_Statystyka(QWidget *parent)
     setWindowTitle(QStringLiteral("Statystyka"));
     resize(1100, 720);
     createLayout();
-    if (!g_instance)
-        g_instance = this;
+    claimInstance();
     if (MainFrame *mw = MainFrame::of(parent)) {
         m_main = parent;
         mw->settingsRegistry().set(SettingsSlot::Statistics, this);
@@ -95,8 +92,7 @@ TForm_Statystyka::TForm_Statystyka(QWidget *parent)
 
 TForm_Statystyka::~TForm_Statystyka()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    releaseInstance();
     // While the main window tears down its children it is no longer one.
     if (MainFrame *mw = MainFrame::of(m_main.data()))
         mw->settingsRegistry().release(SettingsSlot::Statistics, this);
@@ -121,11 +117,6 @@ void TForm_Statystyka::showEvent(QShowEvent *event)
         PlaceCentred(this, size());
     m_placed = true;
     QDialog::showEvent(event);
-}
-
-TForm_Statystyka *TForm_Statystyka::instance()
-{
-    return g_instance;
 }
 
 void TForm_Statystyka::createLayout()

@@ -3,6 +3,7 @@
 #include "core/SettingsParticipant.h"
 #include "statistics/Occupancy.h"
 #include "statistics/ui/StatsCharts.h"
+#include "ui/SingleInstance.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -41,7 +42,7 @@ private:
 
 // "Statystyka": occupancy, room revenue, ADR and RevPAR of a period by
 // standard or by room, with the charts, printing and export to CSV.
-class TForm_Statystyka : public QDialog, public SettingsParticipant
+class TForm_Statystyka : public QDialog, public SettingsParticipant, public SingleInstance<TForm_Statystyka>
 {
     Q_OBJECT
 public:
@@ -49,7 +50,7 @@ public:
     ~TForm_Statystyka() override;
 
     // The program's one instance (created at start-up).
-    static TForm_Statystyka *instance();
+    using SingleInstance::instance;
 
     // Shows the window modally on last month.
     void execute();

@@ -1,4 +1,4 @@
-#include "invoicing/TaxIds.h"
+#include "data/TaxIds.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "core/Housekeeping.h"
+#include "masterdata/Housekeeping.h"
 
 #include "data/DataServices.h"
 #include "data/DbAccess.h"

@@ -1,7 +1,7 @@
 // Marking rooms cleaned or not cleaned: the main window's marking on the
 // shared transaction and the reservation editor's check-out marking in its
 // own transaction.
-#include "core/Housekeeping.h"
+#include "masterdata/Housekeeping.h"
 #include "data/DataServices.h"
 #include "data/Session.h"
 #include "data/fb/Connection.h"

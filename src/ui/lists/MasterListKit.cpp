@@ -1,4 +1,4 @@
-#include "masterdata/ui/MasterListKit.h"
+#include "ui/lists/MasterListKit.h"
 
 #include "ui/MainFrame.h"
 #include "data/DataServices.h"

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -18,6 +19,7 @@ class QVBoxLayout;
 
 namespace hv {
 
+namespace fb { class Dataset; }
 class ColumnMenu;
 class ListGrid;
 class ListShortcuts;
@@ -108,6 +110,29 @@ protected:
     void clearSearch();
 
     void done(int result) override;
+
+    // --- adding, editing and deleting a row in a record editor ---------------
+    // Each step brings the actions up to date first and runs only while its
+    // action (aDodaj, aEdytuj, aUsun) is enabled; a failure is reported under
+    // the step's tag. After the editor a row it did not save is dropped, the
+    // list reopens on the current row and the actions are brought up to date.
+    struct RecordSteps
+    {
+        fb::Dataset *dataset = nullptr;
+        const char *addTag = "";
+        const char *editTag = "";
+        const char *deleteTag = "";
+        std::function<void()> appendRow;        // appends the new row with its starting values
+        std::function<void()> runEditor;        // the record editor on the current row
+        std::function<void()> afterEditor;      // reopens what the editor's choosers may have added
+        // Deletes row id in one unit of work, which commits when this returns true.
+        std::function<bool(qint64 id)> removeRow;
+    };
+    void addRecord(const RecordSteps &steps);
+    void editRecord(const RecordSteps &steps);
+    void editCurrentRecord(const RecordSteps &steps);
+    // removeRow, then the list reopened on the row that was current.
+    void deleteRecord(const RecordSteps &steps);
 
     // --- hooks ----------------------------------------------------------------
     virtual void loadOwnSettings(IniFile &) {}

@@ -1,4 +1,4 @@
-#include "core/BookingCheckIn.h"
+#include "reservations/BookingCheckIn.h"
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"

@@ -1,8 +1,8 @@
-#include "invoicing/ksef/QrMatrix.h"
+#include "documents/report/QrMatrix.h"
 
 #include <qrencode.h>
 
-namespace hv::invoicing::ksef {
+namespace hv::report {
 
 QrMatrix encodeQr(const QString &text)
 {
@@ -22,4 +22,4 @@ QrMatrix encodeQr(const QString &text)
     return m;
 }
 
-} // namespace hv::invoicing::ksef
+} // namespace hv::report

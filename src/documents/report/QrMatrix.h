@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace hv::invoicing::ksef {
+namespace hv::report {
 
 // The modules of a QR code (ISO/IEC 18004, made by libqrencode), without the
 // quiet zone: size × size, row by row, true for a dark module.
@@ -20,4 +20,4 @@ struct QrMatrix
 // holds it. A null matrix when it cannot be encoded (too long).
 QrMatrix encodeQr(const QString &text);
 
-} // namespace hv::invoicing::ksef
+} // namespace hv::report
