@@ -321,7 +321,18 @@ QString invoiceListSql(const InvoiceFilter &filter)
         sql << QStringLiteral("  and F.TYP = 'F'");
     else if (filter.type == kProforma)
         sql << QStringLiteral("  and F.TYP = 'P'");
-    sql << QStringLiteral("order by ") + invoiceOrderBy(filter.orderBy);
+    // A narrowed list sorts its own rows: ordered by a column's index the
+    // engine would walk the whole of it, testing each document against the
+    // filter. The key as the last term (and "+ 0" on the key alone) matches
+    // no index; it only settles ties.
+    const bool narrowed = filter.clientId != 0 || filter.dates || filter.type != 0;
+    const QString order = invoiceOrderBy(filter.orderBy);
+    if (!narrowed)
+        sql << QStringLiteral("order by ") + order;
+    else if (order == QLatin1String("ID") || order == QLatin1String("ID desc"))
+        sql << QStringLiteral("order by F.ID + 0") + order.mid(2);
+    else
+        sql << QStringLiteral("order by ") + order + QStringLiteral(", F.ID");
     return sql.join(QLatin1Char('\n'));
 }
 
