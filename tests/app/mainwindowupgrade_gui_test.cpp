@@ -2,6 +2,7 @@
 // is upgraded after the question, a newer one or a declined upgrade leaves
 // the program unconnected.
 #include "app/TForm_1HV2.h"
+#include "connection/IndexStatistics.h"
 #include "connection/SchemaVersion.h"
 #include "core/DemoHotel.h"
 #include "data/DataServices.h"
@@ -119,6 +120,27 @@ TEST_F(MainWindowUpgrade, AnOlderDatabaseIsUpgradedAfterTheQuestionAndTheProgram
     EXPECT_TRUE(logged.contains(QStringLiteral("Krok 002-wplaty-data: baza danych w wersji 2"))) << logged.toStdString();
     window->Disconnect();
     EXPECT_EQ(version(), kSchemaVersion);
+
+    // The upgrade computed the index statistics; a connection on a later day does again.
+    auto refreshed = [this] {
+        fb::Connection c;
+        c.open(db->path(), test::TempDatabase::connectParams());
+        return IndexStatistics::lastRefresh(c);
+    };
+    EXPECT_EQ(refreshed(), QDate::currentDate());
+    {
+        fb::Connection c;
+        c.open(db->path(), test::TempDatabase::connectParams());
+        c.executeImmediate(QStringLiteral("update PARAMETRY set WARTOSC = '2000-01-01' || substring(WARTOSC from 11)"
+                                          " where GRUPA = 'BazaDanych' and NAZWA = 'StatystykiIndeksow'"));
+    }
+    dm.reset();
+    window.reset();
+    ScriptedPrompts again;
+    connectWindow(again, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isConnected(); }, 20000));
+    window->Disconnect();
+    EXPECT_EQ(refreshed(), QDate::currentDate());
 }
 
 TEST_F(MainWindowUpgrade, ADeclinedUpgradeOrANewerDatabaseLeavesTheProgramUnconnected)

@@ -2,6 +2,7 @@
 // fresh one with its rows kept, failing and refused upgrades, and the steps.
 
 #include "connection/DatabaseUpgrade.h"
+#include "connection/IndexStatistics.h"
 #include "connection/SchemaUpgrade.h"
 #include "connection/SchemaVersion.h"
 #include "connection/UpgradeSteps.h"
@@ -59,9 +60,14 @@ std::unique_ptr<TempDatabase> firstReleaseDatabase(bool withPaymentDateIndex)
     return db;
 }
 
+// The rows an upgrade adds of itself: the version, and the date of the index
+// statistics it computed after its steps.
 QStringList withoutVersionRows(QStringList dump)
 {
-    dump.removeIf([](const QString &line) { return line.startsWith(QLatin1String("WERSJA|")); });
+    dump.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String("WERSJA|"))
+               || line.startsWith(QStringLiteral("PARAMETRY|%1|%2|").arg(IndexStatistics::group(), IndexStatistics::name()));
+    });
     return dump;
 }
 
@@ -160,6 +166,7 @@ TEST_P(FirstReleaseUpgrade, ReachesTheStructureOfAFreshDatabaseWithEveryRowKept)
     const QStringList rowsAfter = hv::test::dumpDatabase(db->connection());
     EXPECT_EQ(withoutVersionRows(rowsAfter), rowsBefore);
     EXPECT_TRUE(rowsAfter.contains(QStringLiteral("WERSJA|1|%1").arg(kSchemaVersion)));
+    EXPECT_EQ(IndexStatistics::lastRefresh(db->connection()), QDate::currentDate());
 
     // The backup was taken first, beside the database, and the steps were told.
     ASSERT_EQ(backupsIn(db->folder()).size(), 1);
