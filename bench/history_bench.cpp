@@ -25,6 +25,7 @@
 #include "statistics/Occupancy.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -186,7 +187,28 @@ void compareHotels(benchmark::State &state, const char *figure, int (Hotel::*wor
 }
 
 void BM_HistoryChart(benchmark::State &state) { compareHotels(state, "history_chart", &Hotel::reloadChart); }
-void BM_HistoryStats(benchmark::State &state) { compareHotels(state, "history_stats", &Hotel::statistics); }
+void BM_HistoryStats(benchmark::State &state)
+{
+    // HV_STATS_PARTS=1 tells which statement grows with the years.
+    if (qEnvironmentVariableIsSet("HV_STATS_PARTS")) {
+        Hotels &h = Hotels::get();
+        auto best = [](Hotel &hotel, auto f) {
+            double b = 1e9;
+            for (int i = 0; i < 7; ++i)
+                b = std::min(b, timed([&] { f(hotel.session.transaction()); }));
+            return b * 1000;
+        };
+        auto part = [&](const char *name, auto f) {
+            std::fprintf(stderr, "%s: %.1f ms recent, %.1f ms history (best of 7)\n", name, best(h.recent, f),
+                         best(h.history, f));
+        };
+        part("rooms", [](fb::Transaction &tr) { statistics::roomFigures(tr, kYearFrom, kYearTo); });
+        part("daily", [](fb::Transaction &tr) { statistics::dailyOccupancy(tr, kYearFrom, kYearTo); });
+        part("payments", [](fb::Transaction &tr) { statistics::paymentsIn(tr, kYearFrom, kYearTo); });
+        part("owed", [](fb::Transaction &tr) { statistics::owedFor(tr, kYearFrom, kYearTo); });
+    }
+    compareHotels(state, "history_stats", &Hotel::statistics);
+}
 void BM_HistoryBookings(benchmark::State &state) { compareHotels(state, "history_bookings", &Hotel::bookings); }
 void BM_HistoryPayments(benchmark::State &state) { compareHotels(state, "history_payments", &Hotel::payments); }
 void BM_HistoryInvoices(benchmark::State &state) { compareHotels(state, "history_invoices", &Hotel::invoices); }
