@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QThread>
 #include <QUuid>
 
 #include <cerrno>
@@ -274,14 +275,23 @@ bool DatabaseBackup::restore(const QString &file, const Confirm &restoreWithoutS
             return false;
         log(QString());
         log(QStringLiteral("Przywracanie bazy danych z kopii zabezpieczającej..."), LogTone::Title);
-        try {
-            restoreFromClient(m_safetyCopy);
-        } catch (const std::exception &again) {
-            log(QStringLiteral("Nie udało się przywrócić bazy danych z kopii zabezpieczającej:"),
-                LogTone::FailureTitle);
-            log(errorText(again), LogTone::ErrorText);
-            log(QStringLiteral("Kopia zabezpieczająca: ") + QDir::toNativeSeparators(m_safetyCopy));
-            return false;
+        // The failed restore's own attachment may still be closing on the
+        // server: "object ... in use" is tried again for a few seconds.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                restoreFromClient(m_safetyCopy);
+                break;
+            } catch (const std::exception &again) {
+                if (attempt < 20 && errorText(again).contains(QLatin1String("in use"), Qt::CaseInsensitive)) {
+                    QThread::msleep(250);
+                    continue;
+                }
+                log(QStringLiteral("Nie udało się przywrócić bazy danych z kopii zabezpieczającej:"),
+                    LogTone::FailureTitle);
+                log(errorText(again), LogTone::ErrorText);
+                log(QStringLiteral("Kopia zabezpieczająca: ") + QDir::toNativeSeparators(m_safetyCopy));
+                return false;
+            }
         }
         log(QStringLiteral("Przywrócono poprzednią bazę danych z kopii zabezpieczającej ")
                 + QDir::toNativeSeparators(m_safetyCopy),
