@@ -212,6 +212,8 @@ create index IX_REZERWACJE_DATA1 on REZERWACJE (DATA1);
 create index IX_REZERWACJE_DATA2 on REZERWACJE (DATA2);
 create index IX_REZERWACJE_POKOJ_DATA1 on REZERWACJE (POKOJ_ID, DATA1);
 create index IX_REZERWACJE_POKOJ_DATA2 on REZERWACJE (POKOJ_ID, DATA2);
+-- a period's stays: by departure, and the few longer than a month by their length
+create index IX_REZERWACJE_DNI on REZERWACJE computed by (DATA2 - DATA1);
 -- REZERWACJE.UNIA_ID, WPLATY.UNIA_ID and FAKTURYDETAL.FAKTURA_ID are indexed by their foreign keys
 create index IX_UNIA_DATAZGLOSZ on UNIA (DATAZGLOSZ);
 create index IX_FAKTURY_DATAW on FAKTURY (DATAW);

@@ -1,5 +1,7 @@
 /* Version 2 to 3: every column the clients list and the invoice list sort by
-   has its index, ascending and descending. */
+   has its index, ascending and descending; a period's stays are found by
+   departure, and the few longer than a month by their length. */
+create index IX_REZERWACJE_DNI on REZERWACJE computed by (DATA2 - DATA1);
 -- the clients list sorts by any of its columns, either way (the key serves ID ascending;
 -- OPIS, 512 characters, is longer than an index key may be: sorted without one)
 create descending index IX_KLIENCI_ID_D on KLIENCI (ID);

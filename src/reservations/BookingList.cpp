@@ -1,5 +1,7 @@
 #include "reservations/BookingList.h"
 
+#include "data/StaysCrossing.h"
+
 namespace hv {
 
 const QStringList &BookingList::columns()
@@ -48,12 +50,12 @@ ListQuery BookingList::query(const BookingFilter &filter, const QString &order)
         QStringLiteral("             U.STATUS, U.OPIS"),
     };
     if (filter.datesOn) {
-        // Driven from the stays that cross the period, then their bookings by
-        // key: an "exists" per booking would read every booking of the years.
-        // "+ 0" keeps the departure index alone on the stays (the arrival one
-        // matches the whole past).
+        // Driven from the stays that cross the period (staysCrossing), then
+        // their bookings by key: an "exists" per booking would read every
+        // booking of the years.
         q.sql << QStringLiteral("      from (select distinct X.UNIA_ID from REZERWACJE X")
-              << QStringLiteral("            where X.DATA2 >= :Data1 and X.DATA1 + 0 <= :Data2) D")
+              << QStringLiteral("            where %1) D")
+                     .arg(staysCrossing(QStringLiteral("X"), QStringLiteral("Data1"), QStringLiteral("Data2")))
               << QStringLiteral("      join UNIA U on U.ID = D.UNIA_ID");
     } else {
         q.sql << QStringLiteral("      from UNIA U");
