@@ -129,12 +129,12 @@ void fillHistory(fb::Connection &connection)
 // The number follows the schema the files were made from.
 QString HistoryBenchDatabase::recentFileName()
 {
-    return QStringLiteral("history-200k-v3.fdb");
+    return QStringLiteral("history-200k-v4.fdb");
 }
 
 QString HistoryBenchDatabase::historyFileName()
 {
-    return QStringLiteral("history-2m-v3.fdb");
+    return QStringLiteral("history-2m-v4.fdb");
 }
 
 } // namespace hv::bench
