@@ -149,7 +149,7 @@ void fillChartHotel(fb::Connection &connection)
 
 QString ChartBenchDatabase::fileName()
 {
-    return QStringLiteral("chart-300x200k-v1.fdb");
+    return QStringLiteral("chart-300x200k-v2.fdb");
 }
 
 } // namespace hv::bench

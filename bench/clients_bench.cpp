@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 using namespace hv;
 
 constexpr int kClients = 100000;
-const QString kDatabase = QStringLiteral("clients-100k-v1.fdb");
+const QString kDatabase = QStringLiteral("clients-100k-v2.fdb");
 const QString kNameFilter = QStringLiteral("kowal");
 
 const QString kSelectAll = QStringLiteral(

@@ -23,8 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace hv;
 
-// The number follows the schema the file was made from (v2: payments indexed by date).
-const QString kDatabase = QStringLiteral("stats-hotel-v2.fdb");
+// The number follows the schema the file was made from (v2: payments indexed by date; v3: stays by length).
+const QString kDatabase = QStringLiteral("stats-hotel-v3.fdb");
 const QDate kFrom(2022, 1, 1);
 const QDate kTo(2022, 12, 31);
 

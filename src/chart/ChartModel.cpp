@@ -7,6 +7,7 @@
 #include "data/DbAccess.h"
 #include "data/PolishFormat.h"
 #include "data/Session.h"
+#include "data/StaysCrossing.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
@@ -24,6 +25,8 @@ namespace {
 // reference, so it is UNIA.ID): the engine then sorts the reservation rows
 // alone before joining, not the whole wide joined rows (about 2.5 times
 // faster with 8 000 rows), and the booking joined last keeps it so.
+// The range's stays by staysCrossing: the arrival index would match the
+// whole past, the departure one alone the whole future.
 const QString kReservationsSql = QStringLiteral(
     "select R.ID, R.POKOJ_ID, R.KLIENT_ID, R.UNIA_ID, P.NUMER, S.NAZWA, R.DATA1, R.DATA2,\n"
     "  cast(R.DATA2 - R.DATA1 as integer) as DNI, R.OSOB, K.NAZWISKO, K.ADRES, K.EMAIL,\n"
@@ -34,7 +37,7 @@ const QString kReservationsSql = QStringLiteral(
     "left join KLIENCI K on K.ID = R.KLIENT_ID\n"
     "left join STANDARDY S on S.ID = P.STANDARD_ID\n"
     "left join UNIA U on U.ID = R.UNIA_ID\n"
-    "where R.DATA2 >= :dzien1 and R.DATA1 <= :dzien2\n"
+    "where ") + staysCrossing(QStringLiteral("R"), QStringLiteral("dzien1"), QStringLiteral("dzien2")) + QStringLiteral("\n"
     "order by R.UNIA_ID, R.ID");
 
 // Row orders of "Sortuj wg:" (fixed texts; the choice only picks one).

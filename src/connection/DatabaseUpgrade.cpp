@@ -1,5 +1,6 @@
 #include "connection/DatabaseUpgrade.h"
 
+#include "connection/IndexStatistics.h"
 #include "connection/SchemaUpgrade.h"
 #include "core/ConnectionSettings.h"
 #include "data/DataServices.h"
@@ -171,6 +172,13 @@ UpgradeOutcome upgradeDatabase(fb::Connection &connection, const BackupTarget &t
                            .arg(errorMessage(e), QDir::toNativeSeparators(backup)),
                        backup);
     }
+    // The steps may have made indexes and changed what the old ones hold.
+    try {
+        const QDate today = options.clock ? options.clock().date() : QDate::currentDate();
+        IndexStatistics::refresh(connection, today, true, progress);
+    } catch (const std::exception &e) {
+        progress(QStringLiteral("Nie udało się przeliczyć statystyk indeksów: ") + errorMessage(e));
+    }
     return outcome(Result::Upgraded, to,
                    QStringLiteral("Baza danych została zaktualizowana z wersji %1 do wersji %2.\n"
                                   "Kopia bazy danych sprzed aktualizacji: %3")
@@ -178,6 +186,20 @@ UpgradeOutcome upgradeDatabase(fb::Connection &connection, const BackupTarget &t
                        .arg(to)
                        .arg(QDir::toNativeSeparators(backup)),
                    backup);
+}
+
+void refreshIndexStatistics(fb::Connection &connection, const QDate &today)
+{
+    const auto toLog = [](const QString &line) {
+        if (TDM::exists())
+            TDM::instance().log().write(QStringLiteral("Statystyki indeksów:"), line);
+    };
+    try {
+        IndexStatistics::refresh(connection, today, false, toLog);
+    } catch (const std::exception &e) {
+        // Plans only get worse without them: the work goes on.
+        toLog(QStringLiteral("Nie udało się przeliczyć statystyk indeksów: ") + errorMessage(e));
+    }
 }
 
 void upgradeAtConnection(Session &session, const ConnectionSettings &settings, const fb::ConnectParams &account)
@@ -215,8 +237,10 @@ void upgradeAtConnection(Session &session, const ConnectionSettings &settings, c
                                         (done + QStringList{result.message}).join(QLatin1Char('\n')));
         prompts.inform(appTitle(), result.message);
     }
-    if (result.usable())
+    if (result.usable()) {
+        refreshIndexStatistics(session.connection(), QDate::currentDate());
         return;
+    }
     session.disconnect();
     throw fb::Error(fb::ErrorKind::Other, result.message);
 }

@@ -67,6 +67,11 @@ UpgradeOutcome upgradeDatabase(fb::Connection &connection, const BackupTarget &t
 // the message (with the backup's location after a failed step).
 void upgradeAtConnection(Session &session, const ConnectionSettings &settings, const fb::ConnectParams &account);
 
+// At every connection of the program: the index statistics once a day, and
+// at the first connection after a restore (IndexStatistics); a failure or an
+// account without the right to alter leaves one line in the log. Never throws.
+void refreshIndexStatistics(fb::Connection &connection, const QDate &today);
+
 // The target of a database name: "host:path" is a server's.
 BackupTarget backupTargetOf(const QString &databaseName);
 

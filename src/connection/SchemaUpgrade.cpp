@@ -72,9 +72,9 @@ QStringList SchemaUpgrade::otherAttachments()
     return result;
 }
 
-bool SchemaUpgrade::mayAlter(QString *why)
+bool SchemaUpgrade::mayAlter(fb::Connection &connection, QString *why)
 {
-    fb::Transaction tr(m_connection, fb::Transaction::Options{true, true, false, true});
+    fb::Transaction tr(connection, fb::Transaction::Options{true, true, false, true});
     fb::Statement st(tr, QStringLiteral("select CURRENT_USER, CURRENT_ROLE, MON$OWNER from MON$DATABASE"));
     st.execute();
     QString user;

@@ -49,7 +49,8 @@ public:
     QStringList otherAttachments();
     // Whether this account may alter the database (SYSDBA, the owner or the
     // RDB$ADMIN role); otherwise *why says who may. Throws fb::Error.
-    bool mayAlter(QString *why);
+    bool mayAlter(QString *why) { return mayAlter(m_connection, why); }
+    static bool mayAlter(fb::Connection &connection, QString *why);
 
     // A metadata change that meets "object ... is in use" (another attachment
     // uses the table) is tried again this often, waiting between the tries.

@@ -317,11 +317,24 @@ QString invoiceListSql(const InvoiceFilter &filter)
         const QString column = dateColumns.contains(filter.dateColumn) ? filter.dateColumn : QStringLiteral("DATAW");
         sql << QStringLiteral("  and F.%1 >= :Data1 and F.%1 <= :Data2").arg(column);
     }
+    // The type holds half the documents: its index ANDed to the dates' would
+    // read that half ("|| ''" leaves it out, whatever the statistics say).
     if (filter.type == kVatInvoice)
-        sql << QStringLiteral("  and F.TYP = 'F'");
+        sql << QStringLiteral("  and F.TYP || '' = 'F'");
     else if (filter.type == kProforma)
-        sql << QStringLiteral("  and F.TYP = 'P'");
-    sql << QStringLiteral("order by ") + invoiceOrderBy(filter.orderBy);
+        sql << QStringLiteral("  and F.TYP || '' = 'P'");
+    // A narrowed list sorts its own rows: ordered by a column's index the
+    // engine would walk the whole of it, testing each document against the
+    // filter. The key as the last term (and "+ 0" on the key alone) matches
+    // no index; it only settles ties.
+    const bool narrowed = filter.clientId != 0 || filter.dates || filter.type != 0;
+    const QString order = invoiceOrderBy(filter.orderBy);
+    if (!narrowed)
+        sql << QStringLiteral("order by ") + order;
+    else if (order == QLatin1String("ID") || order == QLatin1String("ID desc"))
+        sql << QStringLiteral("order by F.ID + 0") + order.mid(2);
+    else
+        sql << QStringLiteral("order by ") + order + QStringLiteral(", F.ID");
     return sql.join(QLatin1Char('\n'));
 }
 

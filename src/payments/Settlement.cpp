@@ -226,7 +226,10 @@ QString paymentsListSql(qint64 clientId, qint64 bookingId, bool withDates)
         sql << QStringLiteral("  and U.ID = %1").arg(bookingId);
     if (withDates)
         sql << QStringLiteral("  and W.DATA >= :Data1") << QStringLiteral("  and W.DATA <= :Data2");
-    sql << QStringLiteral("order by ID");
+    // A narrowed list sorts its own rows: ordered by the key index the engine
+    // would walk the whole of it, testing each payment against the filter.
+    const bool narrowed = clientId != 0 || bookingId != 0 || withDates;
+    sql << (narrowed ? QStringLiteral("order by W.ID + 0") : QStringLiteral("order by ID"));
     return sql.join(QLatin1Char('\n'));
 }
 

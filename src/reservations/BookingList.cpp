@@ -1,5 +1,7 @@
 #include "reservations/BookingList.h"
 
+#include "data/StaysCrossing.h"
+
 namespace hv {
 
 const QStringList &BookingList::columns()
@@ -23,8 +25,6 @@ ListQuery BookingList::query(const BookingFilter &filter, const QString &order)
         q.params.insert(QStringLiteral("KLIENT_ID"), filter.clientId);
     }
     if (filter.datesOn) {
-        where << QStringLiteral("exists (select 1 from REZERWACJE X where X.UNIA_ID = U.ID"
-                                " and X.DATA2 >= :Data1 and X.DATA1 <= :Data2)");
         q.params.insert(QStringLiteral("Data1"), filter.from);
         q.params.insert(QStringLiteral("Data2"), filter.to);
     }
@@ -48,10 +48,20 @@ ListQuery BookingList::query(const BookingFilter &filter, const QString &order)
         // In grosze, as amountLeft counts it (the engine's round takes halves away from zero too).
         QStringLiteral("             round(coalesce(U.BRUTTO, 0), 2) - round(coalesce(U.WPLAC, 0), 2) as POZOSTALO,"),
         QStringLiteral("             U.STATUS, U.OPIS"),
-        QStringLiteral("      from UNIA U"),
-        QStringLiteral("      join KLIENCI K on K.ID = U.KLIENT_ID"),
-        QStringLiteral("      left join REZERWACJE R on R.UNIA_ID = U.ID"),
     };
+    if (filter.datesOn) {
+        // Driven from the stays that cross the period (staysCrossing), then
+        // their bookings by key: an "exists" per booking would read every
+        // booking of the years.
+        q.sql << QStringLiteral("      from (select distinct X.UNIA_ID from REZERWACJE X")
+              << QStringLiteral("            where %1) D")
+                     .arg(staysCrossing(QStringLiteral("X"), QStringLiteral("Data1"), QStringLiteral("Data2")))
+              << QStringLiteral("      join UNIA U on U.ID = D.UNIA_ID");
+    } else {
+        q.sql << QStringLiteral("      from UNIA U");
+    }
+    q.sql << QStringLiteral("      join KLIENCI K on K.ID = U.KLIENT_ID")
+          << QStringLiteral("      left join REZERWACJE R on R.UNIA_ID = U.ID");
     for (int i = 0; i < where.size(); ++i)
         q.sql << (i == 0 ? QStringLiteral("      where ") : QStringLiteral("        and ")) + where.at(i);
     q.sql << QStringLiteral("      group by U.ID, U.KLIENT_ID, U.DATAZGLOSZ, K.NAZWISKO, U.BRUTTO, U.PPLATA, U.WPLAC,")

@@ -624,7 +624,12 @@ QList<ReservationConflict> ReservationEdit::findConflicts()
                                     "join KLIENCI K on K.ID = R.KLIENT_ID\n"
                                     "where ")
                          + conditions.join(QStringLiteral("\n   or "))
-                         + QStringLiteral("\norder by 1, 2, 3, 5"));
+                         // The room's own stays by the room-and-departure index:
+                         // without index statistics the engine would take the
+                         // departure index, every future stay of every room.
+                         + QStringLiteral("\nplan sort (sort (join (R index (IX_REZERWACJE_POKOJ_DATA2),"
+                                          " P index (PK_POKOJE), K index (PK_KLIENCI))))"
+                                          "\norder by 1, 2, 3, 5"));
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const ReservationLine &l = m_lines[i];
         st.setInt(QStringLiteral("ID%1").arg(i), l.id);

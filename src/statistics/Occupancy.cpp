@@ -1,5 +1,6 @@
 #include "statistics/Occupancy.h"
 
+#include "data/StaysCrossing.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
@@ -13,14 +14,17 @@ namespace {
 
 // The stays with at least one night in :Od..:Do, with their length N (a
 // stay without nights has nothing to count). A missing amount or number of
-// persons is null, which the sums leave out as they would a 0.
+// persons is null, which the sums leave out as they would a 0. Found as
+// staysCrossing finds them; "POKOJ_ID + 0": grouped by room, the engine would
+// walk the room index over every stay of the years.
 QString staysIn(const QString &from, const QString &to)
 {
     return QStringLiteral(
-               "select POKOJ_ID, DATA1, DATA2, OSOB, datediff(day from DATA1 to DATA2) as N, NETTO, BRUTTO\n"
+               "select POKOJ_ID + 0 as POKOJ_ID, DATA1, DATA2, OSOB, datediff(day from DATA1 to DATA2) as N, NETTO,"
+               " BRUTTO\n"
                "from REZERWACJE\n"
-               "where DATA1 <= :%2 and DATA2 > :%1 and DATA2 > DATA1")
-        .arg(from, to);
+               "where %1 and DATA2 > DATA1")
+        .arg(staysCrossing(QString(), from, to, false));
 }
 
 // The nights of a stay inside the period that begins on :from and ends the

@@ -2,6 +2,7 @@
 // is upgraded after the question, a newer one or a declined upgrade leaves
 // the program unconnected.
 #include "app/TForm_1HV2.h"
+#include "connection/IndexStatistics.h"
 #include "connection/SchemaVersion.h"
 #include "core/DemoHotel.h"
 #include "data/DataServices.h"
@@ -95,9 +96,10 @@ protected:
 TEST_F(MainWindowUpgrade, AnOlderDatabaseIsUpgradedAfterTheQuestionAndTheProgramConnects)
 {
     ScriptedPrompts prompts;
-    prompts.expectAsk(QString::fromUtf8("Baza danych jest w wersji 1, a ten program pracuje z wersją 2.\n\n"
-                                        "Zaktualizować bazę danych do wersji 2? Przed aktualizacją program wykona "
-                                        "kopię bazy danych."),
+    prompts.expectAsk(QString::fromUtf8("Baza danych jest w wersji 1, a ten program pracuje z wersją %1.\n\n"
+                                        "Zaktualizować bazę danych do wersji %1? Przed aktualizacją program wykona "
+                                        "kopię bazy danych.")
+                          .arg(kSchemaVersion),
                       Prompts::Answer::Yes, QStringLiteral("Halvora2"));
     prompts.expectInform(std::nullopt, QStringLiteral("Halvora2"));
     connectWindow(prompts, 1);
@@ -107,7 +109,8 @@ TEST_F(MainWindowUpgrade, AnOlderDatabaseIsUpgradedAfterTheQuestionAndTheProgram
     EXPECT_EQ(window->statusText(3), QString::fromUtf8("Połączony"));
     ASSERT_EQ(backups().size(), 1);
     const QString told = prompts.callsOf(Kind::Inform).front().text;
-    EXPECT_TRUE(told.startsWith(QString::fromUtf8("Baza danych została zaktualizowana z wersji 1 do wersji 2.")))
+    EXPECT_TRUE(told.startsWith(
+        QString::fromUtf8("Baza danych została zaktualizowana z wersji 1 do wersji %1.").arg(kSchemaVersion)))
         << told.toStdString();
     EXPECT_TRUE(told.contains(QDir(db->folder()).filePath(backups().first()))) << told.toStdString();
     QFile log(AppPaths::logFile());
@@ -116,7 +119,28 @@ TEST_F(MainWindowUpgrade, AnOlderDatabaseIsUpgradedAfterTheQuestionAndTheProgram
     EXPECT_TRUE(logged.contains(QString::fromUtf8("[Aktualizacja bazy danych:]"))) << logged.toStdString();
     EXPECT_TRUE(logged.contains(QStringLiteral("Krok 002-wplaty-data: baza danych w wersji 2"))) << logged.toStdString();
     window->Disconnect();
-    EXPECT_EQ(version(), 2);
+    EXPECT_EQ(version(), kSchemaVersion);
+
+    // The upgrade computed the index statistics; a connection on a later day does again.
+    auto refreshed = [this] {
+        fb::Connection c;
+        c.open(db->path(), test::TempDatabase::connectParams());
+        return IndexStatistics::lastRefresh(c);
+    };
+    EXPECT_EQ(refreshed(), QDate::currentDate());
+    {
+        fb::Connection c;
+        c.open(db->path(), test::TempDatabase::connectParams());
+        c.executeImmediate(QStringLiteral("update PARAMETRY set WARTOSC = '2000-01-01' || substring(WARTOSC from 11)"
+                                          " where GRUPA = 'BazaDanych' and NAZWA = 'StatystykiIndeksow'"));
+    }
+    dm.reset();
+    window.reset();
+    ScriptedPrompts again;
+    connectWindow(again, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isConnected(); }, 20000));
+    window->Disconnect();
+    EXPECT_EQ(refreshed(), QDate::currentDate());
 }
 
 TEST_F(MainWindowUpgrade, ADeclinedUpgradeOrANewerDatabaseLeavesTheProgramUnconnected)
@@ -127,9 +151,12 @@ TEST_F(MainWindowUpgrade, ADeclinedUpgradeOrANewerDatabaseLeavesTheProgramUnconn
         QString message;       // inside the connection failure box
     };
     const Case cases[] = {
-        {1, QString::fromUtf8("Baza danych jest w wersji 1, a ten program pracuje z wersją 2.\n"
-                              "Bez aktualizacji program nie może pracować z tą bazą danych.")},
-        {3, QString::fromUtf8("Baza danych jest w wersji 3, nowszej niż ten program (2).")},
+        {1, QString::fromUtf8("Baza danych jest w wersji 1, a ten program pracuje z wersją %1.\n"
+                              "Bez aktualizacji program nie może pracować z tą bazą danych.")
+                .arg(kSchemaVersion)},
+        {kSchemaVersion + 1, QString::fromUtf8("Baza danych jest w wersji %1, nowszej niż ten program (%2).")
+                                 .arg(kSchemaVersion + 1)
+                                 .arg(kSchemaVersion)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.databaseVersion);
@@ -155,9 +182,13 @@ TEST_F(MainWindowUpgrade, ADeclinedUpgradeOrANewerDatabaseLeavesTheProgramUnconn
 
 TEST_F(MainWindowUpgrade, AFailingStepLeavesTheProgramUnconnectedAndNamesTheBackup)
 {
-    // A program folder whose step cannot run.
+    // A program folder whose first step cannot run (the later ones as shipped).
     QTemporaryDir program;
     ASSERT_TRUE(QDir(program.path()).mkdir("upgrades"));
+    const QDir shipped(QStringLiteral(HV_SOURCE_DIR "/db/upgrades"));
+    for (const QString &name : shipped.entryList({QStringLiteral("*.sql")}, QDir::Files))
+        if (name != QLatin1String("002-wplaty-data.sql"))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), program.filePath(QStringLiteral("upgrades/") + name)));
     QFile step(program.filePath("upgrades/002-wplaty-data.sql"));
     ASSERT_TRUE(step.open(QIODevice::WriteOnly));
     step.write("create index IX_WPLATY_DATA on WPLATY (BRAK);");
@@ -173,8 +204,9 @@ TEST_F(MainWindowUpgrade, AFailingStepLeavesTheProgramUnconnectedAndNamesTheBack
     ASSERT_EQ(backups().size(), 1);
     const QString box = prompts.callsOf(Kind::Ask).back().text;
     EXPECT_TRUE(box.startsWith(QString::fromUtf8("Błąd połączenia z bazą danych:\n\n"
-                                                 "Aktualizacja bazy danych do wersji 2 nie powiodła się.\n"
-                                                 "Krok 002-wplaty-data (do wersji 2) nie powiódł się:")))
+                                                 "Aktualizacja bazy danych do wersji %1 nie powiodła się.\n"
+                                                 "Krok 002-wplaty-data (do wersji 2) nie powiódł się:")
+                                   .arg(kSchemaVersion)))
         << box.toStdString();
     EXPECT_TRUE(box.contains(QString::fromUtf8("Baza danych pozostała w wersji 1.\nKopia bazy danych sprzed "
                                                "aktualizacji: ")

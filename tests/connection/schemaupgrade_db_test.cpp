@@ -2,6 +2,7 @@
 // fresh one with its rows kept, failing and refused upgrades, and the steps.
 
 #include "connection/DatabaseUpgrade.h"
+#include "connection/IndexStatistics.h"
 #include "connection/SchemaUpgrade.h"
 #include "connection/SchemaVersion.h"
 #include "connection/UpgradeSteps.h"
@@ -59,9 +60,14 @@ std::unique_ptr<TempDatabase> firstReleaseDatabase(bool withPaymentDateIndex)
     return db;
 }
 
+// The rows an upgrade adds of itself: the version, and the date of the index
+// statistics it computed after its steps.
 QStringList withoutVersionRows(QStringList dump)
 {
-    dump.removeIf([](const QString &line) { return line.startsWith(QLatin1String("WERSJA|")); });
+    dump.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String("WERSJA|"))
+               || line.startsWith(QStringLiteral("PARAMETRY|%1|%2|").arg(IndexStatistics::group(), IndexStatistics::name()));
+    });
     return dump;
 }
 
@@ -160,6 +166,7 @@ TEST_P(FirstReleaseUpgrade, ReachesTheStructureOfAFreshDatabaseWithEveryRowKept)
     const QStringList rowsAfter = hv::test::dumpDatabase(db->connection());
     EXPECT_EQ(withoutVersionRows(rowsAfter), rowsBefore);
     EXPECT_TRUE(rowsAfter.contains(QStringLiteral("WERSJA|1|%1").arg(kSchemaVersion)));
+    EXPECT_EQ(IndexStatistics::lastRefresh(db->connection()), QDate::currentDate());
 
     // The backup was taken first, beside the database, and the steps were told.
     ASSERT_EQ(backupsIn(db->folder()).size(), 1);
@@ -183,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutThePaymentDateIndex, FirstReleaseUpgrade,
 TEST(SchemaUpgradeFailure, AStepFailingHalfWayLeavesTheEarlierVersionAndRunningAgainFinishesIt)
 {
     const auto db = firstReleaseDatabase(false);
-    // A step to version 3: a column, the update that fills it (committed
+    // A step past the program's last: a column, the update that fills it (committed
     // separately: Firebird would not know the column in the same transaction),
     // then a statement that fails.
-    auto stepThree = [](bool failing) {
+    auto nextStep = [](bool failing) {
         UpgradeStep step;
-        step.version = 3;
-        step.name = QStringLiteral("003-test");
+        step.version = kSchemaVersion + 1;
+        step.name = QStringLiteral("%1-test").arg(kSchemaVersion + 1, 3, 10, QLatin1Char('0'));
         step.changes.push_back(classifyUpgradeStatement(QStringLiteral("alter table KLIENCI add KRAJ varchar(2)")));
         step.changes.push_back(
             classifyUpgradeStatement(QStringLiteral("update KLIENCI set KRAJ = 'PL' where KRAJ is null")));
@@ -199,30 +206,32 @@ TEST(SchemaUpgradeFailure, AStepFailingHalfWayLeavesTheEarlierVersionAndRunningA
         return step;
     };
     UpgradeOptions options = programSteps();
-    options.target = 3;
-    options.steps->push_back(stepThree(true));
+    options.target = kSchemaVersion + 1;
+    const QString stepName = QStringLiteral("%1-test").arg(kSchemaVersion + 1, 3, 10, QLatin1Char('0'));
+    options.steps->push_back(nextStep(true));
 
     Recorded rec;
     const UpgradeOutcome failed = upgradeDatabase(db->connection(), backupTargetOf(db->path()),
                                                   TempDatabase::connectParams(), answering(rec), options);
     ASSERT_EQ(failed.result, UpgradeOutcome::Result::Failed) << failed.message.toStdString();
-    EXPECT_EQ(failed.version, 2);
-    EXPECT_TRUE(failed.message.contains(QStringLiteral("Krok 003-test (do wersji 3) nie powiódł się")))
+    EXPECT_EQ(failed.version, kSchemaVersion);
+    EXPECT_TRUE(failed.message.contains(
+        QStringLiteral("Krok %1 (do wersji %2) nie powiódł się").arg(stepName).arg(kSchemaVersion + 1)))
         << failed.message.toStdString();
-    EXPECT_TRUE(failed.message.contains(QStringLiteral("Baza danych pozostała w wersji 2.")));
+    EXPECT_TRUE(failed.message.contains(QStringLiteral("Baza danych pozostała w wersji %1.").arg(kSchemaVersion)));
     EXPECT_TRUE(failed.message.contains(QStringLiteral("Kopia bazy danych sprzed aktualizacji: ") + failed.backup));
     EXPECT_TRUE(QFileInfo::exists(failed.backup));
 
-    // Version 2 is recorded and usable: the new column is nullable and filled.
+    // The program's version is recorded and usable: the new column is nullable and filled.
     db->reopen();
-    EXPECT_EQ(SchemaVersion::read(db->connection()), 2);
+    EXPECT_EQ(SchemaVersion::read(db->connection()), kSchemaVersion);
     const QStringList countries = query(db->connection(), QStringLiteral("select distinct KRAJ from KLIENCI"));
     EXPECT_EQ(countries, QStringList{QStringLiteral("PL")});
     db->connection().executeImmediate(
         QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (gen_id(GEN_KLIENCI_ID, 1), 'Nowak Jan')"));
 
     // The corrected step skips what is there and finishes, its code after its statements.
-    options.steps->back() = stepThree(false);
+    options.steps->back() = nextStep(false);
     options.steps->back().code = [](fb::Connection &connection, const UpgradeStep::Log &) {
         connection.executeImmediate(QStringLiteral("update KLIENCI set KRAJ = lower(KRAJ)"));
     };
@@ -230,8 +239,8 @@ TEST(SchemaUpgradeFailure, AStepFailingHalfWayLeavesTheEarlierVersionAndRunningA
     const UpgradeOutcome done = upgradeDatabase(db->connection(), backupTargetOf(db->path()),
                                                 TempDatabase::connectParams(), answering(again), options);
     ASSERT_EQ(done.result, UpgradeOutcome::Result::Upgraded) << done.message.toStdString();
-    EXPECT_EQ(SchemaVersion::read(db->connection()), 3);
-    EXPECT_EQ(again.progress.size(), 2);   // the backup and step 3 only
+    EXPECT_EQ(SchemaVersion::read(db->connection()), kSchemaVersion + 1);
+    EXPECT_EQ(again.progress.size(), 2);   // the backup and the test step only
     EXPECT_EQ(query(db->connection(), QStringLiteral("select count(*) from RDB$INDICES "
                                                      "where RDB$INDEX_NAME = 'IX_KLIENCI_KRAJ'")),
               QStringList{QStringLiteral("1")});

@@ -2,6 +2,7 @@
 // workstation, another workstation waited for, a change retried while another
 // attachment uses its table.
 #include "connection/DatabaseUpgrade.h"
+#include "connection/IndexStatistics.h"
 #include "connection/SchemaUpgrade.h"
 #include "connection/SchemaVersion.h"
 #include "core/DemoHotel.h"
@@ -84,7 +85,11 @@ TEST(ServerUpgrade, TheBackupComesHereAndAnotherWorkstationIsWaitedFor)
     hv::test::TempDatabase fresh;
     EXPECT_EQ(hv::test::dumpMetadata(check), hv::test::dumpMetadata(fresh.connection()));
     QStringList rowsAfter = hv::test::dumpDatabase(check);
-    rowsAfter.removeIf([](const QString &line) { return line.startsWith(QLatin1String("WERSJA|")); });
+    // The rows the upgrade adds of itself: the version and the date of the index statistics.
+    rowsAfter.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String("WERSJA|"))
+               || line.startsWith(QStringLiteral("PARAMETRY|%1|%2|").arg(IndexStatistics::group(), IndexStatistics::name()));
+    });
     EXPECT_EQ(rowsAfter, rowsBefore);
     check.close();
     db.close();

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace hv;
 using namespace hv::invoicing;
 
@@ -519,6 +521,28 @@ TEST_F(InvoiceDocumentsTest, ListStatement)
             EXPECT_EQ(list(o).size(), 3) << o.orderBy.toStdString();
         }
     }
+    // Narrowed by dates, client or type the list sorts its own rows, in the same orders.
+    for (const char *field : {"ID", "TYP", "NUMER", "DATAW", "_TerminDni", "NAZWISKO", "NRFAKPROF"}) {
+        for (const char *dir : {"", " desc"}) {
+            InvoiceFilter o;
+            o.orderBy = QString::fromLatin1(field) + QString::fromLatin1(dir);
+            o.dates = true;
+            EXPECT_EQ(list(o, QDate(2025, 1, 1), QDate(2025, 12, 31)).size(), 3) << o.orderBy.toStdString();
+            o.dates = false;
+            o.type = 'F';
+            EXPECT_EQ(list(o).size(), 2) << o.orderBy.toStdString();
+        }
+    }
+    InvoiceFilter narrowed;
+    narrowed.dates = true;
+    narrowed.orderBy = QStringLiteral("ID desc");
+    QStringList byIdDesc = list(all);
+    std::reverse(byIdDesc.begin(), byIdDesc.end());
+    EXPECT_EQ(list(narrowed, QDate(2025, 1, 1), QDate(2025, 12, 31)), byIdDesc);
+    narrowed.orderBy = QStringLiteral("NUMER desc");
+    EXPECT_EQ(list(narrowed, QDate(2025, 1, 1), QDate(2025, 12, 31)),
+              QStringList({"Pro/2025/1|Nowak Sp. z o.o.|5260001128|FV/2025/1|14", "FV/2025/2|Wiśniewska|||14",
+                           "FV/2025/1|Nowak Sp. z o.o.|5260001128||14"}));
     InvoiceFilter byName;
     byName.orderBy = QStringLiteral("NAZWISKO desc");
     EXPECT_EQ(list(byName).value(0).section(u'|', 1, 1), "Wiśniewska");

@@ -105,8 +105,9 @@ TEST(InvoiceList, FiltersArePartsOfFixedText)
     sql = invoiceListSql(f);
     EXPECT_TRUE(sql.contains(QLatin1String("F.KLIENT_ID = :KlientID")));
     EXPECT_TRUE(sql.contains(QLatin1String("F.TERMIN >= :Data1 and F.TERMIN <= :Data2")));
-    EXPECT_TRUE(sql.contains(QLatin1String("F.TYP = 'P'")));
-    EXPECT_TRUE(sql.endsWith(QLatin1String("\norder by NUMER desc")));
+    EXPECT_TRUE(sql.contains(QLatin1String("F.TYP || '' = 'P'")));
+    // Narrowed, the list sorts its rows (the key settles ties) rather than walking an index.
+    EXPECT_TRUE(sql.endsWith(QLatin1String("\norder by NUMER desc, F.ID"))) << sql.toStdString();
     EXPECT_FALSE(sql.contains(QLatin1String("5")));   // the client only as a parameter
 
     // A date column from anywhere else falls back to the issue date.

@@ -8,6 +8,7 @@
 #include "support/BookingListRows.h"
 #include "support/ServicesFixture.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -80,6 +81,42 @@ TEST_F(BookingListTest, FiltersByClientDatesAndStatus)
         for (const QString &code : c.filter.statuses)
             EXPECT_FALSE(sql.contains(u'\'' + code)) << qPrintable(sql);
         EXPECT_FALSE(sql.contains(QLatin1String("2025")));
+    }
+}
+
+// A booking the period meets by one stay is listed once, with every column
+// as the list without dates shows it (its other rooms' nights, guests and
+// dates included), whichever stays cross the period's edges.
+TEST_F(BookingListTest, ADatedRowIsTheWholeBookingAsTheUndatedListShowsIt)
+{
+    auto rows = [this](const BookingFilter &filter) {
+        fb::Dataset ds(session.transaction());
+        BookingList::open(ds, filter, QStringLiteral("ID"));
+        QMap<qint64, QStringList> out;
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            QStringList values;
+            for (const QString &c : BookingList::columns())
+                values << ds.value(r, ds.fieldIndex(c)).toString();
+            out.insert(ds.value(r, ds.idField()).toLongLong(), values);
+        }
+        return out;
+    };
+    const QMap<qint64, QStringList> all = rows(filterOf(0, nullptr, nullptr));
+    ASSERT_EQ(all.size(), 4);
+    const struct { const char *from, *to; QList<qint64> expected; } periods[] = {
+        {"2025-05-11", "2025-05-20", {1}},          // the second room's stay crosses the start
+        {"2025-04-25", "2025-05-01", {1}},          // the first room's arrival is the last day
+        {"2025-05-02", "2025-05-06", {1, 2}},       // two bookings' stays cross either edge
+        {"2025-06-25", "2025-08-01", {3, 4}},       // a departure on the first day, an arrival on the last
+        {"2025-01-01", "2025-12-31", {1, 2, 3, 4}}, // every stay, booking 1 once for its two
+        {"2025-08-03", "2025-09-30", {}},
+    };
+    for (const auto &p : periods) {
+        SCOPED_TRACE(std::string(p.from) + " .. " + p.to);
+        const QMap<qint64, QStringList> dated = rows(filterOf(0, p.from, p.to));
+        EXPECT_EQ(dated.keys(), p.expected);
+        for (auto it = dated.cbegin(); it != dated.cend(); ++it)
+            EXPECT_EQ(it.value(), all.value(it.key())) << it.key();
     }
 }
 
