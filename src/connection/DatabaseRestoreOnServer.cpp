@@ -244,7 +244,12 @@ bool DatabaseBackup::restoreOnServer(const QString &file, const RestoreHooks &ho
         openOnServer(restored, temporary);
         requireProgramDatabase(restored);
     } catch (const std::exception &e) {
-        dropOnServer(temporary, true);
+        // The failed restore's own attachment may still be closing on the server.
+        try {
+            dropLeftover(temporary);
+        } catch (const std::exception &notDropped) {
+            log(errorText(notDropped));
+        }
         record.finished = true;
         keepRecord();
         return stopUntouched(errorText(e));
@@ -336,14 +341,23 @@ bool DatabaseBackup::restoreOnServer(const QString &file, const RestoreHooks &ho
         }
         log(QString());
         log(QStringLiteral("Przywracanie bazy danych z kopii zabezpieczającej..."), LogTone::Title);
-        try {
-            restoreStream(m_target.server, m_safetyCopy, path, true);
-        } catch (const std::exception &again) {
-            log(QStringLiteral("Nie udało się przywrócić bazy danych z kopii zabezpieczającej:"),
-                LogTone::FailureTitle);
-            log(errorText(again), LogTone::ErrorText);
-            log(QStringLiteral("Kopia zabezpieczająca: ") + QDir::toNativeSeparators(m_safetyCopy));
-            return false;
+        // The failed restore's own attachment may still be closing on the
+        // server: "object ... in use" is tried again for a few seconds.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                restoreStream(m_target.server, m_safetyCopy, path, true);
+                break;
+            } catch (const std::exception &again) {
+                if (attempt < 20 && errorText(again).contains(QLatin1String("in use"), Qt::CaseInsensitive)) {
+                    QThread::msleep(250);
+                    continue;
+                }
+                log(QStringLiteral("Nie udało się przywrócić bazy danych z kopii zabezpieczającej:"),
+                    LogTone::FailureTitle);
+                log(errorText(again), LogTone::ErrorText);
+                log(QStringLiteral("Kopia zabezpieczająca: ") + QDir::toNativeSeparators(m_safetyCopy));
+                return false;
+            }
         }
         dropOnServer(temporary, true);
         record.finished = true;
