@@ -1,5 +1,6 @@
 #include "chart/ui/ReservationListTab.h"
 
+#include "core/schema/Schema.h"
 #include "chart/ChartModel.h"
 #include "chart/ui/ReservationMenu.h"
 #include "data/base/IniFile.h"
@@ -29,16 +30,18 @@ namespace hv {
 
 namespace {
 
-const QString kId = QStringLiteral("ID");
-const QString kBookingId = QStringLiteral("UNIA_ID");
-const QString kClientId = QStringLiteral("KLIENT_ID");
-const QString kClientName = QStringLiteral("NAZWISKO");
-const QString kEmail = QStringLiteral("EMAIL");
-const QString kBookingDate = QStringLiteral("DATAZGLOSZ");
+namespace col = schema::col;
+
+const QString kId = col::ID;
+const QString kBookingId = col::UNIA_ID;
+const QString kClientId = col::KLIENT_ID;
+const QString kClientName = col::NAZWISKO;
+const QString kEmail = col::EMAIL;
+const QString kBookingDate = col::DATAZGLOSZ;
 const QString kBookingGross = QStringLiteral("UNIA_BRUTTO");
 const QString kPaid = QStringLiteral("UNIA_WPLAC");
-const QString kStatus = QStringLiteral("STATUS");
-const QString kCheckIn = QStringLiteral("MELDUNEK");
+const QString kStatus = col::STATUS;
+const QString kCheckIn = col::MELDUNEK;
 
 QColor fromBgr(quint32 bgr)
 {
@@ -166,19 +169,19 @@ void ReservationListTab::createColumns()
     };
     QList<GridColumn> columns;
     columns << GridColumn::text(numberField(), QStringLiteral("Nr rezerwacji"), 100)
-            << GridColumn::text(QStringLiteral("NUMER"), QStringLiteral("Pokój"), 55)
-            << date(QStringLiteral("DATA1"), QStringLiteral("Data od"))
-            << date(QStringLiteral("DATA2"), QStringLiteral("Data do"))
+            << GridColumn::text(col::NUMER, QStringLiteral("Pokój"), 55)
+            << date(col::DATA1, QStringLiteral("Data od"))
+            << date(col::DATA2, QStringLiteral("Data do"))
             << GridColumn::text(QStringLiteral("DNI"), QStringLiteral("Dni"), 40).alignRight()
             << GridColumn::text(kClientName, QStringLiteral("Klient"), 190)
                    .paintedBy(std::make_shared<RightNotePainter>([this](const QModelIndex &index) {
                        const QVariant id = rowValue(index.row(), kClientId);
                        return id.isValid() ? QStringLiteral("[%1]").arg(id.toString()) : QString();
                    }))
-            << GridColumn::text(QStringLiteral("ADRES"), QStringLiteral("Adres"), 190)
+            << GridColumn::text(col::ADRES, QStringLiteral("Adres"), 190)
                    .paintedBy(std::make_shared<GreyContinuationPainter>())
-            << GridColumn::text(QStringLiteral("OSOB"), QStringLiteral("Osób"), 45).alignRight()
-            << money(QStringLiteral("BRUTTO"), QStringLiteral("Brutto"), 85)
+            << GridColumn::text(col::OSOB, QStringLiteral("Osób"), 45).alignRight()
+            << money(col::BRUTTO, QStringLiteral("Brutto"), 85)
             << money(kBookingGross, QStringLiteral("Razem Brutto"), 95)
             << money(QStringLiteral("UNIA_PPLATA"), QStringLiteral("Przedpłata"), 85)
             << money(kPaid, QStringLiteral("Wpłacono"), 105).paintedBy(std::make_shared<PaidAmountPainter>())

@@ -1,5 +1,6 @@
 #include "invoicing/ui/TForm_Faktury.h"
 
+#include "core/schema/Schema.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/Prompts.h"
@@ -43,11 +44,13 @@ namespace hv {
 
 namespace {
 
+namespace col = schema::col;
+
 using masterlist::report;
 
-const QString kType = QStringLiteral("TYP");
-const QString kClosed = QStringLiteral("ZAMKNIETE");
-const QString kLink = QStringLiteral("FAKTURAPROF");
+const QString kType = col::TYP;
+const QString kClosed = col::ZAMKNIETE;
+const QString kLink = col::FAKTURAPROF;
 
 // Reports under tag and shows the user what went wrong.
 void reportShown(const char *tag, const QString &what, const std::exception &e)
@@ -95,7 +98,7 @@ QString listOrder(const ListGrid &grid, const QString &order)
     const GridColumn *c = m.hasMatch() ? grid.findColumn(m.captured(1)) : nullptr;
     if (!c || c->fixed || !c->sortable)
         return TForm_Faktury::defaultOrder();
-    if (c->field != QLatin1String("ID") && invoicing::invoiceOrderBy(c->field) == QLatin1String("ID"))
+    if (c->field != col::ID && invoicing::invoiceOrderBy(c->field) == col::ID)
         return TForm_Faktury::defaultOrder();
     return m.capturedLength(2) > 0 ? c->field + QStringLiteral(" desc") : c->field;
 }
@@ -205,9 +208,9 @@ QWidget *TForm_Faktury::createFilterBar()
 
     m_dateKind = new QComboBox(bar);
     m_dateKind->setObjectName(QStringLiteral("cbRodzajDaty"));
-    m_dateKind->addItem(QStringLiteral("Wystawiono"), QStringLiteral("DATAW"));
-    m_dateKind->addItem(QStringLiteral("Sprzedano"), QStringLiteral("DATAS"));
-    m_dateKind->addItem(QStringLiteral("Termin"), QStringLiteral("TERMIN"));
+    m_dateKind->addItem(QStringLiteral("Wystawiono"), QString(col::DATAW));
+    m_dateKind->addItem(QStringLiteral("Sprzedano"), QString(col::DATAS));
+    m_dateKind->addItem(QStringLiteral("Termin"), QString(col::TERMIN));
     connect(m_dateKind, &QComboBox::activated, this, [this] {
         m_dates->setOn(true);
         m_dates->scheduleReload();
@@ -239,29 +242,29 @@ void TForm_Faktury::setUpGrid()
     using GC = GridColumn;
     const auto closedIcon = masterlist::themed(this, "object-locked", QStyle::SP_DialogApplyButton);
     m_grid->setColumns({
-        GC::text(QStringLiteral("ID"), QStringLiteral("ID"), 60).alignRight(),
+        GC::text(col::ID, QStringLiteral("ID"), 60).alignRight(),
         GC::text(kType, QStringLiteral("Typ"), 70).formatted([this](const QVariant &v) {
             const QString t = v.toString().trimmed();
             return t.isEmpty() ? QString() : invoicing::typeCaption(t.at(0).toLatin1(), m_printAs);
         }),
-        GC::text(QStringLiteral("NUMER"), QStringLiteral("Numer"), 100),
-        GC::text(QStringLiteral("DATAW"), QStringLiteral("Wystawiono"), 70).centred().formatted(cellformat::date()),
-        GC::text(QStringLiteral("DATAS"), QStringLiteral("Sprzedano"), 70).centred().formatted(cellformat::date()),
-        GC::text(QStringLiteral("TERMIN"), QStringLiteral("Termin"), 70).centred().formatted(cellformat::date()),
+        GC::text(col::NUMER, QStringLiteral("Numer"), 100),
+        GC::text(col::DATAW, QStringLiteral("Wystawiono"), 70).centred().formatted(cellformat::date()),
+        GC::text(col::DATAS, QStringLiteral("Sprzedano"), 70).centred().formatted(cellformat::date()),
+        GC::text(col::TERMIN, QStringLiteral("Termin"), 70).centred().formatted(cellformat::date()),
         GC::text(QStringLiteral("_TerminDni"), QStringLiteral("Dni"), 40).alignRight(),
-        GC::text(QStringLiteral("SPOSOB"), QStringLiteral("Sposób zapłaty"), 70),
-        GC::text(QStringLiteral("WALUTA"), QStringLiteral("Waluta"), 60),
+        GC::text(col::SPOSOB, QStringLiteral("Sposób zapłaty"), 70),
+        GC::text(col::WALUTA, QStringLiteral("Waluta"), 60),
         // The icon alone tells a closed document.
         GC::text(kClosed, QStringLiteral("Zamknięte"), 60)
             .formatted([](const QVariant &) { return QString(); })
             .paintedBy(std::make_shared<IconPainter>([closedIcon](const QModelIndex &, const QVariant &v) {
                 return v.toString().trimmed() == QLatin1String("T") ? closedIcon : QIcon();
             })),
-        GC::text(QStringLiteral("ZAPLACONO"), QStringLiteral("Zapłacono"), 60).centred().formatted(cellformat::flag()),
-        GC::text(QStringLiteral("NAZWISKO"), QStringLiteral("Klient"), 200),
+        GC::text(col::ZAPLACONO, QStringLiteral("Zapłacono"), 60).centred().formatted(cellformat::flag()),
+        GC::text(col::NAZWISKO, QStringLiteral("Klient"), 200),
         GC::text(QStringLiteral("NRFAKPROF"), QStringLiteral("Faktura wg Proformy"), 100)
             .paintedBy(std::make_shared<LinkPainter>(this)),
-        GC::key(QStringLiteral("KLIENT_ID")),
+        GC::key(col::KLIENT_ID),
         GC::key(kLink),
     });
     m_grid->setFirstColumnPinned(true);
@@ -347,7 +350,7 @@ void TForm_Faktury::ensureDataset()
     }
     m_dataset = std::make_unique<fb::Dataset>(tr);
     m_dataset->setObjectName(QStringLiteral("sqlFaktury"));
-    m_dataset->setUpdateTable(QStringLiteral("FAKTURY"));
+    m_dataset->setUpdateTable(schema::table::FAKTURY);
     m_dataset->setFetchBlock(fb::Dataset::kGridBlock);
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Faktury::updateActions);
@@ -423,19 +426,19 @@ void TForm_Faktury::closeLists()
 
 // --- enabling -------------------------------------------------------------------------
 
-bool TForm_Faktury::currentIs(const char *field, const char *value) const
+bool TForm_Faktury::currentIs(QLatin1StringView field, const char *value) const
 {
-    return m_dataset->value(QString::fromLatin1(field)).toString().trimmed() == QLatin1String(value);
+    return m_dataset->value(field).toString().trimmed() == QLatin1String(value);
 }
 
 void TForm_Faktury::updateActions()
 {
     const bool open = m_dataset && m_dataset->isOpen();
     const bool current = open && m_dataset->currentId() != 0;
-    const bool closed = current && currentIs("ZAMKNIETE", "T");
+    const bool closed = current && currentIs(col::ZAMKNIETE, "T");
     aDodaj->setEnabled(open);
     aDodajProforme->setEnabled(open);
-    aDodajWgProformy->setEnabled(closed && currentIs("TYP", "P") && m_dataset->value(kLink).toLongLong() == 0);
+    aDodajWgProformy->setEnabled(closed && currentIs(col::TYP, "P") && m_dataset->value(kLink).toLongLong() == 0);
     aEdytuj->setEnabled(current);
     aUsun->setEnabled(current);
     aDrukuj->setEnabled(closed);
@@ -571,7 +574,7 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
             throw invoicing::InvoiceError(QStringLiteral("Nowy dokument nie jest widoczny na liście.").toStdString());
         if (data.type == invoicing::kVatInvoice)
             warnOnNip();
-        if (currentIs("ZAMKNIETE", "N"))
+        if (currentIs(col::ZAMKNIETE, "N"))
             m_dataset->edit();
         m_editor->Open(*m_dataset, 0);
     } catch (const std::exception &e) {
@@ -583,7 +586,7 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
 
 void TForm_Faktury::warnOnNip()
 {
-    const QString nip = m_dataset->value(QStringLiteral("NIP")).toString().trimmed();
+    const QString nip = m_dataset->value(col::NIP).toString().trimmed();
     if (nip.isEmpty() || invoicing::isValidNip(nip))
         return;
     Prompts::instance().warn(
@@ -591,7 +594,7 @@ void TForm_Faktury::warnOnNip()
         QStringLiteral("NIP nabywcy \"%1\" (%2) jest niepoprawny: suma kontrolna się nie zgadza.\n"
                        "Faktura z błędnym NIP-em nie jest ważna dla firmy klienta. "
                        "Popraw NIP w danych klienta przed wydrukiem faktury.")
-            .arg(nip, m_dataset->value(QStringLiteral("NAZWISKO")).toString()));
+            .arg(nip, m_dataset->value(col::NAZWISKO).toString()));
 }
 
 void TForm_Faktury::onEdit()
@@ -602,7 +605,7 @@ void TForm_Faktury::onEdit()
     const qint64 id = m_dataset->currentId();
     try {
         // A closed document opens read-only; the editor can reopen it.
-        if (currentIs("ZAMKNIETE", "N"))
+        if (currentIs(col::ZAMKNIETE, "N"))
             m_dataset->edit();
         m_editor->Open(*m_dataset, 0);
     } catch (const std::exception &e) {
@@ -622,7 +625,7 @@ void TForm_Faktury::onDelete()
     try {
         // The row and the release of the pro-forma it was made from: both or neither.
         const auto removeRow = [](fb::Dataset &rows) {
-            return TDM::instance().DeleteRecord(rows, QStringLiteral("FAKTURY"), QStringLiteral("NUMER"), false);
+            return TDM::instance().DeleteRecord(rows, schema::table::FAKTURY, col::NUMER, false);
         };
         if (invoicing::InvoiceEdit::deleteInvoice(*m_dataset, removeRow, &releaseFailed).ok())
             stay = m_dataset->isOpen() ? m_dataset->currentId() : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/schema/Schema.h"
 #include "invoicing/InvoiceTypes.h"
 #include "ui/lists/ListDialog.h"
 #include "ui/SingleInstance.h"
@@ -29,7 +30,7 @@ class TForm_Faktury : public ListDialog, public SingleInstance<TForm_Faktury>
 public:
     static QString settingsSection() { return QStringLiteral("Faktury"); }
     static QString placementSection() { return QStringLiteral("TForm_Faktury"); }
-    static QString defaultOrder() { return QStringLiteral("ID"); }
+    static QString defaultOrder() { return schema::col::ID; }
 
     explicit TForm_Faktury(QWidget *parent = nullptr);
     ~TForm_Faktury() override;
@@ -107,7 +108,7 @@ private:
     void addFromProforma();
     void onPrint();
     void warnOnNip();
-    bool currentIs(const char *field, const char *value) const;
+    bool currentIs(QLatin1StringView field, const char *value) const;
 
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlFaktury; lives while the window is open
     TForm_FakturyEdycja *m_editor = nullptr;

@@ -1,5 +1,6 @@
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 
+#include "core/schema/Schema.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/PolishFormat.h"
@@ -39,12 +40,14 @@ namespace hv {
 
 namespace {
 
-const QString kId = QStringLiteral("ID");
-const QString kClosed = QStringLiteral("ZAMKNIETE");
-const QString kPaid = QStringLiteral("ZAPLACONO");
-const QString kIssued = QStringLiteral("DATAW");
-const QString kDue = QStringLiteral("TERMIN");
-const QString kCurrency = QStringLiteral("WALUTA");
+namespace col = schema::col;
+
+const QString kId = col::ID;
+const QString kClosed = col::ZAMKNIETE;
+const QString kPaid = col::ZAPLACONO;
+const QString kIssued = col::DATAW;
+const QString kDue = col::TERMIN;
+const QString kCurrency = col::WALUTA;
 const QString kVatAmount = QStringLiteral("_KwotaVat");
 
 // The lines grid edits only the columns that are not marked read-only, each
@@ -82,7 +85,7 @@ void reportShown(const QString &tag, const QString &message)
 
 char typeOf(const fb::Dataset &invoices)
 {
-    const QString t = invoices.value(QStringLiteral("TYP")).toString().trimmed();
+    const QString t = invoices.value(col::TYP).toString().trimmed();
     return t == u"P" ? invoicing::kProforma : invoicing::kVatInvoice;
 }
 
@@ -292,14 +295,14 @@ void TForm_FakturyEdycja::setUpGrid()
 {
     using GC = GridColumn;
     m_grid->setColumns({
-        GC::text(QStringLiteral("NAZWA1"), QStringLiteral("Nazwa 1"), 150),
-        GC::text(QStringLiteral("NAZWA2"), QStringLiteral("Nazwa 2"), 150),
-        GC::text(QStringLiteral("PKWIU"), QStringLiteral("PKWiU"), 70),
-        GC::text(QStringLiteral("NETTO"), QStringLiteral("Netto"), 90).alignRight().formatted(cellformat::money())
+        GC::text(col::NAZWA1, QStringLiteral("Nazwa 1"), 150),
+        GC::text(col::NAZWA2, QStringLiteral("Nazwa 2"), 150),
+        GC::text(col::PKWIU, QStringLiteral("PKWiU"), 70),
+        GC::text(col::NETTO, QStringLiteral("Netto"), 90).alignRight().formatted(cellformat::money())
             .notEditable(),
-        GC::text(QStringLiteral("SVAT"), QStringLiteral("VAT %"), 50).alignRight().notEditable(),
+        GC::text(col::SVAT, QStringLiteral("VAT %"), 50).alignRight().notEditable(),
         GC::text(kVatAmount, QStringLiteral("Kwota VAT"), 90).alignRight().formatted(cellformat::money()).notEditable(),
-        GC::text(QStringLiteral("BRUTTO"), QStringLiteral("Brutto"), 90).alignRight().formatted(cellformat::money())
+        GC::text(col::BRUTTO, QStringLiteral("Brutto"), 90).alignRight().formatted(cellformat::money())
             .notEditable(),
         GC::key(kId),
     });
@@ -334,12 +337,12 @@ void TForm_FakturyEdycja::layoutFooter()
 {
     if (!m_footer[0])
         return;
-    const auto width = [this](const char *field) { return qMax(0, m_grid->fieldWidth(QString::fromLatin1(field))); };
-    m_footer[0]->setFixedWidth(width("NAZWA1") + width("NAZWA2") + width("PKWIU"));
-    m_footer[1]->setFixedWidth(width("NETTO"));
-    m_footer[2]->setFixedWidth(width("SVAT"));
-    m_footer[3]->setFixedWidth(width("_KwotaVat"));
-    m_footer[4]->setFixedWidth(width("BRUTTO"));
+    const auto width = [this](const QString &field) { return qMax(0, m_grid->fieldWidth(field)); };
+    m_footer[0]->setFixedWidth(width(col::NAZWA1) + width(col::NAZWA2) + width(col::PKWIU));
+    m_footer[1]->setFixedWidth(width(col::NETTO));
+    m_footer[2]->setFixedWidth(width(col::SVAT));
+    m_footer[3]->setFixedWidth(width(kVatAmount));
+    m_footer[4]->setFixedWidth(width(col::BRUTTO));
 }
 
 // --- opening ---------------------------------------------------------------------
@@ -621,7 +624,7 @@ void TForm_FakturyEdycja::deleteLine()
         return;
     TDM &dm = TDM::instance();
     const invoicing::InvoiceEdit::Outcome deleted = m_edit->deleteLine([&dm](fb::Dataset &rows) {
-        return dm.DeleteRecord(rows, QStringLiteral("FAKTURYDETAL"), QStringLiteral("NAZWA1"), false);
+        return dm.DeleteRecord(rows, schema::table::FAKTURYDETAL, col::NAZWA1, false);
     });
     if (deleted.result == invoicing::InvoiceEdit::Result::Failed)
         reportShown(QStringLiteral("UFE.aUE.200"), deleted.message);

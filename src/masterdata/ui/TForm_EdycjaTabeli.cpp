@@ -1,5 +1,6 @@
 #include "masterdata/ui/TForm_EdycjaTabeli.h"
 
+#include "core/schema/Schema.h"
 #include "ui/MainFrame.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
@@ -648,7 +649,7 @@ void TForm_EdycjaTabeli::buildRows()
         const GridColumn &col = columns.at(c);
         // Internal key columns of a list are not the record's data; the
         // first column (ID) is the heading row whatever it is.
-        if (col.fixed && !m_rows.empty() && col.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+        if (col.fixed && !m_rows.empty() && col.field.compare(schema::col::ID, Qt::CaseInsensitive) != 0)
             continue;
         Row row;
         row.field = col.field;
@@ -1017,9 +1018,9 @@ void TForm_EdycjaTabeli::chooseLookup(int r)
     qint64 key = row.key.toLongLong();
     const QString keyField = row.lookupKeyField.toUpper();
     std::function<qint64(qint64)> chooser;
-    if (keyField == QLatin1String("STANDARD_ID"))
+    if (keyField == schema::col::STANDARD_ID)
         chooser = Choosers::standard();
-    else if (keyField == QLatin1String("STAWKIVAT_ID"))
+    else if (keyField == schema::col::STAWKIVAT_ID)
         chooser = Choosers::vatRate();
     if (chooser) {
         const qint64 chosen = chooser(key);
@@ -1041,7 +1042,7 @@ void TForm_EdycjaTabeli::chooseLookup(int r)
 void TForm_EdycjaTabeli::chooseRelation(int r)
 {
     const Row &row = m_rows[size_t(r)];
-    if (row.field.compare(QLatin1String("KLIENT_ID"), Qt::CaseInsensitive) != 0) {
+    if (row.field.compare(schema::col::KLIENT_ID, Qt::CaseInsensitive) != 0) {
         Prompts::instance().inform(appTitle(),
                                    QStringLiteral("WyborDanychRELATION - Nieznane pole '%1'").arg(row.field));
         return;

@@ -365,7 +365,7 @@ void TForm_Klienci::updateActions()
     const qint64 id = open ? m_dataset->currentId() : 0;
     QString email;
     if (open && id != 0)
-        email = m_dataset->value(QStringLiteral("EMAIL")).toString().trimmed();
+        email = m_dataset->value(col::EMAIL).toString().trimmed();
     aDodaj->setEnabled(browsing);
     aEdytuj->setEnabled(browsing && id != 0);
     aUsun->setEnabled(browsing && id != 0);
@@ -495,7 +495,7 @@ void TForm_Klienci::onEMail()
     if (!aEMail->isEnabled() || !m_dataset || !m_dataset->isOpen())
         return;
     MailMessage message;
-    message.to = m_dataset->value(QStringLiteral("EMAIL")).toString().trimmed();
+    message.to = m_dataset->value(col::EMAIL).toString().trimmed();
     if (message.to.isEmpty())
         return;
     // The notifications' hand-over: the stored text reaches the mail program

@@ -149,11 +149,11 @@ void TForm_Sezony::createLayout()
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     const auto dayName = [](const QVariant &v) { return seasondate::dayName(v.toString()); };
     m_grid->setColumns({
-        GridColumn::text(QStringLiteral("ID"), QStringLiteral("ID"), 40).alignRight().unsortable(),
-        GridColumn::text(QStringLiteral("NAZWA"), QStringLiteral("Nazwa"), 200).unsortable(),
+        GridColumn::text(schema::col::ID, QStringLiteral("ID"), 40).alignRight().unsortable(),
+        GridColumn::text(schema::col::NAZWA, QStringLiteral("Nazwa"), 200).unsortable(),
         GridColumn::text(kData1, QStringLiteral("Od"), 110).formatted(dayName).editAs(QStringLiteral("DATADDMM")),
         GridColumn::text(kData2, QStringLiteral("Do"), 110).formatted(dayName).editAs(QStringLiteral("DATADDMM")),
-        GridColumn::text(QStringLiteral("KOLOR"), QStringLiteral("Kolor"), 50)
+        GridColumn::text(schema::col::KOLOR, QStringLiteral("Kolor"), 50)
             .paintedBy(std::make_shared<ColorSwatchPainter>(false))
             .editAs(QStringLiteral("COLOR"))
             .unsortable(),
@@ -239,10 +239,10 @@ void TForm_Sezony::ensureDataset()
     m_dataset->addCalculatedField(kData1, fb::FieldType::String, 5);
     m_dataset->addCalculatedField(kData2, fb::FieldType::String, 5);
     m_dataset->setCalcHandler([](fb::Dataset::CalcRow &row) {
-        row.setValue(kData1, seasondate::text(intOf(row.value(QStringLiteral("DZIEN1"))),
-                                              intOf(row.value(QStringLiteral("MIES1")))));
-        row.setValue(kData2, seasondate::text(intOf(row.value(QStringLiteral("DZIEN2"))),
-                                              intOf(row.value(QStringLiteral("MIES2")))));
+        row.setValue(kData1, seasondate::text(intOf(row.value(schema::col::DZIEN1)),
+                                              intOf(row.value(schema::col::MIES1))));
+        row.setValue(kData2, seasondate::text(intOf(row.value(schema::col::DZIEN2)),
+                                              intOf(row.value(schema::col::MIES2))));
     });
     m_dataset->setBeforePostHandler([this](fb::Dataset &ds) { beforePost(ds); });
     m_grid->setDataset(m_dataset.get());
@@ -396,16 +396,16 @@ void TForm_Sezony::onAdd()
     if (onCalendarPage()) {
         dates = m_calendarView->run().proposedDates();
     } else if (!m_dataset->isEmpty()) {
-        dates = {intOf(m_dataset->value(QStringLiteral("DZIEN1"))), intOf(m_dataset->value(QStringLiteral("MIES1"))),
-                 intOf(m_dataset->value(QStringLiteral("DZIEN2"))), intOf(m_dataset->value(QStringLiteral("MIES2")))};
+        dates = {intOf(m_dataset->value(schema::col::DZIEN1)), intOf(m_dataset->value(schema::col::MIES1)),
+                 intOf(m_dataset->value(schema::col::DZIEN2)), intOf(m_dataset->value(schema::col::MIES2))};
     }
     try {
         m_dataset->append();
-        m_dataset->setValue(QStringLiteral("DZIEN1"), dates.day1);
-        m_dataset->setValue(QStringLiteral("MIES1"), dates.month1);
-        m_dataset->setValue(QStringLiteral("DZIEN2"), dates.day2);
-        m_dataset->setValue(QStringLiteral("MIES2"), dates.month2);
-        m_dataset->setValue(QStringLiteral("KOLOR"), qint64(RandomLightColor(*QRandomGenerator::global())));
+        m_dataset->setValue(schema::col::DZIEN1, dates.day1);
+        m_dataset->setValue(schema::col::MIES1, dates.month1);
+        m_dataset->setValue(schema::col::DZIEN2, dates.day2);
+        m_dataset->setValue(schema::col::MIES2, dates.month2);
+        m_dataset->setValue(schema::col::KOLOR, qint64(RandomLightColor(*QRandomGenerator::global())));
     } catch (const std::exception &e) {
         if (m_dataset->isEditing())
             m_dataset->cancel();
@@ -458,9 +458,9 @@ void TForm_Sezony::beforePost(fb::Dataset &ds)
     if (!m_inEditor)
         return;
     TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance();
-    const struct { const QString &field; const char *day; const char *month; } dates[] = {
-        {kData1, "DZIEN1", "MIES1"},
-        {kData2, "DZIEN2", "MIES2"},
+    const struct { const QString &field; QLatin1StringView day; QLatin1StringView month; } dates[] = {
+        {kData1, schema::col::DZIEN1, schema::col::MIES1},
+        {kData2, schema::col::DZIEN2, schema::col::MIES2},
     };
     for (const auto &d : dates) {
         const GridColumn *c = m_grid->findColumn(d.field);
@@ -472,8 +472,8 @@ void TForm_Sezony::beforePost(fb::Dataset &ds)
         int day = 1;
         int month = 1;
         seasondate::read(text, day, month);
-        ds.setValue(QString::fromLatin1(d.day), day);
-        ds.setValue(QString::fromLatin1(d.month), month);
+        ds.setValue(d.day, day);
+        ds.setValue(d.month, month);
     }
 }
 

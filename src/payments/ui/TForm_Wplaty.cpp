@@ -1,5 +1,6 @@
 #include "payments/ui/TForm_Wplaty.h"
 
+#include "core/schema/Schema.h"
 #include "data/Codes.h"
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
@@ -43,6 +44,8 @@
 namespace hv {
 
 namespace {
+
+namespace col = schema::col;
 
 const QString kNumberField = QStringLiteral("_NrRezerwacji");
 const QString kSymbol = QStringLiteral("WPLA");
@@ -172,14 +175,14 @@ void TForm_Wplaty::setUpGrid()
             .paintedBy(std::make_shared<RightNotePainter>([this](const QModelIndex &index) {
                 if (!m_dataset || !m_dataset->isOpen())
                     return QString();
-                const QVariant id = m_dataset->value(index.row(), m_dataset->fieldIndex(QStringLiteral("KLIENT_ID")));
+                const QVariant id = m_dataset->value(index.row(), m_dataset->fieldIndex(col::KLIENT_ID));
                 return id.isValid() ? QStringLiteral("[%1]").arg(id.toLongLong()) : QString();
             })),
         GC::text(kNumberField, QStringLiteral("Nr rezerwacji"), 110),
-        GC::text(QStringLiteral("DATA"), QStringLiteral("Data"), 85).centred().formatted(cellformat::date()),
-        GC::text(QStringLiteral("KWOTA"), QStringLiteral("Kwota"), 100).alignRight().formatted(cellformat::money()),
-        GC::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 220),
-        GC::key(QStringLiteral("ID")),
+        GC::text(col::DATA, QStringLiteral("Data"), 85).centred().formatted(cellformat::date()),
+        GC::text(col::KWOTA, QStringLiteral("Kwota"), 100).alignRight().formatted(cellformat::money()),
+        GC::text(col::OPIS, QStringLiteral("Opis"), 220),
+        GC::key(col::ID),
     });
     createContextMenu("pmWplaty", {aDodaj, aEdytuj, aUsun});
 }
@@ -225,8 +228,8 @@ void TForm_Wplaty::ensureDataset()
     m_dataset->setObjectName(QStringLiteral("sqlWplaty"));
     m_dataset->addCalculatedField(kNumberField, fb::FieldType::String, 16);
     m_dataset->setCalcHandler([](fb::Dataset::CalcRow &row) {
-        row.setValue(kNumberField, bookingNumber(row.value(QStringLiteral("UNIA_ID")).toLongLong(),
-                                                 row.value(QStringLiteral("DATAZGLOSZ")).toDate()));
+        row.setValue(kNumberField, bookingNumber(row.value(col::UNIA_ID).toLongLong(),
+                                                 row.value(col::DATAZGLOSZ).toDate()));
     });
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Wplaty::updateActions);
@@ -460,11 +463,11 @@ void TForm_Wplaty::onEdit()
     try {
         payments::Payment p;
         p.id = m_dataset->currentId();
-        p.bookingId = m_dataset->value(QStringLiteral("UNIA_ID")).toLongLong();
-        p.date = m_dataset->value(QStringLiteral("DATA")).toDate();
-        p.amount = m_dataset->value(QStringLiteral("KWOTA")).value<Money>();
-        p.note = m_dataset->value(QStringLiteral("OPIS")).toString();
-        const qint64 client = m_dataset->value(QStringLiteral("KLIENT_ID")).toLongLong();
+        p.bookingId = m_dataset->value(col::UNIA_ID).toLongLong();
+        p.date = m_dataset->value(col::DATA).toDate();
+        p.amount = m_dataset->value(col::KWOTA).value<Money>();
+        p.note = m_dataset->value(col::OPIS).toString();
+        const qint64 client = m_dataset->value(col::KLIENT_ID).toLongLong();
         const QString name = m_dataset->value(QStringLiteral("KLIENT_NAZWISKO")).toString();
         const QString email = m_dataset->value(QStringLiteral("KLIENT_EMAIL")).toString();
         bool send = notificationOn();

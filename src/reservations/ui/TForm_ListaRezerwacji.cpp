@@ -1,5 +1,6 @@
 #include "reservations/ui/TForm_ListaRezerwacji.h"
 
+#include "core/schema/Schema.h"
 #include "data/base/IniFile.h"
 #include "ui/MainFrame.h"
 #include "data/Codes.h"
@@ -48,6 +49,8 @@ namespace hv {
 
 namespace {
 
+namespace col = schema::col;
+
 const QString kNumberField = QStringLiteral("_Numer");
 
 using masterlist::report;
@@ -71,7 +74,7 @@ public:
 // The booking's ID is shown as the booking number: its sort arrow goes there.
 QString sortMarkFor(const QString &order)
 {
-    if (order.section(u' ', 0, 0).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+    if (order.section(u' ', 0, 0).compare(col::ID, Qt::CaseInsensitive) == 0)
         return kNumberField + order.mid(2);
     return order;
 }
@@ -206,28 +209,28 @@ void TForm_ListaRezerwacji::setUpGrid()
     m_grid->setColumns({
         // Sorted by the booking's ID (onSortRequested), never by its text.
         GC::text(kNumberField, QStringLiteral("Nr rezerwacji"), 100).unsortable(),
-        GC::text(QStringLiteral("NAZWISKO"), QStringLiteral("Klient"), 190),
-        GC::text(QStringLiteral("DATA1"), QStringLiteral("Data od"), 80).centred().formatted(cellformat::date()),
-        GC::text(QStringLiteral("DATA2"), QStringLiteral("Data do"), 80).centred().formatted(cellformat::date()),
-        GC::text(QStringLiteral("OSOB"), QStringLiteral("Osób"), 45).centred(),
+        GC::text(col::NAZWISKO, QStringLiteral("Klient"), 190),
+        GC::text(col::DATA1, QStringLiteral("Data od"), 80).centred().formatted(cellformat::date()),
+        GC::text(col::DATA2, QStringLiteral("Data do"), 80).centred().formatted(cellformat::date()),
+        GC::text(col::OSOB, QStringLiteral("Osób"), 45).centred(),
         GC::text(QStringLiteral("POKOI"), QStringLiteral("Pokoi"), 45).centred(),
-        GC::text(QStringLiteral("BRUTTO"), QStringLiteral("Brutto"), 85).alignRight().formatted(cellformat::money()),
-        GC::text(QStringLiteral("PPLATA"), QStringLiteral("Przedpłata"), 85).alignRight().formatted(cellformat::money()),
-        GC::text(QStringLiteral("WPLAC"), QStringLiteral("Wpłacono"), 85).alignRight().formatted(cellformat::money()),
+        GC::text(col::BRUTTO, QStringLiteral("Brutto"), 85).alignRight().formatted(cellformat::money()),
+        GC::text(col::PPLATA, QStringLiteral("Przedpłata"), 85).alignRight().formatted(cellformat::money()),
+        GC::text(col::WPLAC, QStringLiteral("Wpłacono"), 85).alignRight().formatted(cellformat::money()),
         GC::text(QStringLiteral("POZOSTALO"), QStringLiteral("Pozostało"), 85).alignRight().formatted(cellformat::money()),
-        GC::text(QStringLiteral("STATUS"), QStringLiteral("Status opłat"), 90)
+        GC::text(col::STATUS, QStringLiteral("Status opłat"), 90)
             .formatted([](const QVariant &v) { return statusName(v.toString().trimmed()); })
             .paintedBy(std::make_shared<StatusPainter>()),
-        GC::text(QStringLiteral("OPIS"), QStringLiteral("Opis"), 200),
+        GC::text(col::OPIS, QStringLiteral("Opis"), 200),
         // Keys and the registration date: never shown, but the order may name them.
-        GC::key(QStringLiteral("ID")),
-        GC::key(QStringLiteral("KLIENT_ID")),
-        GC::key(QStringLiteral("DATAZGLOSZ")),
+        GC::key(col::ID),
+        GC::key(col::KLIENT_ID),
+        GC::key(col::DATAZGLOSZ),
     });
     m_grid->setFirstColumnPinned(true);
     m_grid->setBackgroundFunction([this, paid, due](const QModelIndex &index) {
         const GridColumn *c = m_grid->columnAt(index);
-        if (c && c->field == QLatin1String("WPLAC"))
+        if (c && c->field == col::WPLAC)
             return paid;
         if (c && c->field == QLatin1String("POZOSTALO"))
             return due;
@@ -315,11 +318,11 @@ void TForm_ListaRezerwacji::ensureDataset()
     }
     m_dataset = std::make_unique<fb::Dataset>(tr);
     m_dataset->setObjectName(QStringLiteral("sqlUnia"));
-    m_dataset->setUpdateTable(QStringLiteral("UNIA"));
+    m_dataset->setUpdateTable(schema::table::UNIA);
     m_dataset->addCalculatedField(kNumberField, fb::FieldType::String, 40);
     m_dataset->setCalcHandler([](fb::Dataset::CalcRow &row) {
-        row.setValue(kNumberField, bookingNumber(row.value(QStringLiteral("ID")).toLongLong(),
-                                                 row.value(QStringLiteral("DATAZGLOSZ")).toDate()));
+        row.setValue(kNumberField, bookingNumber(row.value(col::ID).toLongLong(),
+                                                 row.value(col::DATAZGLOSZ).toDate()));
     });
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_ListaRezerwacji::updateActions);
@@ -434,7 +437,7 @@ void TForm_ListaRezerwacji::onSortRequested(const QString &field)
     try {
         // The booking number sorts by the booking's ID.
         const bool number = field == kNumberField;
-        m_orderBy = SortGridBy(*m_grid, number ? QStringLiteral("ID") : field, m_orderBy);
+        m_orderBy = SortGridBy(*m_grid, number ? QString(col::ID) : field, m_orderBy);
         m_grid->setSortMark(sortMarkFor(m_orderBy));
     } catch (const std::exception &e) {
         report("ULR.OTU.393", e);
@@ -493,8 +496,8 @@ void TForm_ListaRezerwacji::choose()
         return;
     m_chosen.id = id;
     m_chosen.number = m_dataset->value(kNumberField).toString();
-    m_chosen.clientId = m_dataset->value(QStringLiteral("KLIENT_ID")).toLongLong();
-    m_chosen.clientName = m_dataset->value(QStringLiteral("NAZWISKO")).toString();
+    m_chosen.clientId = m_dataset->value(col::KLIENT_ID).toLongLong();
+    m_chosen.clientName = m_dataset->value(col::NAZWISKO).toString();
     accept();
 }
 
@@ -543,7 +546,7 @@ void TForm_ListaRezerwacji::onDelete()
         return;
     const qint64 id = m_dataset->currentId();
     // A refusal (payments recorded, a lock) is reported and shown there.
-    TDM::instance().AskAndDeleteBooking(id, m_dataset->value(QStringLiteral("NAZWISKO")).toString());
+    TDM::instance().AskAndDeleteBooking(id, m_dataset->value(col::NAZWISKO).toString());
     reloadList();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/schema/Schema.h"
 #include "ui/lists/ListDialog.h"
 #include "ui/SingleInstance.h"
 
@@ -54,7 +55,7 @@ public:
 
     static QString settingsSection() { return QStringLiteral("ListaRezerwacji"); }
     static QString placementSection() { return QStringLiteral("TForm_ListaRezerwacji"); }
-    static QString defaultOrder() { return QStringLiteral("DATAZGLOSZ"); }
+    static QString defaultOrder() { return schema::col::DATAZGLOSZ; }
     static constexpr int kFilterDelayMs = 200;
 
     explicit TForm_ListaRezerwacji(QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "ui/grid/GridLayout.h"
 
+#include "core/schema/Schema.h"
 #include "data/base/IniFile.h"
 #include "ui/grid/ListGrid.h"
 
@@ -19,7 +20,7 @@ void LoadGridColumns(ListGrid &grid, const IniFile &ini)
         grid.moveGridColumn(from, position);
         ++position;
     }
-    const int id = grid.columnPosition(QStringLiteral("ID"));
+    const int id = grid.columnPosition(schema::col::ID);
     if (id > 0)
         grid.moveGridColumn(id, 0);
     LoadGridWidths(grid, ini, true);
