@@ -1021,6 +1021,13 @@ TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
         EXPECT_FALSE(grid->findNext());
         EXPECT_EQ(currentId(), 5);
         EXPECT_LT(ds->rowCount(), kTotal);
+        // Up from the window's first row reads the rows before it: O'Brien, then back down.
+        QTest::keyClick(grid, Qt::Key_Up);
+        EXPECT_EQ(ds->value(ds->fieldIndex("NAZWISKO")).toString(), "O'Brien Patrick");
+        EXPECT_EQ(ds->rowsBefore() + ds->recNo(), 1002);
+        EXPECT_LE(ds->rowCount(), 3 * kBlock);
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_EQ(currentId(), 5);
 
         // Sorting keeps the client: in descending order it stands after the lower-case and Ł names and every Zz.
         QHeaderView *h = grid->horizontalHeader();

@@ -878,16 +878,19 @@ int Dataset::rowOfId(qint64 id)
     return -1;
 }
 
-qint64 Dataset::countBefore(const OrderKey &key, const QVariant &value)
+QString Dataset::beforeCondition(const OrderKey &key, const QVariant &value) const
 {
     // Nulls come first in an ascending order and last in a descending one.
-    QString before;
     if (!value.isValid())
-        before = key.descending ? QStringLiteral("%1 is not null").arg(key.column) : QString();
-    else if (key.descending)
-        before = QStringLiteral("%1 > :HV_VALUE").arg(key.column);
-    else
-        before = QStringLiteral("(%1 < :HV_VALUE or %1 is null)").arg(key.column);
+        return key.descending ? QStringLiteral("%1 is not null").arg(key.column) : QString();
+    if (key.descending)
+        return QStringLiteral("%1 > :HV_VALUE").arg(key.column);
+    return QStringLiteral("(%1 < :HV_VALUE or %1 is null)").arg(key.column);
+}
+
+qint64 Dataset::countBefore(const OrderKey &key, const QVariant &value)
+{
+    const QString before = beforeCondition(key, value);
     qint64 position = 0;
     if (!before.isEmpty()) {
         Statement &count = keyStatement(QStringLiteral("select count(*) from %1 where %2").arg(derivedSelect(), before),
@@ -972,6 +975,41 @@ bool Dataset::openWindow(const OrderKey &key, const QVariant &value, qint64 befo
         throw;
     }
     return true;
+}
+
+int Dataset::readBack()
+{
+    checkOpen();
+    OrderKey key;
+    const QString reversed = outerOrder(true);
+    if (!isWindow() || m_state != State::Browse || !orderKey(key) || reversed.isEmpty())
+        return 0;
+    const QString before = beforeCondition(key, m_windowValue);
+    if (before.isEmpty())
+        return 0;
+    const qint64 firstRow = m_rowsBefore;
+    // The value a block before the window's first row; none: the list's start is as near.
+    Statement &st = keyStatement(QStringLiteral("select first 1 skip %1 %2 from %3 where %4 order by %5")
+                                     .arg(m_fetchBlock - 1)
+                                     .arg(key.column, derivedSelect(), before, reversed),
+                                 {{QStringLiteral("HV_VALUE"), m_windowValue}});
+    st.execute();
+    const bool found = st.next();
+    const QVariant value = found ? st.value(0) : QVariant();
+    st.close();
+    {
+        AfterScrollBlocker blocker(*this);
+        if (found)
+            openWindow(key, value, countBefore(key, value));
+        else
+            reopen();
+    }
+    // Windows start where their value does: the former first row stands right there.
+    const int row = int(std::max<qint64>(firstRow - m_rowsBefore, 0));
+    fetchTo(row);
+    if (row < rowCount())
+        moveTo(row);
+    return row;
 }
 
 // The end of a long list: a window on its last block.

@@ -196,6 +196,11 @@ public:
     bool farJumps() const { return m_farJumps; }
     qint64 rowsBefore() const { return m_rowsBefore; }
     bool isWindow() const { return !m_windowWhere.isEmpty(); }
+    // Scrolling up past a window's first row: the window reopens about a
+    // block earlier (at the list's start when that is near), its former
+    // first row kept where it stands in the list. Returns that row's new
+    // place; 0 when nothing lies before the window.
+    int readBack();
 
     // --- fields -------------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
@@ -339,6 +344,7 @@ private:
     // The list's whole order on the derived table's columns (reversed: every
     // direction turned); empty when an item is not a column of the select.
     QString outerOrder(bool reversed = false) const;
+    QString beforeCondition(const OrderKey &key, const QVariant &value) const;   // binds :HV_VALUE
     qint64 countBefore(const OrderKey &key, const QVariant &value);
     // True when the record `position` rows into the list is far from the rows held.
     bool isFar(qint64 position) const;

@@ -3,6 +3,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/DatasetModel.h"
 #include "data/fb/FbError.h"
+#include "ui/WaitCursor.h"
 #include "ui/grid/CheckBoxPainter.h"
 #include "ui/grid/HeaderWidth.h"
 #include "ui/grid/IncrementalSearch.h"
@@ -547,6 +548,24 @@ void ListGrid::keyPressEvent(QKeyEvent *event)
             m_dataset->last();
         } catch (const fb::Error &) {
             // Left where it was; the rows read so far stay.
+        }
+        event->accept();
+        return;
+    }
+    // Up past a window's first row: the rows before it are read.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) && !(event->modifiers() & Qt::ControlModifier)
+        && m_dataset && m_dataset->isOpen() && m_dataset->rowsBefore() > 0 && m_dataset->recNo() == 0) {
+        try {
+            int row = 0;
+            {
+                WaitCursor wait;
+                row = m_dataset->readBack();
+            }
+            const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
+            if (row > 0)
+                goToRow(event->key() == Qt::Key_Up ? row - 1 : std::max(0, row - page));
+        } catch (const fb::Error &) {
+            // Left where it was.
         }
         event->accept();
         return;

@@ -276,6 +276,19 @@ TEST_F(DatasetBlocksDb, AFarJumpHoldsAWindowAtTheTargetNotTheRowsBeforeIt)
         // Reading on from there reads the list's next rows.
         ds.fetchMore();
         heldRowsAreTheLists();
+        // Up past the window's first row: the rows before it, that row kept at its place.
+        for (int step = 0; ds.isWindow() && step < total; ++step) {
+            const qint64 was = ds.rowsBefore();
+            const QVariant firstValue = ds.value(0, c.field);
+            const int row = ds.readBack();
+            ASSERT_GT(row, 0);
+            EXPECT_EQ(ds.rowsBefore() + row, was);
+            EXPECT_EQ(ds.recNo(), row);
+            EXPECT_EQ(ds.value(row, c.field), firstValue);
+            heldRowsAreTheLists();
+        }
+        EXPECT_FALSE(ds.isWindow());
+        EXPECT_EQ(ds.readBack(), 0);
 
         // The end: its last block, not everything before it.
         ASSERT_TRUE(ds.last());
