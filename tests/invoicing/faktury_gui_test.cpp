@@ -695,7 +695,7 @@ TEST_F(FakturyTest, PrintingAClosedDocumentGoesThroughThePrintWindowAndStaysOnTh
 // block at a time, and the row kept after sorting is found by its place.
 TEST_F(FakturyTest, ALongListWithoutADateFilterIsReadInBlocks)
 {
-    constexpr int kMany = 2 * fb::Dataset::kGridBlock + 50;
+    constexpr int kMany = 5 * fb::Dataset::kGridBlock + 50;   // long enough for a far jump to its end
     {
         fb::Statement insert(session.transaction(), QStringLiteral(
             "insert into FAKTURY (ID, KLIENT_ID, TYP, NUMER, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, ZAMKNIETE,"
@@ -726,6 +726,31 @@ TEST_F(FakturyTest, ALongListWithoutADateFilterIsReadInBlocks)
         ASSERT_EQ(window->orderBy(), QString::fromLatin1(order));
         EXPECT_EQ(ds().currentId(), 1000 + kMany - 10) << "the list stays on its row";
     }
+    // Ctrl+End in the newest-first order: the client's oldest document, its last block read only.
+    emit window->grid()->sortRequested(QStringLiteral("DATAW"));
+    if (window->orderBy() != QStringLiteral("DATAW desc"))
+        emit window->grid()->sortRequested(QStringLiteral("DATAW"));
+    ASSERT_EQ(window->orderBy(), QStringLiteral("DATAW desc"));
+    fb::Statement span(session.transaction(),
+                       QStringLiteral("select count(*), min(DATAW), max(DATAW) from FAKTURY where KLIENT_ID = 1"));
+    span.execute();
+    ASSERT_TRUE(span.next());
+    const int total = span.value(0).toInt();
+    const QDate oldest = span.value(1).toDate();
+    const QDate newest = span.value(2).toDate();
+    span.close();
+    QTest::keyClick(window->grid(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(ds().value(QStringLiteral("DATAW")).toDate(), oldest);
+    EXPECT_EQ(ds().recNo(), ds().rowCount() - 1);
+    EXPECT_EQ(ds().rowsBefore() + ds().rowCount(), total);
+    EXPECT_LE(ds().rowCount(), 2 * fb::Dataset::kGridBlock);
+    EXPECT_GE(ds().value(ds().recNo() - 1, ds().fieldIndex(QStringLiteral("DATAW"))).toDate(), oldest);
+    // Ctrl+Home: the newest again, the list read from its start.
+    QTest::keyClick(window->grid(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(ds().rowsBefore(), 0);
+    EXPECT_EQ(ds().recNo(), 0);
+    EXPECT_EQ(ds().value(QStringLiteral("DATAW")).toDate(), newest);
+
     // Reading on to the end gives every document of the client once.
     ds().fetchAll();
     QList<qint64> ids = listed();

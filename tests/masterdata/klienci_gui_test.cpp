@@ -1007,8 +1007,9 @@ TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
         QTest::keyClicks(grid, "zi");
         EXPECT_EQ(currentId(), 5);
         EXPECT_EQ(grid->searchText(), "Zi");
-        EXPECT_EQ(ds->recNo(), 1003);
-        EXPECT_LT(ds->rowCount(), 1003 + 2 * kBlock);
+        // A far jump: the list from the Zi... run on, its place in the list counted.
+        EXPECT_EQ(ds->rowsBefore() + ds->recNo(), 1003);
+        EXPECT_LE(ds->rowCount(), 2 * kBlock);
         grab("dluga_lista_szukanie");
         // Nothing begins with "zix": the key is ignored and nothing more is read.
         const int read = ds->rowCount();
@@ -1020,6 +1021,13 @@ TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
         EXPECT_FALSE(grid->findNext());
         EXPECT_EQ(currentId(), 5);
         EXPECT_LT(ds->rowCount(), kTotal);
+        // Up from the window's first row reads the rows before it: O'Brien, then back down.
+        QTest::keyClick(grid, Qt::Key_Up);
+        EXPECT_EQ(ds->value(ds->fieldIndex("NAZWISKO")).toString(), "O'Brien Patrick");
+        EXPECT_EQ(ds->rowsBefore() + ds->recNo(), 1002);
+        EXPECT_LE(ds->rowCount(), 3 * kBlock);
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_EQ(currentId(), 5);
 
         // Sorting keeps the client: in descending order it stands after the lower-case and Ł names and every Zz.
         QHeaderView *h = grid->horizontalHeader();
@@ -1027,7 +1035,7 @@ TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
         QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(l) + 10, h->height() / 2));
         EXPECT_EQ(window->orderBy(), "NAZWISKO desc");
         EXPECT_EQ(currentId(), 5);
-        EXPECT_EQ(ds->recNo(), 1002);
+        EXPECT_EQ(ds->rowsBefore() + ds->recNo(), 1002);
         EXPECT_LT(ds->rowCount(), kTotal);
         grab("dluga_lista_malejaco");
 
@@ -1036,9 +1044,26 @@ TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
         QTest::keyClicks(grid, "2500");
         EXPECT_EQ(currentId(), 2500);
 
-        // Ctrl+End: the list's last client, every row read now.
+        // Ctrl+End: the list's last client, only its last block read.
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        EXPECT_EQ(ds->rowCount(), kTotal);
+        EXPECT_EQ(ds->rowsBefore() + ds->rowCount(), kTotal);
+        EXPECT_LE(ds->rowCount(), 2 * kBlock);
         EXPECT_EQ(currentId(), 1);   // Kowalski: the last in descending order
+        EXPECT_EQ(ds->value(ds->recNo() - 1, ds->fieldIndex("NAZWISKO")).toString(), "Mazur 0001");
+        grab("dluga_lista_koniec");
+
+        // Typing looks from the list's start again, before the window too.
+        ASSERT_TRUE(grid->setCurrentField("NAZWISKO"));
+        QTest::keyClicks(grid, "zz 0999");
+        EXPECT_EQ(currentId(), 2999);
+        EXPECT_EQ(ds->rowsBefore() + ds->recNo(), 3);   // after Łukasiewicz, kowalczyk, Zz 1000
+        EXPECT_LE(ds->rowCount(), 2 * kBlock);
+
+        // Ctrl+Home: back to the list's start, as it was first opened.
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(ds->rowsBefore(), 0);
+        EXPECT_EQ(ds->recNo(), 0);
+        EXPECT_EQ(ds->rowCount(), kBlock);
+        EXPECT_TRUE(ds->value(0, ds->fieldIndex("NAZWISKO")).toString().startsWith(QStringLiteral("Łukasiewicz")));
     });
 }

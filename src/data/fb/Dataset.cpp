@@ -287,9 +287,12 @@ void Dataset::open()
 {
     if (isOpen())
         return;
-    const QString text = sqlText();
-    if (text.trimmed().isEmpty())
+    if (sqlText().trimmed().isEmpty())
         throw usage(QStringLiteral("Zbiór danych nie ma zapytania."));
+    // A window: the list from its start value on, in the list's order.
+    const QString text = isWindow() ? QStringLiteral("select T.* from %1 where %2 order by %3")
+                                          .arg(derivedSelect(), m_windowWhere, outerOrder())
+                                    : sqlText();
     if (!m_select || m_preparedText != text) {
         m_select.reset();
         m_writeStatements.clear();
@@ -297,6 +300,10 @@ void Dataset::open()
         m_preparedText = text;
     }
     for (const QString &name : m_select->parameterNames()) {
+        if (isWindow() && name.compare(QLatin1String("HV_WIN"), Qt::CaseInsensitive) == 0) {
+            m_select->setValue(name, m_windowValue);
+            continue;
+        }
         auto it = m_params.cbegin();
         for (; it != m_params.cend(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
@@ -354,6 +361,9 @@ void Dataset::close()
     if (m_select)
         m_select->close();
     m_cursorOpen = false;
+    m_windowWhere.clear();
+    m_windowValue = QVariant();
+    m_rowsBefore = 0;
     m_rows.release();
     m_current = -1;
     m_savedRow.clear();
@@ -403,6 +413,11 @@ void Dataset::buildFields()
         f.info = m_select->columnInfo(i);
         f.relation = m_select->columnRelation(i);
         f.origin = m_select->columnOrigin(i);
+        // A window reads through a derived table: its columns write where the list's did.
+        if (isWindow() && m_windowSources.size() == size_t(n)) {
+            f.relation = m_windowSources[size_t(i)].first;
+            f.origin = m_windowSources[size_t(i)].second;
+        }
         m_fields.push_back(f);
     }
     m_dataFieldCount = n;
@@ -612,12 +627,21 @@ bool Dataset::setRecNo(int row)
 bool Dataset::first()
 {
     checkOpen();
+    if (isWindow()) {
+        checkBrowseMode();
+        reopen();   // the list's start
+    }
     return !m_rows.empty() && setRecNo(0);
 }
 
 bool Dataset::last()
 {
     checkOpen();
+    if (m_farJumps && m_fetchBlock > 0 && canFetchMore() && m_state == State::Browse) {
+        const int row = lastByWindow();
+        if (row >= 0)
+            return setRecNo(row);
+    }
     fetchAll();
     return !m_rows.empty() && setRecNo(int(m_rows.size()) - 1);
 }
@@ -827,25 +851,11 @@ int Dataset::rowOfId(qint64 id)
                 return -1;   // not in the list
             const QVariant value = find.value(0);
             find.close();
-            // Nulls come first in an ascending order and last in a descending one.
-            QString before;
-            if (!value.isValid())
-                before = key.descending ? QStringLiteral("%1 is not null").arg(key.column) : QString();
-            else if (key.descending)
-                before = QStringLiteral("%1 > :HV_VALUE").arg(key.column);
-            else
-                before = QStringLiteral("(%1 < :HV_VALUE or %1 is null)").arg(key.column);
-            qint64 position = 0;
-            if (!before.isEmpty()) {
-                Statement &count = keyStatement(
-                    QStringLiteral("select count(*) from %1 where %2").arg(derivedSelect(), before),
-                    {{QStringLiteral("HV_VALUE"), value}});
-                count.execute();
-                if (count.next())
-                    position = count.toInt(0);
-                count.close();
-            }
-            for (int r = int(position); fetchTo(r); ++r) {
+            const qint64 position = countBefore(key, value);
+            // Far from the rows held: a window from the value on, not the rows up to it.
+            if (isFar(position))
+                openWindow(key, value, position);
+            for (int r = int(std::max<qint64>(position - m_rowsBefore, 0)); fetchTo(r); ++r) {
                 const QVariant *row = m_rows[size_t(r)];
                 const QVariant &rowId = row[size_t(m_idField)];
                 if (rowId.isValid() && rowId.toLongLong() == id)
@@ -868,6 +878,170 @@ int Dataset::rowOfId(qint64 id)
     return -1;
 }
 
+QString Dataset::beforeCondition(const OrderKey &key, const QVariant &value) const
+{
+    // Nulls come first in an ascending order and last in a descending one.
+    if (!value.isValid())
+        return key.descending ? QStringLiteral("%1 is not null").arg(key.column) : QString();
+    if (key.descending)
+        return QStringLiteral("%1 > :HV_VALUE").arg(key.column);
+    return QStringLiteral("(%1 < :HV_VALUE or %1 is null)").arg(key.column);
+}
+
+qint64 Dataset::countBefore(const OrderKey &key, const QVariant &value)
+{
+    const QString before = beforeCondition(key, value);
+    qint64 position = 0;
+    if (!before.isEmpty()) {
+        Statement &count = keyStatement(QStringLiteral("select count(*) from %1 where %2").arg(derivedSelect(), before),
+                                        {{QStringLiteral("HV_VALUE"), value}});
+        count.execute();
+        if (count.next())
+            position = count.toInt(0);
+        count.close();
+    }
+    return position;
+}
+
+bool Dataset::isFar(qint64 position) const
+{
+    if (m_state != State::Browse)
+        return false;   // a record being edited is never dropped
+    const qint64 row = position - m_rowsBefore;
+    if (isWindow() && row < 0)
+        return true;
+    return m_farJumps && m_fetchBlock > 0 && canFetchMore() && row >= qint64(rowCount()) + m_fetchBlock;
+}
+
+QString Dataset::outerOrder(bool reversed) const
+{
+    static const QRegularExpression item(
+        QStringLiteral("^\\s*(?:[A-Za-z][A-Za-z0-9_$]*\\.)?([A-Za-z][A-Za-z0-9_$]*|[0-9]+)(?:\\s+(asc|ascending|desc|descending))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString order = orderBy();
+    if (order.isEmpty() || !isValidOrderBy(order))
+        return {};
+    QStringList items;
+    for (const QString &part : order.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch m = item.match(part);
+        if (!m.hasMatch())
+            return {};
+        bool isNumber = false;
+        const int position = m.captured(1).toInt(&isNumber);
+        const int f = isNumber ? position - 1 : fieldIndex(m.captured(1));
+        if (f < 0 || f >= m_dataFieldCount)
+            return {};
+        const bool descending = m.captured(2).startsWith(QLatin1String("desc"), Qt::CaseInsensitive) != reversed;
+        items << outputColumn(f) + (descending ? QStringLiteral(" desc") : QString());
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+bool Dataset::openWindow(const OrderKey &key, const QVariant &value, qint64 before)
+{
+    if (outerOrder().isEmpty())
+        return false;
+    QString where;
+    if (value.isValid())
+        where = key.descending ? QStringLiteral("(%1 <= :HV_WIN or %1 is null)").arg(key.column)
+                               : QStringLiteral("%1 >= :HV_WIN").arg(key.column);
+    else if (key.descending)
+        where = QStringLiteral("%1 is null").arg(key.column);
+    // (a null first in an ascending order: the list's start)
+    std::vector<std::pair<QString, QString>> sources;
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        sources.emplace_back(m_fields[size_t(i)].relation, m_fields[size_t(i)].origin);
+    AfterScrollBlocker blocker(*this);
+    close();
+    ++m_jumps;
+    // Within the first block the list's start is as near.
+    if (!where.isEmpty() && before >= m_fetchBlock) {
+        m_windowWhere = where;
+        m_windowValue = value;
+        m_rowsBefore = before;
+        m_windowSources = std::move(sources);
+    }
+    try {
+        open();
+    } catch (...) {
+        // The list from its start rather than nothing.
+        m_windowWhere.clear();
+        m_windowValue = QVariant();
+        m_rowsBefore = 0;
+        try {
+            open();
+        } catch (...) {
+        }
+        throw;
+    }
+    return true;
+}
+
+int Dataset::readBack()
+{
+    checkOpen();
+    OrderKey key;
+    const QString reversed = outerOrder(true);
+    if (!isWindow() || m_state != State::Browse || !orderKey(key) || reversed.isEmpty())
+        return 0;
+    const QString before = beforeCondition(key, m_windowValue);
+    if (before.isEmpty())
+        return 0;
+    const qint64 firstRow = m_rowsBefore;
+    // The value a block before the window's first row; none: the list's start is as near.
+    Statement &st = keyStatement(QStringLiteral("select first 1 skip %1 %2 from %3 where %4 order by %5")
+                                     .arg(m_fetchBlock - 1)
+                                     .arg(key.column, derivedSelect(), before, reversed),
+                                 {{QStringLiteral("HV_VALUE"), m_windowValue}});
+    st.execute();
+    const bool found = st.next();
+    const QVariant value = found ? st.value(0) : QVariant();
+    st.close();
+    {
+        AfterScrollBlocker blocker(*this);
+        if (found)
+            openWindow(key, value, countBefore(key, value));
+        else
+            reopen();
+    }
+    // Windows start where their value does: the former first row stands right there.
+    const int row = int(std::max<qint64>(firstRow - m_rowsBefore, 0));
+    fetchTo(row);
+    if (row < rowCount())
+        moveTo(row);
+    return row;
+}
+
+// The end of a long list: a window on its last block.
+int Dataset::lastByWindow()
+{
+    OrderKey key;
+    const QString reversed = outerOrder(true);
+    if (!orderKey(key) || reversed.isEmpty())
+        return -1;
+    try {
+        Statement &st = keyStatement(QStringLiteral("select first 1 skip %1 %2 from %3 order by %4")
+                                         .arg(m_fetchBlock - 1)
+                                         .arg(key.column, derivedSelect(), reversed),
+                                     {});
+        st.execute();
+        const bool found = st.next();
+        const QVariant value = found ? st.value(0) : QVariant();
+        st.close();
+        if (!found)
+            return -1;   // shorter than a block
+        const qint64 before = countBefore(key, value);
+        if (!isFar(before) || !openWindow(key, value, before))
+            return -1;
+        fetchAll();
+        return rowCount() - 1;
+    } catch (const Error &e) {
+        if (e.kind() == ErrorKind::Usage)
+            throw;
+        return -1;
+    }
+}
+
 int Dataset::findStartingWith(const QString &fieldName, const QString &text, int from)
 {
     checkOpen();
@@ -886,21 +1060,26 @@ int Dataset::findStartingWith(const QString &fieldName, const QString &text, int
                 return r;
         return -1;
     };
-    int found = scan(from);
-    if (found >= 0 || !canFetchMore())
+    OrderKey key;
+    const bool byStatement = m_idField >= 0 && orderKey(key) && (type == FieldType::String || isIntegerType(type));
+    // From the start of a window: the list before it comes first.
+    const bool wholeList = from == 0 && m_rowsBefore > 0;
+    if (wholeList && !byStatement)
+        first();   // read on from the list's start
+    int found = wholeList && byStatement ? -1 : scan(from);
+    if (found >= 0 || (!canFetchMore() && !(wholeList && byStatement)))
         return found;
 
-    OrderKey key;
-    if (m_idField >= 0 && orderKey(key) && (type == FieldType::String || isIntegerType(type))) {
+    if (byStatement) {
         const QString column = outputColumn(f);
         const QString shown = type == FieldType::String ? column : QStringLiteral("cast(%1 as varchar(24))").arg(column);
         // The first match whose order value is at or past (strictly: past)
         // that of the last row read; 0 when none, -1 when the order cannot say.
-        const auto firstMatch = [&](const QVariant &last, bool strict) -> qint64 {
+        const auto firstMatch = [&](const QVariant &last, bool strict, bool whole = false) -> qint64 {
             QStringList where{QStringLiteral("upper(%1) starting with upper(:HV_TEXT)").arg(shown)};
             QVariantMap own{{QStringLiteral("HV_TEXT"), text}, {QStringLiteral("HV_LAST"), last}};
             // Nulls come first in an ascending order and last in a descending one.
-            if (!m_rows.empty()) {
+            if (!m_rows.empty() && !whole) {
                 if (!last.isValid() && key.descending) {
                     if (strict)
                         return -1;
@@ -936,7 +1115,10 @@ int Dataset::findStartingWith(const QString &fieldName, const QString &text, int
         // Where the record stands; records of equal order value come in any
         // order, so the match is the earliest of its run not read before.
         const auto place = [&](qint64 id, int boundary) {
+            const int jumps = m_jumps;
             int row = rowOfId(id);
+            if (m_jumps != jumps)
+                boundary = 0;   // a window from the match's value on: none of its rows was searched
             if (row < boundary)
                 return row;
             const QVariant value = m_rows[size_t(row)][size_t(key.field)];
@@ -946,6 +1128,10 @@ int Dataset::findStartingWith(const QString &fieldName, const QString &text, int
             return row;
         };
         try {
+            if (wholeList) {
+                const qint64 id = firstMatch(QVariant(), false, true);
+                return id > 0 ? place(id, 0) : -1;
+            }
             const QVariant last = m_rows.empty() ? QVariant() : m_rows[m_rows.size() - 1][size_t(key.field)];
             const int boundary = rowCount();
             qint64 id = firstMatch(last, false);

@@ -185,6 +185,23 @@ public:
     // counted, not read. -1 when no record matches.
     int findStartingWith(const QString &field, const QString &text, int from = 0);
 
+    // --- far jumps (block reading only) -------------------------------------
+    // When on, a record located or searched for, or the end gone to, that
+    // lies more than a block past the rows read is not read up to: the
+    // dataset reopens as a window on the list from the first record of the
+    // target's order value on, reading forward in blocks from there. Its
+    // rows are then that part of the list; rowsBefore() counts the list's
+    // rows before it, and first() (or a new query) goes back to the start.
+    void setFarJumps(bool on) { m_farJumps = on; }
+    bool farJumps() const { return m_farJumps; }
+    qint64 rowsBefore() const { return m_rowsBefore; }
+    bool isWindow() const { return !m_windowWhere.isEmpty(); }
+    // Scrolling up past a window's first row: the window reopens about a
+    // block earlier (at the list's start when that is near), its former
+    // first row kept where it stands in the list. Returns that row's new
+    // place; 0 when nothing lies before the window.
+    int readBack();
+
     // --- fields -------------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
     const DatasetField &field(int index) const;
@@ -324,6 +341,16 @@ private:
     };
     bool orderKey(OrderKey &key) const;
     QString derivedSelect() const;      // the select without its order, as a derived table
+    // The list's whole order on the derived table's columns (reversed: every
+    // direction turned); empty when an item is not a column of the select.
+    QString outerOrder(bool reversed = false) const;
+    QString beforeCondition(const OrderKey &key, const QVariant &value) const;   // binds :HV_VALUE
+    qint64 countBefore(const OrderKey &key, const QVariant &value);
+    // True when the record `position` rows into the list is far from the rows held.
+    bool isFar(qint64 position) const;
+    // Reopens as the window from the first record of the value on.
+    bool openWindow(const OrderKey &key, const QVariant &value, qint64 before);
+    int lastByWindow();
     Statement &keyStatement(const QString &sql, const QVariantMap &own);
     QString outputColumn(int field) const;
     void moveTo(int row, bool emitScroll = true);
@@ -355,6 +382,12 @@ private:
     QString m_generatorName;
     std::unique_ptr<Statement> m_select;
     int m_fetchBlock = 0;
+    bool m_farJumps = false;
+    QString m_windowWhere;              // the window's start condition; empty: the whole list
+    QVariant m_windowValue;
+    qint64 m_rowsBefore = 0;
+    int m_jumps = 0;                    // windows opened (a search sees that its rows changed)
+    std::vector<std::pair<QString, QString>> m_windowSources;   // data fields' relation and origin
     bool m_cursorOpen = false;          // rows left to read from m_select
     QString m_preparedText;
     QHash<QString, std::shared_ptr<Statement>> m_writeStatements;

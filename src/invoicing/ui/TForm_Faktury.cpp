@@ -352,6 +352,7 @@ void TForm_Faktury::ensureDataset()
     m_dataset->setObjectName(QStringLiteral("sqlFaktury"));
     m_dataset->setUpdateTable(schema::table::FAKTURY);
     m_dataset->setFetchBlock(fb::Dataset::kGridBlock);
+    m_dataset->setFarJumps(true);
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Faktury::updateActions);
     connect(m_dataset.get(), &fb::Dataset::dataChanged, this, &TForm_Faktury::updateActions);

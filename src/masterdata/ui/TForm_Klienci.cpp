@@ -304,6 +304,7 @@ void TForm_Klienci::ensureDataset()
     m_dataset->setObjectName(QStringLiteral("sqlKlienci"));
     m_dataset->setUpdateTable(schema::table::KLIENCI);
     m_dataset->setFetchBlock(fb::Dataset::kGridBlock);
+    m_dataset->setFarJumps(true);
     m_dataset->setBeforePostHandler([this](fb::Dataset &ds) { warnOnPesel(ds); });
     m_grid->setDataset(m_dataset.get());
     connect(m_dataset.get(), &fb::Dataset::currentRowChanged, this, &TForm_Klienci::updateActions);

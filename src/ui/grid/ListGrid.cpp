@@ -3,6 +3,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/DatasetModel.h"
 #include "data/fb/FbError.h"
+#include "ui/WaitCursor.h"
 #include "ui/grid/CheckBoxPainter.h"
 #include "ui/grid/HeaderWidth.h"
 #include "ui/grid/IncrementalSearch.h"
@@ -475,11 +476,13 @@ int ListGrid::findRow(const QString &text, int from, bool wrap) const
         return -1;
     const auto matches = [&](int r) { return cellText(r, m_currentField).startsWith(text, Qt::CaseInsensitive); };
     const int start = qBound(0, from, m_dataset->rowCount());
-    for (int r = start; r < m_dataset->rowCount(); ++r) {
+    // A window on a long list (after a far jump): from its start means from the list's.
+    const bool wholeList = start == 0 && m_dataset->rowsBefore() > 0;
+    for (int r = start; r < m_dataset->rowCount() && !wholeList; ++r) {
         if (matches(r))
             return r;
     }
-    if (m_dataset->canFetchMore()) {
+    if (m_dataset->canFetchMore() || wholeList) {
         // Rows not read yet: a column shown as stored is searched by the
         // database past the rows read; any other is read on block by block.
         const GridColumn *c = findColumn(m_currentField);
@@ -491,7 +494,7 @@ int ListGrid::findRow(const QString &text, int from, bool wrap) const
         if (asStored) {
             int row = -1;
             try {
-                row = m_dataset->findStartingWith(c->field, text, m_dataset->rowCount());
+                row = m_dataset->findStartingWith(c->field, text, wholeList ? 0 : m_dataset->rowCount());
             } catch (const fb::Error &) {
                 return -1;   // a search that cannot be run finds nothing
             }
@@ -499,7 +502,9 @@ int ListGrid::findRow(const QString &text, int from, bool wrap) const
                 return matches(row) ? row : -1;
         } else {
             try {
-                for (int r = m_dataset->rowCount(); m_dataset->fetchTo(r); ++r) {
+                if (wholeList)
+                    m_dataset->first();   // read on from the list's start
+                for (int r = wholeList ? 0 : m_dataset->rowCount(); m_dataset->fetchTo(r); ++r) {
                     if (matches(r))
                         return r;
                 }
@@ -509,6 +514,8 @@ int ListGrid::findRow(const QString &text, int from, bool wrap) const
         }
     }
     const int rows = m_dataset->rowCount();
+    if (wrap && m_dataset->rowsBefore() > 0)
+        return findRow(text, 0, false);
     if (wrap) {
         for (int r = 0; r < start && r < rows; ++r) {
             if (cellText(r, m_currentField).startsWith(text, Qt::CaseInsensitive))
@@ -541,6 +548,34 @@ void ListGrid::keyPressEvent(QKeyEvent *event)
             m_dataset->last();
         } catch (const fb::Error &) {
             // Left where it was; the rows read so far stay.
+        }
+        event->accept();
+        return;
+    }
+    // Up past a window's first row: the rows before it are read.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) && !(event->modifiers() & Qt::ControlModifier)
+        && m_dataset && m_dataset->isOpen() && m_dataset->rowsBefore() > 0 && m_dataset->recNo() == 0) {
+        try {
+            int row = 0;
+            {
+                WaitCursor wait;
+                row = m_dataset->readBack();
+            }
+            const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
+            if (row > 0)
+                goToRow(event->key() == Qt::Key_Up ? row - 1 : std::max(0, row - page));
+        } catch (const fb::Error &) {
+            // Left where it was.
+        }
+        event->accept();
+        return;
+    }
+    // A window on a long list goes back to the list's start.
+    if ((event->key() == Qt::Key_Home && (event->modifiers() & Qt::ControlModifier))
+        && m_dataset && m_dataset->isOpen() && m_dataset->rowsBefore() > 0) {
+        try {
+            m_dataset->first();
+        } catch (const fb::Error &) {
         }
         event->accept();
         return;

@@ -233,6 +233,130 @@ TEST_F(DatasetBlocksDb, FindsTheFirstRecordBeginningWithTheTextByStatement)
     EXPECT_EQ(ds.rowCount(), kBlock);   // found nothing, read nothing
 }
 
+// Far jumps: a record, a match or the end more than a block past the rows
+// read opens a window on the list from the first record of its order value
+// on; the rows held are few, they are the list's rows at that place, and the
+// list's start, the filter and the order are kept.
+TEST_F(DatasetBlocksDb, AFarJumpHoldsAWindowAtTheTargetNotTheRowsBeforeIt)
+{
+    struct Case { const char *order; int field; const char *text; };
+    const Case cases[] = {{"NAZWA", 1, "łuk"}, {"NAZWA desc", 1, "ada"}, {"ID desc", 0, "12"}, {"3", 2, "4"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        const QStringList sql = listSql(QString::fromLatin1(c.order), true);
+        const auto expected = allRows(sql, c.field);
+        const int total = int(expected.size());
+        Dataset ds(tr);
+        ds.setFetchBlock(kBlock);
+        ds.setFarJumps(true);
+        ds.setSql(sql);
+        ds.setParam(QStringLiteral("Bez"), 3);
+        ds.open();
+        // The rows held are the list's own rows at their place.
+        const auto heldRowsAreTheLists = [&] {
+            for (int r = 0; r < ds.rowCount(); ++r)
+                ASSERT_EQ(ds.value(r, c.field), expected.at(size_t(ds.rowsBefore() + r)).second) << "row " << r;
+        };
+        const auto runStart = [&](qint64 position) {
+            while (position > 0 && expected.at(size_t(position - 1)).second == expected.at(size_t(position)).second)
+                --position;
+            return position;
+        };
+
+        // A record far down.
+        const qint64 id = expected.at(size_t(total * 2 / 3)).first;
+        ASSERT_TRUE(ds.locate(id));
+        EXPECT_EQ(ds.currentId(), id);
+        const qint64 position = std::find_if(expected.begin(), expected.end(), [id](const auto &r) { return r.first == id; })
+                                - expected.begin();
+        EXPECT_TRUE(ds.isWindow());
+        EXPECT_EQ(ds.rowsBefore(), runStart(position));
+        EXPECT_LT(ds.rowCount(), total / 2);
+        heldRowsAreTheLists();
+        // Reading on from there reads the list's next rows.
+        ds.fetchMore();
+        heldRowsAreTheLists();
+        // Up past the window's first row: the rows before it, that row kept at its place.
+        for (int step = 0; ds.isWindow() && step < total; ++step) {
+            const qint64 was = ds.rowsBefore();
+            const QVariant firstValue = ds.value(0, c.field);
+            const int row = ds.readBack();
+            ASSERT_GT(row, 0);
+            EXPECT_EQ(ds.rowsBefore() + row, was);
+            EXPECT_EQ(ds.recNo(), row);
+            EXPECT_EQ(ds.value(row, c.field), firstValue);
+            heldRowsAreTheLists();
+        }
+        EXPECT_FALSE(ds.isWindow());
+        EXPECT_EQ(ds.readBack(), 0);
+
+        // The end: its last block, not everything before it.
+        ASSERT_TRUE(ds.last());
+        EXPECT_EQ(ds.rowsBefore() + ds.rowCount(), total);
+        EXPECT_EQ(ds.recNo(), ds.rowCount() - 1);
+        EXPECT_GT(ds.rowsBefore(), 0);   // not read from the list's start
+        heldRowsAreTheLists();
+
+        // Searching from the start looks before the window too; F3 goes on after the match.
+        const QString text = QString::fromUtf8(c.text);
+        const auto firstMatch = [&](int from) {
+            for (int r = from; r < total; ++r)
+                if (expected.at(size_t(r)).second.toString().startsWith(text, Qt::CaseInsensitive))
+                    return r;
+            return -1;
+        };
+        const int expectedMatch = firstMatch(0);
+        ASSERT_GE(expectedMatch, 0);
+        // Not searching the ID column with the text: the field the case names.
+        const QString fieldName = ds.field(c.field).info.name;
+        const int row = ds.findStartingWith(fieldName, text, 0);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(ds.rowsBefore() + row, expectedMatch);
+        heldRowsAreTheLists();
+        const int next = ds.findStartingWith(fieldName, text, row + 1);
+        EXPECT_EQ(next < 0 ? -1 : int(ds.rowsBefore() + next), firstMatch(expectedMatch + 1));
+        heldRowsAreTheLists();
+
+        // first() goes back to the list's start as opened.
+        ASSERT_TRUE(ds.first());
+        EXPECT_FALSE(ds.isWindow());
+        EXPECT_EQ(ds.rowsBefore(), 0);
+        EXPECT_EQ(ds.rowCount(), kBlock);
+        heldRowsAreTheLists();
+    }
+}
+
+TEST_F(DatasetBlocksDb, AWindowWritesItsRecordsAndRefreshReturnsToThem)
+{
+    Dataset ds(tr);
+    ds.setFetchBlock(kBlock);
+    ds.setFarJumps(true);
+    ds.setSql(listSql(QStringLiteral("ID"), false));
+    ds.open();
+    ASSERT_TRUE(ds.locate(250));
+    EXPECT_EQ(ds.rowsBefore(), 249);
+    EXPECT_EQ(ds.recNo(), 0);
+    EXPECT_EQ(ds.rowCount(), kRows - 249 < kBlock ? kRows - 249 : kBlock);
+    ds.edit();
+    ds.setValue(QStringLiteral("NAZWA"), QStringLiteral("Okno"));
+    ds.post();
+    Statement check(tr, QStringLiteral("select NAZWA from FBT_LISTA where ID = 250"));
+    check.execute();
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("Okno"));
+    check.close();
+
+    // Reopened (as after a reconnection): the window at the record again.
+    ds.refresh();
+    EXPECT_EQ(ds.currentId(), 250);
+    EXPECT_EQ(ds.rowsBefore(), 249);
+    // Near the rows read it reads on as before, without a window.
+    ds.first();
+    ASSERT_TRUE(ds.locate(kBlock + 5));
+    EXPECT_FALSE(ds.isWindow());
+    EXPECT_EQ(ds.recNo(), kBlock + 4);
+}
+
 // "Next match" (F3): from the row after the current one on, every match in
 // the list's order once, the last one followed by none.
 TEST_F(DatasetBlocksDb, NextMatchesComeInTheListsOrder)
