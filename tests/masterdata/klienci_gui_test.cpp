@@ -42,6 +42,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -1051,6 +1052,22 @@ TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
         EXPECT_EQ(currentId(), 1);   // Kowalski: the last in descending order
         EXPECT_EQ(ds->value(ds->recNo() - 1, ds->fieldIndex("NAZWISKO")).toString(), "Mazur 0001");
         grab("dluga_lista_koniec");
+
+        // The wheel turned up at the window's top reads the rows before it, as Up does.
+        {
+            const qint64 before = ds->rowsBefore();
+            const int held = ds->rowCount();
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->minimum());
+            const QPoint at = grid->viewport()->rect().center();
+            QWheelEvent up(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid->viewport(), &up);
+            EXPECT_LT(ds->rowsBefore(), before);
+            EXPECT_EQ(ds->rowsBefore() + ds->rowCount(), kTotal);
+            EXPECT_GT(ds->rowCount(), held);
+            EXPECT_GT(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->minimum())
+                << "the rows read back lie above what is shown";
+        }
 
         // Typing looks from the list's start again, before the window too.
         ASSERT_TRUE(grid->setCurrentField("NAZWISKO"));

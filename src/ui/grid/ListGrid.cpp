@@ -11,6 +11,8 @@
 #include "ui/grid/SortHeader.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSet>
@@ -537,6 +539,29 @@ bool ListGrid::findNext()
         return false;
     setSearchText(cellText(row, m_currentField).left(m_searchText.size()));
     return true;
+}
+
+// The mouse's way back: the wheel turned up at the top of a window on a long
+// list reads the rows before it, as Up does on its first row.
+void ListGrid::wheelEvent(QWheelEvent *event)
+{
+    if (event->angleDelta().y() > 0 && verticalScrollBar()->value() == verticalScrollBar()->minimum() && m_dataset
+        && m_dataset->isOpen() && m_dataset->rowsBefore() > 0) {
+        try {
+            int row = 0;
+            {
+                WaitCursor wait;
+                row = m_dataset->readBack();
+            }
+            if (row > 0 && model())
+                scrollTo(model()->index(row, std::max(0, currentIndex().column())), QAbstractItemView::PositionAtTop);
+        } catch (const fb::Error &) {
+            // Left where it was.
+        }
+        event->accept();
+        return;
+    }
+    QTableView::wheelEvent(event);
 }
 
 void ListGrid::keyPressEvent(QKeyEvent *event)
