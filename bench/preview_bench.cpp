@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 using namespace hv;
 
 // Made by the clients bench (same program).
-const QString kDatabase = QStringLiteral("clients-100k-v1.fdb");
+const QString kDatabase = QStringLiteral("clients-100k-v2.fdb");
 constexpr int kClients = 100000;
 constexpr int kSliceMs = 30;     // as the print window counts
 constexpr int kDrawEvery = 25;

@@ -1,7 +1,8 @@
 // A year's occupancy and revenue statistics (200 000 stays in the database,
 // about 31 000 of them in the year) against the raw fetch of the same stays'
 // rows through the Firebird layer, every column of every row read, in the
-// same run.
+// same run (stats_year), and against the raw fetch of every row they read:
+// the stays, their bookings and the payments (stats_year_rows).
 
 #include "BenchSupport.h"
 #include "ChartBenchDatabase.h"
@@ -101,6 +102,36 @@ public:
             }
     }
 
+    // Every row the statistics read, each column of it, once; seconds. Three
+    // statements, prepared once, with the statistics' parameters:
+    // - the period's stays by the statistics' own statement (staysStatement());
+    // - their bookings, as the amount still owed reads them: the UNIA row of
+    //   every stay ending in the period ("select u.* from REZERWACJE r join
+    //   UNIA u on u.ID = r.UNIA_ID where r.DATA2 between :Od and :Do");
+    // - the period's payments ("select * from WPLATY where DATA between :Od and :Do").
+    double rawRows(int *rows = nullptr)
+    {
+        const auto start = Clock::now();
+        int count = 0;
+        for (const std::unique_ptr<fb::Statement> &st : m_rows) {
+            st->setDate(QStringLiteral("Od"), kFrom);
+            st->setDate(QStringLiteral("Do"), kTo);
+            st->execute();
+            const int columns = st->columnCount();
+            while (st->next()) {
+                for (int i = 0; i < columns; ++i) {
+                    QVariant v = st->value(i);
+                    benchmark::DoNotOptimize(v);
+                }
+                ++count;
+            }
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (rows)
+            *rows = count;
+        return seconds;
+    }
+
     double statistics(statistics::Statistics *out = nullptr)
     {
         const auto start = Clock::now();
@@ -122,10 +153,20 @@ private:
         session.connect(bench::databasePath(kDatabase), params);
         m_raw = std::make_unique<fb::Statement>(
             session.transaction(), QStringLiteral("select * from REZERWACJE where DATA1 <= :Do and DATA2 > :Od"));
+        for (const QString &sql : {statistics::staysStatement(),
+                                   QStringLiteral("select u.* from REZERWACJE r join UNIA u on u.ID = r.UNIA_ID"
+                                                  " where r.DATA2 between :Od and :Do"),
+                                   QStringLiteral("select * from WPLATY where DATA between :Od and :Do")})
+            m_rows.push_back(std::make_unique<fb::Statement>(session.transaction(), sql));
     }
-    ~StatsEnv() { m_raw.reset(); }
+    ~StatsEnv()
+    {
+        m_raw.reset();
+        m_rows.clear();
+    }
 
     std::unique_ptr<fb::Statement> m_raw;
+    std::vector<std::unique_ptr<fb::Statement>> m_rows;
 };
 
 // Raw fetch and statistics alternate, so a busy machine slows both alike; the
@@ -180,6 +221,37 @@ void BM_StatsYear(benchmark::State &state)
     bench::recordRatio(QStringLiteral("stats_year"), c / r);
 }
 
+// The same statistics against the raw fetch of every row they read (see
+// rawRows), alternating likewise.
+void BM_StatsYearRows(benchmark::State &state)
+{
+    StatsEnv &env = StatsEnv::get();
+    int rows = 0;
+    env.rawRows(&rows);
+    env.statistics();
+    if (rows < 10000) {
+        state.SkipWithError("the raw fetch does not cover the year's rows");
+        return;
+    }
+    if (qEnvironmentVariableIsSet("HV_STATS_PARTS")) {
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i)
+            best = std::min(best, env.rawRows());
+        std::fprintf(stderr, "raw rows %.1f ms (best of 5)\n", best * 1000);
+    }
+    std::vector<double> raw, stats;
+    for (auto _ : state) {
+        raw.push_back(env.rawRows());
+        stats.push_back(env.statistics());
+        state.SetIterationTime(stats.back());
+    }
+    const double r = bench::median(raw), c = bench::median(stats);
+    state.counters["raw_ms"] = r * 1000;
+    state.counters["stats_ms"] = c * 1000;
+    state.counters["rows"] = rows;
+    bench::recordRatio(QStringLiteral("stats_year_rows"), c / r);
+}
+
 int iterations()
 {
     bool ok = false;
@@ -188,5 +260,6 @@ int iterations()
 }
 
 BENCHMARK(BM_StatsYear)->UseManualTime()->Iterations(iterations())->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatsYearRows)->UseManualTime()->Iterations(iterations())->Unit(benchmark::kMillisecond);
 
 } // namespace

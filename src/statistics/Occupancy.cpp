@@ -267,6 +267,11 @@ std::pair<Money, qint64> owedFor(fb::Transaction &transaction, const QDate &from
     return owed;
 }
 
+QString staysStatement()
+{
+    return staysIn(QStringLiteral("Od"), QStringLiteral("Do"));
+}
+
 Statistics compute(fb::Transaction &transaction, const QDate &from, const QDate &to, Breakdown breakdown)
 {
     Statistics s;

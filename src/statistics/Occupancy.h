@@ -110,6 +110,9 @@ QList<MonthRevenue> monthlyRevenue(fb::Transaction &transaction, int year);
 Money paymentsIn(fb::Transaction &transaction, const QDate &from, const QDate &to);
 // The amount and the number of bookings.
 std::pair<Money, qint64> owedFor(fb::Transaction &transaction, const QDate &from, const QDate &to);
+// The statement reading the stays of :Od..:Do that the figures above are
+// summed from (the benchmark fetches its rows as they are).
+QString staysStatement();
 
 } // namespace statistics
 } // namespace hv
