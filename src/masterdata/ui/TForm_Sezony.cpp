@@ -6,7 +6,6 @@
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/Session.h"
-#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
