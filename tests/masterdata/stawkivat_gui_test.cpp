@@ -160,6 +160,9 @@ TEST_F(StawkiVATTest, DeletingARateInUseIsRefusedAnUnusedOneGoes)
     EXPECT_EQ(committed(QStringLiteral("select count(*) from STAWKIVAT")), QStringList({"5"}));
 
     ASSERT_TRUE(ds().locate(4));
+    // The list reopens on the rate that took the deleted one's place.
+    const int row = ds().recNo();
+    const qint64 following = ds().value(row + 1 < ds().rowCount() ? row + 1 : row - 1, ds().idField()).toLongLong();
     {
         ScriptedPrompts prompts;
         prompts.expectAsk(std::nullopt, Prompts::Answer::Yes, QString::fromUtf8("Usunięcie wpisu"));
@@ -170,6 +173,7 @@ TEST_F(StawkiVATTest, DeletingARateInUseIsRefusedAnUnusedOneGoes)
     }
     EXPECT_EQ(committed(QStringLiteral("select ID from STAWKIVAT order by ID")), QStringList({"1", "2", "3", "5"}));
     EXPECT_EQ(ds().rowCount(), 4);
+    EXPECT_EQ(ds().currentId(), following);
 
     // An empty list leaves only adding.
     for (const char *sql : {"delete from REZERWACJE", "delete from POKOJE", "delete from CENNIK",

@@ -421,33 +421,29 @@ void TForm_Klienci::choose()
     accept();
 }
 
-void TForm_Klienci::editCurrent(bool adding)
+ListDialog::RecordSteps TForm_Klienci::recordSteps()
 {
-    if (!m_dataset || !m_dataset->isOpen())
-        return;
-    try {
-        m_grid->setFocus(Qt::OtherFocusReason);
-        if (adding)
-            m_dataset->append();
-        else
-            m_dataset->edit();
-        m_peselBefore = adding ? QString() : m_dataset->value(col::PESEL).toString().trimmed();
+    RecordSteps steps;
+    steps.dataset = m_dataset.get();
+    steps.addTag = "UK.aDE.161";
+    steps.editTag = "UK.aEE.177";
+    steps.deleteTag = "UK.aUE.193";
+    steps.appendRow = [this] { m_dataset->append(); };
+    steps.runEditor = [this] {
+        // A new row has no PESEL yet, so only a changed one is warned about.
+        m_peselBefore = m_dataset->value(col::PESEL).toString().trimmed();
         if (GridColumn *rabat = m_grid->mutableColumn(col::RABAT))
             rabat->spinMax = m_maxRabat;
         TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance();
         if (!editor)
             throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak okna edycji rekordu."));
         editor->execute(QStringLiteral("Edycja klienta"), *m_grid);
-        // A record the editor did not save must not stay pending.
-        if (m_dataset->isEditing())
-            m_dataset->cancel();
-        TDM::instance().ReopenAndLocate(*m_dataset, m_dataset->currentId());
-    } catch (const std::exception &e) {
-        if (m_dataset->isEditing())
-            m_dataset->cancel();
-        masterlist::report(adding ? "UK.aDE.161" : "UK.aEE.177", e);
-    }
-    updateActions();
+    };
+    steps.reopenOnFollowingRow = true;
+    steps.removeRow = [this](qint64) {
+        return TDM::instance().DeleteRecord(*m_dataset, schema::table::KLIENCI, col::NAZWISKO, false);
+    };
+    return steps;
 }
 
 void TForm_Klienci::warnOnPesel(const fb::Dataset &ds) const
@@ -467,28 +463,17 @@ void TForm_Klienci::warnOnPesel(const fb::Dataset &ds) const
 
 void TForm_Klienci::onAdd()
 {
-    if (aDodaj->isEnabled())
-        editCurrent(true);
+    addRecord(recordSteps());
 }
 
 void TForm_Klienci::onEdit()
 {
-    if (aEdytuj->isEnabled())
-        editCurrent(false);
+    editRecord(recordSteps());
 }
 
 void TForm_Klienci::onDelete()
 {
-    if (!aUsun->isEnabled())
-        return;
-    try {
-        TDM &dm = TDM::instance();
-        dm.DeleteRecord(*m_dataset, schema::table::KLIENCI, col::NAZWISKO, true);
-        dm.ReopenAndLocate(*m_dataset, 0);
-    } catch (const std::exception &e) {
-        masterlist::report("UK.aUE.193", e);
-    }
-    updateActions();
+    deleteRecord(recordSteps());
 }
 
 void TForm_Klienci::onEMail()

@@ -113,7 +113,7 @@ private:
     void onFieldButton();
     void onEMail();
     void onPrint();
-    void editCurrent(bool adding);
+    RecordSteps recordSteps();
 
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlKlienci; lives while the window is open
     QString m_peselBefore;                    // the edited record's PESEL when the editor opened

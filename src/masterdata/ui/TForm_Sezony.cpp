@@ -6,7 +6,6 @@
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
 #include "data/Session.h"
-#include "data/UnitOfWork.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
@@ -389,67 +388,81 @@ void TForm_Sezony::updateActions()
 
 void TForm_Sezony::onAdd()
 {
-    updateActions();
-    if (!aDodaj->isEnabled())
-        return;
-    CalendarRun::Dates dates{0, 0, 0, 0};
-    if (onCalendarPage()) {
-        dates = m_calendarView->run().proposedDates();
-    } else if (!m_dataset->isEmpty()) {
-        dates = {intOf(m_dataset->value(schema::col::DZIEN1)), intOf(m_dataset->value(schema::col::MIES1)),
-                 intOf(m_dataset->value(schema::col::DZIEN2)), intOf(m_dataset->value(schema::col::MIES2))};
-    }
-    try {
+    recordsteps::add(recordSteps());
+}
+
+void TForm_Sezony::onEdit()
+{
+    recordsteps::edit(recordSteps());
+}
+
+void TForm_Sezony::onDelete()
+{
+    recordsteps::remove(recordSteps());
+}
+
+RecordSteps TForm_Sezony::recordSteps()
+{
+    RecordSteps steps;
+    steps.dataset = m_dataset.get();
+    steps.addTag = "USez.aDE.110";
+    steps.editTag = "USez.aEE.120";
+    steps.deleteTag = "USez.aUE.128";
+    steps.addAction = aDodaj;
+    steps.editAction = aEdytuj;
+    steps.deleteAction = aUsun;
+    // The list may sit on a hidden page: the focus stays where it is.
+    steps.updateActions = [this] { updateActions(); };
+    steps.afterStep = [this] { afterChange(); };
+    // On the calendar page the actions work on the focused day's season.
+    steps.locateCurrent = [this] { positionList(); };
+    steps.appendRow = [this] {
+        CalendarRun::Dates dates{0, 0, 0, 0};
+        if (onCalendarPage()) {
+            dates = m_calendarView->run().proposedDates();
+        } else if (!m_dataset->isEmpty()) {
+            dates = {intOf(m_dataset->value(schema::col::DZIEN1)),
+                     intOf(m_dataset->value(schema::col::MIES1)),
+                     intOf(m_dataset->value(schema::col::DZIEN2)),
+                     intOf(m_dataset->value(schema::col::MIES2))};
+        }
         m_dataset->append();
         m_dataset->setValue(schema::col::DZIEN1, dates.day1);
         m_dataset->setValue(schema::col::MIES1, dates.month1);
         m_dataset->setValue(schema::col::DZIEN2, dates.day2);
         m_dataset->setValue(schema::col::MIES2, dates.month2);
         m_dataset->setValue(schema::col::KOLOR, qint64(RandomLightColor(*QRandomGenerator::global())));
-    } catch (const std::exception &e) {
-        if (m_dataset->isEditing())
-            m_dataset->cancel();
-        report("USez.aDE.110", e);
-        return;
-    }
-    editCurrent();
+    };
+    steps.runEditor = [this] { runEditor(); };
+    steps.removeRow = [this](qint64 id) {
+        // The price rows go in the same unit; refused or failed, they come back.
+        return id > schema::code::BaseSeasonId && removePriceRowsOfSeason(id)
+               && TDM::instance().DeleteRecord(*m_dataset, schema::table::SEZONY, schema::col::NAZWA, false);
+    };
+    return steps;
 }
 
-void TForm_Sezony::onEdit()
-{
-    updateActions();
-    if (!aEdytuj->isEnabled())
-        return;
-    positionList();
-    try {
-        m_dataset->edit();
-    } catch (const std::exception &e) {
-        report("USez.aEE.120", e);
-        return;
-    }
-    editCurrent();
-}
-
-void TForm_Sezony::editCurrent()
+void TForm_Sezony::runEditor()
 {
     // The base season keeps its dates: its "Od" and "Do" are shown, not edited.
     const bool base = m_dataset->currentId() == schema::code::BaseSeasonId;
-    for (const QString &field : {kData1, kData2})
-        if (GridColumn *c = m_grid->mutableColumn(field))
-            c->readOnly = base;
-
+    const auto setDatesReadOnly = [this](bool readOnly) {
+        for (const QString &field : {kData1, kData2})
+            if (GridColumn *c = m_grid->mutableColumn(field))
+                c->readOnly = readOnly;
+    };
+    setDatesReadOnly(base);
     m_inEditor = true;
-    if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
-        editor->execute(QStringLiteral("Edycja sezonu"), *m_grid);
+    try {
+        if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
+            editor->execute(QStringLiteral("Edycja sezonu"), *m_grid);
+    } catch (...) {
+        m_inEditor = false;
+        setDatesReadOnly(false);
+        throw;
+    }
     m_inEditor = false;
-    for (const QString &field : {kData1, kData2})
-        if (GridColumn *c = m_grid->mutableColumn(field))
-            c->readOnly = false;
-    if (m_dataset->isEditing())
-        m_dataset->cancel();
-
-    TDM::instance().ReopenAndLocate(*m_dataset, m_dataset->currentId());
-    afterChange();
+    setDatesReadOnly(false);
 }
 
 void TForm_Sezony::beforePost(fb::Dataset &ds)
@@ -475,30 +488,6 @@ void TForm_Sezony::beforePost(fb::Dataset &ds)
         ds.setValue(d.day, day);
         ds.setValue(d.month, month);
     }
-}
-
-void TForm_Sezony::onDelete()
-{
-    updateActions();
-    if (!aUsun->isEnabled())
-        return;
-    positionList();
-    const qint64 id = m_dataset->currentId();
-    if (id <= schema::code::BaseSeasonId)
-        return;
-    try {
-        UnitOfWork unit(m_dataset->transaction());
-        const bool deleted = removePriceRowsOfSeason(id)
-                             && TDM::instance().DeleteRecord(*m_dataset, schema::table::SEZONY,
-                                                             schema::col::NAZWA, false);
-        // Refused or failed: the price rows come back.
-        if (deleted)
-            unit.commit();
-    } catch (const std::exception &e) {
-        report("USez.aUE.128", e);
-    }
-    TDM::instance().ReopenAndLocate(*m_dataset, id);
-    afterChange();
 }
 
 void TForm_Sezony::onPriceList()

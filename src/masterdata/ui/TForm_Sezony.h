@@ -3,6 +3,7 @@
 #include "core/SettingsParticipant.h"
 #include "masterdata/SeasonCalendar.h"
 #include "ui/SingleInstance.h"
+#include "ui/lists/RecordSteps.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -94,7 +95,9 @@ private:
     void onPriceList();
     void onCalendarDoubleClick();
     void onListDoubleClick();
-    void editCurrent();
+    // The shared add, edit and delete steps with this window's differences.
+    RecordSteps recordSteps();
+    void runEditor();
     void beforePost(fb::Dataset &dataset);
 
     MainFrame *mainWindow() const;

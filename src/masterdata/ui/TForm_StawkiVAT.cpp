@@ -155,6 +155,7 @@ ListDialog::RecordSteps TForm_StawkiVAT::recordSteps()
     steps.dataset = m_rates.get();
     steps.addTag = "USVAT.aDE.86";
     steps.editTag = "USVAT.aEE.99";
+    steps.deleteTag = "USVAT.aUE.108";
     steps.appendRow = [this] {
         m_rates->append();
         m_rates->setValue(schema::col::STAWKA, QVariant::fromValue(Money()));
@@ -164,18 +165,17 @@ ListDialog::RecordSteps TForm_StawkiVAT::recordSteps()
         if (TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance())
             editor->execute(QStringLiteral("Edycja stawki VAT"), *m_grid);
     };
+    // Standards that use the rate make the delete refuse.
+    steps.reopenOnFollowingRow = true;
+    steps.removeRow = [this](qint64) {
+        return TDM::instance().DeleteRecord(*m_rates, schema::table::STAWKIVAT, schema::col::STAWKA, false);
+    };
     return steps;
 }
 
 void TForm_StawkiVAT::onDelete()
 {
-    updateActions();
-    if (!aUsun->isEnabled())
-        return;
-    // Standards that use the rate make the delete refuse.
-    TDM::instance().DeleteRecord(*m_rates, schema::table::STAWKIVAT, schema::col::STAWKA, true);
-    TDM::instance().ReopenAndLocate(*m_rates);
-    updateActions();
+    deleteRecord(recordSteps());
 }
 
 } // namespace hv

@@ -1,8 +1,5 @@
 #include "ui/lists/ListDialog.h"
 
-#include "data/DataServices.h"
-#include "data/UnitOfWork.h"
-#include "data/fb/Dataset.h"
 #include "ui/lists/MasterListKit.h"
 #include "ui/MainFrame.h"
 #include "ui/grid/ColumnChooser.h"
@@ -265,64 +262,34 @@ void ListDialog::onClose()
 
 // --- adding, editing and deleting ------------------------------------------------
 
+ListDialog::RecordSteps ListDialog::withWindow(RecordSteps steps)
+{
+    if (!steps.addAction)
+        steps.addAction = aDodaj;
+    if (!steps.editAction)
+        steps.editAction = aEdytuj;
+    if (!steps.deleteAction)
+        steps.deleteAction = aUsun;
+    if (!steps.focusOnAdd)
+        steps.focusOnAdd = m_grid;
+    if (!steps.updateActions)
+        steps.updateActions = [this] { updateActions(); };
+    return steps;
+}
+
 void ListDialog::addRecord(const RecordSteps &steps)
 {
-    updateActions();
-    if (!aDodaj->isEnabled())
-        return;
-    m_grid->setFocus(Qt::OtherFocusReason);
-    try {
-        steps.appendRow();
-    } catch (const std::exception &e) {
-        if (steps.dataset->isEditing())
-            steps.dataset->cancel();
-        masterlist::report(steps.addTag, e);
-        updateActions();
-        return;
-    }
-    editCurrentRecord(steps);
+    recordsteps::add(withWindow(steps));
 }
 
 void ListDialog::editRecord(const RecordSteps &steps)
 {
-    updateActions();
-    if (!aEdytuj->isEnabled())
-        return;
-    try {
-        steps.dataset->edit();
-    } catch (const std::exception &e) {
-        masterlist::report(steps.editTag, e);
-        return;
-    }
-    editCurrentRecord(steps);
-}
-
-void ListDialog::editCurrentRecord(const RecordSteps &steps)
-{
-    steps.runEditor();
-    if (steps.dataset->isEditing())
-        steps.dataset->cancel();
-    if (steps.afterEditor)
-        steps.afterEditor();
-    TDM::instance().ReopenAndLocate(*steps.dataset, steps.dataset->currentId());
-    updateActions();
+    recordsteps::edit(withWindow(steps));
 }
 
 void ListDialog::deleteRecord(const RecordSteps &steps)
 {
-    updateActions();
-    if (!aUsun->isEnabled())
-        return;
-    const qint64 id = steps.dataset->currentId();
-    try {
-        UnitOfWork unit(steps.dataset->transaction());
-        if (steps.removeRow(id))
-            unit.commit();
-    } catch (const std::exception &e) {
-        masterlist::report(steps.deleteTag, e);
-    }
-    TDM::instance().ReopenAndLocate(*steps.dataset, id);
-    updateActions();
+    recordsteps::remove(withWindow(steps));
 }
 
 } // namespace hv

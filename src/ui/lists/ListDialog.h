@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/SettingsParticipant.h"
+#include "ui/lists/RecordSteps.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -112,26 +112,11 @@ protected:
     void done(int result) override;
 
     // --- adding, editing and deleting a row in a record editor ---------------
-    // Each step brings the actions up to date first and runs only while its
-    // action (aDodaj, aEdytuj, aUsun) is enabled; a failure is reported under
-    // the step's tag. After the editor a row it did not save is dropped, the
-    // list reopens on the current row and the actions are brought up to date.
-    struct RecordSteps
-    {
-        fb::Dataset *dataset = nullptr;
-        const char *addTag = "";
-        const char *editTag = "";
-        const char *deleteTag = "";
-        std::function<void()> appendRow;        // appends the new row with its starting values
-        std::function<void()> runEditor;        // the record editor on the current row
-        std::function<void()> afterEditor;      // reopens what the editor's choosers may have added
-        // Deletes row id in one unit of work, which commits when this returns true.
-        std::function<bool(qint64 id)> removeRow;
-    };
+    // The shared steps (RecordSteps) with this window's actions, the list
+    // taking the focus on adding and updateActions before and after.
+    using RecordSteps = hv::RecordSteps;
     void addRecord(const RecordSteps &steps);
     void editRecord(const RecordSteps &steps);
-    void editCurrentRecord(const RecordSteps &steps);
-    // removeRow, then the list reopened on the row that was current.
     void deleteRecord(const RecordSteps &steps);
 
     // --- hooks ----------------------------------------------------------------
@@ -172,6 +157,8 @@ protected:
     int m_mode = ListMode;
 
 private:
+    RecordSteps withWindow(RecordSteps steps);
+
     QPointer<QWidget> m_main;
     QString m_placementSection;
     std::optional<SettingsSlot> m_settingsSlot;
