@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -23,6 +24,8 @@ ReportPreview::ReportPreview(QWidget *parent)
     setObjectName(QStringLiteral("Podglad"));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
+    // The view paints every pixel itself: nothing beneath it is painted first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // Always there, so fitting the page width never shows or hides it.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(20);
@@ -199,10 +202,13 @@ void ReportPreview::resizeEvent(QResizeEvent *event)
 void ReportPreview::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+    const QRect visible = event->rect();
+    const QColor background = palette().color(QPalette::Dark);
     const int n = pageCount();
-    if (n == 0)
+    if (n == 0) {
+        painter.fillRect(visible, background);
         return;
+    }
     const QSizeF size = pageSizePx();
     const double step = size.height() + kGap;
     const int w = int(std::ceil(size.width()));
@@ -210,16 +216,31 @@ void ReportPreview::paintEvent(QPaintEvent *event)
     const int x = viewport()->width() > w + 2 * kGap ? (viewport()->width() - w) / 2
                                                      : kGap - horizontalScrollBar()->value();
     const int top = verticalScrollBar()->value();
-    const QRect visible = event->rect();
     const int first = std::clamp(int((top + visible.top() - kGap) / step), 0, n - 1);
-    const double pxPerMm = pxPerMmAt100() * zoomFactor();
+    QVector<int> shown;
+    QRegion around(visible);
     for (int i = first; i < n; ++i) {
         const QRect pageRect(x, pageTop(i) - top, w, h);
         if (pageRect.top() > visible.bottom())
             break;
         if (!pageRect.intersects(visible))
             continue;
-        painter.fillRect(pageRect.translated(3, 3), QColor(0, 0, 0, 70));
+        shown.append(i);
+        around -= pageRect;
+    }
+    // Each pixel once: the background only around the pages, the shadow only where no page covers it.
+    for (const QRect &r : around)
+        painter.fillRect(r, background);
+    // The shadow darkens only the background, so it is that colour darkened and filled opaque: a
+    // translucent fill as tall as a page is blended row by row.
+    constexpr int kShadowAlpha = 70;
+    const auto darker = [](int c) { return c * (255 - kShadowAlpha) / 255; };
+    const QColor shadow(darker(background.red()), darker(background.green()), darker(background.blue()));
+    const double pxPerMm = pxPerMmAt100() * zoomFactor();
+    for (const int i : std::as_const(shown)) {
+        const QRect pageRect(x, pageTop(i) - top, w, h);
+        painter.fillRect(QRect(pageRect.right() + 1, pageRect.top() + 3, 3, h), shadow);
+        painter.fillRect(QRect(pageRect.left() + 3, pageRect.bottom() + 1, w - 3, 3), shadow);
         painter.fillRect(pageRect, Qt::white);
         painter.save();
         painter.setClipRect(pageRect.intersected(visible));
