@@ -4,6 +4,7 @@
 // database's place by the server's own backup and restore services, which go
 // on when this workstation is gone.
 #include "connection/DatabaseBackup.h"
+#include "connection/OtherAttachments.h"
 
 #include "connection/BackupFiles.h"
 #include "connection/ProgramDatabase.h"
@@ -145,18 +146,13 @@ void DatabaseBackup::emptyServerCopy(const QString &temporary, const QString &se
 
 QStringList DatabaseBackup::otherAttachments(const QString &path)
 {
-    QStringList others;
     fb::Connection c;
     openOnServer(c, path);
-    fb::Transaction tr(c);
-    fb::Statement st(tr, QStringLiteral("select MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS, MON$USER from MON$ATTACHMENTS "
-                                        "where MON$ATTACHMENT_ID <> current_connection and MON$SYSTEM_FLAG = 0"));
-    st.execute();
-    while (st.next()) {
-        const QString address = st.isNull(0) ? QStringLiteral("(ten serwer)") : st.toString(0).trimmed();
-        const QString process = st.isNull(1) ? QStringLiteral("(nieznany program)") : st.toString(1).trimmed();
-        others << QStringLiteral("%1, %2 (%3)").arg(address, process, st.toString(2).trimmed());
-    }
+    QStringList others;
+    for (const OtherAttachment &a : hv::otherAttachments(c))
+        others << QStringLiteral("%1, %2 (%3)")
+                      .arg(a.address.isEmpty() ? QStringLiteral("(ten serwer)") : a.address,
+                           a.process.isEmpty() ? QStringLiteral("(nieznany program)") : a.process, a.user);
     return others;
 }
 

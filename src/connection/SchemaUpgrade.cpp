@@ -1,5 +1,7 @@
 #include "connection/SchemaUpgrade.h"
 
+#include "connection/OtherAttachments.h"
+
 #include "data/DbAccess.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
@@ -50,25 +52,15 @@ void SchemaUpgrade::setInUseRetries(int retries, int waitMs)
 QStringList SchemaUpgrade::otherAttachments()
 {
     QStringList result;
-    // The monitoring tables are a snapshot taken once per transaction: a new one each time.
-    fb::Transaction tr(m_connection, fb::Transaction::Options{true, true, false, true});
-    fb::Statement st(tr, QStringLiteral(
-        "select MON$USER, MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS, MON$TIMESTAMP\n"
-        "from MON$ATTACHMENTS\n"
-        "where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and coalesce(MON$SYSTEM_FLAG, 0) = 0\n"
-        "order by MON$TIMESTAMP"));
-    st.execute();
-    while (st.next()) {
-        const QString address = st.isNull(1) ? QStringLiteral("ten komputer") : st.toString(1).trimmed();
-        QString text = st.toString(0).trimmed() + QStringLiteral(", ") + address;
-        if (!st.isNull(2))
-            text += QStringLiteral(" (%1)").arg(QFileInfo(st.toString(2).trimmed()).fileName());
-        const QDateTime since = st.value(3).toDateTime();
-        if (since.isValid())
-            text += QStringLiteral(", od ") + since.toString(QStringLiteral("HH:mm"));
+    for (const OtherAttachment &a : hv::otherAttachments(m_connection)) {
+        QString text = a.user + QStringLiteral(", ")
+                       + (a.address.isEmpty() ? QStringLiteral("ten komputer") : a.address);
+        if (!a.process.isEmpty())
+            text += QStringLiteral(" (%1)").arg(QFileInfo(a.process).fileName());
+        if (a.since.isValid())
+            text += QStringLiteral(", od ") + a.since.toString(QStringLiteral("HH:mm"));
         result << text;
     }
-    tr.commit();
     return result;
 }
 
