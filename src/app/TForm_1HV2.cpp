@@ -1394,12 +1394,12 @@ void TForm_1HV2::reopenOpenLists()
             if (!dataset || dataset->isEditing() || dataset->sqlText().trimmed().isEmpty()
                 || &dataset->transaction().connection() != &m_session->connection())
                 continue;
-            try {
-                dataset->refresh();
-            } catch (const std::exception &e) {
-                if (TDM::exists())
-                    TDM::instance().log().write(QStringLiteral("U1.POL.0"), errorMessage(e));
-            }
+            QString failure;
+            const auto told = connect(model, &fb::DatasetModel::fetchFailed, this,
+                                      [&failure](const QString &message) { failure = message; });
+            if (!model->reopen() && TDM::exists())
+                TDM::instance().log().write(QStringLiteral("U1.POL.0"), failure);
+            disconnect(told);
         }
     }
 }
