@@ -23,6 +23,13 @@ create table KLIENCI (
   NRDOWODU  varchar(16),
   RABAT     numeric(18,2),
   OPIS      varchar(512),
+  -- F Polish company (NIP), U EU company (VAT-EU), Z foreign buyer, O private person
+  RODZAJ    char(1),
+  -- ISO 3166 alpha-2
+  KRAJ      char(2),
+  -- local government unit and VAT group member (T/N; empty: no)
+  JST       char(1),
+  GV        char(1),
   constraint PK_KLIENCI primary key (ID)
 );
 
@@ -131,7 +138,8 @@ create table FAKTURY (
   ID           integer not null,
   KLIENT_ID    integer not null,
   TYP          char(1) not null,
-  NUMER        varchar(32) not null,
+  -- empty on a draft VAT invoice: the number is drawn when it is issued
+  NUMER        varchar(32),
   DATAW        date,
   DATAS        date,
   TERMIN       date,
@@ -140,6 +148,22 @@ create table FAKTURY (
   ZAMKNIETE    char(1),
   ZAPLACONO    char(1),
   FAKTURAPROF  integer,
+  -- the date the paid flag was set
+  DATAZAPL     date,
+  -- the sale is already on a fiscal receipt
+  DOPARAGONU   char(1),
+  -- KSeF state: null a draft or a pro-forma, P issued before structured invoices
+  -- ("poza KSeF"), W issued and waiting to be sent, K accepted, O rejected
+  KSEF         char(1),
+  -- the issued structured file, byte for byte, and its SHA-256 (Base64)
+  KSEFPLIK     blob sub_type 0,
+  KSEFSKROT    varchar(44),
+  KSEFCZAS     timestamp,
+  KSEFSTANOWISKO varchar(64),
+  KSEFNUMER    varchar(36),
+  KSEFPOWOD    varchar(512),
+  -- issued in offline mode
+  KSEFOFFLINE  char(1),
   constraint PK_FAKTURY primary key (ID),
   constraint FK_FAKTURY_KLIENCI foreign key (KLIENT_ID) references KLIENCI (ID)
 );
@@ -155,6 +179,8 @@ create table FAKTURYDETAL (
   NETTO       numeric(18,4),
   SVAT        varchar(8),
   BRUTTO      numeric(18,4),
+  -- the gross in grosze, fixed when the invoice is issued
+  BRUTTOGR    bigint,
   constraint PK_FAKTURYDETAL primary key (ID),
   constraint FK_FAKTURYDETAL_FAKTURY foreign key (FAKTURA_ID) references FAKTURY (ID)
 );
@@ -217,6 +243,7 @@ create index IX_REZERWACJE_DNI on REZERWACJE computed by (DATA2 - DATA1);
 -- REZERWACJE.UNIA_ID, WPLATY.UNIA_ID and FAKTURYDETAL.FAKTURA_ID are indexed by their foreign keys
 create index IX_UNIA_DATAZGLOSZ on UNIA (DATAZGLOSZ);
 create index IX_FAKTURY_DATAW on FAKTURY (DATAW);
+create index IX_FAKTURY_KSEF on FAKTURY (KSEF);
 -- the statistics sum the payments of a period
 create index IX_WPLATY_DATA on WPLATY (DATA);
 create index IX_CENNIK_SEZON_STANDARD on CENNIK (SEZON_ID, STANDARD_ID);
@@ -266,7 +293,7 @@ commit;
 
 /* ------------------------------------------------------------- base rows */
 
-insert into WERSJA (ID, NUMER) values (1, 3);
+insert into WERSJA (ID, NUMER) values (1, 4);
 
 -- The base season covers every day no other season covers; pale green (R 232, G 245, B 233).
 insert into SEZONY (ID, NAZWA, DZIEN1, MIES1, DZIEN2, MIES2, KOLOR)

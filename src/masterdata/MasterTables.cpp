@@ -27,6 +27,11 @@ const TableDescription &clients()
             // The upper bound is the parameter Klienci/MaxRabat, set by the window.
             C::stored(col::RABAT, QStringLiteral("Rabat"), 65).rightAligned().editAs(RowKind::Float),
             C::stored(col::OPIS, QStringLiteral("Opis"), 200).editAs(RowKind::Memo),
+            // The buyer of an invoice: kind, country and the two flags of the structured file.
+            C::key(col::RODZAJ),
+            C::key(col::KRAJ),
+            C::key(col::JST),
+            C::key(col::GV),
         },
         col::NAZWISKO,
     };

@@ -11,6 +11,7 @@
 #include "data/base/IniFile.h"
 #include "data/fb/Connection.h"
 
+#include "support/FirstReleaseDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/TempDatabase.h"
@@ -41,10 +42,8 @@ protected:
         test::TempDatabase::Options options;
         options.loadSchema = false;
         db = std::make_unique<test::TempDatabase>(options);
-        QFile v1(QStringLiteral(HV_SOURCE_DIR "/tests/connection/fixtures/schema-v1.sql"));
-        ASSERT_TRUE(v1.open(QIODevice::ReadOnly));
-        db->runScript(QString::fromUtf8(v1.readAll()));
-        fillDemoHotel(db->connection(), QDate::currentDate());
+        db->runScript(test::firstReleaseSchema());
+        test::fillWithDemoHotel(db->connection(), QDate::currentDate());
     }
     void TearDown() override
     {

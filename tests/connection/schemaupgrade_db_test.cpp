@@ -12,6 +12,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "support/DatabaseDump.h"
+#include "support/FirstReleaseDatabase.h"
 #include "support/SchemaDump.h"
 #include "support/TempDatabase.h"
 
@@ -28,19 +29,6 @@ using hv::test::TempDatabase;
 
 namespace {
 
-QString readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return QString::fromUtf8(f.readAll());
-}
-
-QString firstReleaseSchema()
-{
-    return readFile(QStringLiteral(HV_SOURCE_DIR "/tests/connection/fixtures/schema-v1.sql"));
-}
-
 QString sourceUpgrades()
 {
     return QStringLiteral(HV_SOURCE_DIR "/db/upgrades");
@@ -53,10 +41,10 @@ std::unique_ptr<TempDatabase> firstReleaseDatabase(bool withPaymentDateIndex)
     TempDatabase::Options options;
     options.loadSchema = false;
     auto db = std::make_unique<TempDatabase>(options);
-    db->runScript(firstReleaseSchema());
+    db->runScript(hv::test::firstReleaseSchema());
     if (withPaymentDateIndex)
         db->runScript(QStringLiteral("create index IX_WPLATY_DATA on WPLATY (DATA);"));
-    fillDemoHotel(db->connection(), QDate(2026, 7, 1));
+    hv::test::fillWithDemoHotel(db->connection(), QDate(2026, 7, 1));
     return db;
 }
 
@@ -137,6 +125,37 @@ TEST(SchemaVersion, AFreshDatabaseHasTheProgramsVersionAndTheStepsLeadUpToIt)
               QDir(sourceUpgrades()).entryList({QStringLiteral("*.sql")}));
 }
 
+// The buyer's kind of an existing client, from the NIP it was typed with.
+TEST(SchemaVersion, TheUpgradeDerivesTheBuyersKindFromTheNip)
+{
+    const auto db = firstReleaseDatabase(false);
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("null"), QStringLiteral("O")},
+        {QStringLiteral("''"), QStringLiteral("O")},
+        {QStringLiteral("' - '"), QStringLiteral("O")},
+        {QStringLiteral("'526-000-12-46'"), QStringLiteral("F")},
+        {QStringLiteral("'PL5260001246'"), QStringLiteral("F")},
+        {QStringLiteral("'DE123456789'"), QStringLiteral("U")},
+        {QStringLiteral("'el094259216'"), QStringLiteral("U")},
+        {QStringLiteral("'US 12-3456789'"), QStringLiteral("Z")},
+        {QStringLiteral("'1234'"), QStringLiteral("F")},
+    };
+    int id = 900000;
+    for (const auto &[nip, kind] : cases)
+        db->runScript(QStringLiteral("insert into KLIENCI (ID, NAZWISKO, NIP) values (%1, 'Klient %1', %2);")
+                          .arg(++id)
+                          .arg(nip));
+    Recorded rec;
+    const UpgradeOutcome result = upgradeDatabase(db->connection(), backupTargetOf(db->path()),
+                                                  TempDatabase::connectParams(), answering(rec), programSteps());
+    ASSERT_EQ(result.result, UpgradeOutcome::Result::Upgraded) << result.message.toStdString();
+    id = 900000;
+    for (const auto &[nip, kind] : cases)
+        EXPECT_EQ(query(db->connection(), QStringLiteral("select RODZAJ || KRAJ from KLIENCI where ID = %1").arg(++id)),
+                  QStringList{kind + QStringLiteral("PL")})
+            << nip.toStdString();
+}
+
 TEST(SchemaVersion, AFirstReleaseDatabaseCountsAsVersionOne)
 {
     const auto db = firstReleaseDatabase(false);
@@ -151,6 +170,7 @@ TEST_P(FirstReleaseUpgrade, ReachesTheStructureOfAFreshDatabaseWithEveryRowKept)
 {
     const auto db = firstReleaseDatabase(GetParam());
     const QStringList rowsBefore = hv::test::dumpDatabase(db->connection());
+    const hv::test::TableColumns columnsBefore = hv::test::columnsOf(db->connection());
     Recorded rec;
     const UpgradeOutcome result =
         upgradeDatabase(db->connection(), backupTargetOf(db->path()), TempDatabase::connectParams(), answering(rec),
@@ -163,9 +183,17 @@ TEST_P(FirstReleaseUpgrade, ReachesTheStructureOfAFreshDatabaseWithEveryRowKept)
 
     TempDatabase fresh;
     EXPECT_EQ(hv::test::dumpMetadata(db->connection()), hv::test::dumpMetadata(fresh.connection()));
-    const QStringList rowsAfter = hv::test::dumpDatabase(db->connection());
+    const QStringList rowsAfter = hv::test::dumpDatabase(db->connection(), columnsBefore);
     EXPECT_EQ(withoutVersionRows(rowsAfter), rowsBefore);
     EXPECT_TRUE(rowsAfter.contains(QStringLiteral("WERSJA|1|%1").arg(kSchemaVersion)));
+    // What the steps derive for the new columns.
+    EXPECT_EQ(query(db->connection(), QStringLiteral("select count(*) from KLIENCI where RODZAJ is null or KRAJ is null")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(query(db->connection(), QStringLiteral("select count(*) from FAKTURY where TYP = 'F' and ZAMKNIETE = 'T' "
+                                                     "and KSEF is distinct from 'P'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(query(db->connection(), QStringLiteral("select count(*) from FAKTURY where TYP = 'F' and ZAMKNIETE = 'T'")),
+              query(db->connection(), QStringLiteral("select count(*) from FAKTURY where KSEF = 'P'")));
     EXPECT_EQ(IndexStatistics::lastRefresh(db->connection()), QDate::currentDate());
 
     // The backup was taken first, beside the database, and the steps were told.

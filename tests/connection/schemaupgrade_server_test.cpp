@@ -12,6 +12,7 @@
 #include "data/fb/Transaction.h"
 
 #include "support/DatabaseDump.h"
+#include "support/FirstReleaseDatabase.h"
 #include "support/SchemaDump.h"
 #include "support/ServerDatabase.h"
 #include "support/TempDatabase.h"
@@ -44,11 +45,10 @@ TEST(ServerUpgrade, TheBackupComesHereAndAnotherWorkstationIsWaitedFor)
             GTEST_SKIP() << "no Firebird server on loopback: " << e.message().toStdString();
         FAIL() << "cannot create a database on the server: " << e.message().toStdString();
     }
-    QFile v1(QStringLiteral(HV_SOURCE_DIR "/tests/connection/fixtures/schema-v1.sql"));
-    ASSERT_TRUE(v1.open(QIODevice::ReadOnly));
-    db.executeScript(QString::fromUtf8(v1.readAll()));
-    fillDemoHotel(db, QDate(2030, 5, 10));
+    db.executeScript(hv::test::firstReleaseSchema());
+    hv::test::fillWithDemoHotel(db, QDate(2030, 5, 10));
     const QStringList rowsBefore = hv::test::dumpDatabase(db);
+    const hv::test::TableColumns columnsBefore = hv::test::columnsOf(db);
     const QString name = ServerDatabase::name(path);
 
     fb::Connection other;
@@ -84,7 +84,7 @@ TEST(ServerUpgrade, TheBackupComesHereAndAnotherWorkstationIsWaitedFor)
     EXPECT_EQ(SchemaVersion::read(check), kSchemaVersion);
     hv::test::TempDatabase fresh;
     EXPECT_EQ(hv::test::dumpMetadata(check), hv::test::dumpMetadata(fresh.connection()));
-    QStringList rowsAfter = hv::test::dumpDatabase(check);
+    QStringList rowsAfter = hv::test::dumpDatabase(check, columnsBefore);
     // The rows the upgrade adds of itself: the version and the date of the index statistics.
     rowsAfter.removeIf([](const QString &line) {
         return line.startsWith(QLatin1String("WERSJA|"))

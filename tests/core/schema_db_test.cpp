@@ -105,6 +105,7 @@ QString typeText(qint64 type, qint64 subType, qint64 charLength, qint64 precisio
     case 8: return scale ? QStringLiteral("numeric(%1,%2)").arg(precision).arg(-scale) : QStringLiteral("integer");
     case 16: return scale ? QStringLiteral("numeric(%1,%2)").arg(precision).arg(-scale) : QStringLiteral("bigint");
     case 12: return QStringLiteral("date");
+    case 35: return QStringLiteral("timestamp");
     case 14: return QStringLiteral("char(%1)").arg(charLength);
     case 37: return QStringLiteral("varchar(%1)").arg(charLength);
     case 261: return QStringLiteral("blob sub_type %1").arg(subType);
@@ -121,7 +122,8 @@ TEST_F(SchemaDb, ColumnsHaveTheirTypesAndRequiredFlags)
         {"KLIENCI.ID", "integer!"}, {"KLIENCI.NAZWISKO", "varchar(128)"}, {"KLIENCI.ADRES", "varchar(256)"},
         {"KLIENCI.KONTAKT", "varchar(64)"}, {"KLIENCI.EMAIL", "varchar(64)"}, {"KLIENCI.NIP", "varchar(16)"},
         {"KLIENCI.PESEL", "varchar(16)"}, {"KLIENCI.NRDOWODU", "varchar(16)"}, {"KLIENCI.RABAT", "numeric(18,2)"},
-        {"KLIENCI.OPIS", "varchar(512)"},
+        {"KLIENCI.OPIS", "varchar(512)"}, {"KLIENCI.RODZAJ", "char(1)"}, {"KLIENCI.KRAJ", "char(2)"},
+        {"KLIENCI.JST", "char(1)"}, {"KLIENCI.GV", "char(1)"},
         {"STAWKIVAT.ID", "integer!"}, {"STAWKIVAT.STAWKA", "numeric(18,2)"}, {"STAWKIVAT.ZWOL", "char(1)"},
         {"STANDARDY.ID", "integer!"}, {"STANDARDY.STAWKIVAT_ID", "integer!"}, {"STANDARDY.KOLEJ", "integer"},
         {"STANDARDY.NAZWA", "varchar(32)!"}, {"STANDARDY.CENAZA", "char(1)!"}, {"STANDARDY.OPIS", "varchar(512)"},
@@ -144,13 +146,17 @@ TEST_F(SchemaDb, ColumnsHaveTheirTypesAndRequiredFlags)
         {"WPLATY.ID", "integer!"}, {"WPLATY.UNIA_ID", "integer!"}, {"WPLATY.DATA", "date"},
         {"WPLATY.KWOTA", "numeric(18,4)"}, {"WPLATY.OPIS", "varchar(64)"},
         {"FAKTURY.ID", "integer!"}, {"FAKTURY.KLIENT_ID", "integer!"}, {"FAKTURY.TYP", "char(1)!"},
-        {"FAKTURY.NUMER", "varchar(32)!"}, {"FAKTURY.DATAW", "date"}, {"FAKTURY.DATAS", "date"},
+        {"FAKTURY.NUMER", "varchar(32)"}, {"FAKTURY.DATAW", "date"}, {"FAKTURY.DATAS", "date"},
         {"FAKTURY.TERMIN", "date"}, {"FAKTURY.SPOSOB", "varchar(16)"}, {"FAKTURY.WALUTA", "varchar(3)"},
         {"FAKTURY.ZAMKNIETE", "char(1)"}, {"FAKTURY.ZAPLACONO", "char(1)"}, {"FAKTURY.FAKTURAPROF", "integer"},
+        {"FAKTURY.DATAZAPL", "date"}, {"FAKTURY.DOPARAGONU", "char(1)"}, {"FAKTURY.KSEF", "char(1)"},
+        {"FAKTURY.KSEFPLIK", "blob sub_type 0"}, {"FAKTURY.KSEFSKROT", "varchar(44)"}, {"FAKTURY.KSEFCZAS", "timestamp"},
+        {"FAKTURY.KSEFSTANOWISKO", "varchar(64)"}, {"FAKTURY.KSEFNUMER", "varchar(36)"},
+        {"FAKTURY.KSEFPOWOD", "varchar(512)"}, {"FAKTURY.KSEFOFFLINE", "char(1)"},
         {"FAKTURYDETAL.ID", "integer!"}, {"FAKTURYDETAL.FAKTURA_ID", "integer!"}, {"FAKTURYDETAL.TABELA", "varchar(16)"},
         {"FAKTURYDETAL.REKORD", "integer!"}, {"FAKTURYDETAL.NAZWA1", "varchar(32)"}, {"FAKTURYDETAL.NAZWA2", "varchar(32)"},
         {"FAKTURYDETAL.PKWIU", "varchar(16)"}, {"FAKTURYDETAL.NETTO", "numeric(18,4)"}, {"FAKTURYDETAL.SVAT", "varchar(8)"},
-        {"FAKTURYDETAL.BRUTTO", "numeric(18,4)"},
+        {"FAKTURYDETAL.BRUTTO", "numeric(18,4)"}, {"FAKTURYDETAL.BRUTTOGR", "bigint"},
         {"POWIADOM.ID", "integer!"}, {"POWIADOM.SYMBOL", "varchar(4)"}, {"POWIADOM.AKTYW", "char(1)"},
         {"POWIADOM.NAZWA", "varchar(32)"}, {"POWIADOM.TEMAT", "varchar(64)"}, {"POWIADOM.TRESC", "blob sub_type 1"},
         {"PARAMETRY.GRUPA", "varchar(32)!"}, {"PARAMETRY.NAZWA", "varchar(64)!"}, {"PARAMETRY.WARTOSC", "varchar(8000)"},

@@ -353,7 +353,7 @@ TEST_F(KlienciTest, FiltersMatchCaseInsensitiveSubstringsAndTakeTextLiterally)
         }
     }
     EXPECT_EQ(window->listSql(),
-              (QStringList{"select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS",
+              (QStringList{"select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ, JST, GV",
                            "from KLIENCI", "where lower(NAZWISKO) containing lower(:F_NAZWISKO)",
                            "order by NAZWISKO"}));
 }

@@ -34,13 +34,20 @@ QString cell(const fb::Statement &st, int i)
 
 QStringList dumpDatabase(fb::Connection &connection)
 {
+    return dumpDatabase(connection, {});
+}
+
+QStringList dumpDatabase(fb::Connection &connection, const QMap<QString, QStringList> &onlyColumns)
+{
     QStringList lines;
     fb::Transaction tr(connection);
     const QStringList tables = column(tr, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
                                                          "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null "
                                                          "order by 1"));
     for (const QString &table : tables) {
-        fb::Statement st(tr, QStringLiteral("select * from \"%1\"").arg(table));
+        const QStringList only = onlyColumns.value(table);
+        fb::Statement st(tr, QStringLiteral("select %1 from \"%2\"")
+                                 .arg(only.isEmpty() ? QStringLiteral("*") : only.join(QStringLiteral(", ")), table));
         st.execute();
         QStringList rows;
         while (st.next()) {

@@ -72,6 +72,10 @@ inline constexpr L1 PESEL{"PESEL"};
 inline constexpr L1 NRDOWODU{"NRDOWODU"};
 inline constexpr L1 RABAT{"RABAT"};          // also REZERWACJE
 inline constexpr L1 OPIS{"OPIS"};            // KLIENCI, STANDARDY, POKOJE, UNIA, WPLATY
+inline constexpr L1 RODZAJ{"RODZAJ"};
+inline constexpr L1 KRAJ{"KRAJ"};
+inline constexpr L1 JST{"JST"};
+inline constexpr L1 GV{"GV"};
 // STAWKIVAT
 inline constexpr L1 STAWKA{"STAWKA"};
 inline constexpr L1 ZWOL{"ZWOL"};
@@ -129,6 +133,16 @@ inline constexpr L1 WALUTA{"WALUTA"};
 inline constexpr L1 ZAMKNIETE{"ZAMKNIETE"};
 inline constexpr L1 ZAPLACONO{"ZAPLACONO"};
 inline constexpr L1 FAKTURAPROF{"FAKTURAPROF"};
+inline constexpr L1 DATAZAPL{"DATAZAPL"};
+inline constexpr L1 DOPARAGONU{"DOPARAGONU"};
+inline constexpr L1 KSEF{"KSEF"};
+inline constexpr L1 KSEFPLIK{"KSEFPLIK"};
+inline constexpr L1 KSEFSKROT{"KSEFSKROT"};
+inline constexpr L1 KSEFCZAS{"KSEFCZAS"};
+inline constexpr L1 KSEFSTANOWISKO{"KSEFSTANOWISKO"};
+inline constexpr L1 KSEFNUMER{"KSEFNUMER"};
+inline constexpr L1 KSEFPOWOD{"KSEFPOWOD"};
+inline constexpr L1 KSEFOFFLINE{"KSEFOFFLINE"};
 // FAKTURYDETAL
 inline constexpr L1 FAKTURA_ID{"FAKTURA_ID"};
 inline constexpr L1 TABELA{"TABELA"};
@@ -136,6 +150,7 @@ inline constexpr L1 REKORD{"REKORD"};
 inline constexpr L1 NAZWA1{"NAZWA1"};
 inline constexpr L1 NAZWA2{"NAZWA2"};
 inline constexpr L1 PKWIU{"PKWIU"};
+inline constexpr L1 BRUTTOGR{"BRUTTOGR"};
 // POWIADOM
 inline constexpr L1 SYMBOL{"SYMBOL"};
 inline constexpr L1 AKTYW{"AKTYW"};
