@@ -229,6 +229,7 @@ inline constexpr L1 Pokoje{"Pokoje"};
 inline constexpr L1 Klienci{"Klienci"};
 inline constexpr L1 Rezerwacja{"Rezerwacja"};
 inline constexpr L1 Faktura{"Faktura"};
+inline constexpr L1 KSeF{"KSeF"};
 } // namespace group
 
 // Property data; name and address keep their lines separated by "¦".
@@ -283,6 +284,17 @@ inline constexpr L1 CounterPrefix{"ANumer"};
 inline constexpr int CounterDefault = 0;
 QString counterName(QAnyStringView typeLetter, int year);
 } // namespace Faktura
+
+// Structured invoices.
+namespace KSeF {
+// "test", "demo" or "produkcja": where the verification codes (and sending) point.
+inline constexpr TextParam Srodowisko{group::KSeF, L1("Srodowisko"), u"produkcja"};
+// The legal basis printed and filed for "zw" lines, and what it cites: "ustawa", "dyrektywa" or "inne".
+inline constexpr TextParam PodstawaZwolnienia{group::KSeF, L1("PodstawaZwolnienia"), u""};
+inline constexpr TextParam ZrodloZwolnienia{group::KSeF, L1("ZrodloZwolnienia"), u"ustawa"};
+// "method=code" lines mapping the payment methods onto FormaPlatnosci 1..7.
+inline constexpr TextParam FormyPlatnosci{group::KSeF, L1("FormyPlatnosci"), u""};
+} // namespace KSeF
 } // namespace param
 
 } // namespace hv::schema
