@@ -17,10 +17,14 @@ QStringList names(std::initializer_list<const char *> list)
 // The invoice and the bill differ only in their layout's file.
 PrintoutInfo invoiceLike(PrintoutId id, const char *file)
 {
-    return {id, QString::fromLatin1(file), names({"frxFaktury", "frxFakturyDetal", "frxFakturaVat"}),
+    // frxKsef: one row when the document carries KOD I; frxKsefUwaga: one row
+    // when it may not be handed over yet (the bands over them print only then).
+    return {id, QString::fromLatin1(file),
+            names({"frxFaktury", "frxFakturyDetal", "frxFakturaVat", "frxKsef", "frxKsefUwaga"}),
             names({"DOKUMENT.TYP", "SUMA.NETTO", "SUMA.KWOTA", "SUMA.BRUTTO", "WTYM", "WALUTA", "SLOWNIE",
-                   "ZAPLACONO", "DOPISEK"}),
-            {}};
+                   "ZAPLACONO", "DOPISEK", "NABYWCA.NIP", "ZWOLNIENIE", "KSEF.STAN", "KOD1.OPIS", "KOD2.OPIS",
+                   "KSEF.UWAGA"}),
+            names({"KodI", "KodII"})};
 }
 
 } // namespace

@@ -3,12 +3,48 @@
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
 #include "data/PolishFormat.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
 #include "invoicing/AmountInWords.h"
 #include "invoicing/InvoiceNumbering.h"
+#include "invoicing/ksef/KsefLink.h"
+#include "invoicing/ksef/KsefSettings.h"
+
+#include <QXmlStreamReader>
 
 namespace hv::invoicing {
 
 namespace F = schema::param::Faktura;
+
+namespace {
+
+// P_19A, P_19B or P_19C of the file: the exemption basis as issued.
+QString exemptionBasisOf(const QByteArray &xml)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement
+            && (r.name() == u"P_19A" || r.name() == u"P_19B" || r.name() == u"P_19C"))
+            return r.readElementText().trimmed();
+    }
+    return {};
+}
+
+// "NIP: <b>…</b>" and its kin; nothing for a private person or a buyer without an identifier.
+std::optional<print::Value> buyerIdentifier(const InvoiceReportContext &c)
+{
+    const QString id = c.buyerTaxId.trimmed();
+    const QString kind = c.buyerKind.trimmed();
+    if (id.isEmpty() || kind == u"O")
+        return print::Value{};
+    const QString label = kind == u"U" ? QStringLiteral("NIP UE: ")
+                          : kind == u"Z" ? QStringLiteral("Nr identyfikacji podatkowej: ")
+                                         : QStringLiteral("NIP: ");
+    return print::text(label) + print::markup(QStringLiteral("<b>")) + print::text(id)
+           + print::markup(QStringLiteral("</b>"));
+}
+
+} // namespace
 
 void InvoiceReportContext::readParameters(TDM &dm)
 {
@@ -18,31 +54,100 @@ void InvoiceReportContext::readParameters(TDM &dm)
     note = dm.GetParam(F::Dopisek.group, F::Dopisek.name, F::Dopisek.defaultText());
 }
 
+void InvoiceReportContext::readInvoice(fb::Transaction &transaction, TDM &dm, qint64 invoiceId,
+                                       const WorkingDays &days, const QDate &today)
+{
+    KsefFacts facts;
+    {
+        fb::Statement st(transaction, QStringLiteral(
+            "select F.TYP, F.KSEF, F.KSEFNUMER, F.KSEFPOWOD, F.DATAW, K.RODZAJ, K.NIP\n"
+            "from FAKTURY F join KLIENCI K on K.ID = F.KLIENT_ID\n"
+            "where F.ID = :ID"));
+        st.setInt(QStringLiteral("ID"), invoiceId);
+        st.execute();
+        if (st.next()) {
+            const QString t = st.toString(0).trimmed();
+            type = t == u"P" ? 'P' : 'F';
+            facts = {type, st.toString(1).trimmed(), st.toString(2), st.toString(3), st.toDate(4)};
+            buyerKind = st.toString(5).trimmed();
+            buyerTaxId = st.toString(6).trimmed();
+        }
+        st.close();
+    }
+    ksefState = type == 'P' ? QString() : facts.state;
+    status = ksefStatus(facts, days, today);
+    // Issued outside KSeF: printed as it was issued, from the lines' own amounts.
+    figures = invoiceFigures(readPrintedLines(transaction, invoiceId), ksefState != u"P");
+
+    const ksef::KsefSettings settings = ksef::readKsefSettings(dm);
+    exemptionBasis = settings.exemptionBasis;
+    verificationLink.clear();
+    verificationLabel.clear();
+    issued.reset();
+    if (ksefDocument()) {
+        issued = readIssuedInvoice(transaction, invoiceId);
+        if (issued) {
+            verificationLink = ksef::invoiceVerificationLink(settings.environment, issued->sellerNip,
+                                                             issued->issued, issued->sha256);
+            verificationLabel = issued->ksefState == 'K' && !issued->ksefNumber.isEmpty() ? issued->ksefNumber
+                                                                                          : QStringLiteral("OFFLINE");
+            exemptionBasis = exemptionBasisOf(issued->xml);
+        }
+    }
+}
+
+bool InvoiceReportContext::ksefDocument() const
+{
+    return type != 'P' && ksefState != u"P";
+}
+
+QString handOverWarning()
+{
+    return QStringLiteral("NIE WYDAWAĆ NABYWCY\n"
+                          "Faktura nie jest jeszcze w KSeF: nie wolno jej wydać nabywcy, "
+                          "dopóki nie zostanie przyjęta w KSeF.");
+}
+
 std::optional<QString> invoiceReportValue(const InvoiceReportContext &context, const QString &name, bool vatFirstRow)
 {
+    const InvoiceFigures &f = context.figures;
     if (name == QLatin1String("DOKUMENT.TYP"))
-        return documentTitle(context.type, context.printAs);
+        return context.ksefDocument() ? QStringLiteral("FAKTURA VAT") : documentTitle(context.type, context.printAs);
     if (name == QLatin1String("SUMA.NETTO"))
-        return formatMoney(context.totals.net);
+        return formatMoney(f.net);
     if (name == QLatin1String("SUMA.KWOTA")) {
-        // The printed net and gross each round on their own; the printed VAT is
-        // their difference, so the three totals on paper always add up.
-        const Money net = parseMoney(formatMoneyEdit(context.totals.net));
-        const Money gross = parseMoney(formatMoneyEdit(context.totals.gross));
+        if (f.grossMethod)
+            return formatMoney(f.vat);
+        // Amounts of four decimals: the printed net and gross each round on
+        // their own; the printed VAT is their difference, so the three add up.
+        const Money net = parseMoney(formatMoneyEdit(f.net));
+        const Money gross = parseMoney(formatMoneyEdit(f.gross));
         return formatMoney(gross - net);
     }
     if (name == QLatin1String("SUMA.BRUTTO"))
-        return formatMoney(context.totals.gross);
+        return formatMoney(f.gross);
     if (name == QLatin1String("WTYM"))
         return vatFirstRow ? QStringLiteral("W tym:") : QString();
     if (name == QLatin1String("WALUTA"))
         return context.currency;
     if (name == QLatin1String("SLOWNIE"))
-        return amountInWords(context.totals.gross);
+        return amountInWords(f.gross);
     if (name == QLatin1String("ZAPLACONO"))
         return context.paid ? context.paidText : context.unpaidText;
     if (name == QLatin1String("DOPISEK"))
         return context.note;
+    if (name == QLatin1String("ZWOLNIENIE"))
+        return f.exempt && !context.exemptionBasis.trimmed().isEmpty()
+                   ? QStringLiteral("Podstawa zwolnienia z VAT: ") + context.exemptionBasis.trimmed()
+                   : QString();
+    if (name == QLatin1String("KSEF.STAN"))
+        return context.status.text;
+    if (name == QLatin1String("KOD1.OPIS"))
+        return context.verificationLink.isEmpty() ? QString() : context.verificationLabel;
+    if (name == QLatin1String("KOD2.OPIS"))
+        return context.certificateLink.isEmpty() ? QString() : QStringLiteral("CERTYFIKAT");
+    if (name == QLatin1String("KSEF.UWAGA"))
+        return context.mayNotHandOver() ? handOverWarning() : QString();
     return std::nullopt;
 }
 
@@ -50,16 +155,21 @@ print::Values invoiceReportValues(InvoiceReportContext context, std::function<bo
 {
     return [context = std::move(context), vatFirstRow = std::move(vatFirstRow)](
                const QString &name) -> std::optional<print::Value> {
+        if (name == QLatin1String("NABYWCA.NIP"))
+            return buyerIdentifier(context);
         if (std::optional<QString> value = invoiceReportValue(context, name, vatFirstRow && vatFirstRow()))
             return print::text(*value);
         return std::nullopt;
     };
 }
 
-PrintoutId invoicePrintout(const QString &printAs)
+PrintoutId invoicePrintout(const InvoiceReportContext &context)
 {
-    return printAs.trimmed().compare(QLatin1String("Rachunek"), Qt::CaseInsensitive) == 0 ? PrintoutId::Bill
-                                                                                            : PrintoutId::Invoice;
+    if (context.ksefDocument())
+        return PrintoutId::Invoice;
+    return context.printAs.trimmed().compare(QLatin1String("Rachunek"), Qt::CaseInsensitive) == 0
+               ? PrintoutId::Bill
+               : PrintoutId::Invoice;
 }
 
 } // namespace hv::invoicing

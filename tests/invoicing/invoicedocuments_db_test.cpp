@@ -565,7 +565,9 @@ TEST_F(InvoiceDocumentsTest, ReportValuesFromTheParameters)
     addLines(tr(), inv, 'F', stays(1, {100, 101}));
     InvoiceReportContext c;
     c.readParameters(*tdm);
-    c.totals = readTotals(tr(), inv);
+    // A document issued outside KSeF: the print-as title, the lines' own amounts.
+    c.ksefState = QStringLiteral("P");
+    c.figures = invoiceFigures(readPrintedLines(tr(), inv), false);
     c.currency = QStringLiteral("PLN");
     const PropertyData property = loadPropertyData(*tdm);
     const auto printed = [&](const QString &name) {

@@ -53,6 +53,8 @@ protected:
     {
         InvoiceEditorFixture::SetUp();
         insertPropertyData();
+        // Invoice 5 was closed before structured invoices: "poza KSeF".
+        exec(QStringLiteral("update FAKTURY set KSEF = 'P' where ID = 5"));
         AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
         printWindow().setFileOpener([this](const QString &path) { opened << path; });
     }
@@ -98,10 +100,10 @@ TEST_F(InvoicePrintTest, AVatInvoicePrintsWithItsNumberLinesTotalsAndWords)
              "Termin zapłaty: 19-04-2025 (14 dni)",
              "Hotel Pod Lipą", "Sp. z o.o.", "NIP: 6760001111", "Bank Spółdzielczy",
              "Nowak Sp. z o.o.", "ul. Długa 5, 30-001 Kraków", "NIP: 5260001122",
-             "Pobyt, pokój 101", "01-04-2025 ÷ 02-04-2025", "100,00", "23 %", "23,00", "123,00",
-             "200,00", "16,00", "216,00",
-             "Razem: 300,00",
-             "W tym:",
+             "Pobyt, pokój 101", "01-04-2025 ÷ 02-04-2025", "55.10 1 pobyt 123,00 123,00 23 %",
+             "55.10 1 pobyt 216,00 216,00",
+             "Razem: 339,00",
+             "poza KSeF",
              "Do zapłaty: 339,00 PLN",
              "Słownie: trzysta trzydzieści dziewięć [00/100]",
              "ZAPŁACONO",
@@ -110,12 +112,14 @@ TEST_F(InvoicePrintTest, AVatInvoicePrintsWithItsNumberLinesTotalsAndWords)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
     EXPECT_FALSE(text.contains(QStringLiteral("???"))) << text.toStdString();
-    // "W tym:" labels only the first rate's row: 23 % comes before 8 %.
-    EXPECT_EQ(text.count(QStringLiteral("W tym:")), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("W tym: 100,00 23 % 23,00 123,00 200,00"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("16,00 216,00 Do zapłaty"))) << text.toStdString();
-    // The total row: net, VAT and gross.
-    EXPECT_TRUE(text.contains(QStringLiteral("39,00 339,00"))) << text.toStdString();
+    // The table of rates, 23 % before 8 %, and its total row: net, VAT and gross.
+    // (pdftotext reads a centred "8 %" as "8%", wherever it finds its line.)
+    EXPECT_TRUE(text.contains(QStringLiteral("23 % 100,00 23,00 123,00 8% 200,00 16,00 216,00 "
+                                             "Razem: 300,00 39,00 339,00 Do zapłaty")))
+        << text.toStdString();
+    // Issued outside KSeF: no verification code, no warning.
+    EXPECT_FALSE(text.contains(QStringLiteral("OFFLINE")));
+    EXPECT_FALSE(text.contains(QStringLiteral("NIE WYDAWAĆ")));
     // The list stays on its row.
     EXPECT_EQ(list.currentId(), 5);
 }

@@ -135,7 +135,9 @@ TEST(ReportValues, EveryVariable)
     property.bank = QStringLiteral("Bank Spółdzielczy");
     property.account = QStringLiteral("12 3456");
     property.town = QStringLiteral("Kraków");
-    c.totals = {2, money("300"), money("339")};
+    c.figures = invoiceFigures({PrintedLine{{}, {}, {}, QStringLiteral("23 %"), money("100"), money("123"), 12300},
+                                PrintedLine{{}, {}, {}, QStringLiteral("8 %"), money("200"), money("216"), 21600}},
+                               true);
     c.currency = QStringLiteral("PLN");
     c.paid = false;
     c.paidText = QStringLiteral("ZAPŁACONO");
@@ -172,21 +174,27 @@ TEST(ReportValues, EveryVariable)
     EXPECT_EQ(printed(c, property, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("PROFORMA"));
     c.type = 'F';
     c.printAs = QStringLiteral("Rachunek");
+    EXPECT_EQ(printed(c, property, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("FAKTURA VAT"));
+    c.ksefState = QStringLiteral("P");
     EXPECT_EQ(printed(c, property, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("RACHUNEK"));
 }
 
+// Issued outside KSeF: amounts of four decimals printed as they were issued.
 TEST(ReportValues, PrintedTotalsAddUpAndTheWordsFollowTheGross)
 {
     InvoiceReportContext c;
     const PropertyData property;
+    const auto outside = [](const char *net, const char *gross) {
+        return invoiceFigures({PrintedLine{{}, {}, {}, QStringLiteral("23 %"), money(net), money(gross), {}}}, false);
+    };
     // Net and VAT each end in a half grosz: printed separately they would not add up.
-    c.totals = {1, money("0.0050"), money("0.0100")};
+    c.figures = outside("0.0050", "0.0100");
     EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.NETTO"), false), QStringLiteral("0,01"));
     EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.BRUTTO"), false), QStringLiteral("0,01"));
     EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.KWOTA"), false), QStringLiteral("0,00"));
     EXPECT_EQ(printed(c, property, QStringLiteral("SLOWNIE"), false), QStringLiteral("zero [01/100]"));
 
-    c.totals = {3, money("1404.8888"), money("1520.3250")};
+    c.figures = outside("1404.8888", "1520.3250");
     EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.NETTO"), false), QStringLiteral("1\u00A0404,89"));
     EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.BRUTTO"), false), QStringLiteral("1\u00A0520,33"));
     EXPECT_EQ(printed(c, property, QStringLiteral("SUMA.KWOTA"), false), QStringLiteral("115,44"));

@@ -70,9 +70,23 @@ TEST(Numbering, TitlesAndTemplates)
         {"Nota", "Faktura.hvr"}, {"../../etc/passwd", "Faktura.hvr"}, {"", "Faktura.hvr"},
         {"Rachunek.fr3", "Faktura.hvr"},
     };
-    for (const Tpl &t : templates)
-        EXPECT_EQ(printoutInfo(invoicePrintout(QString::fromUtf8(t.printAs))).templateFile, QString::fromUtf8(t.file))
-            << t.printAs;
+    // The print-as title chooses the layout of a document issued outside KSeF ...
+    InvoiceReportContext outside;
+    outside.ksefState = QStringLiteral("P");
+    for (const Tpl &t : templates) {
+        outside.printAs = QString::fromUtf8(t.printAs);
+        EXPECT_EQ(printoutInfo(invoicePrintout(outside)).templateFile, QString::fromUtf8(t.file)) << t.printAs;
+    }
+    // ... a KSeF invoice (a draft too) always prints as the invoice, titled "FAKTURA VAT".
+    for (const char *state : {"", "W", "K", "O"}) {
+        InvoiceReportContext c;
+        c.printAs = QStringLiteral("Rachunek");
+        c.ksefState = QString::fromLatin1(state);
+        EXPECT_EQ(printoutInfo(invoicePrintout(c)).templateFile, QStringLiteral("Faktura.hvr")) << state;
+        EXPECT_EQ(invoiceReportValue(c, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("FAKTURA VAT")) << state;
+    }
+    outside.printAs = QStringLiteral("Rachunek");
+    EXPECT_EQ(invoiceReportValue(outside, QStringLiteral("DOKUMENT.TYP"), false), QStringLiteral("RACHUNEK"));
 }
 
 } // namespace

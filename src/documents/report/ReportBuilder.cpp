@@ -368,7 +368,10 @@ void ReportBuilder::runPass(Pass &pass)
             } else if (o.kind == ObjectKind::Picture) {
                 item.image = pictureOf(o);
                 const QString which = o.pictureName.isEmpty() ? o.pictureFile : o.pictureName;
-                if (item.image.isNull() && pass.logs && m_sources.log && !pass.missingPictures.contains(which)) {
+                // A picture the caller handed over empty is one it has not got (no second code).
+                const bool declined = !o.pictureName.isEmpty() && m_pictures.contains(o.pictureName);
+                if (item.image.isNull() && !declined && pass.logs && m_sources.log
+                    && !pass.missingPictures.contains(which)) {
                     pass.missingPictures.insert(which);
                     m_sources.log(QStringLiteral("Szablon %1: brak obrazu \"%2\"")
                                       .arg(QFileInfo(m_tpl.fileName).fileName(), which));

@@ -8,12 +8,11 @@
 #include "data/Session.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/DatasetModel.h"
-#include "documents/report/FbReportDataset.h"
 #include "documents/report/Printout.h"
 #include "documents/ui/PrintoutWindow.h"
 #include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceNumbering.h"
-#include "invoicing/InvoiceReportValues.h"
+#include "invoicing/ui/InvoicePrintout.h"
 #include "invoicing/ui/TForm_ZobowNFaktur.h"
 #include "ui/lists/MasterListKit.h"
 #include "ui/WaitCursor.h"
@@ -44,10 +43,6 @@ namespace col = schema::col;
 
 const QString kId = col::ID;
 const QString kClosed = col::ZAMKNIETE;
-const QString kPaid = col::ZAPLACONO;
-const QString kIssued = col::DATAW;
-const QString kDue = col::TERMIN;
-const QString kCurrency = col::WALUTA;
 const QString kVatAmount = QStringLiteral("_KwotaVat");
 
 // The lines grid edits only the columns that are not marked read-only, each
@@ -81,36 +76,6 @@ void reportShown(const QString &tag, const QString &message)
 {
     if (TDM::exists())
         TDM::instance().ReportError(tag, message, true);
-}
-
-char typeOf(const fb::Dataset &invoices)
-{
-    const QString t = invoices.value(col::TYP).toString().trimmed();
-    return t == u"P" ? invoicing::kProforma : invoicing::kVatInvoice;
-}
-
-// The list's current row as the printout's header dataset; the list itself
-// is not moved while the report is built.
-report::MemoryDataset headerRow(const fb::Dataset &invoices)
-{
-    QStringList fields = invoices.fieldNames();
-    QVariantList values;
-    for (int i = 0; i < invoices.fieldCount(); ++i)
-        values << invoices.value(i);
-    // The term in days as the row stands now (the list computes it when it reads).
-    const QDate issued = invoices.value(kIssued).toDate();
-    const QDate due = invoices.value(kDue).toDate();
-    const QVariant days = issued.isValid() && due.isValid() ? QVariant(int(issued.daysTo(due))) : QVariant();
-    const int at = invoices.fieldIndex(QStringLiteral("_TerminDni"));
-    if (at >= 0) {
-        values[at] = days;
-    } else {
-        fields << QStringLiteral("_TerminDni");
-        values << days;
-    }
-    report::MemoryDataset row(fields, {values});
-    row.first();
-    return row;
 }
 
 } // namespace
@@ -646,7 +611,7 @@ void TForm_FakturyEdycja::printInvoice()
     if (TDM::exists())
         TDM::instance().ReopenAndLocate(*m_invoices, m_edit->header().id);
     m_grid->freeze();
-    print(*m_invoices, lines, m_edit->totals(), QStringLiteral("UFE.aDE.152"));
+    print(*m_invoices, QStringLiteral("UFE.aDE.152"));
     if (lines.isOpen() && row >= 0)
         lines.setRecNo(row);
     m_grid->thaw();
@@ -663,49 +628,19 @@ void TForm_FakturyEdycja::Print(fb::Dataset &invoices, qint64 invoiceId, bool fr
         Prompts::instance().beep(Prompts::Beep::Warning);
         return;
     }
-    try {
-        invoicing::InvoiceEdit document(requireSession().transaction());
-        invoicing::InvoiceEdit::Outcome read = document.open(invoiceId);
-        if (read.ok())
-            read = document.refreshTotals();
-        if (!read.ok() || !document.linesView()) {
-            reportShown(tag, read.message);
-            return;
-        }
-        print(invoices, *document.linesView(), document.totals(), tag);
-    } catch (const std::exception &e) {
-        reportShown(tag, invoicing::InvoiceEdit::failureMessage(e));
-    }
+    print(invoices, tag);
 }
 
-void TForm_FakturyEdycja::print(fb::Dataset &invoices, fb::Dataset &lines, const invoicing::InvoiceTotals &totals,
-                                const QString &tag)
+// Figures, state and codes as the database holds them now (the lines read
+// again in the shared transaction, edits included).
+void TForm_FakturyEdycja::print(fb::Dataset &invoices, const QString &tag)
 {
     if (!TDM::exists())
         return;
-    const fb::Dataset::AfterScrollBlocker quiet(lines);
     openPrintout(this, tag, [&] {
-        TDM &dm = TDM::instance();
-        invoicing::InvoiceReportContext context;
-        context.type = typeOf(invoices);
-        context.readParameters(dm);
-        context.totals = totals;
-        context.currency = invoices.value(kCurrency).toString();
-        context.paid = invoices.value(kPaid).toString().trimmed() == u"T";
-
-        report::Printout printout(invoicing::invoicePrintout(context.printAs));
-        auto &vat = printout.hold(std::make_unique<fb::Dataset>(requireSession().transaction()));
-        vat.setSql(invoicing::vatBreakdownSql());
-        vat.setParam(QStringLiteral("FakturaID"), invoices.currentId());
-        vat.open();
-        printout.setDataset(QStringLiteral("frxFaktury"),
-                            &printout.hold(std::make_unique<report::MemoryDataset>(headerRow(invoices))));
-        printout.setDataset(QStringLiteral("frxFakturyDetal"),
-                            &printout.hold(std::make_unique<report::FbReportDataset>(lines)));
-        printout.setDataset(QStringLiteral("frxFakturaVat"),
-                            &printout.hold(std::make_unique<report::FbReportDataset>(vat)));
-        printout.setValues(invoicing::invoiceReportValues(context, [&vat] { return vat.recNo() == 0; }));
-        return printout;
+        const invoicing::InvoiceReportContext context =
+            invoicing::invoicePrintContext(invoices, requireSession().transaction(), TDM::instance());
+        return invoicing::makeInvoicePrintout(invoices, context);
     });
 }
 

@@ -98,7 +98,7 @@ private:
     void onDaysChanged(int days);
     void onDueChanged();
     void storeLineEdit();
-    void print(fb::Dataset &invoices, fb::Dataset &lines, const invoicing::InvoiceTotals &totals, const QString &tag);
+    void print(fb::Dataset &invoices, const QString &tag);
 
     QLabel *m_typeLabel = nullptr;
     QLineEdit *m_number = nullptr;

@@ -24,9 +24,23 @@ using hv::test::Invoice;
 using hv::test::money;
 using hv::test::reportsDir;
 
-// The column edges in mm from the page's left edge (15 mm margin).
-constexpr double kColumnX[] = {15, 23, 89, 109, 131, 145, 169, 195};
-const char *const kTitles[] = {"L.p.", "Nazwa", "PKWiU", "Netto", "VAT %", "Kwota VAT", "Brutto"};
+// The column edges in mm from the page's left edge (15 mm margin): the lines
+// as the structured invoice has them, and the table of rates under them.
+constexpr double kColumnX[] = {15, 23, 89, 109, 119, 131, 157, 183, 195};
+const char *const kTitles[] = {"L.p.", "Nazwa", "PKWiU", "Ilość", "J.m.", "Cena jedn. brutto", "Wartość brutto",
+                               "VAT %"};
+constexpr int kColumns = 8;
+constexpr double kRateX[] = {109, 129, 151, 173, 195};
+
+// A text whose lines, joined with spaces, read text (a title wrapped in its box).
+const PageItem *wrappedTextOn(const Page &page, const QString &text)
+{
+    for (const PageItem &item : page.items) {
+        if (item.kind == ObjectKind::Text && item.text.plainText().replace(u'\n', u' ') == text)
+            return &item;
+    }
+    return nullptr;
+}
 
 void expectRect(const PageItem *item, double x, double y, double w, const char *what)
 {
@@ -63,12 +77,12 @@ QString boldText(const PageItem *item)
     return out.join(u'|');
 }
 
-// Checks that the seven column titles stand in one framed row at y; returns its bottom.
+// Checks that the column titles stand in one framed row at y; returns its bottom.
 double expectColumnTitles(const Page &page, double y)
 {
     double bottom = 0;
-    for (int c = 0; c < 7; ++c) {
-        const PageItem *t = textOn(page, QString::fromUtf8(kTitles[c]));
+    for (int c = 0; c < kColumns; ++c) {
+        const PageItem *t = wrappedTextOn(page, QString::fromUtf8(kTitles[c]));
         expectRect(t, kColumnX[c], y, kColumnX[c + 1] - kColumnX[c], kTitles[c]);
         if (!t)
             return 0;
@@ -146,10 +160,11 @@ TEST(InvoiceTemplate, LaysOutEveryBandOfTheInvoice)
     const double titlesTop = textOn(p, QStringLiteral("L.p."))->rectMm.y();
     EXPECT_GE(titlesTop, sellerBlock->rectMm.bottom());
     double y = expectColumnTitles(p, titlesTop);
-    const struct { const char *cells[7]; } rows[] = {
-        {{"1", "Nocleg\nPokój 12, 3 noce", "55.10.10.0", "1 234,56", "8", "98,76", "1 333,32"}},
-        {{"2", "Śniadanie\n6 osób", "56.10.11.0", "150,00", "8", "12,00", "162,00"}},
-        {{"3", "Parking\n", "52.21.24.0", "20,33", "23", "4,67", "25,00"}},
+    // Each line: quantity 1 "pobyt", its gross as the unit price and the value, the rate.
+    const struct { const char *cells[kColumns]; } rows[] = {
+        {{"1", "Nocleg\nPokój 12, 3 noce", "55.10.10.0", "1", "pobyt", "1 333,32", "1 333,32", "8"}},
+        {{"2", "Śniadanie\n6 osób", "56.10.11.0", "1", "pobyt", "162,00", "162,00", "8"}},
+        {{"3", "Parking\n", "52.21.24.0", "1", "pobyt", "25,00", "25,00", "23"}},
     };
     for (const auto &row : rows) {
         const PageItem *name = textOn(p, QString::fromUtf8(row.cells[1]));
@@ -157,10 +172,10 @@ TEST(InvoiceTemplate, LaysOutEveryBandOfTheInvoice)
         const double rowY = name->rectMm.y();
         EXPECT_NEAR(rowY, y, 0.01) << row.cells[1];
         EXPECT_EQ(name->text.lines.size(), 2) << "two name lines";
-        for (int c = 0; c < 7; ++c) {
+        for (int c = 0; c < kColumns; ++c) {
             const PageItem *cell = nullptr;
             QString text = QString::fromUtf8(row.cells[c]);
-            if (c >= 3)
+            if (c == 5 || c == 6)
                 text.replace(u' ', QChar(0x00A0));
             for (const PageItem *t : textsOn(p, text)) {
                 if (qAbs(t->rectMm.y() - rowY) < 0.01 && qAbs(t->rectMm.x() - kColumnX[c]) < 0.01)
@@ -169,51 +184,59 @@ TEST(InvoiceTemplate, LaysOutEveryBandOfTheInvoice)
             ASSERT_NE(cell, nullptr) << row.cells[1] << " column " << c;
             EXPECT_TRUE(framed(cell));
             EXPECT_NEAR(cell->rectMm.height(), name->rectMm.height(), 0.01) << "the row's cells grow together";
-            if (c == 0) {
-                EXPECT_TRUE(cell->align & Qt::AlignHCenter);
+            if (c == 0 || c == 4 || c == 7) {
+                EXPECT_TRUE(cell->align & Qt::AlignHCenter) << row.cells[c];
             }
-            if (c >= 3) {
+            if (c == 3 || c == 5 || c == 6) {
                 EXPECT_TRUE(right(cell)) << row.cells[c];
             }
         }
         y = name->rectMm.bottom();
     }
 
-    // Totals under the amount columns.
-    const struct { const char *text; int column; } totals[] = {
-        {"Razem:", 2}, {"1 404,89", 3}, {"115,43", 5}, {"1 520,32", 6}};
-    for (const auto &t : totals) {
-        const PageItem *cell = textOn(p, QString::fromUtf8(t.text));
-        expectRect(cell, kColumnX[t.column], y, kColumnX[t.column + 1] - kColumnX[t.column], t.text);
-        EXPECT_TRUE(framed(cell) && right(cell)) << t.text;
-    }
-    const PageItem *sum = textOn(p, QStringLiteral("Razem:"));
-    bool emptyVatCell = false;
-    for (const PageItem *e : textsOn(p, QString()))
-        emptyVatCell = emptyVatCell || (framed(e) && e->rectMm.x() == kColumnX[4] && e->rectMm.y() == y);
-    EXPECT_TRUE(emptyVatCell) << "an empty framed cell under VAT %";
-    y = sum->rectMm.bottom();
+    // The gross total under the values.
+    const auto sums = textsOn(p, QStringLiteral("Razem:"));
+    ASSERT_EQ(sums.size(), 2);
+    expectRect(sums[0], kColumnX[5], y, kColumnX[6] - kColumnX[5], "Razem under the lines");
+    const PageItem *grossUnderLines = nullptr;
+    for (const PageItem *t : textsOn(p, QStringLiteral("1 520,32")))
+        grossUnderLines = qAbs(t->rectMm.y() - y) < 0.01 ? t : grossUnderLines;
+    expectRect(grossUnderLines, kColumnX[6], y, kColumnX[7] - kColumnX[6], "gross total");
+    EXPECT_TRUE(framed(grossUnderLines) && right(grossUnderLines));
 
-    // VAT breakdown, one row per rate.
-    const auto inThat = textsOn(p, QStringLiteral("w tym:"));
-    ASSERT_EQ(inThat.size(), 2);
-    const struct { const char *cells[4]; } vatRows[] = {{{"1 384,56", "8", "110,76", "1 495,32"}},
-                                                        {{"20,33", "23", "4,67", "25,00"}}};
-    for (int i = 0; i < 2; ++i) {
-        expectRect(inThat[i], kColumnX[2], y, kColumnX[3] - kColumnX[2], "w tym");
-        EXPECT_TRUE(inThat[i]->align & Qt::AlignHCenter);
-        EXPECT_FALSE(inThat[i]->frame.any());
+    // The table of rates: its titles, one row per rate, then its totals.
+    const char *const rateTitles[] = {"Stawka VAT", "Netto", "Kwota VAT", "Brutto"};
+    const PageItem *rateTitle = textOn(p, QStringLiteral("Stawka VAT"));
+    ASSERT_NE(rateTitle, nullptr);
+    EXPECT_GT(rateTitle->rectMm.y(), grossUnderLines->rectMm.bottom());
+    for (int c = 0; c < 4; ++c)
+        expectRect(textOn(p, QString::fromUtf8(rateTitles[c])), kRateX[c], rateTitle->rectMm.y(),
+                   kRateX[c + 1] - kRateX[c], rateTitles[c]);
+    y = rateTitle->rectMm.bottom();
+    const struct { const char *cells[4]; } vatRows[] = {{{"8", "1 384,56", "110,76", "1 495,32"}},
+                                                        {{"23", "20,33", "4,67", "25,00"}},
+                                                        {{"Razem:", "1 404,89", "115,43", "1 520,32"}}};
+    for (const auto &row : vatRows) {
+        double bottom = y;
         for (int c = 0; c < 4; ++c) {
             const PageItem *cell = nullptr;
-            for (const PageItem *t : textsOn(p, QString::fromUtf8(vatRows[i].cells[c]).replace(u' ', QChar(0x00A0)))) {
-                if (qAbs(t->rectMm.y() - y) < 0.01 && qAbs(t->rectMm.x() - kColumnX[c + 3]) < 0.01)
+            QString text = QString::fromUtf8(row.cells[c]);
+            if (&row != &vatRows[2])   // dataset amounts; the totals row prints the variables as given
+                text.replace(u' ', QChar(0x00A0));
+            for (const PageItem *t : textsOn(p, text)) {
+                if (qAbs(t->rectMm.y() - y) < 0.01 && qAbs(t->rectMm.x() - kRateX[c]) < 0.01)
                     cell = t;
             }
-            ASSERT_NE(cell, nullptr) << vatRows[i].cells[c];
-            EXPECT_TRUE(framed(cell) && right(cell)) << vatRows[i].cells[c];
+            ASSERT_NE(cell, nullptr) << row.cells[0] << " " << row.cells[c];
+            EXPECT_TRUE(framed(cell)) << row.cells[c];
+            if (c > 0) {
+                EXPECT_TRUE(right(cell)) << row.cells[c];
+            }
+            bottom = cell->rectMm.bottom();
         }
-        y = inThat[i]->rectMm.bottom();
+        y = bottom;
     }
+    EXPECT_EQ(textOn(p, QStringLiteral("w tym:")), nullptr);
 
     // Summary.
     const PageItem *due = textOn(p, QStringLiteral("Do zapłaty: 1 520,32 PLN"));
@@ -221,7 +244,9 @@ TEST(InvoiceTemplate, LaysOutEveryBandOfTheInvoice)
     EXPECT_GE(due->rectMm.top(), y);
     EXPECT_EQ(boldText(due), QStringLiteral("1 520,32"));
     const PageItem *words = textOn(p, QStringLiteral("Słownie: tysiąc pięćset dwadzieścia złotych 32/100\n"
-                                                     "Zapłacono przelewem.\nDziękujemy za pobyt!"));
+                                                     "Zapłacono przelewem.\n\n"
+                                                     "w KSeF: 6760001111-20250314-0100A0B1C2D3-4F\n"
+                                                     "Dziękujemy za pobyt!"));
     ASSERT_NE(words, nullptr) << p.plainText().toStdString();
     EXPECT_GE(words->rectMm.top(), due->rectMm.top() + 5);
 
@@ -250,6 +275,65 @@ TEST(InvoiceTemplate, LaysOutEveryBandOfTheInvoice)
         EXPECT_TRUE(box.left() >= 14.999 && box.right() <= 195.001 && box.top() >= 14.999 && box.bottom() <= 282.001)
             << item.text.plainText().toStdString();
     }
+}
+
+// The band of the verification codes prints only for a document that has
+// them, the warning only for one that may not be handed over; a code not
+// handed over (no KOD II) leaves its place empty without a complaint.
+TEST(InvoiceTemplate, KsefCodesAndTheHandOverWarningPrintOnlyWhenTheirDocumentHasThem)
+{
+    Invoice plain;
+    const PreparedReport a = plain.build();
+    ASSERT_EQ(a.pages.size(), 1);
+    for (const PageItem &item : a.pages[0].items)
+        EXPECT_NE(item.kind, ObjectKind::Picture);
+    EXPECT_EQ(textStartingWith(a.pages[0], QStringLiteral("Kody weryfikujące")), nullptr);
+    EXPECT_TRUE(plain.log.isEmpty()) << plain.log.join(u'\n').toStdString();
+
+    Invoice ksef;
+    Invoice::open(ksef.ksef);
+    Invoice::open(ksef.warning);
+    QImage code(490, 490, QImage::Format_RGB32);
+    code.fill(Qt::black);
+    ksef.pictures.insert(QStringLiteral("KodI"), code);
+    ksef.pictures.insert(QStringLiteral("KodII"), QImage());
+    ksef.variables[QStringLiteral("KSEF.UWAGA")] = QStringLiteral("NIE WYDAWAĆ NABYWCY");
+    ksef.variables[QStringLiteral("KOD1.OPIS")] = QStringLiteral("OFFLINE");
+    const PreparedReport b = ksef.build();
+    ASSERT_EQ(b.pages.size(), 1);
+    EXPECT_TRUE(ksef.log.isEmpty()) << ksef.log.join(u'\n').toStdString();
+    const Page &p = b.pages[0];
+    QVector<const PageItem *> pictures;
+    for (const PageItem &item : p.items) {
+        if (item.kind == ObjectKind::Picture)
+            pictures << &item;
+    }
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_EQ(pictures[0]->image.size(), QSize(490, 490));
+    EXPECT_TRUE(pictures[1]->image.isNull()) << "KOD II's place stays empty";
+    EXPECT_NEAR(pictures[0]->rectMm.width(), 30, 0.01);
+    EXPECT_NEAR(pictures[0]->rectMm.height(), 30, 0.01);
+    const PageItem *due = textStartingWith(p, QStringLiteral("Do zapłaty:"));
+    ASSERT_NE(due, nullptr);
+    EXPECT_GT(pictures[0]->rectMm.top(), due->rectMm.bottom()) << "the codes below the totals";
+    const PageItem *label = textOn(p, QStringLiteral("OFFLINE"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(label->rectMm.top(), pictures[0]->rectMm.bottom(), 0.01) << "the label under KOD I";
+    EXPECT_NEAR(label->rectMm.left(), pictures[0]->rectMm.left(), 0.01);
+
+    // The warning in large red letters, framed, between the parties and the lines.
+    const PageItem *warning = textOn(p, QStringLiteral("NIE WYDAWAĆ NABYWCY"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_GE(warning->font.pointSizeF(), 14);
+    EXPECT_TRUE(warning->font.bold());
+    EXPECT_GT(warning->color.red(), 150);
+    EXPECT_LT(warning->color.green(), 60);
+    EXPECT_TRUE(framed(warning));
+    EXPECT_NEAR(warning->rectMm.width(), 180, 0.01);
+    const PageItem *buyerBlock = textStartingWith(p, QStringLiteral("Kowalski & Syn"));
+    ASSERT_NE(buyerBlock, nullptr);
+    EXPECT_GE(warning->rectMm.top(), textStartingWith(p, QStringLiteral("Hotel Pod Lipą"))->rectMm.bottom());
+    EXPECT_LT(warning->rectMm.bottom(), textOn(p, QStringLiteral("L.p."))->rectMm.top());
 }
 
 TEST(InvoiceTemplate, TheBillHasTheInvoicesLayout)
@@ -287,7 +371,7 @@ TEST(InvoiceTemplate, SixtyLinesRunOverPagesWithTitlesOnEach)
     for (int n = 1; n <= 60; ++n)
         expected << n;
     EXPECT_EQ(numbers, expected) << "every line once, in order";
-    EXPECT_NE(textOn(r.pages[2], QStringLiteral("Razem:")), nullptr);
+    EXPECT_EQ(textsOn(r.pages[2], QStringLiteral("Razem:")).size(), 2) << "under the lines and the rates";
     EXPECT_NE(textStartingWith(r.pages[2], QStringLiteral("Do zapłaty:")), nullptr);
     EXPECT_EQ(textStartingWith(r.pages[1], QStringLiteral("Do zapłaty:")), nullptr);
 }
@@ -313,7 +397,7 @@ TEST(InvoiceTemplate, PdfReadsBackWithPolishTextAndCreator)
                                                                         QStringLiteral("1"), pdf, QStringLiteral("-")}));
     for (const char *text : {"FAKTURA VAT nr 12/2025", "Data sprzedaży: 13-03-2025", "Sprzedawca:", "Nabywca:",
                              "Hotel Pod Lipą", "Bank Spółdzielczy w Żywcu", "Kowalski & Syn <sp. j.>",
-                             "ul. Źródlana 5, 00-950 Warszawa", "Kwota VAT", "Pozycja 1", "10,80", "Strona 1/3"}) {
+                             "ul. Źródlana 5, 00-950 Warszawa", "PKWiU", "Pozycja 1", "10,80", "Strona 1/3"}) {
         EXPECT_TRUE(page1.contains(QString::fromUtf8(text))) << text << "\n" << page1.toStdString();
     }
     const QString page3 = spaced(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
