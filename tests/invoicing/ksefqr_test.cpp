@@ -6,6 +6,7 @@
 #include "documents/report/QrMatrix.h"
 
 #include "support/KsefSchema.h"
+#include "support/QrScan.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -21,16 +22,7 @@ namespace {
 // What zbarimg reads from a picture, or why it could not.
 QString scan(const QImage &image)
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(QStringLiteral("kod.png"));
-    if (!image.save(path, "PNG"))
-        return QStringLiteral("<not saved>");
-    QProcess p;
-    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), path});
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        return QStringLiteral("<zbarimg %1: %2>").arg(p.exitCode()).arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return hv::test::scanQr(image).join(u'\n');
 }
 
 TEST(KsefLink, AsTheMinistryShowsIt)
