@@ -592,7 +592,7 @@ class XadesTest : public StandInTest
 {
 protected:
     // A certificate authority and a person's certificate naming the NIP (serialNumber TINPL-...).
-    bool makeCertificates(const QString &prefix, const QString &nip)
+    bool makeCertificates(const QString &prefix, const QString &nip, bool ecdsa = false)
     {
         const QString ca = dir.filePath(prefix + QStringLiteral("ca"));
         const QString user = dir.filePath(prefix + QStringLiteral("user"));
@@ -601,8 +601,9 @@ protected:
              QStringLiteral("-nodes"), QStringLiteral("-keyout"), ca + QStringLiteral(".key"), QStringLiteral("-out"),
              ca + QStringLiteral(".pem"), QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
              QStringLiteral("/CN=Test CA %1").arg(prefix)},
-            {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
-             QStringLiteral("-keyout"), user + QStringLiteral(".key"), QStringLiteral("-out"), user + QStringLiteral(".csr"),
+            {QStringLiteral("req"), QStringLiteral("-newkey"), ecdsa ? QStringLiteral("ec") : QStringLiteral("rsa:2048"),
+             QStringLiteral("-pkeyopt"), ecdsa ? QStringLiteral("ec_paramgen_curve:P-256") : QStringLiteral("rsa_keygen_bits:2048"),
+             QStringLiteral("-nodes"), QStringLiteral("-keyout"), user + QStringLiteral(".key"), QStringLiteral("-out"), user + QStringLiteral(".csr"),
              QStringLiteral("-subj"),
              QStringLiteral("/C=PL/CN=Jan Testowy/serialNumber=TINPL-%1/givenName=Jan/surname=Testowy").arg(nip)},
             {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), user + QStringLiteral(".csr"),
@@ -619,7 +620,8 @@ protected:
         return true;
     }
 
-    QByteArray signedRequest(const QString &prefix, const QString &challengeValue, const QString &nip)
+    QByteArray signedRequest(const QString &prefix, const QString &challengeValue, const QString &nip,
+                             const QByteArray &method = "rsa-sha256")
     {
         const QString user = dir.filePath(prefix + QStringLiteral("user"));
         const QSslCertificate cert = QSslCertificate::fromPath(user + QStringLiteral(".pem")).first();
@@ -656,7 +658,7 @@ protected:
             "  <SubjectIdentifierType>certificateSubject</SubjectIdentifierType>\n"
             "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Signature-1\"><ds:SignedInfo>"
             "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>"
-            "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>"
+            "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#" + method + "\"/>"
             "<ds:Reference URI=\"\"><ds:Transforms>"
             "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
             "<ds:Transform Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/></ds:Transforms>"
@@ -705,6 +707,8 @@ TEST_F(XadesTest, SignedRequestAcceptedTamperedRefusedUntrustedFailed)
 {
     ASSERT_TRUE(makeCertificates(QStringLiteral("a"), kNip));
     ASSERT_TRUE(makeCertificates(QStringLiteral("b"), kNip));
+    ASSERT_TRUE(makeCertificates(QStringLiteral("e"), kNip, true));
+    ASSERT_TRUE(standIn->trustAuthority(dir.filePath(QStringLiteral("eca.pem"))));
     ASSERT_TRUE(standIn->trustAuthority(dir.filePath(QStringLiteral("aca.pem"))));
     const QString xades = QStringLiteral("/v2/auth/xades-signature");
     const QList<QPair<QByteArray, QByteArray>> xml{{"Content-Type", "application/xml"}};
@@ -718,6 +722,17 @@ TEST_F(XadesTest, SignedRequestAcceptedTamperedRefusedUntrustedFailed)
     const Reply sent = send(access, session, fa3(QStringLiteral("FV/2027/30")));
     ASSERT_EQ(sent.status, 202);
     EXPECT_EQ(code(processed(access, session, sent.json().value(QStringLiteral("referenceNumber")).toString())), 200);
+
+    // ECDSA P-256, its signature as R||S (64 bytes), as xmlsec1 writes it.
+    const QByteArray ec = signedRequest(QStringLiteral("e"), challenge().value(QStringLiteral("challenge")).toString(),
+                                        kNip, "ecdsa-sha256");
+    const QByteArray ecValue = QByteArray::fromBase64(
+        ec.mid(ec.indexOf("<ds:SignatureValue>") + 19, ec.indexOf("</ds:SignatureValue>") - ec.indexOf("<ds:SignatureValue>") - 19)
+            .simplified().replace(' ', ""));
+    EXPECT_EQ(ecValue.size(), 64);
+    const Reply ecStarted = standIn->call("POST", xades, ec, xml);
+    ASSERT_EQ(ecStarted.status, 202) << ecStarted.body.toStdString();
+    EXPECT_FALSE(redeemed(ecStarted).first.isEmpty()) << QJsonDocument(lastOutcome).toJson().toStdString();
 
     // Another context written in after signing: the digest no longer matches.
     QByteArray tampered = signedRequest(QStringLiteral("a"), challenge().value(QStringLiteral("challenge")).toString(), kNip);
