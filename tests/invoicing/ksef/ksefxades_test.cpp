@@ -2,6 +2,7 @@
 // xmlsec1 (an independent verifier) rather than by our own code.
 #include "invoicing/ksef/api/AuthTokenRequest.h"
 #include "invoicing/ksef/api/XadesSignature.h"
+#include "support/KsefSchema.h"
 #include "support/KsefTestCertificates.h"
 #include "support/ToolRun.h"
 
@@ -71,6 +72,8 @@ class XadesSignatureTest : public ::testing::TestWithParam<KeyCase>
 
 TEST_P(XadesSignatureTest, VerifiesWithXmlsecAndNamesTheCertificate)
 {
+    HV_REQUIRE_TOOL("openssl", "openssl");
+    HV_REQUIRE_TOOL("xmlsec1", "xmlsec1");
     QTemporaryDir dir;
     // A serial with its top bit set: it must come out as an unsigned decimal.
     const QString serial = QStringLiteral("C1D2E3F405060708");
@@ -102,6 +105,8 @@ TEST_P(XadesSignatureTest, VerifiesWithXmlsecAndNamesTheCertificate)
 
 TEST_P(XadesSignatureTest, ChangedDocumentOrPropertiesFailVerification)
 {
+    HV_REQUIRE_TOOL("openssl", "openssl");
+    HV_REQUIRE_TOOL("xmlsec1", "xmlsec1");
     QTemporaryDir dir;
     const TestCertificate cert = makeSelfSignedCertificate(dir.path(), "hotel", GetParam().kind, kNip,
                                                            "0102030405060708");
@@ -134,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, XadesSignatureTest,
 
 TEST(XadesSignature, RefusesAKeyOfAnotherCertificate)
 {
+    HV_REQUIRE_TOOL("openssl", "openssl");
+    HV_REQUIRE_TOOL("xmlsec1", "xmlsec1");
     QTemporaryDir dir;
     const TestCertificate a = makeSelfSignedCertificate(dir.path(), "a", TestKeyKind::Rsa, kNip, "0102030405060701");
     const TestCertificate b = makeSelfSignedCertificate(dir.path(), "b", TestKeyKind::Rsa, kNip, "0102030405060702");
