@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -243,8 +244,10 @@ KsefReply KsefHttp::once(const QByteArray &method, const QUrl &url, const QByteA
             r.error.failure = KsefFailure::NoAnswer;
             break;
         }
-        r.error.description = reply->errorString();
-        log(QStringLiteral("bez odpowiedzi (%1)").arg(int(reply->error())));
+        // Qt's own text names the address, whose query may carry a download signature.
+        r.error.description = QString::fromLatin1(
+            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(int(reply->error())));
+        log(QStringLiteral("bez odpowiedzi (%1)").arg(r.error.description));
         return r;
     }
     log(QString::number(r.status));
