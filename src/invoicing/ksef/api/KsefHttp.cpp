@@ -264,8 +264,12 @@ KsefReply KsefHttp::once(const QByteArray &method, const QUrl &url, const QByteA
         log(QStringLiteral("przerwano"));
         return r;
     }
-    if (r.status == 0) {
-        switch (reply->error()) {
+    // A transport failure counts even after a status line: an answer that broke
+    // off (a body shorter than announced) is no answer.
+    const QNetworkReply::NetworkError transport = reply->error();
+    if (r.status == 0 || (transport > QNetworkReply::NoError && transport < QNetworkReply::ContentAccessDenied)
+        || transport == QNetworkReply::ProtocolFailure) {
+        switch (transport) {
         case QNetworkReply::SslHandshakeFailedError:
             r.error.failure = KsefFailure::Tls;
             break;
