@@ -32,7 +32,8 @@ const QString kNip = QStringLiteral("7251801126");
 const QString kToken = QStringLiteral("20260105-EC-0123456789-ABCDEF0123-45|nip-7251801126|0f1e2d3c4b5a69788796a5b4c3d2e1f0");
 
 // An FA(3) invoice of the seller, issued today (KSeF refuses a later date).
-QByteArray invoiceFile(const QString &number, const char *gross = "420.00")
+QByteArray invoiceFile(const QString &number, const char *gross = "420.00",
+                       const QString &systemInfo = QStringLiteral("Halvora 2 test"))
 {
     Fa3Invoice inv;
     inv.seller.nip = kNip;
@@ -44,7 +45,7 @@ QByteArray invoiceFile(const QString &number, const char *gross = "420.00")
     inv.issued = QDate::currentDate();
     inv.sold = inv.issued;
     inv.created = QDateTime::currentDateTimeUtc();
-    inv.systemInfo = QStringLiteral("Halvora 2 test");
+    inv.systemInfo = systemInfo;
     Fa3Line line;
     line.name = QStringLiteral("Pobyt, pokój 3");
     line.vatRate = QStringLiteral("8");
@@ -297,12 +298,25 @@ TEST_F(KsefClientTest, ServerErrorsAreRetryableAndTheNextCallWorks)
 TEST_F(KsefClientTest, OfflineModeAndTechnicalCorrectionReachKsef)
 {
     KsefClient client(endpoint(), KsefAuthCredential::ksefToken(kToken), kNip, options());
-    const QByteArray file = invoiceFile("FV/8/2026");
-    const KsefInvoiceOutcome out = sendOne(client, "FV/8/2026", file, {true, {}});
+    // An offline invoice rejected for a technical fault...
+    ASSERT_TRUE(standIn->control(QJsonObject{
+        {"reject", QJsonObject{{"code", 430}, {"description", "Błąd weryfikacji pliku faktury"}}}}));
+    const QByteArray rejected = invoiceFile("FV/8/2026");
+    const KsefInvoiceOutcome first = sendOne(client, "FV/8/2026", rejected, {true, {}});
+    ASSERT_EQ(first.state, KsefInvoiceOutcome::State::Rejected);
+    EXPECT_EQ(first.remedy, RejectionRemedy::TechnicalCorrection);
+    // ...goes again rebuilt, naming the rejected file's hash.
+    const QByteArray rebuilt = invoiceFile("FV/8/2026", "420.00", QStringLiteral("Halvora 2 test, korekta"));
+    ASSERT_NE(rebuilt, rejected);
+    const KsefInvoiceOutcome out = sendOne(client, "FV/8/2026", rebuilt, {true, sha256Base64(rejected)});
     EXPECT_EQ(out.state, KsefInvoiceOutcome::State::Accepted) << qPrintable(out.userText + out.error.userText());
+    EXPECT_EQ(checkUpo(out.upo, out.ksefNumber, "FV/8/2026", sha256Base64(rebuilt)), UpoVerdict::Names);
     const QJsonArray held = standIn->invoices();
-    ASSERT_EQ(held.size(), 1);
-    EXPECT_TRUE(held.first().toObject().value("offlineMode").toBool());
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_TRUE(held.at(0).toObject().value("offlineMode").toBool());
+    EXPECT_TRUE(held.at(1).toObject().value("offlineMode").toBool());
+    EXPECT_EQ(held.at(1).toObject().value("hashOfCorrectedInvoice").toString(), sha256Base64(rejected));
+    EXPECT_EQ(held.at(1).toObject().value("status").toInt(), 200);
 }
 
 TEST_F(KsefClientTest, TlsIsVerifiedWithoutTheTestAuthority)
