@@ -71,6 +71,7 @@ public:
     KsefError fetchUpo(const QString &sessionReference, const KsefInvoiceStatus &status, const QString &invoiceNumber,
                        const QByteArray &file, QByteArray &upo);
 
+    // The transport, for waiting (cancellable) between attempts.
     KsefHttp &http() { return m_http; }
 
 private:
