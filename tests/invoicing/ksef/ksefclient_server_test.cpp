@@ -136,7 +136,8 @@ protected:
 
 TEST_F(KsefClientTest, AnInvoiceAcceptedWithItsNumberAndReceipt_CertificateRsa)
 {
-    KsefClient client(endpoint(), certificate(TestKeyKind::Rsa), kNip, options());
+    // The NIP as the parameters may keep it.
+    KsefClient client(endpoint(), certificate(TestKeyKind::Rsa), QStringLiteral("725-180-11-26"), options());
     ASSERT_FALSE(client.authenticate().isError()) << qPrintable(log.join('\n'));
     const QByteArray file = invoiceFile("FV/1/2026");
     const KsefInvoiceOutcome out = sendOne(client, "FV/1/2026", file);

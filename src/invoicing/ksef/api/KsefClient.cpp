@@ -38,11 +38,15 @@ KsefError upoProblem(UpoVerdict verdict)
 
 } // namespace
 
-KsefClient::KsefClient(KsefEndpoint endpoint, KsefAuthCredential credential, QString contextNip,
+KsefClient::KsefClient(KsefEndpoint endpoint, KsefAuthCredential credential, const QString &contextNip,
                        KsefHttpOptions options)
-    : m_http(std::move(endpoint), std::move(options)), m_credential(std::move(credential)),
-      m_nip(std::move(contextNip))
+    : m_http(std::move(endpoint), std::move(options)), m_credential(std::move(credential))
 {
+    // KSeF writes the NIP as ten digits; the parameters may keep it with dashes.
+    for (const QChar c : contextNip) {
+        if (c.isDigit())
+            m_nip += c;
+    }
 }
 
 KsefError KsefClient::authenticate()

@@ -44,7 +44,9 @@ struct KsefInvoiceOutcome
 class KsefClient
 {
 public:
-    KsefClient(KsefEndpoint endpoint, KsefAuthCredential credential, QString contextNip, KsefHttpOptions options = {});
+    // contextNip: the seller's NIP, with or without dashes.
+    KsefClient(KsefEndpoint endpoint, KsefAuthCredential credential, const QString &contextNip,
+               KsefHttpOptions options = {});
 
     KsefError authenticate();
     bool isAuthenticated() const { return !m_tokens.isEmpty(); }
