@@ -282,6 +282,13 @@ TEST_F(KsefClientTest, ADroppedAnswerIsFoundAgainByTheFileHash)
         client.awaitOutcome(session.referenceNumber, status.referenceNumber, "FV/7/2026", file, 30000);
     EXPECT_EQ(out.state, KsefInvoiceOutcome::State::Accepted);
     EXPECT_EQ(standIn->invoices().size(), 1) << qPrintable(log.join('\n'));
+
+    // The session's own count agrees once it is closed.
+    ASSERT_FALSE(client.close(session.referenceNumber).isError());
+    KsefSessionStatus closed;
+    ASSERT_FALSE(client.sessionStatus(session.referenceNumber, closed).isError());
+    EXPECT_TRUE(closed.code == 170 || closed.code == 200) << closed.code;
+    EXPECT_EQ(closed.invoiceCount, 1);
 }
 
 TEST_F(KsefClientTest, ServerErrorsAreRetryableAndTheNextCallWorks)

@@ -119,6 +119,12 @@ KsefError KsefClient::status(const QString &sessionReference, const QString &inv
     });
 }
 
+KsefError KsefClient::sessionStatus(const QString &sessionReference, KsefSessionStatus &status)
+{
+    return authorized(
+        [&](const QByteArray &token) { return readSessionStatus(m_http, token, sessionReference, status); });
+}
+
 KsefError KsefClient::findInvoice(const QString &sessionReference, const QString &invoiceHash,
                                   KsefInvoiceStatus &status, bool *found)
 {

@@ -56,6 +56,7 @@ public:
                    KsefSentInvoice &sent);
     KsefError close(const QString &sessionReference);
     KsefError status(const QString &sessionReference, const QString &invoiceReference, KsefInvoiceStatus &status);
+    KsefError sessionStatus(const QString &sessionReference, KsefSessionStatus &status);
     // The session's invoice with this file hash (after a send whose answer was lost);
     // *found false when the session holds none.
     KsefError findInvoice(const QString &sessionReference, const QString &invoiceHash, KsefInvoiceStatus &status,
