@@ -114,7 +114,8 @@ KsefHttp::KsefHttp(KsefEndpoint endpoint, KsefHttpOptions options)
     : m_endpoint(std::move(endpoint)), m_options(std::move(options)),
       m_network(std::make_unique<QNetworkAccessManager>()), m_tls(QSslConfiguration::defaultConfiguration())
 {
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // KSeF does not redirect; following one could carry the bearer token to another host.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     if (!m_endpoint.extraCaFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_endpoint.extraCaFile, QSsl::Pem);
         if (extra.isEmpty())
