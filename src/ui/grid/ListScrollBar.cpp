@@ -67,11 +67,17 @@ bool ListScrollBar::eventFilter(QObject *watched, QEvent *event)
 
 int ListScrollBar::visibleRows() const
 {
+    // The rows the grid's own bar counts as one screen (whole rows, from the bottom).
+    if (m_grid->verticalScrollMode() == QAbstractItemView::ScrollPerItem && m_grid->verticalScrollBar()->pageStep() > 0)
+        return m_grid->verticalScrollBar()->pageStep();
     return std::max(1, m_grid->viewport()->height() / std::max(1, m_grid->verticalHeader()->defaultSectionSize()));
 }
 
 int ListScrollBar::topRow() const
 {
+    // At its end the grid shows its last row whole, the row above the screen's part cut.
+    if (m_grid->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+        return m_grid->verticalScrollBar()->value();
     return std::max(0, m_grid->rowAt(0));
 }
 
