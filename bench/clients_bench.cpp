@@ -29,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 using namespace hv;
 
 constexpr int kClients = 100000;
-const QString kDatabase = QStringLiteral("clients-100k-v2.fdb");
+// v3: made from the schema of version 4 (the buyer's kind and country among the clients' columns).
+const QString kDatabase = QStringLiteral("clients-100k-v3.fdb");
 const QString kNameFilter = QStringLiteral("kowal");
 
 const QString kSelectAll = QStringLiteral(
