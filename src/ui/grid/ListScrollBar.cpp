@@ -22,6 +22,8 @@ ListScrollBar::ListScrollBar(ListGrid *grid)
 {
     hide();
     setFocusPolicy(Qt::NoFocus);
+    // Opaque, so the grid's own bar it covers is not painted beneath it.
+    setAutoFillBackground(true);
     QScrollBar *own = grid->verticalScrollBar();
     own->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
@@ -84,7 +86,9 @@ int ListScrollBar::topRow() const
 void ListScrollBar::sync()
 {
     fb::Dataset *ds = m_grid->dataset();
-    const bool active = ds && ds->isOpen() && ds->fetchBlock() > 0 && (ds->rowsBefore() > 0 || ds->canFetchMore());
+    // Only a list that reaches a far place by a window holds it in part for good.
+    const bool active = ds && ds->isOpen() && ds->fetchBlock() > 0 && ds->farJumps()
+                        && (ds->rowsBefore() > 0 || ds->canFetchMore());
     if (active != m_active) {
         m_active = active;
         // The whole list may be longer than the screen while the rows held are not.
