@@ -29,15 +29,16 @@ using Clock = std::chrono::steady_clock;
 using namespace hv;
 
 constexpr int kClients = 100000;
-const QString kDatabase = QStringLiteral("clients-100k-v2.fdb");
+// v3: made from the schema of version 4 (the buyer's kind and country among the clients' columns).
+const QString kDatabase = QStringLiteral("clients-100k-v3.fdb");
 const QString kNameFilter = QStringLiteral("kowal");
 
 const QString kSelectAll = QStringLiteral(
-    "select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS\n"
+    "select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ, JST, GV\n"
     "from KLIENCI\n"
     "order by NAZWISKO");
 const QString kSelectByName = QStringLiteral(
-    "select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS\n"
+    "select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ, JST, GV\n"
     "from KLIENCI\n"
     "where lower(NAZWISKO) containing lower(:F_NAZWISKO)\n"
     "order by NAZWISKO");

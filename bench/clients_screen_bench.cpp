@@ -35,8 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace hv;
 
-const QString kLarge = QStringLiteral("clients-100k-v2.fdb");   // made by clients_bench.cpp
-const QString kDemo = QStringLiteral("clients-demo-v2.fdb");
+const QString kLarge = QStringLiteral("clients-100k-v3.fdb");   // made by clients_bench.cpp
+const QString kDemo = QStringLiteral("clients-demo-v3.fdb");
 constexpr int kRuns = 7;
 
 // A fixed day: the demo hotel's bookings do not move between runs.

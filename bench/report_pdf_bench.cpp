@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 using namespace hv;
 
 // Made by the clients bench (same program).
-const QString kDatabase = QStringLiteral("clients-100k-v2.fdb");
+const QString kDatabase = QStringLiteral("clients-100k-v3.fdb");
 constexpr int kClients = 100000;
 
 double since(Clock::time_point start)

@@ -322,6 +322,22 @@ TEST_F(DrukujTest, APrintoutWithoutItsDatasetIsReportedAndDoesNotOpen)
 }
 
 // A dataset that lets the test act while the pages are being counted.
+// Counts the paints a widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 class WatchedRows : public report::MemoryDataset
 {
 public:
@@ -363,8 +379,14 @@ TEST_F(DrukujTest, PageOneShowsBeforeTheCountAndPrintingWaitsForIt)
         EXPECT_TRUE(window->pageLabel()->text().startsWith(QStringLiteral("Strona 1/")))
             << window->pageLabel()->text().toStdString();
         EXPECT_TRUE(window->pageLabel()->text().endsWith(QStringLiteral("…")));
+        // Page 1 filling the view is not painted again as each slice of the count finds more pages.
+        window->preview()->setZoomMode(ReportPreview::ZoomMode::PageWidth);
+        QApplication::processEvents();
+        PaintCount painted(window->preview()->viewport());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->preview()->pageCount() > 3; }, 20000));
         EXPECT_FALSE(window->pagesCounted());
+        QApplication::processEvents();
+        EXPECT_EQ(painted.paints, 0);
         grab(window, "drukuj_counting");
         // Cancelling the wait before export leaves the window as it was, nothing written.
         QTimer cancel;
@@ -402,6 +424,49 @@ TEST_F(DrukujTest, PageOneShowsBeforeTheCountAndPrintingWaitsForIt)
     EXPECT_EQ(window->Open(QStringLiteral("Lista.fr3"), sources), QDialog::Rejected);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Pages counted on: the view paints only the newly known pages that come into it.
+TEST_F(DrukujTest, MorePagesCountedArePaintedOnlyWhenTheyComeIntoView)
+{
+    report::PreparedReport document{QSizeF(210, 297), QVector<report::Page>(2), false, QString()};
+    report::PreparedPages pages(document);
+    ReportPreview preview;
+    preview.resize(900, 700);
+    preview.setZoomMode(ReportPreview::ZoomMode::PageWidth);
+    preview.setPages(&pages);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QApplication::processEvents();
+    PaintCount painted(preview.viewport());
+    const auto countMore = [&](int more) {
+        document.pages.resize(document.pages.size() + more);
+        preview.morePagesCounted();
+        QApplication::processEvents();
+    };
+    // Page 1 fills the view: the pages found after it are not painted, the scroll bar grows.
+    const int range = preview.verticalScrollBar()->maximum();
+    countMore(3);
+    EXPECT_EQ(preview.pageCount(), 5);
+    EXPECT_GT(preview.verticalScrollBar()->maximum(), range);
+    EXPECT_EQ(painted.paints, 0);
+    EXPECT_EQ(preview.currentPage(), 1);
+    // Zoomed out to a column of small pages: the ones found below the known ones are.
+    preview.setZoomPercent(10);
+    QApplication::processEvents();
+    painted.paints = 0;
+    countMore(3);
+    EXPECT_GT(painted.paints, 0);
+    // Beyond the view again: nothing.
+    countMore(5);
+    painted.paints = 0;
+    countMore(5);
+    EXPECT_EQ(painted.paints, 0);
+    // The pages laid out again (the count known): the view is painted anew.
+    preview.pagesChanged();
+    QApplication::processEvents();
+    EXPECT_GT(painted.paints, 0);
+    preview.setPages(nullptr);
 }
 
 struct ZoomCase

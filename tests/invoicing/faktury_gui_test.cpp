@@ -13,6 +13,7 @@
 #include "ui/Choosers.h"
 #include "ui/DateRangeFilter.h"
 #include "ui/grid/ListGrid.h"
+#include "ui/grid/ListScrollBar.h"
 
 #include "support/InvoiceEditorFixture.h"
 #include "support/Grab.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -745,6 +747,57 @@ TEST_F(FakturyTest, ALongListWithoutADateFilterIsReadInBlocks)
     EXPECT_EQ(ds().rowsBefore() + ds().rowCount(), total);
     EXPECT_LE(ds().rowCount(), 2 * fb::Dataset::kGridBlock);
     EXPECT_GE(ds().value(ds().recNo() - 1, ds().fieldIndex(QStringLiteral("DATAW"))).toDate(), oldest);
+    // The scroll bar spans the client's whole history, the window's place in it shown.
+    {
+        window->resize(1100, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ListGrid *grid = window->grid();
+        ListScrollBar *bar = grid->listScrollBar();
+        const int dataw = ds().fieldIndex(QStringLiteral("DATAW"));
+        // The issue date `place` documents into the list, newest first.
+        const auto dateAt = [&](int place) {
+            fb::Statement st(session.transaction(),
+                             QStringLiteral("select first 1 skip %1 DATAW from FAKTURY where KLIENT_ID = 1 order by DATAW desc")
+                                 .arg(place));
+            st.execute();
+            return st.next() ? st.value(0).toDate() : QDate();
+        };
+        const auto topDate = [&] { return ds().value(grid->rowAt(0), dataw).toDate(); };
+        const auto drag = [&](int place) {
+            bar->setSliderDown(true);
+            bar->setSliderPosition(place);
+            bar->setSliderDown(false);
+            QApplication::processEvents();
+        };
+        ASSERT_TRUE(bar->isVisible());
+        const int page = bar->pageStep();
+        EXPECT_EQ(bar->maximum(), total - page);
+        // At the window's top its arrow reads back the document before it.
+        grid->verticalScrollBar()->setValue(0);
+        const qint64 before = ds().rowsBefore();
+        ASSERT_GT(before, 0);
+        EXPECT_EQ(bar->value(), before);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QApplication::processEvents();
+        EXPECT_EQ(ds().rowsBefore() + grid->rowAt(0), before - 1);
+        EXPECT_EQ(topDate(), dateAt(int(before - 1)));
+        // Dragged to the middle: the middle's documents.
+        drag(total / 2);
+        EXPECT_EQ(ds().rowsBefore() + grid->rowAt(0), total / 2);
+        EXPECT_EQ(topDate(), dateAt(total / 2));
+        EXPECT_EQ(ds().value(grid->rowAt(0) + 3, dataw).toDate(), dateAt(total / 2 + 3));
+        EXPECT_LE(ds().rowCount(), 2 * fb::Dataset::kGridBlock);
+        // Dragged to its top: read back to the newest.
+        drag(0);
+        EXPECT_EQ(ds().rowsBefore(), 0);
+        EXPECT_EQ(grid->rowAt(0), 0);
+        EXPECT_EQ(topDate(), newest);
+        EXPECT_EQ(bar->value(), 0);
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_GT(ds().rowsBefore(), 0);
+    }
+
     // Ctrl+Home: the newest again, the list read from its start.
     QTest::keyClick(window->grid(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(ds().rowsBefore(), 0);

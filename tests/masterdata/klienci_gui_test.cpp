@@ -18,6 +18,7 @@
 #include "notifications/MailHandOver.h"
 #include "ui/Choosers.h"
 #include "ui/grid/ListGrid.h"
+#include "ui/grid/ListScrollBar.h"
 #include "ui/grid/SearchBar.h"
 
 #include "support/Grab.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -1067,6 +1069,88 @@ TEST_F(KlienciTest, ALongListIsReadInBlocksAsItScrollsAndFindsByStatement)
             EXPECT_GT(ds->rowCount(), held);
             EXPECT_GT(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->minimum())
                 << "the rows read back lie above what is shown";
+        }
+
+        // The scroll bar spans the whole list, the window's place in it shown.
+        {
+            ListScrollBar *bar = grid->listScrollBar();
+            const int nazwisko = ds->fieldIndex("NAZWISKO");
+            // The name `place` rows into the list, in its order now (names descending).
+            const auto nameAt = [&](int place) {
+                fb::Statement st(session.transaction(),
+                                 QStringLiteral("select first 1 skip %1 NAZWISKO from KLIENCI order by NAZWISKO desc").arg(place));
+                st.execute();
+                return st.next() ? st.value(0).toString() : QString();
+            };
+            const auto shownPlace = [&] { return ds->rowsBefore() + grid->rowAt(0); };
+            const auto topName = [&] { return ds->value(grid->rowAt(0), nazwisko).toString(); };
+            const auto drag = [&](int place) {
+                bar->setSliderDown(true);
+                bar->setSliderPosition(place);
+                bar->setSliderDown(false);
+                QApplication::processEvents();
+            };
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->geometry(), grid->verticalScrollBar()->rect());
+            const int page = bar->pageStep();
+            EXPECT_GT(page, 10);
+            EXPECT_EQ(bar->maximum(), kTotal - page);
+            grid->verticalScrollBar()->setValue(0);
+            ASSERT_GT(ds->rowsBefore(), 0);
+            EXPECT_EQ(bar->value(), ds->rowsBefore());
+            grab("dluga_lista_okno_pasek");
+
+            // Its arrow clicked at the window's top reads back the row before it.
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.singleStep = bar->singleStep();
+            option.pageStep = bar->pageStep();
+            const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, bar);
+            ASSERT_TRUE(arrow.isValid());
+            const qint64 before = ds->rowsBefore();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
+            EXPECT_EQ(shownPlace(), before - 1);
+            EXPECT_LT(ds->rowsBefore(), before);
+            EXPECT_EQ(topName(), nameAt(int(before - 1)));
+            EXPECT_EQ(bar->value(), before - 1);
+            // Its page area above the thumb: a screen further up, read back too.
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            QApplication::processEvents();
+            EXPECT_EQ(shownPlace(), before - 1 - page);
+            EXPECT_EQ(topName(), nameAt(int(before - 1 - page)));
+
+            // Dragged to the middle: the middle's rows, a window read there.
+            const int middle = kTotal / 2;
+            drag(middle);
+            EXPECT_EQ(shownPlace(), middle);
+            EXPECT_EQ(topName(), nameAt(middle));
+            EXPECT_EQ(ds->value(grid->rowAt(0) + 5, nazwisko).toString(), nameAt(middle + 5));
+            EXPECT_EQ(bar->value(), middle);
+            EXPECT_LE(ds->rowCount(), 2 * kBlock);
+            EXPECT_GT(ds->rowsBefore(), 0);
+            grab("dluga_lista_srodek");
+
+            // Dragged to its top: read back to the list's first row.
+            drag(0);
+            EXPECT_EQ(ds->rowsBefore(), 0);
+            EXPECT_EQ(grid->rowAt(0), 0);
+            EXPECT_EQ(topName(), nameAt(0));
+            EXPECT_EQ(bar->value(), 0);
+            EXPECT_LE(ds->rowCount(), 2 * kBlock);
+
+            // Dragged to its end: the list's last rows, only its last block read.
+            drag(bar->maximum());
+            EXPECT_EQ(bar->value(), kTotal - page);
+            EXPECT_EQ(ds->rowsBefore() + ds->rowCount(), kTotal);
+            const int lastShown = grid->rowAt(grid->viewport()->height() - 1);
+            EXPECT_EQ(lastShown, ds->rowCount() - 1);
+            EXPECT_EQ(ds->value(lastShown, nazwisko).toString(), nameAt(kTotal - 1));
+            EXPECT_LE(ds->rowCount(), 2 * kBlock);
         }
 
         // Typing looks from the list's start again, before the window too.

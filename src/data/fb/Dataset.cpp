@@ -283,6 +283,24 @@ void Dataset::removeExtraFields()
 
 // --- opening -----------------------------------------------------------------
 
+namespace {
+
+// While it lives, closing and opening again moves over the same list.
+class SameList
+{
+public:
+    explicit SameList(bool &flag) : m_flag(flag), m_was(flag) { flag = true; }
+    ~SameList() { m_flag = m_was; }
+    SameList(const SameList &) = delete;
+    SameList &operator=(const SameList &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
+} // namespace
+
 void Dataset::open()
 {
     if (isOpen())
@@ -364,6 +382,8 @@ void Dataset::close()
     m_windowWhere.clear();
     m_windowValue = QVariant();
     m_rowsBefore = 0;
+    if (!m_sameList)
+        m_listCount = -1;
     m_rows.release();
     m_current = -1;
     m_savedRow.clear();
@@ -629,6 +649,7 @@ bool Dataset::first()
     checkOpen();
     if (isWindow()) {
         checkBrowseMode();
+        SameList same(m_sameList);
         reopen();   // the list's start
     }
     return !m_rows.empty() && setRecNo(0);
@@ -952,6 +973,7 @@ bool Dataset::openWindow(const OrderKey &key, const QVariant &value, qint64 befo
     for (int i = 0; i < m_dataFieldCount; ++i)
         sources.emplace_back(m_fields[size_t(i)].relation, m_fields[size_t(i)].origin);
     AfterScrollBlocker blocker(*this);
+    SameList same(m_sameList);
     close();
     ++m_jumps;
     // Within the first block the list's start is as near.
@@ -999,6 +1021,7 @@ int Dataset::readBack()
     st.close();
     {
         AfterScrollBlocker blocker(*this);
+        SameList same(m_sameList);
         if (found)
             openWindow(key, value, countBefore(key, value));
         else
@@ -1010,6 +1033,91 @@ int Dataset::readBack()
     if (row < rowCount())
         moveTo(row);
     return row;
+}
+
+qint64 Dataset::knownListCount() const
+{
+    if (!isOpen())
+        return -1;
+    // The window's start counted and the rest held; or a list that cannot be counted.
+    if (!m_cursorOpen || m_listCount == -2)
+        return m_rowsBefore + rowCount();
+    return m_listCount >= 0 ? std::max(m_listCount, m_rowsBefore + rowCount()) : -1;
+}
+
+qint64 Dataset::listCount()
+{
+    checkOpen();
+    const qint64 known = knownListCount();
+    if (known >= 0)
+        return known;
+    if (m_listCount == -1) {
+        try {
+            Statement &count = keyStatement(QStringLiteral("select count(*) from %1").arg(derivedSelect()), {});
+            count.execute();
+            m_listCount = count.next() ? count.value(0).toLongLong() : 0;
+            count.close();
+        } catch (const Error &e) {
+            if (e.kind() == ErrorKind::Usage)
+                throw;
+            m_listCount = -2;   // a select the engine cannot take as a derived table: not asked again
+        }
+    }
+    return knownListCount();
+}
+
+int Dataset::goToPosition(qint64 position)
+{
+    checkOpen();
+    if (m_state != State::Browse)
+        return -1;
+    const qint64 count = listCount();
+    if (count <= 0 || m_rows.empty())
+        return -1;
+    position = std::clamp<qint64>(position, 0, count - 1);
+    OrderKey key;
+    const bool byOrder = m_farJumps && m_fetchBlock > 0 && orderKey(key) && !outerOrder().isEmpty();
+    const qint64 row = position - m_rowsBefore;
+    if (row < 0) {
+        if (position < m_fetchBlock || !byOrder) {
+            first();   // the list's start is as near
+        } else if (-row <= m_fetchBlock) {
+            // Just before the window: read back over it.
+            while (isWindow() && position < m_rowsBefore)
+                if (readBack() <= 0)
+                    break;
+        } else {
+            windowAtOffset(key, position, count);
+        }
+    } else if (row >= qint64(rowCount()) && byOrder && canFetchMore() && row >= qint64(rowCount()) + m_fetchBlock) {
+        windowAtOffset(key, position, count);
+    }
+    const qint64 target = position - m_rowsBefore;
+    if (target < 0 || target > std::numeric_limits<int>::max() - 1 || !fetchTo(int(target)))
+        return -1;
+    setRecNo(int(target));
+    return int(target);
+}
+
+// A window holding the record `position` rows into the list, found by its
+// offset in the list's order; near the end the window holds the last block.
+void Dataset::windowAtOffset(const OrderKey &key, qint64 position, qint64 count)
+{
+    const qint64 start = std::max<qint64>(0, std::min(position, count - m_fetchBlock));
+    Statement &st = keyStatement(QStringLiteral("select first 1 skip %1 %2 from %3 order by %4")
+                                     .arg(start)
+                                     .arg(key.column, derivedSelect(), outerOrder()),
+                                 {});
+    st.execute();
+    const bool found = st.next();
+    const QVariant value = found ? st.value(0) : QVariant();
+    st.close();
+    if (!found) {
+        first();   // the list got shorter since it was counted
+        return;
+    }
+    AfterScrollBlocker blocker(*this);
+    openWindow(key, value, countBefore(key, value));
 }
 
 // The end of a long list: a window on its last block.
@@ -1578,7 +1686,8 @@ void Dataset::post()
     const std::vector<int> writable = writableFields();
     std::vector<int> written;
     QString sql;
-    if (m_state == State::Insert) {
+    const bool inserting = m_state == State::Insert;
+    if (inserting) {
         drawMissingId(row);
         sql = insertSql(table, row, writable, written);
     } else {
@@ -1598,6 +1707,8 @@ void Dataset::post()
         sql += QStringLiteral(" returning ") + returning.join(QStringLiteral(", "));
     }
     writeRow(sql, table, row, writable, written);
+    if (inserting && m_listCount >= 0)
+        ++m_listCount;
 
     m_savedRow.clear();
     m_modified.assign(m_fields.size(), false);
@@ -1659,6 +1770,8 @@ void Dataset::deleteCurrent()
                                         .arg(quoted(table), quoted(m_fields[size_t(m_idField)].origin)));
     st.setValue(QStringLiteral("ID"), id);
     st.execute();
+    if (m_listCount > 0)
+        --m_listCount;
 
     const int row = m_current;
     emit rowsAboutToBeRemoved(row, row);

@@ -201,6 +201,18 @@ public:
     // first row kept where it stands in the list. Returns that row's new
     // place; 0 when nothing lies before the window.
     int readBack();
+    // The rows of the whole list (its filter included): known without a
+    // statement when every row is held, else counted once per opening of the
+    // list (windows on it and records written keep the count).
+    qint64 listCount();
+    // -1 while listCount() has not counted them.
+    qint64 knownListCount() const;
+    // Makes current the record `position` rows into the list (0: its first),
+    // reading it as a scroll bar dragged there would: within a block of the
+    // rows held by reading on or back, farther by a window from that place
+    // in the list's order (the record found by its offset). Returns its row,
+    // -1 when the list is empty or the record cannot be reached.
+    int goToPosition(qint64 position);
 
     // --- fields -------------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
@@ -351,6 +363,7 @@ private:
     // Reopens as the window from the first record of the value on.
     bool openWindow(const OrderKey &key, const QVariant &value, qint64 before);
     int lastByWindow();
+    void windowAtOffset(const OrderKey &key, qint64 position, qint64 count);
     Statement &keyStatement(const QString &sql, const QVariantMap &own);
     QString outputColumn(int field) const;
     void moveTo(int row, bool emitScroll = true);
@@ -387,6 +400,8 @@ private:
     QVariant m_windowValue;
     qint64 m_rowsBefore = 0;
     int m_jumps = 0;                    // windows opened (a search sees that its rows changed)
+    qint64 m_listCount = -1;            // rows of the whole list; -1: not counted
+    bool m_sameList = false;            // closing to move a window: the list's count stays
     std::vector<std::pair<QString, QString>> m_windowSources;   // data fields' relation and origin
     bool m_cursorOpen = false;          // rows left to read from m_select
     QString m_preparedText;

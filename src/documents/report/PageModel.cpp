@@ -142,7 +142,23 @@ void paintText(QPainter &p, const PageItem &item, double s, ScaledFonts &fonts)
 void paintPage(QPainter &p, const Page &page, double s)
 {
     ScaledFonts fonts;
+    // A screen paints the part in view (the painter's clip): what lies wholly
+    // outside it is not drawn. A text stays within its box or is clipped to
+    // it, so its box with the widest frame around it is all it can cover.
+    const QRectF visible = p.hasClipping() ? p.clipBoundingRect() : QRectF();
+    const auto outside = [&](const QRectF &box, double penMm) {
+        if (visible.isNull())
+            return false;
+        const double margin = (kTextPaddingMm + penMm) * s + 2;
+        return !box.adjusted(-margin, -margin, margin, margin).intersects(visible);
+    };
     for (const PageItem &item : page.items) {
+        if (item.kind == ObjectKind::Line) {
+            if (outside(QRectF(item.lineMm.p1() * s, item.lineMm.p2() * s).normalized(), item.penMm))
+                continue;
+        } else if (outside(px(item.rectMm, s), item.frame.widthMm)) {
+            continue;
+        }
         switch (item.kind) {
         case ObjectKind::Text:
             if (item.fill.isValid())

@@ -45,8 +45,23 @@ void ReportPreview::pagesChanged()
 {
     const int page = m_currentPage;
     updateScrollBars();
+    m_knownPages = pageCount();
     m_currentPage = std::clamp(page, pageCount() > 0 ? 1 : 0, pageCount());
     viewport()->update();
+    emit currentPageChanged(m_currentPage);
+}
+
+void ReportPreview::morePagesCounted()
+{
+    const int before = m_knownPages;
+    const int page = m_currentPage;
+    updateScrollBars();
+    m_knownPages = pageCount();
+    m_currentPage = std::clamp(page, pageCount() > 0 ? 1 : 0, pageCount());
+    // Below the pages known before there was only background.
+    const int from = before > 0 ? pageTop(before) - kGap - verticalScrollBar()->value() : 0;
+    if (m_knownPages != before && from < viewport()->height())
+        viewport()->update(QRect(0, std::max(0, from), viewport()->width(), viewport()->height() - std::max(0, from)));
     emit currentPageChanged(m_currentPage);
 }
 
@@ -54,6 +69,7 @@ void ReportPreview::setPages(report::PageSource *pages)
 {
     m_pages = pages;
     m_prepared.reset();
+    m_knownPages = pageCount();
     m_currentPage = pageCount() > 0 ? 1 : 0;
     updateScrollBars();
     verticalScrollBar()->setValue(0);

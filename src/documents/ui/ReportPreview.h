@@ -22,8 +22,12 @@ public:
     void setReport(const report::PreparedReport *report);
     // Pages laid out as they come into view; the source must outlive its showing.
     void setPages(report::PageSource *pages);
-    // The source's pages changed (more counted, laid out again): shown anew.
+    // The source's pages changed (laid out again): shown anew.
     void pagesChanged();
+    // More pages were counted, the ones known before unchanged: only newly
+    // known pages that come into view are painted (the page shown is not
+    // painted again for every slice of the count).
+    void morePagesCounted();
     int pageCount() const;
 
     // 1-based; 0 when there are no pages.
@@ -64,6 +68,7 @@ private:
     ZoomMode m_mode = ZoomMode::Percent;
     double m_percent = 100;
     int m_currentPage = 0;
+    int m_knownPages = 0;                // the count the view last showed
     int m_wheelAngle = 0;
     bool m_turning = false;              // setCurrentPage scrolls: the page is known
 };

@@ -568,7 +568,7 @@ void TForm_Drukuj::countSlice()
         m_title = m_report->title();
         m_preview->pagesChanged();
     } else if (m_report->pageCount() != before) {
-        m_preview->pagesChanged();
+        m_preview->morePagesCounted();
     }
     showPageState();
 }

@@ -8,6 +8,7 @@
 #include "ui/grid/HeaderWidth.h"
 #include "ui/grid/IncrementalSearch.h"
 #include "ui/grid/ListGridDelegate.h"
+#include "ui/grid/ListScrollBar.h"
 #include "ui/grid/SortHeader.h"
 
 #include <QKeyEvent>
@@ -54,9 +55,14 @@ ListGrid::ListGrid(QWidget *parent)
             [this](int logical) { onHeaderActivated(logical, SortTrigger::DoubleClick); });
     connect(m_header, &QHeaderView::sectionClicked, this,
             [this](int logical) { onHeaderActivated(logical, SortTrigger::Click); });
+    m_listBar = new ListScrollBar(this);
 }
 
-ListGrid::~ListGrid() = default;
+ListGrid::~ListGrid()
+{
+    // Before the view's own teardown moves the bar it follows.
+    delete m_listBar;
+}
 
 void ListGrid::setDataset(fb::Dataset *dataset)
 {
@@ -66,8 +72,10 @@ void ListGrid::setDataset(fb::Dataset *dataset)
         m_model = nullptr;
     }
     m_dataset = dataset;
-    if (!dataset)
+    if (!dataset) {
+        m_listBar->sync();
         return;
+    }
     m_model = new fb::DatasetModel(dataset, this);
     for (const GridColumn &c : std::as_const(m_columns))
         m_model->setHeader(c.field, c.caption);
@@ -75,11 +83,27 @@ void ListGrid::setDataset(fb::Dataset *dataset)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyLayout();
         syncCurrentIndex();
+        m_listBar->sync();
     });
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_listBar, &ListScrollBar::sync);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, m_listBar, &ListScrollBar::sync);
     connect(m_model, &fb::DatasetModel::currentRowChanged, this, [this] { onDatasetRowChanged(); });
     connect(m_model, &fb::DatasetModel::fetchFailed, this, &ListGrid::fetchFailed);
     applyLayout();
     syncCurrentIndex();
+    m_listBar->sync();
+}
+
+void ListGrid::scrollRowToTop(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    // A list read again has not laid out its rows yet.
+    executeDelayedItemsLayout();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+        verticalScrollBar()->setValue(row);
+    else
+        verticalScrollBar()->setValue(verticalHeader()->sectionPosition(row));
 }
 
 // --- columns ---------------------------------------------------------------

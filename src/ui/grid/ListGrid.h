@@ -15,6 +15,7 @@ class DatasetModel;
 
 namespace hv {
 
+class ListScrollBar;
 class SortHeader;
 
 // The list grid of the list windows: a table view over a Dataset with
@@ -90,6 +91,10 @@ public:
     bool setCurrentField(const QString &field);
     // Moves the dataset (and so the grid) to a row.
     bool goToRow(int row);
+    // Scrolls the row to the top of the grid (as far as the rows after it allow); the current row stays.
+    void scrollRowToTop(int row);
+    // The vertical bar over the whole list, shown while the list is held in part.
+    ListScrollBar *listScrollBar() const { return m_listBar; }
 
     // --- type-to-find -----------------------------------------------------
     void setIncrementalSearch(bool on) { m_incrementalSearch = on; }
@@ -154,6 +159,7 @@ private:
     QPointer<fb::Dataset> m_dataset;
     fb::DatasetModel *m_model = nullptr;
     SortHeader *m_header = nullptr;
+    ListScrollBar *m_listBar = nullptr;
     QList<GridColumn> m_columns;
     QString m_layoutSection;
     QString m_currentField;

@@ -297,6 +297,29 @@ TEST_F(DatasetBlocksDb, AFarJumpHoldsAWindowAtTheTargetNotTheRowsBeforeIt)
         EXPECT_GT(ds.rowsBefore(), 0);   // not read from the list's start
         heldRowsAreTheLists();
 
+        // Places in the whole list, as a scroll bar dragged there asks for them:
+        // far ones by their offset, near ones by reading on or back.
+        EXPECT_EQ(ds.listCount(), total);
+        const auto reach = [&](qint64 place) {
+            SCOPED_TRACE(place);
+            const int row = ds.goToPosition(place);
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(ds.rowsBefore() + row, place);
+            EXPECT_EQ(ds.recNo(), row);
+            EXPECT_EQ(ds.value(row, c.field), expected.at(size_t(place)).second);
+            EXPECT_LE(ds.rowCount(), total / 2) << "a window, not the rows before it";
+            heldRowsAreTheLists();
+        };
+        for (const qint64 place : {qint64(total / 2), qint64(kBlock + 3), qint64(total - 1), qint64(total * 3 / 4)}) {
+            reach(place);
+            if (ds.rowsBefore() > 0)
+                reach(ds.rowsBefore() - 1);   // the row just before the window: read back
+        }
+        reach(0);
+        EXPECT_FALSE(ds.isWindow());
+        EXPECT_EQ(ds.listCount(), total);
+        ASSERT_TRUE(ds.last());
+
         // Searching from the start looks before the window too; F3 goes on after the match.
         const QString text = QString::fromUtf8(c.text);
         const auto firstMatch = [&](int from) {

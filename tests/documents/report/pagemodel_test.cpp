@@ -76,4 +76,54 @@ TEST(PageModel, EachPieceOfALineStaysInsideItsMeasuredPlaceOnAScreen)
     }
 }
 
+// A screen paints the part of a page in view (the painter clipped to it) and
+// leaves out what lies wholly outside: painted in bands, a page comes out as
+// painted whole, with the texts, frames and lines that cross a band's edge or
+// stand just beside it (a horizontal line has no height of its own).
+TEST(PageModel, APagePaintedInBandsIsThePagePaintedWhole)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9);
+    Page page;
+    for (int row = 0; row < 30; ++row) {
+        PageItem text;
+        text.rectMm = QRectF(10 + (row % 3) * 4, 8 + row * 6.3, 90, 6.3);
+        text.font = font;
+        text.text = layoutText(parseMarkup(QStringLiteral("Klient <b>%1</b> gość").arg(row)), font, 90 - 2 * kTextPaddingMm, true);
+        text.frame.bottom = row % 2 == 0;
+        text.frame.left = text.frame.right = text.frame.top = row % 5 == 0;
+        text.frame.widthMm = 0.3 + (row % 4) * 0.4;
+        if (row % 7 == 0)
+            text.fill = QColor(220, 230, 250);
+        page.items.append(text);
+        PageItem line;
+        line.kind = ObjectKind::Line;
+        line.penMm = 0.2 + (row % 3) * 0.5;
+        line.lineMm = row % 2 ? QLineF(105, 8 + row * 6.3, 190, 8 + row * 6.3)            // horizontal
+                              : QLineF(110 + row * 2.5, 8 + row * 6.3, 110 + row * 2.5, 12 + row * 6.3);
+        page.items.append(line);
+    }
+    const double s = 96 / 25.4;
+    const QSize size(int(200 * s), int(205 * s));
+    const auto paint = [&](int bandHeight) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int top = 0; top < size.height(); top += bandHeight) {
+            p.save();
+            if (bandHeight < size.height())
+                p.setClipRect(QRect(0, top, size.width(), bandHeight));
+            paintPage(p, page, s);
+            p.restore();
+        }
+        return image;
+    };
+    const QImage whole = paint(size.height());
+    for (const int band : {1, 7, 23, 100}) {
+        SCOPED_TRACE(band);
+        EXPECT_TRUE(paint(band) == whole);
+    }
+}
+
 } // namespace
