@@ -204,8 +204,6 @@ QString issueStateText(const InvoiceHeader &h)
 
 QDate InvoiceEdit::shownIssued() const
 {
-    if (m_header.isDraft())
-        return QDate::currentDate();   // the date it would be issued on
     return m_header.issued.isValid() ? m_header.issued : QDate::currentDate();
 }
 
@@ -221,8 +219,7 @@ QDate InvoiceEdit::shownDue() const
 
 void InvoiceEdit::setIssued(const QDate &date)
 {
-    // A draft VAT invoice gets its issue date when it is issued.
-    if (isEditable() && !m_header.isDraft())
+    if (isEditable())
         m_header.issued = date;
 }
 
@@ -389,9 +386,13 @@ InvoiceEdit::Outcome InvoiceEdit::issue()
     const Outcome saved = save();
     if (!saved.ok())
         return saved;
-    if (!TDM::exists())
-        return failed(QStringLiteral("Brak usług bazy danych."));
-    const IssueOutcome issued = issueInvoice(m_transaction, TDM::instance(), m_header.id, workstationName());
+    ksef::KsefSettings settings;
+    try {
+        settings = readKsefSettings(m_transaction);
+    } catch (const std::exception &e) {
+        return failed(failureMessage(e));
+    }
+    const IssueOutcome issued = issueInvoice(m_transaction, settings, m_header.id, workstationName());
     if (!issued.ok()) {
         return {issued.result == IssueOutcome::Result::Refused ? Result::Refused : Result::Failed,
                 issued.message()};

@@ -34,7 +34,10 @@ struct Line
 class InvoiceIssueTest : public hv::test::ServicesFixture
 {
 protected:
-    QString fixture() const override { return QString::fromUtf8(hv::test::kIssueRows); }
+    QString fixture() const override
+    {
+        return QString::fromUtf8(hv::test::kPropertyRows) + QString::fromUtf8(hv::test::kIssueRows);
+    }
 
     fb::Transaction &tr() { return session.transaction(); }
 
