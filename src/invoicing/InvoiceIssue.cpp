@@ -324,6 +324,7 @@ IssueOutcome issueInvoice(fb::Transaction &transaction, const ksef::KsefSettings
     } catch (const fb::Error &e) {
         out.result = IssueOutcome::Result::Failed;
         QString text = errorMessage(e);
+        out.busy = e.isLockConflict();
         if (e.isLockConflict())
             text = QStringLiteral("Faktura lub jej numer jest właśnie zmieniana na innym stanowisku.\n"
                                   "Nic nie zostało zapisane. Spróbuj ponownie za chwilę.\n\n") + text;
