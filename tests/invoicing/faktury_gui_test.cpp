@@ -760,3 +760,32 @@ TEST_F(FakturyTest, ALongListWithoutADateFilterIsReadInBlocks)
     EXPECT_EQ(ids.size(), kMany + int(std::count_if(ids.begin(), ids.end(), [](qint64 id) { return id < 1000; })));
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
+
+namespace {
+
+TEST_F(FakturyTest, ADraftShowsSzkicAndAnIssuedInvoiceIsNotDeleted)
+{
+    exec(QStringLiteral("insert into FAKTURY (ID, KLIENT_ID, TYP, NUMER, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, "
+                        "ZAMKNIETE, ZAPLACONO, FAKTURAPROF) values (7, 2, 'F', null, '2026-03-02', '2026-03-02', "
+                        "'2026-03-16', 'gotówka', 'PLN', 'N', 'N', 0)"));
+    exec(QStringLiteral("update FAKTURY set KSEF = 'P' where ID = 5"));
+    openAll();
+    EXPECT_EQ(cell(7, "NUMER"), QStringLiteral("(szkic)"));
+    EXPECT_EQ(cell(2, "NUMER"), QStringLiteral("FV/2025/1"));
+
+    // Issued (here: before structured invoices): refused before the question, in words.
+    goTo(5);
+    prompts.expectWarn(QStringLiteral("Wystawionej faktury nie można usunąć; zmiany wprowadza się korektą."));
+    window->deleteAction()->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FAKTURY where ID = 5")), 1);
+    EXPECT_EQ(prompts.count(Kind::Ask), 0);
+
+    // A draft goes after the question, and no number was drawn for it.
+    goTo(7);
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Yes);
+    window->deleteAction()->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FAKTURY where ID = 7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PARAMETRY where NAZWA starting with 'ANumerF'")), 0);
+}
+
+} // namespace
