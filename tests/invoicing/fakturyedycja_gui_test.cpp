@@ -391,6 +391,8 @@ TEST_F(FakturyEdycjaTest, DaysAndDueDateFollowEachOtherButNotTheIssueDate)
         EXPECT_EQ(form.daysEdit()->value(), 7);
         EXPECT_EQ(form.dueEdit()->date(), QDate(2025, 4, 12));
         form.soldEdit()->setDate(QDate(2025, 3, 31));
+        // A draft VAT invoice is dated when it is issued.
+        EXPECT_FALSE(form.issuedEdit()->isEnabled());
         // A VAT invoice is in złoty.
         EXPECT_FALSE(form.currencyEdit()->isEnabled());
     });
@@ -404,6 +406,26 @@ TEST_F(FakturyEdycjaTest, DaysAndDueDateFollowEachOtherButNotTheIssueDate)
         EXPECT_EQ(form.currencyEdit()->text(), QStringLiteral("EUR"));
     });
     EXPECT_EQ(invoiceValue(1, "WALUTA"), QStringLiteral("EUR"));
+}
+
+TEST_F(FakturyEdycjaTest, ARefusedIssueIsToldWithItsReasonsAndTheDraftStays)
+{
+    // The buyer's NIP fails its checksum and the property has no data.
+    run(2, [&] {
+        prompts.expectAsk(invoicing::issueQuestion(), hv::Prompts::Answer::Yes);
+        prompts.expectWarn(std::nullopt, QStringLiteral("UFE.ZF.256"));
+        form.closedBox()->click();
+        ASSERT_EQ(prompts.callsOf(Kind::Warn).size(), 1u);
+        const QString text = prompts.callsOf(Kind::Warn)[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("NIP"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("sprzedawcy"))) << text.toStdString();
+        EXPECT_FALSE(form.closedBox()->isChecked());
+        EXPECT_TRUE(form.isEditable());
+    });
+    EXPECT_EQ(committed(QStringLiteral("select ZAMKNIETE, KSEF, NUMER, KSEFPLIK from FAKTURY where ID = 2")),
+              QStringList({"N|null|FV/2025/1|null"}));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from PARAMETRY where NAZWA starting with 'ANumerF'")),
+              QStringList({"0"}));
 }
 
 TEST_F(FakturyEdycjaTest, ADraftIsIssuedFromTheEditorAndTheFooterReadsItsGrosze)

@@ -570,6 +570,11 @@ void TForm_FakturyEdycja::updateActions()
     const bool vat = e && e->header().type == invoicing::kVatInvoice;
     m_currency->setEnabled(editable && !vat);
     m_receipt->setEnabled(editable && vat);
+    // A draft VAT invoice is dated the day it is issued.
+    const bool draft = e && e->header().isDraft();
+    m_issued->setEnabled(editable && !draft);
+    m_issued->setToolTip(draft ? QStringLiteral("Faktura otrzyma datę wystawienia w dniu wystawienia (zamknięcia).")
+                               : QString());
     aDodaj->setEnabled(e && e->mayAddLines());
     aUsun->setEnabled(e && e->mayDeleteLine());
     const bool editing = e && e->mayDeleteLine();
