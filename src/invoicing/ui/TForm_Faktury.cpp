@@ -285,8 +285,7 @@ void TForm_Faktury::setUpGrid()
         }),
         // A draft has no number until it is issued.
         GC::text(col::NUMER, QStringLiteral("Numer"), 100).formatted([](const QVariant &v) {
-            const QString n = v.toString();
-            return n.trimmed().isEmpty() ? QStringLiteral("(szkic)") : n;
+            return invoicing::shownNumber(v.toString());
         }),
         // Beside the number: what may be done with the invoice depends on it.
         GC::text(col::KSEF, QStringLiteral("KSeF"), 250)
@@ -690,8 +689,12 @@ void TForm_Faktury::onDelete()
         const auto removeRow = [](fb::Dataset &rows) {
             return TDM::instance().DeleteRecord(rows, schema::table::FAKTURY, col::NUMER, false);
         };
-        if (invoicing::InvoiceEdit::deleteInvoice(*m_dataset, removeRow, &releaseFailed).ok())
+        const invoicing::InvoiceEdit::Outcome deleted =
+            invoicing::InvoiceEdit::deleteInvoice(*m_dataset, removeRow, &releaseFailed);
+        if (deleted.ok())
             stay = m_dataset->isOpen() ? m_dataset->currentId() : 0;
+        else if (!deleted.message.isEmpty())
+            Prompts::instance().warn(appTitle(), deleted.message);
     } catch (const std::exception &e) {
         reportShown(releaseFailed ? "UF.APFP.320" : "UF.aUE.196", QStringLiteral("Dokument nie został usunięty.\n"), e);
     }
