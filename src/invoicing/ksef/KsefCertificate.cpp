@@ -59,11 +59,10 @@ QString serialText(X509 *cert)
     if (!bn)
         return {};
     char *hex = BN_bn2hex(bn.get());
-    QString text = QString::fromLatin1(hex).toUpper();
+    // Whole bytes, as the certificate carries them: KSeF's serials are eight.
+    const QString text = QString::fromLatin1(hex).toUpper();
     OPENSSL_free(hex);
-    if (text.startsWith(u'-'))
-        return text;
-    return text.rightJustified(16, u'0');
+    return text;
 }
 
 QString keyTypeText(EVP_PKEY *key)

@@ -48,6 +48,15 @@ FileState readEntries(QList<Entry> &entries)
 
 bool writeEntries(const QList<Entry> &entries, QString *error)
 {
+    // Nothing left to keep: no file at all.
+    if (entries.isEmpty()) {
+        const QString path = KsefCredentials::filePath();
+        if (!QFile::exists(path) || QFile::remove(path))
+            return true;
+        if (error)
+            *error = QStringLiteral("Nie można usunąć pliku %1.").arg(path);
+        return false;
+    }
     QString text;
     for (const Entry &e : entries)
         text += e.use + u'=' + e.sealed + QLatin1String("\r\n");
