@@ -512,7 +512,7 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
     prompts.expectAsk(std::nullopt, Answer::No);   // leave without saving
     run(QStringLiteral("KSeF"), [&] {
         EXPECT_FALSE(page()->removeButton()->isEnabled());
-        EXPECT_TRUE(page()->certificateLabel()->text().startsWith("Nie wybrano certyfikatu"));
+        EXPECT_TRUE(page()->certificateText().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->certificateText());
         page()->chooseButton()->click();
         EXPECT_TRUE(form.isModified());
         form.reject();
@@ -522,10 +522,10 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
     expectChoice();
     EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
         page()->chooseButton()->click();
-        const QString shown = page()->certificateLabel()->text();
+        const QString shown = page()->certificateText();
         EXPECT_TRUE(shown.contains("CN=Hotel Testowy")) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("Numer seryjny: 01F20A5D352AE590")) << qPrintable(shown);
-        EXPECT_TRUE(shown.contains("Ważny od " + QDate::currentDate().toString("dd-MM-yyyy"))) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("Ważny: od " + QDate::currentDate().toString("dd-MM-yyyy"))) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("Klucz: RSA 2048")) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
         test::grabIfAsked(&form, QStringLiteral("parametry_ksef_certyfikat"));
@@ -555,13 +555,13 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
                                         "Bez niego faktura, której nie ma jeszcze w KSeF, nie może być wydana nabywcy."),
                       Answer::Yes);
     EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
-        const QString shown = page()->certificateLabel()->text();
+        const QString shown = page()->certificateText();
         EXPECT_TRUE(shown.contains("01F20A5D352AE590")) << qPrintable(shown);
         EXPECT_FALSE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
         EXPECT_FALSE(form.isModified());
         page()->removeButton()->setFocus();
         QTest::keyClick(page()->removeButton(), Qt::Key_Space);
-        EXPECT_TRUE(page()->certificateLabel()->text().contains("zostanie usunięty"));
+        EXPECT_TRUE(page()->certificateText().contains("zostanie usunięty"));
         EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Offline).status, ks::KsefCredentials::Status::Ok);
         form.okButton()->click();
     }));
@@ -586,7 +586,7 @@ TEST_F(ParametryKsefTest, WrongFilesAreRefusedAndACopyFromAnotherComputerIsSaid)
         for (int i = 0; i < 3; ++i)
             page()->chooseButton()->click();
         EXPECT_FALSE(form.isModified());
-        EXPECT_TRUE(page()->certificateLabel()->text().startsWith("Nie wybrano certyfikatu"));
+        EXPECT_TRUE(page()->certificateText().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->certificateText());
     });
     EXPECT_EQ(prompts.pending(), 0);
 
@@ -597,8 +597,8 @@ TEST_F(ParametryKsefTest, WrongFilesAreRefusedAndACopyFromAnotherComputerIsSaid)
     ASSERT_TRUE(here.saveCertificate());
     useMachineId("ffeeddccbbaa99887766554433221100");
     run(QStringLiteral("KSeF"), [&] {
-        EXPECT_TRUE(page()->certificateLabel()->text().contains("należy do innego komputera"))
-            << qPrintable(page()->certificateLabel()->text());
+        EXPECT_TRUE(page()->certificateText().contains("należy do innego komputera"))
+            << qPrintable(page()->certificateText());
         EXPECT_TRUE(page()->removeButton()->isEnabled());
     });
 }

@@ -214,14 +214,14 @@ QString KsefCredentials::statusText(Status status)
     case Status::Missing:
         return {};
     case Status::OtherComputer:
-        return QStringLiteral("Certyfikat KSeF zapisany w pliku \"%1\" należy do innego komputera "
-                              "i nie może być tu użyty. Wybierz go ponownie w parametrach (strona KSeF).")
+        return QStringLiteral("Poświadczenie KSeF z pliku \"%1\" należy do innego komputera. "
+                              "Wybierz certyfikat ponownie (Parametry, strona KSeF).")
             .arg(kFileName);
     case Status::Damaged:
         break;
     }
-    return QStringLiteral("Plik poświadczeń KSeF \"%1\" jest uszkodzony. Wybierz certyfikat ponownie "
-                          "w parametrach (strona KSeF).")
+    return QStringLiteral("Plik poświadczeń KSeF \"%1\" jest uszkodzony. "
+                          "Wybierz certyfikat ponownie (Parametry, strona KSeF).")
         .arg(kFileName);
 }
 

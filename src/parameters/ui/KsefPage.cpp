@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -54,20 +55,36 @@ KsefPage::KsefPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("tsKSeF"));
-    auto *layout = new QVBoxLayout(this);
+    // The page scrolls rather than squeezing its groups when the window is small.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = named(new QScrollArea(this), "sbKSeF");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(content);
 
-    auto *where = named(new QGroupBox(QStringLiteral("Środowisko"), this), "gbSrodowisko");
+    auto *where = named(new QGroupBox(QStringLiteral("Środowisko"), content), "gbSrodowisko");
     auto *whereForm = new QFormLayout(where);
     m_environment = named(new QComboBox(where), "cbSrodowisko");
     m_environment->addItem(QStringLiteral("Produkcyjne"), QStringLiteral("produkcja"));
     m_environment->addItem(QStringLiteral("Przedprodukcyjne (demo)"), QStringLiteral("demo"));
     m_environment->addItem(QStringLiteral("Testowe"), QStringLiteral("test"));
+    // The address the verification codes point to, beside the choice.
     m_address = named(new QLabel(where), "lbAdresKodow");
-    whereForm->addRow(QStringLiteral("Środowisko &KSeF:"), m_environment);
-    whereForm->addRow(QStringLiteral("Kody weryfikujące:"), m_address);
+    m_address->setToolTip(QStringLiteral("Adres, na który wskazują kody weryfikujące na fakturach"));
+    auto *environmentRow = new QHBoxLayout;
+    environmentRow->addWidget(m_environment);
+    environmentRow->addWidget(m_address, 1);
+    whereForm->addRow(QStringLiteral("Środowisko &KSeF:"), environmentRow);
+    if (auto *label = qobject_cast<QLabel *>(whereForm->labelForField(environmentRow)))
+        label->setBuddy(m_environment);
     layout->addWidget(where);
 
-    auto *exemption = named(new QGroupBox(QStringLiteral("Zwolnienie z VAT (stawka „zw”)"), this), "gbZwolnienie");
+    auto *exemption = named(new QGroupBox(QStringLiteral("Zwolnienie z VAT (stawka „zw”)"), content), "gbZwolnienie");
     auto *exemptionForm = new QFormLayout(exemption);
     m_basis = named(new QPlainTextEdit(exemption), "meePodstawaZwolnienia");
     m_basis->setTabChangesFocus(true);
@@ -81,7 +98,7 @@ KsefPage::KsefPage(QWidget *parent)
     exemptionForm->addRow(QStringLiteral("Ź&ródło:"), m_source);
     layout->addWidget(exemption);
 
-    auto *forms = named(new QGroupBox(QStringLiteral("Formy płatności w KSeF"), this), "gbFormyPlatnosci");
+    auto *forms = named(new QGroupBox(QStringLiteral("Formy płatności w KSeF"), content), "gbFormyPlatnosci");
     auto *formsLayout = new QVBoxLayout(forms);
     m_payments = named(new QTableWidget(0, 2, forms), "sgFormyPlatnosci");
     m_payments->setHorizontalHeaderLabels({QStringLiteral("Sposób zapłaty"), QStringLiteral("Forma płatności KSeF")});
@@ -94,16 +111,31 @@ KsefPage::KsefPage(QWidget *parent)
     m_payments->setTabKeyNavigation(false);
     // The combos take the focus, one after another; the grid itself does not.
     m_payments->setFocusPolicy(Qt::NoFocus);
-    m_payments->setFixedHeight(110);
     formsLayout->addWidget(m_payments);
     layout->addWidget(forms);
 
-    auto *certificate = named(new QGroupBox(QStringLiteral("Certyfikat KSeF typu Offline (to stanowisko)"), this),
+    auto *certificate = named(new QGroupBox(QStringLiteral("Certyfikat KSeF typu Offline (to stanowisko)"), content),
                               "gbCertyfikat");
     auto *certificateLayout = new QVBoxLayout(certificate);
+    auto *details = new QFormLayout;
+    for (QLabel **label : {&m_subject, &m_serial, &m_validity, &m_keyType}) {
+        *label = new QLabel(certificate);
+        (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    m_subject->setObjectName(QStringLiteral("lbPodmiot"));
+    m_serial->setObjectName(QStringLiteral("lbNumerSeryjny"));
+    m_validity->setObjectName(QStringLiteral("lbWaznosc"));
+    m_keyType->setObjectName(QStringLiteral("lbKlucz"));
+    details->addRow(QStringLiteral("Podmiot:"), m_subject);
+    details->addRow(QStringLiteral("Numer seryjny:"), m_serial);
+    details->addRow(QStringLiteral("Ważny:"), m_validity);
+    details->addRow(QStringLiteral("Klucz:"), m_keyType);
+    certificateLayout->addLayout(details);
     m_certificate = named(new QLabel(certificate), "lbCertyfikat");
     m_certificate->setWordWrap(true);
-    m_certificate->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Wrapped text gets no height of its own from the layout: room for its two lines.
+    m_certificate->setMinimumHeight(2 * m_certificate->fontMetrics().lineSpacing());
+    m_certificate->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     certificateLayout->addWidget(m_certificate);
     auto *buttons = new QHBoxLayout;
     m_choose = named(new QPushButton(QStringLiteral("&Wybierz certyfikat i klucz..."), certificate), "btnWybierzCertyfikat");
@@ -229,6 +261,12 @@ void KsefPage::setPaymentMethods(const QString &methodLines)
     }
     setTabOrder(previous, m_choose);
     setTabOrder(m_choose, m_remove);
+    // As tall as its rows (two to six shown), so the page does not grow empty space.
+    const int shownRows = qBound(2, m_payments->rowCount(), 6);
+    int height = m_payments->horizontalHeader()->sizeHint().height() + 2 * m_payments->frameWidth();
+    for (int r = 0; r < shownRows; ++r)
+        height += r < m_payments->rowCount() ? m_payments->rowHeight(r) : m_payments->verticalHeader()->defaultSectionSize();
+    m_payments->setFixedHeight(height);
     m_filling = filling;
 }
 
@@ -307,31 +345,53 @@ bool KsefPage::saveCertificate()
     return true;
 }
 
+QString KsefPage::certificateText() const
+{
+    QStringList lines;
+    for (const auto &[caption, label] : {std::pair{QStringLiteral("Podmiot"), m_subject},
+                                         std::pair{QStringLiteral("Numer seryjny"), m_serial},
+                                         std::pair{QStringLiteral("Ważny"), m_validity},
+                                         std::pair{QStringLiteral("Klucz"), m_keyType}})
+        if (!label->text().isEmpty())
+            lines << caption + QStringLiteral(": ") + label->text();
+    if (!m_certificate->text().isEmpty())
+        lines << m_certificate->text();
+    return lines.join(u'\n');
+}
+
 void KsefPage::showCertificate()
 {
-    QString text;
-    QString colour;
+    QString state;
+    bool warning = false;
+    m_subject->clear();
+    m_serial->clear();
+    m_validity->clear();
+    m_keyType->clear();
     if (m_shownCertificate) {
         const ks::CertificateInfo &info = m_shownCertificate->info;
         const bool valid = info.isValidAt(QDateTime::currentDateTimeUtc());
-        text = QStringLiteral("Podmiot: %1\nNumer seryjny: %2\nWażny od %3 do %4%5\nKlucz: %6")
-                   .arg(info.subject, info.serialHex, timeText(info.validFrom), timeText(info.validTo),
-                        valid ? QString() : QStringLiteral(" — NIEWAŻNY"), info.keyType);
+        m_subject->setText(info.subject);
+        m_serial->setText(info.serialHex);
+        m_validity->setText(QStringLiteral("od %1 do %2").arg(timeText(info.validFrom), timeText(info.validTo)));
+        m_keyType->setText(info.keyType);
+        if (!valid) {
+            state = QStringLiteral("Certyfikat jest poza okresem ważności: kody weryfikujące nie zostaną nim podpisane.");
+            warning = true;
+        }
         if (m_certificateChanged)
-            text += QStringLiteral("\n(zostanie zapisany na tym stanowisku po naciśnięciu OK)");
-        if (!valid)
-            colour = QStringLiteral("#a00000");
+            state += (state.isEmpty() ? QString() : QStringLiteral("\n"))
+                     + QStringLiteral("Zostanie zapisany na tym stanowisku po naciśnięciu OK.");
     } else if (!m_keptProblem.isEmpty()) {
-        text = m_keptProblem;
-        colour = QStringLiteral("#a00000");
+        state = m_keptProblem;
+        warning = true;
     } else {
-        text = QStringLiteral("Nie wybrano certyfikatu. Bez niego faktura, której nie ma jeszcze w KSeF, "
-                              "nie może być wydana nabywcy.");
+        state = QStringLiteral("Nie wybrano certyfikatu. Bez niego faktura, której nie ma jeszcze w KSeF, "
+                               "nie może być wydana nabywcy.");
         if (m_certificateChanged)
-            text += QStringLiteral("\n(certyfikat zostanie usunięty po naciśnięciu OK)");
+            state += QStringLiteral(" Certyfikat zostanie usunięty po naciśnięciu OK.");
     }
-    m_certificate->setText(text);
-    m_certificate->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("QLabel { color: %1; }").arg(colour));
+    m_certificate->setText(state);
+    m_certificate->setStyleSheet(warning ? QStringLiteral("QLabel { color: #a00000; }") : QString());
     m_remove->setEnabled(m_shownCertificate.has_value() || !m_keptProblem.isEmpty());
 }
 

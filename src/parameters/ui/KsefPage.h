@@ -50,6 +50,8 @@ public:
     QTableWidget *paymentGrid() const { return m_payments; }
     // The combo of the grid's row.
     QComboBox *paymentFormCombo(int row) const;
+    // What the certificate group says, line by line ("Podmiot: …", "Numer seryjny: …", ..., the state).
+    QString certificateText() const;
     QLabel *certificateLabel() const { return m_certificate; }
     QPushButton *chooseButton() const { return m_choose; }
     QPushButton *removeButton() const { return m_remove; }
@@ -67,7 +69,11 @@ private:
     QPlainTextEdit *m_basis = nullptr;
     QComboBox *m_source = nullptr;
     QTableWidget *m_payments = nullptr;
-    QLabel *m_certificate = nullptr;
+    QLabel *m_subject = nullptr;
+    QLabel *m_serial = nullptr;
+    QLabel *m_validity = nullptr;
+    QLabel *m_keyType = nullptr;
+    QLabel *m_certificate = nullptr;      // the state: none chosen, to be saved, not usable here
     QPushButton *m_choose = nullptr;
     QPushButton *m_remove = nullptr;
 
