@@ -6,12 +6,15 @@
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 
 #include "data/DataServices.h"
+#include "data/SecretBox.h"
 #include "data/Session.h"
 #include "data/base/AppPaths.h"
 #include "data/fb/Dataset.h"
 #include "documents/ui/PrintoutWindow.h"
 #include "documents/ui/TForm_Drukuj.h"
 #include "invoicing/ksef/Fa3Invoice.h"
+#include "invoicing/ksef/KsefCertificate.h"
+#include "invoicing/ksef/KsefCredentials.h"
 #include "invoicing/ksef/KsefLink.h"
 
 #include "support/InvoiceEditorFixture.h"
@@ -21,6 +24,8 @@
 #include "support/PrintCapture.h"
 #include "support/QrScan.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TempDataDir.h"
+#include "support/TestCertificates.h"
 
 #include <QPushButton>
 #include <QProcess>
@@ -157,33 +162,15 @@ TEST_F(KsefInvoicePrintTest, AnAcceptedInvoiceCarriesKodIWithItsKsefNumber)
 
 // Issued offline with the seller's certificate: KOD II beside KOD I, labelled
 // "CERTYFIKAT", and the copy may be handed over (no warning).
-TEST_F(KsefInvoicePrintTest, AnOfflineInvoiceWithItsCertificateLinkCarriesKodII)
+TEST_F(KsefInvoicePrintTest, AnOfflineInvoiceCarriesKodIISignedWithThisWorkstationsOfflineCertificate)
 {
     HV_REQUIRE_TOOL(QStringLiteral("zbarimg"), QStringLiteral("zbar-tools"));
     exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('KSeF', 'Srodowisko', 'demo')"));
     const hv::test::IssuedFile file =
         hv::test::storeIssuedFile(session.transaction(), 50, inv, QStringLiteral("W"), QString(), true);
-    const QString certificate =
-        QStringLiteral("https://qr-demo.ksef.mf.gov.pl/certificate/Nip/7251801126/7251801126/01F20A5D352AE590/")
-        + base64UrlHash(file.sha256) + QStringLiteral("/") + QString(342, u'A');   // an RSA-2048 signature
     fb::Dataset &list = invoices(50);
-    const QString pdf = exported([&] {
-        invoicing::InvoiceReportContext context =
-            invoicing::invoicePrintContext(list, session.transaction(), *tdm);
-        EXPECT_TRUE(context.issued && context.issued->offline);
-        context.certificateLink = certificate;
-        return invoicing::makeInvoicePrintout(list, context);
-    });
-    QStringList codes = hv::test::scanPdfPage(pdf, 1, 150, kept("ksef_offline.png"));
-    codes.sort();
-    EXPECT_EQ(codes, (QStringList{certificate, hashLink("qr-demo.ksef.mf.gov.pl", QStringLiteral("09-03-2026"), file.xml)}));
-    const QString text = pdfText(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("OFFLINE"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("CERTYFIKAT"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("do wysłania do 10-03-2026"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("NIE WYDAWAĆ"))) << text.toStdString();
 
-    // Without the certificate's link the same invoice may not be handed over.
+    // Without an Offline certificate the invoice may not be handed over.
     const QString without = exported([&] {
         return invoicing::makeInvoicePrintout(
             list, invoicing::invoicePrintContext(list, session.transaction(), *tdm));
@@ -191,6 +178,71 @@ TEST_F(KsefInvoicePrintTest, AnOfflineInvoiceWithItsCertificateLinkCarriesKodII)
     EXPECT_EQ(hv::test::scanPdfPage(without, 1, 150).size(), 1);
     EXPECT_TRUE(pdfText(without).contains(QStringLiteral("NIE WYDAWAĆ NABYWCY")));
     EXPECT_FALSE(pdfText(without).contains(QStringLiteral("CERTYFIKAT")));
+
+    // The administrator chose one for this workstation: the printout signs KOD II with it.
+    hv::test::TestCertificates certs;
+    const auto made = certs.make(QStringLiteral("offline"), hv::test::TestCertificates::Key::Rsa,
+                                 QStringLiteral("01F20A5D352AE590"));
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    hv::test::TempDataDir data;
+    const QString machineId = data.filePath(QStringLiteral("machine-id"));
+    {
+        QFile f(machineId);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("00112233445566778899aabbccddeeff\n");
+    }
+    SecretBox::setMachineIdPathOverride(machineId);
+    const auto info = readCertificate(hv::test::TestCertificates::readFile(made.certificatePem));
+    const auto key = readPrivateKey(hv::test::TestCertificates::readFile(made.keyPem), QString());
+    ASSERT_TRUE(info && key);
+    KsefCredential offline;
+    offline.certificateDer = info->der;
+    offline.privateKey = *key;
+    offline.serialHex = info->serialHex;
+    QString error;
+    ASSERT_TRUE(KsefCredentials::write(credentialUse::Offline, offline, &error)) << error.toStdString();
+
+    QString link;
+    const QString pdf = exported([&] {
+        const invoicing::InvoiceReportContext context =
+            invoicing::invoicePrintContext(list, session.transaction(), *tdm);
+        EXPECT_TRUE(context.issued && context.issued->offline);
+        link = context.certificateLink;
+        return invoicing::makeInvoicePrintout(list, context);
+    });
+    SecretBox::setMachineIdPathOverride(QString());
+    const QString prefix = QStringLiteral("https://qr-demo.ksef.mf.gov.pl/certificate/Nip/7251801126/7251801126/01F20A5D352AE590/")
+                           + base64UrlHash(file.sha256) + QStringLiteral("/");
+    ASSERT_TRUE(link.startsWith(prefix)) << link.toStdString();
+
+    // The signature verifies with the certificate's public key, by openssl itself.
+    QByteArray signature = QByteArray::fromBase64(link.mid(prefix.size()).toLatin1(),
+                                                  QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QString signedPart = prefix.mid(int(qstrlen("https://")), prefix.size() - int(qstrlen("https://")) - 1);
+    QFile sig(certs.filePath(QStringLiteral("kod2.sig"))), text(certs.filePath(QStringLiteral("kod2.txt")));
+    ASSERT_TRUE(sig.open(QIODevice::WriteOnly) && text.open(QIODevice::WriteOnly));
+    sig.write(signature);
+    text.write(signedPart.toUtf8());
+    sig.close();
+    text.close();
+    QByteArray out, err;
+    EXPECT_EQ(hv::test::TestCertificates::openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"),
+                                                   QStringLiteral("-sigopt"), QStringLiteral("rsa_padding_mode:pss"),
+                                                   QStringLiteral("-sigopt"), QStringLiteral("rsa_pss_saltlen:32"),
+                                                   QStringLiteral("-verify"), made.publicKeyPem,
+                                                   QStringLiteral("-signature"), sig.fileName(), text.fileName()},
+                                                  &out, &err),
+              0)
+        << out.toStdString() << err.toStdString();
+
+    QStringList codes = hv::test::scanPdfPage(pdf, 1, 150, kept("ksef_offline.png"));
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{link, hashLink("qr-demo.ksef.mf.gov.pl", QStringLiteral("09-03-2026"), file.xml)}));
+    const QString printed = pdfText(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("OFFLINE"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("CERTYFIKAT"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("do wysłania do 10-03-2026"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("NIE WYDAWAĆ"))) << printed.toStdString();
 }
 
 // Rejected: the reason is printed, the copy may not be handed over.

@@ -1,11 +1,14 @@
 #include "invoicing/ui/InvoicePrintout.h"
 
 #include "core/schema/Schema.h"
+#include "data/DataServices.h"
 #include "data/base/AppPaths.h"
 #include "data/fb/Dataset.h"
 #include "documents/report/QrImage.h"
 #include "documents/report/QrMatrix.h"
 #include "documents/report/ReportData.h"
+#include "invoicing/ksef/KsefSettings.h"
+#include "invoicing/ksef/OfflineCode.h"
 
 #include <QDate>
 
@@ -96,9 +99,15 @@ InvoiceReportContext invoicePrintContext(const fb::Dataset &invoices, fb::Transa
     context.readInvoice(transaction, dm, invoices.currentId(), days, QDate::currentDate());
     context.currency = invoices.value(col::WALUTA).toString();
     context.paid = invoices.value(col::ZAPLACONO).toString().trimmed() == u"T";
-    // KOD II belongs here: the certificate link of an invoice issued offline
-    // (context.issued->offline) into context.certificateLink, from the
-    // workstation's Offline certificate; without one the printout warns.
+    // KOD II: an invoice issued offline carries the certificate link signed
+    // with this workstation's Offline certificate; without one the printout warns.
+    if (context.issued && context.issued->offline && context.status.notInKsef()) {
+        QString error;
+        context.certificateLink = ksef::offlineVerificationLink(ksef::readKsefSettings(dm).environment,
+                                                                context.issued->sellerNip, context.issued->sha256, &error);
+        if (context.certificateLink.isEmpty() && !error.isEmpty())
+            dm.log().write(QStringLiteral("Wydruk faktury"), QStringLiteral("KOD II: %1").arg(error));
+    }
     return context;
 }
 
