@@ -98,9 +98,10 @@ TEST_F(FakturyKsefTest, TheKsefColumnSaysWhereEachDocumentStandsInItsColour)
     const Row rows[] = {
         {60, QStringLiteral("szkic"), grey},
         {2, QStringLiteral("szkic"), grey},           // an open invoice keeps the number it had
-        {62, QStringLiteral("do wysłania do 02-05-2025"), red},   // the day has passed
+        // without an Offline certificate here, what is not in KSeF may not be handed over
+        {62, QStringLiteral("do wysłania do 02-05-2025 · nie wydawać"), red},   // the day has passed
         {63, QStringLiteral("w KSeF: 7251801126-20260309-0100A0B1C2D3-4F"), green},
-        {64, QStringLiteral("odrzucona: Błędny NIP nabywcy"), red},
+        {64, QStringLiteral("odrzucona: Błędny NIP nabywcy · nie wydawać"), red},
         {5, QStringLiteral("poza KSeF"), grey},
         {1, QString(), QColor(0, 0, 0)},             // a pro-forma is no KSeF document
     };
@@ -113,7 +114,8 @@ TEST_F(FakturyKsefTest, TheKsefColumnSaysWhereEachDocumentStandsInItsColour)
     // Issued today: to be sent by the next working day, not late yet.
     const TForm_Faktury::LinkCell today = window->ksefCell(rowOf(61));
     EXPECT_TRUE(today.text.startsWith(QStringLiteral("do wysłania do "))) << today.text.toStdString();
-    const QDate by = QDate::fromString(today.text.mid(15), QStringLiteral("dd-MM-yyyy"));
+    EXPECT_TRUE(today.text.endsWith(QStringLiteral(" · nie wydawać"))) << today.text.toStdString();
+    const QDate by = QDate::fromString(today.text.mid(15, 10), QStringLiteral("dd-MM-yyyy"));
     EXPECT_GT(by, QDate::currentDate());
     EXPECT_LE(by, QDate::currentDate().addDays(5));
     EXPECT_NE(by.dayOfWeek(), 6);

@@ -15,6 +15,7 @@
 #include "invoicing/IssuedInvoice.h"
 #include "invoicing/KsefExport.h"
 #include "invoicing/KsefState.h"
+#include "invoicing/ksef/OfflineCode.h"
 #include "data/TaxIds.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 #include "ui/lists/MasterListKit.h"
@@ -142,6 +143,8 @@ TForm_Faktury::TForm_Faktury(QWidget *parent)
 
     m_editor = new TForm_FakturyEdycja(this);
     m_workingDays = std::make_unique<invoicing::WorkingDays>(AppPaths::programFolder());
+    // Read once: it opens the sealed certificate file.
+    m_offlineCertificate = invoicing::ksef::hasOfflineCertificate();
 
     connect(m_dates, &DateRangeFilter::reloadRequested, this, &TForm_Faktury::reloadList);
     connect(m_dates, &DateRangeFilter::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
@@ -347,6 +350,9 @@ TForm_Faktury::LinkCell TForm_Faktury::ksefCell(int row) const
                                text(col::KSEFNUMER), text(col::KSEFPOWOD),
                                m_dataset->value(row, m_dataset->fieldIndex(col::DATAW)).toDate()};
     const invoicing::KsefStatus status = invoicing::ksefStatus(facts, *m_workingDays, QDate::currentDate());
+    // Without an Offline certificate a copy of it may not be handed over yet.
+    if (status.notInKsef() && !m_offlineCertificate)
+        return {status.text + QStringLiteral(" · nie wydawać"), ksefColor(status.stage)};
     return {status.text, ksefColor(status.stage)};
 }
 

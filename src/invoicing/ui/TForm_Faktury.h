@@ -137,6 +137,7 @@ private:
     qint64 m_clientId = 0;
     bool m_firstOpening = true;
     std::unique_ptr<invoicing::WorkingDays> m_workingDays;
+    bool m_offlineCertificate = false;
     QString m_exportFolder;                     // where the last XML went, for the next one
 };
 
