@@ -7,10 +7,10 @@ HV_RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  libsodium-dev libqrencode-dev xdg-utils fonts-dejavu-core
+  libsodium-dev libqrencode-dev libssl-dev xdg-utils fonts-dejavu-core
 )
 HV_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev firebird3.0-server xvfb xauth
-                  cups printer-driver-cups-pdf poppler-utils zbar-tools libxml2-utils)
+                  cups printer-driver-cups-pdf poppler-utils zbar-tools libxml2-utils openssl)
 
 hv_as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

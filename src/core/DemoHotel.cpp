@@ -590,8 +590,8 @@ void Builder::insertMasterData(fb::Transaction &tr)
     }
     {
         fb::Statement st(tr, QStringLiteral(
-            "insert into KLIENCI (ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS) "
-            "values (:ID, :NAZWISKO, :ADRES, :KONTAKT, :EMAIL, :NIP, :PESEL, :NRDOWODU, :RABAT, :OPIS)"));
+            "insert into KLIENCI (ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ) "
+            "values (:ID, :NAZWISKO, :ADRES, :KONTAKT, :EMAIL, :NIP, :PESEL, :NRDOWODU, :RABAT, :OPIS, :RODZAJ, :KRAJ)"));
         auto setText = [&st](const QString &name, const char16_t *value) {
             if (value)
                 st.setString(name, text(value));
@@ -610,6 +610,9 @@ void Builder::insertMasterData(fb::Transaction &tr)
             setText(QStringLiteral("NRDOWODU"), c.nrDowodu);
             st.setMoney(QStringLiteral("RABAT"), whole(c.rabat));
             setText(QStringLiteral("OPIS"), c.opis);
+            // The demo's companies all have a Polish NIP; the others are private guests.
+            st.setString(QStringLiteral("RODZAJ"), c.nip ? QStringLiteral("F") : QStringLiteral("O"));
+            st.setString(QStringLiteral("KRAJ"), QStringLiteral("PL"));
             st.execute();
         }
     }

@@ -1,6 +1,7 @@
 #include "masterdata/MasterTables.h"
 
 #include "core/schema/Schema.h"
+#include "masterdata/BuyerKind.h"
 
 namespace hv::tables {
 
@@ -19,19 +20,20 @@ const TableDescription &clients()
             C::stored(col::ID, QString(), 45).rightAligned(),
             C::stored(col::NAZWISKO, QStringLiteral("Nazwisko i imię"), 180).editAs(RowKind::String),
             C::stored(col::ADRES, QStringLiteral("Adres"), 230).editAs(RowKind::Memo),
+            // The buyer of an invoice: its country (ISO 3166), kind and identifier.
+            C::stored(col::KRAJ, QStringLiteral("Kraj"), 45).editAs(RowKind::Status).withChoices(buyer::countryChoices()),
             C::stored(col::KONTAKT, QStringLiteral("Kontakt"), 110).editAs(RowKind::String).filtered(),
             C::stored(col::EMAIL, QStringLiteral("Email"), 150).editAs(RowKind::String).filtered(),
+            C::stored(col::RODZAJ, QStringLiteral("Rodzaj nabywcy"), 120).editAs(RowKind::Status).withChoices(buyer::kindChoices()),
             C::stored(col::NIP, QStringLiteral("NIP"), 95).editAs(RowKind::String).filtered(),
             C::stored(col::PESEL, QStringLiteral("PESEL"), 95).editAs(RowKind::String).filtered(),
             C::stored(col::NRDOWODU, QStringLiteral("Nr dowodu"), 90).editAs(RowKind::String).filtered(),
             // The upper bound is the parameter Klienci/MaxRabat, set by the window.
             C::stored(col::RABAT, QStringLiteral("Rabat"), 65).rightAligned().editAs(RowKind::Float),
             C::stored(col::OPIS, QStringLiteral("Opis"), 200).editAs(RowKind::Memo),
-            // The buyer of an invoice: kind, country and the two flags of the structured file.
-            C::key(col::RODZAJ),
-            C::key(col::KRAJ),
-            C::key(col::JST),
-            C::key(col::GV),
+            // The two flags of the structured invoice's buyer: local government unit, VAT group member.
+            C::stored(col::JST, QStringLiteral("JST (jednostka samorządu)"), 60).editAs(RowKind::CheckBox).hiddenByDefault(),
+            C::stored(col::GV, QStringLiteral("Członek grupy VAT"), 60).editAs(RowKind::CheckBox).hiddenByDefault(),
         },
         col::NAZWISKO,
     };

@@ -33,6 +33,7 @@ struct TableColumn
     int min = 0;                     // whole-number bounds of the editor (both 0: none)
     int max = 0;
     QStringList choices;             // STATUS "code=label" lines
+    bool hiddenAtFirst = false;      // left out of the grid until the user shows it (column chooser)
 
     static TableColumn stored(QLatin1StringView field, const QString &caption, int width)
     {
@@ -61,6 +62,7 @@ struct TableColumn
     TableColumn &unsortable() { sortable = false; return *this; }
     TableColumn &bounded(int lo, int hi) { min = lo; max = hi; return *this; }
     TableColumn &withChoices(const QStringList &lines) { choices = lines; return *this; }
+    TableColumn &hiddenByDefault() { hiddenAtFirst = true; return *this; }
 
     bool selected() const { return source != Source::Derived; }
     bool shown() const { return source != Source::Key; }

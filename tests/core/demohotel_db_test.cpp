@@ -321,6 +321,10 @@ TEST_P(DemoHotel, MasterDataAndPropertyData)
     EXPECT_GE(scalar(QStringLiteral("select count(*) from KLIENCI where NIP is not null")), 3);
     EXPECT_GE(scalar(QStringLiteral("select count(*) from KLIENCI where EMAIL is null")), 1);
     EXPECT_GE(scalar(QStringLiteral("select count(*) from KLIENCI where ADRES containing (ascii_char(13) || ascii_char(10))")), 20);
+    // Every client is a kind of buyer in a country: the companies by their NIP, the guests private.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KLIENCI where RODZAJ is null or KRAJ is null")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KLIENCI where RODZAJ = 'F' and NIP is null")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KLIENCI where RODZAJ = 'O' and NIP is not null")), 0);
 
     fb::Statement st(tr(), QStringLiteral("select NAZWA, WARTOSC from PARAMETRY where GRUPA = :G"));
     st.setString(QStringLiteral("G"), sc::param::group::DaneObiektu);

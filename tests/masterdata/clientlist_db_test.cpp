@@ -130,7 +130,7 @@ TEST_F(ClientListTest, StatementAsTheListShowsIt)
     f.field = QStringLiteral("EMAIL");
     f.fieldText = QStringLiteral("pl");
     const ListQuery q = ClientList::query(f, QStringLiteral("RABAT desc"));
-    EXPECT_EQ(q.sql, (QStringList{"select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ, JST, GV",
+    EXPECT_EQ(q.sql, (QStringList{"select ID, NAZWISKO, ADRES, KRAJ, KONTAKT, EMAIL, RODZAJ, NIP, PESEL, NRDOWODU, RABAT, OPIS, JST, GV",
                                   "from KLIENCI", "where lower(NAZWISKO) containing lower(:F_NAZWISKO)",
                                   "  and lower(EMAIL) containing lower(:F_POLE)", "order by RABAT desc"}));
     EXPECT_EQ(q.params, (QVariantMap{{"F_NAZWISKO", "kow"}, {"F_POLE", "pl"}}));

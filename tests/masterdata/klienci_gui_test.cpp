@@ -32,6 +32,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
@@ -200,6 +202,8 @@ protected:
     {
         const int r = ed->rowOf(field);
         ASSERT_GT(r, 0) << qPrintable(field);
+        // A cell editor closed before is gone, so the new one is found.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ed->setCurrentRow(r);
         QTableWidget *table = ed->table();
         table->edit(table->model()->index(r, 1));
@@ -238,9 +242,22 @@ TEST_F(KlienciTest, ColumnsActionsMenusAndFilterBarAsTheReceptionistSeesThem)
     for (const GridColumn &c : window->grid()->gridColumns())
         captions << c.field + "=" + c.caption + "/" + c.editMask;
     EXPECT_EQ(captions, (QStringList{"ID=/", "NAZWISKO=Nazwisko i imię/STRING", "ADRES=Adres/MEMO",
-                                     "KONTAKT=Kontakt/STRING", "EMAIL=Email/STRING", "NIP=NIP/STRING",
-                                     "PESEL=PESEL/STRING", "NRDOWODU=Nr dowodu/STRING", "RABAT=Rabat/FLOAT",
-                                     "OPIS=Opis/MEMO"}));
+                                     "KRAJ=Kraj/STATUS", "KONTAKT=Kontakt/STRING", "EMAIL=Email/STRING",
+                                     "RODZAJ=Rodzaj nabywcy/STATUS", "NIP=NIP/STRING", "PESEL=PESEL/STRING",
+                                     "NRDOWODU=Nr dowodu/STRING", "RABAT=Rabat/FLOAT", "OPIS=Opis/MEMO",
+                                     "JST=JST (jednostka samorządu)/CHECKBOX", "GV=Członek grupy VAT/CHECKBOX"}));
+    // The two rare flags wait in the column chooser; the kind shows by its name.
+    QStringList hidden;
+    for (const GridColumn &c : window->grid()->gridColumns())
+        if (!c.visible)
+            hidden << c.field;
+    EXPECT_EQ(hidden, (QStringList{"JST", "GV"}));
+    for (const GridColumn &c : window->grid()->gridColumns())
+        if (c.field == "RODZAJ") {
+            ASSERT_TRUE(bool(c.format));
+            EXPECT_EQ(c.format(QVariant(QStringLiteral("U"))), QStringLiteral("Firma z UE (VAT UE)"));
+            EXPECT_EQ(c.format(QVariant()), QString());
+        }
     EXPECT_TRUE(window->grid()->isFirstColumnPinned());
 
     struct A { const char *name; const char *caption; };
@@ -353,7 +370,7 @@ TEST_F(KlienciTest, FiltersMatchCaseInsensitiveSubstringsAndTakeTextLiterally)
         }
     }
     EXPECT_EQ(window->listSql(),
-              (QStringList{"select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ, JST, GV",
+              (QStringList{"select ID, NAZWISKO, ADRES, KRAJ, KONTAKT, EMAIL, RODZAJ, NIP, PESEL, NRDOWODU, RABAT, OPIS, JST, GV",
                            "from KLIENCI", "where lower(NAZWISKO) containing lower(:F_NAZWISKO)",
                            "order by NAZWISKO"}));
 }
@@ -600,9 +617,15 @@ TEST_F(KlienciTest, AddThroughTheRecordEditorGivesANewClientSelectedInTheList)
                 rows << ed->rowCaption(r) + ":" + ed->rowKind(r);
             EXPECT_EQ(ed->rowCaption(0), "ID");   // the heading row
             EXPECT_EQ(ed->rowValue(0), "");
-            EXPECT_EQ(rows, (QStringList{"Nazwisko i imię:STRING", "Adres:MEMO", "Kontakt:STRING", "Email:STRING",
-                                         "NIP:STRING", "PESEL:STRING", "Nr dowodu:STRING", "Rabat:FLOAT",
-                                         "Opis:MEMO"}));
+            EXPECT_EQ(rows, (QStringList{"Nazwisko i imię:STRING", "Adres:MEMO", "Kraj:STATUS", "Kontakt:STRING",
+                                         "Email:STRING", "Rodzaj nabywcy:STATUS", "NIP:STRING", "PESEL:STRING",
+                                         "Nr dowodu:STRING", "Rabat:FLOAT", "Opis:MEMO",
+                                         "JST (jednostka samorządu):CHECKBOX", "Członek grupy VAT:CHECKBOX"}));
+            // A new client starts as a private person in Poland.
+            EXPECT_EQ(ed->liveValue("RODZAJ"), "O");
+            EXPECT_EQ(ed->rowValue(ed->rowOf("RODZAJ")), "Osoba prywatna");
+            EXPECT_EQ(ed->liveValue("KRAJ"), "PL");
+            EXPECT_EQ(ed->hint(), "");
             EXPECT_EQ(ed->rowChoices(ed->rowOf("RABAT")), QStringList{"0-50"});
             typeIntoEditor(ed, "NAZWISKO", "Nowicka Zofia");
             typeIntoEditor(ed, "EMAIL", "zofia@example.pl");
@@ -615,8 +638,103 @@ TEST_F(KlienciTest, AddThroughTheRecordEditorGivesANewClientSelectedInTheList)
         EXPECT_EQ(listed().size(), 7);
         EXPECT_TRUE(action("aEMail")->isEnabled());
     });
-    EXPECT_EQ(dbValue("select NAZWISKO || '|' || EMAIL from KLIENCI where ID = 7").toString(),
-              "Nowicka Zofia|zofia@example.pl");
+    EXPECT_EQ(dbValue("select NAZWISKO || '|' || EMAIL || '|' || RODZAJ || '|' || KRAJ from KLIENCI where ID = 7").toString(),
+              "Nowicka Zofia|zofia@example.pl|O|PL");
+}
+
+TEST_F(KlienciTest, ANewClientsKindFollowsItsTaxIdAndAWrongNipIsHintedAsTyped)
+{
+    ScriptedPrompts prompts;   // any message box fails the test
+    runWindow(TForm_Klienci::ListMode, 0, [&] {
+        WhenModal<TForm_EdycjaTabeli> edit([&](TForm_EdycjaTabeli *ed) {
+            typeIntoEditor(ed, "NAZWISKO", "Pensjonat Pod Lipą Sp. z o.o.");
+            QTableWidget *table = ed->table();
+            const int nipRow = ed->rowOf("NIP");
+            ed->setCurrentRow(nipRow);
+            table->edit(table->model()->index(nipRow, 1));
+            auto *nip = table->findChild<QLineEdit *>(QStringLiteral("Editor_NIP"));
+            ASSERT_NE(nip, nullptr);
+
+            // Key by key: the hint and the kind follow before the cell is left.
+            QTest::keyClicks(nip, "526000112");
+            EXPECT_EQ(ed->liveValue("RODZAJ"), "F");
+            EXPECT_EQ(ed->rowValue(ed->rowOf("RODZAJ")), "Firma (NIP)");
+            EXPECT_TRUE(ed->hint().startsWith(QString::fromUtf8("NIP „526000112” jest niepoprawny"))) << qPrintable(ed->hint());
+            EXPECT_TRUE(ed->hintLabel()->isVisible());
+            test::grabIfAsked(ed, QStringLiteral("klienci_edycja_zly_nip"));
+            QTest::keyClick(nip, Qt::Key_0);   // ten digits, wrong check digit
+            EXPECT_TRUE(ed->hint().contains("niepoprawny")) << qPrintable(ed->hint());
+            QTest::keyClick(nip, Qt::Key_Backspace);
+            QTest::keyClick(nip, Qt::Key_8);   // 5260001128 holds
+            EXPECT_EQ(ed->hint(), "");
+            EXPECT_FALSE(ed->hintLabel()->isVisible());
+            EXPECT_EQ(prompts.calls().size(), 0u);   // a hint, never a box
+
+            // A VAT-EU number makes an EU company of that country.
+            nip->selectAll();
+            QTest::keyClicks(nip, "DE123456789");
+            EXPECT_EQ(ed->liveValue("RODZAJ"), "U");
+            EXPECT_EQ(ed->liveValue("KRAJ"), "DE");
+            EXPECT_EQ(ed->hint(), "");
+            QTest::keyClick(nip, Qt::Key_Tab);   // takes the value, goes to the next row
+            EXPECT_EQ(ed->rowValue(nipRow), "DE123456789");
+            test::grabIfAsked(ed, QStringLiteral("klienci_edycja_ue"));
+
+            // Chosen by the user, the kind stays whatever is typed.
+            const int kindRow = ed->rowOf("RODZAJ");
+            ed->setCurrentRow(kindRow);
+            table->edit(table->model()->index(kindRow, 1));
+            auto *kind = table->findChild<QComboBox *>(QStringLiteral("Editor_RODZAJ"));
+            ASSERT_NE(kind, nullptr);
+            EXPECT_EQ(kind->count(), 4);
+            kind->setCurrentIndex(kind->findText("Firma (NIP)"));
+            ed->setCurrentRow(nipRow);
+            EXPECT_EQ(ed->rowValue(kindRow), "Firma (NIP)");
+            EXPECT_TRUE(ed->hint().contains(QString::fromUtf8("NIP „DE123456789” jest niepoprawny"))) << qPrintable(ed->hint());
+            typeIntoEditor(ed, "NIP", "");
+            EXPECT_EQ(ed->liveValue("RODZAJ"), "F");
+            EXPECT_TRUE(ed->hint().startsWith("Firma z Polski: wpisz NIP")) << qPrintable(ed->hint());
+            typeIntoEditor(ed, "NIP", "526-000-11-28");
+            EXPECT_EQ(ed->hint(), "");
+            EXPECT_EQ(ed->liveValue("KRAJ"), "PL");
+
+            // The flags tick with Space.
+            ed->setCurrentRow(ed->rowOf("JST"));
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Space);
+            EXPECT_EQ(ed->rowValue(ed->rowOf("JST")), "T");
+            ed->okButton()->click();
+        });
+        action("aDodaj")->trigger();
+        EXPECT_TRUE(edit.seen());
+        EXPECT_EQ(currentId(), 7);
+    });
+    EXPECT_EQ(dbValue("select NIP || '|' || RODZAJ || '|' || KRAJ || '|' || JST || '|' || coalesce(GV, '-') "
+                      "from KLIENCI where ID = 7").toString(),
+              "526-000-11-28|F|PL|T|-");
+}
+
+TEST_F(KlienciTest, AnExistingClientKeepsItsKindAndIsHintedWhenItsNumberDoesNotFit)
+{
+    exec("update KLIENCI set RODZAJ = 'U', KRAJ = 'AT' where ID = 6");
+    runWindow(TForm_Klienci::ListMode, 6, [&] {
+        WhenModal<TForm_EdycjaTabeli> edit([&](TForm_EdycjaTabeli *ed) {
+            // 1234567890 is no VAT-EU number: said at once, the kind left as stored.
+            EXPECT_EQ(ed->liveValue("RODZAJ"), "U");
+            EXPECT_EQ(ed->liveValue("KRAJ"), "AT");
+            EXPECT_TRUE(ed->hint().contains("kodu kraju UE")) << qPrintable(ed->hint());
+            EXPECT_FALSE(ed->isModified());
+            typeIntoEditor(ed, "NIP", "DE811907980");
+            EXPECT_EQ(ed->liveValue("RODZAJ"), "U");
+            EXPECT_EQ(ed->liveValue("KRAJ"), "AT");
+            EXPECT_TRUE(ed->hint().contains("(DE) nie zgadza się z krajem klienta (AT)")) << qPrintable(ed->hint());
+            ed->okButton()->click();
+        });
+        action("aEdytuj")->trigger();
+        EXPECT_TRUE(edit.seen());
+    });
+    EXPECT_EQ(dbValue("select NIP || '|' || RODZAJ || '|' || KRAJ from KLIENCI where ID = 6").toString(),
+              "DE811907980|U|AT");
 }
 
 TEST_F(KlienciTest, AClientWithEveryFieldEmptyCanBeSavedAndCancelAddsNothing)

@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -301,6 +302,10 @@ public:
         } else if (kind == RowKind::Status || kind == RowKind::Lookup || kind == RowKind::Relation) {
             auto *combo = new QComboBox(parent);
             combo->addItems(labelsOf(row.choices));
+            QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [dialog = m_dialog, r, combo] {
+                if (combo->currentIndex() >= 0)
+                    dialog->rowTyped(r, combo->currentText());
+            });
             editor = combo;
         } else if (kind == RowKind::ReadOnly || kind == RowKind::Memo || kind == RowKind::CheckBox || kind == RowKind::Color) {
             return nullptr;
@@ -309,6 +314,8 @@ public:
             if (kind == RowKind::String && row.size > 0)
                 line->setMaxLength(row.size);
             line->setFrame(false);
+            QObject::connect(line, &QLineEdit::textEdited, line,
+                             [dialog = m_dialog, r](const QString &text) { dialog->rowTyped(r, text); });
             editor = line;
         }
         editor->setObjectName(QStringLiteral("Editor_") + row.field);
@@ -380,6 +387,14 @@ public:
         } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             m_dialog->setRowText(r, line->text());
         }
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        // A cell left with Esc drops what was typed: the watcher sees the row as it is again.
+        const int r = index.row();
+        QMetaObject::invokeMethod(m_dialog, [dialog = m_dialog, r] { dialog->editorClosed(r); }, Qt::QueuedConnection);
+        QStyledItemDelegate::destroyEditor(editor, index);
     }
 
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -508,6 +523,14 @@ TForm_EdycjaTabeli::TForm_EdycjaTabeli(QWidget *parent)
     m_table->setItemDelegate(new EdycjaTabeliDelegate(this));
     layout->addWidget(m_table, 1);
 
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("LabelPodpowiedz"));
+    m_hint->setWordWrap(true);
+    m_hint->setContentsMargins(8, 4, 8, 2);
+    m_hint->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    m_hint->hide();
+    layout->addWidget(m_hint);
+
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelPrzyciski"));
     panel->setFixedHeight(kButtonPanel);
@@ -621,6 +644,8 @@ bool TForm_EdycjaTabeli::execute(const QString &title, ListGrid &grid)
             dataset->edit();
         setWindowTitle(title);
         buildRows();
+        setHint(QString());
+        notifyWatcher(QString());
     } catch (const std::exception &e) {
         report(kSaveTag, errorMessage(e));
         finish(QDialog::Rejected);
@@ -821,7 +846,8 @@ void TForm_EdycjaTabeli::layoutWindow()
     m_table->setColumnHidden(kButtonColumn, !anyButton);
     m_table->setColumnWidth(kButtonColumn, anyButton ? kRowHeight : 0);
 
-    int height = kButtonPanel + 50 + rowsHeight;
+    // Room for three lines of hint when the caller watches the rows.
+    int height = kButtonPanel + 50 + rowsHeight + (m_watcher ? 3 * fm.lineSpacing() + 8 : 0);
     QScreen *s = screen() ? screen() : QApplication::primaryScreen();
     if (s) {
         // The frame (title bar and borders) counts against the work area too.
@@ -902,10 +928,82 @@ void TForm_EdycjaTabeli::setRowText(int r, const QString &value, const QString &
     row.value = value;
     if (withKey)
         row.key = key;
+    if (r == m_typingRow)
+        m_typingRow = -1;
     if (changed) {
         m_modified = true;
         refreshRow(r);
+        notifyWatcher(row.field);
     }
+}
+
+void TForm_EdycjaTabeli::rowTyped(int r, const QString &text)
+{
+    if (r <= 0 || r >= rowCount() || m_finishing)
+        return;
+    m_typingRow = r;
+    m_typingText = text;
+    notifyWatcher(m_rows[size_t(r)].field);
+}
+
+void TForm_EdycjaTabeli::editorClosed(int r)
+{
+    if (r != m_typingRow || m_finishing)
+        return;
+    m_typingRow = -1;
+    if (r > 0 && r < rowCount())
+        notifyWatcher(m_rows[size_t(r)].field);
+}
+
+void TForm_EdycjaTabeli::notifyWatcher(const QString &field)
+{
+    if (!m_watcher || m_watching || m_finishing)
+        return;
+    m_watching = true;
+    m_watcher(*this, field);
+    m_watching = false;
+}
+
+QString TForm_EdycjaTabeli::liveValue(const QString &field) const
+{
+    const int r = rowOf(field);
+    if (r <= 0)
+        return {};
+    const Row &row = m_rows[size_t(r)];
+    const bool typing = r == m_typingRow && m_table->indexWidget(m_table->model()->index(r, kValueColumn));
+    const QString text = typing ? m_typingText : row.value;
+    if (row.kind != RowKind::Status)
+        return text;
+    for (const QString &line : row.choices)
+        if (lineLabel(line) == text)
+            return lineName(line);
+    return {};
+}
+
+bool TForm_EdycjaTabeli::setFieldValue(const QString &field, const QString &value)
+{
+    const int r = rowOf(field);
+    if (r <= 0)
+        return false;
+    const Row &row = m_rows[size_t(r)];
+    setRowText(r, row.kind == RowKind::Status ? labelOf(row.choices, value) : value);
+    return true;
+}
+
+void TForm_EdycjaTabeli::setHint(const QString &text)
+{
+    if (m_hint->text() == text)
+        return;
+    m_hint->setText(text);
+    // A wrapped label gets no height of its own from the dialog's layout: it is given what its lines need.
+    const int width = qMax(m_table->width(), 200);
+    m_hint->setMinimumHeight(text.isEmpty() ? 0 : m_hint->heightForWidth(width));
+    m_hint->setVisible(!text.isEmpty());
+}
+
+QString TForm_EdycjaTabeli::hint() const
+{
+    return m_hint->text();
 }
 
 int TForm_EdycjaTabeli::rowOf(const QString &field) const
@@ -1216,6 +1314,9 @@ void TForm_EdycjaTabeli::finish(int result)
     if (m_dataset && m_dataset->isEditing())
         m_dataset->cancel();
     clearRows();
+    m_watcher = nullptr;
+    m_typingRow = -1;
+    setHint(QString());
     const QPointer<ListGrid> grid = m_grid;
     m_grid = nullptr;
     m_dataset = nullptr;

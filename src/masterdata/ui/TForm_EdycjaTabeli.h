@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -46,6 +48,22 @@ public:
     // editor, e.g. "15.06.2000" for a DATADDMM row); empty when no such row.
     QString rowValue(const QString &field) const;
     int rowOf(const QString &field) const;          // -1 when none
+
+    // Called after a row's value changed, also while it is being typed or
+    // chosen (field: that row's), and once when the rows are built (field
+    // empty), so that the caller can fill in rows that follow from others and
+    // show a hint. Holds for the next execute() only.
+    using RowWatcher = std::function<void(TForm_EdycjaTabeli &editor, const QString &field)>;
+    void setRowWatcher(RowWatcher watcher) { m_watcher = std::move(watcher); }
+    // The row's value as it stands now, the text of an open cell editor included;
+    // for a STATUS row its code, not its label.
+    QString liveValue(const QString &field) const;
+    // Sets a row as the user would (a STATUS row by its code); false when there is no such row.
+    bool setFieldValue(const QString &field, const QString &value);
+    // A line of advice below the rows (hidden when empty); not a message box.
+    void setHint(const QString &text);
+    QString hint() const;
+    QLabel *hintLabel() const { return m_hint; }
 
     // --- rows, for callers' checks and tests ----------------------------------
     int rowCount() const { return int(m_rows.size()); }
@@ -121,6 +139,10 @@ private:
     void refreshRow(int row);
     // Sets a row's value as an edit by the user would (marks the dialog modified).
     void setRowText(int row, const QString &value, const QString &key = QString(), bool withKey = false);
+    // The text of an open cell editor of row, as typed or chosen so far.
+    void rowTyped(int row, const QString &text);
+    void editorClosed(int row);
+    void notifyWatcher(const QString &field);
     bool hasButton(int row) const;
     // Tab and Shift+Tab: the next or previous row becomes current; false
     // past the last row or before the first (the focus then leaves the grid).
@@ -142,6 +164,11 @@ private:
     QTableWidget *m_table = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    QLabel *m_hint = nullptr;
+    RowWatcher m_watcher;
+    bool m_watching = false;          // inside the watcher: its own changes do not call it again
+    int m_typingRow = -1;             // the row whose cell editor holds m_typingText
+    QString m_typingText;
     ColorChooser *m_colorChooser = nullptr;
     QTimer m_colorTimer;              // runs 100 ms after the chooser closed
     QTimer m_focusTimer;              // gives the focus back after the text editor

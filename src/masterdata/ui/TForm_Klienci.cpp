@@ -11,6 +11,7 @@
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "data/TaxIds.h"
+#include "masterdata/BuyerKind.h"
 #include "masterdata/ClientList.h"
 #include "masterdata/MasterTables.h"
 #include "masterdata/ListPrintouts.h"
@@ -201,6 +202,13 @@ void TForm_Klienci::setUpGrid()
             c.paintedBy(std::make_shared<GreyContinuationPainter>());
         else if (c.field == col::RABAT)
             c.formatted(cellformat::withSuffix(cellformat::money(), QStringLiteral(" %"))).bounded(0, m_maxRabat);
+        else if (c.field == col::RODZAJ)
+            c.formatted([](const QVariant &v) { return buyer::kindLabel(v.toString().trimmed()); });
+        else if (c.field == col::KRAJ)   // no country is Poland
+            c.formatted([](const QVariant &v) {
+                const QString code = v.toString().trimmed();
+                return code.isEmpty() ? buyer::kDefaultCountry : code;
+            });
     }));
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmKlienci", {aDodaj, aUsun, aEdytuj, aKolumny});
@@ -437,6 +445,7 @@ ListDialog::RecordSteps TForm_Klienci::recordSteps()
         TForm_EdycjaTabeli *editor = TForm_EdycjaTabeli::instance();
         if (!editor)
             throw fb::Error(fb::ErrorKind::Usage, QStringLiteral("Brak okna edycji rekordu."));
+        editor->setRowWatcher([this](TForm_EdycjaTabeli &e, const QString &field) { watchBuyer(e, field); });
         editor->execute(QStringLiteral("Edycja klienta"), *m_grid);
     };
     steps.reopenOnFollowingRow = true;
@@ -444,6 +453,40 @@ ListDialog::RecordSteps TForm_Klienci::recordSteps()
         return TDM::instance().DeleteRecord(*m_dataset, schema::table::KLIENCI, col::NAZWISKO, false);
     };
     return steps;
+}
+
+void TForm_Klienci::watchBuyer(TForm_EdycjaTabeli &editor, const QString &field)
+{
+    // A client without a kind or country (a new one) gets them from what is
+    // typed as its identifier, until the user chooses them.
+    if (field.isEmpty()) {
+        m_kindFollows = editor.liveValue(col::RODZAJ).isEmpty();
+        m_countryFollows = editor.liveValue(col::KRAJ).isEmpty();
+        m_autoKind.clear();
+        m_autoCountry.clear();
+    } else if (field == col::RODZAJ && editor.liveValue(col::RODZAJ) != m_autoKind) {
+        m_kindFollows = false;
+    } else if (field == col::KRAJ && editor.liveValue(col::KRAJ) != m_autoCountry) {
+        m_countryFollows = false;
+    }
+    const QString taxId = editor.liveValue(col::NIP);
+    if (m_kindFollows) {
+        m_autoKind = buyer::kindForTaxId(taxId);
+        if (editor.liveValue(col::RODZAJ) != m_autoKind)
+            editor.setFieldValue(col::RODZAJ, m_autoKind);
+    }
+    if (m_countryFollows) {
+        const QString kind = editor.liveValue(col::RODZAJ);
+        QString country = editor.liveValue(col::KRAJ);
+        if (kind == buyer::EuCompany)
+            country = buyer::countryOfVatEuNumber(taxId);
+        else if (kind != buyer::Foreign || country.isEmpty())
+            country = buyer::kDefaultCountry;
+        if (!country.isEmpty() && country != editor.liveValue(col::KRAJ))
+            editor.setFieldValue(col::KRAJ, country);
+        m_autoCountry = editor.liveValue(col::KRAJ);
+    }
+    editor.setHint(buyer::taxIdWarning(editor.liveValue(col::RODZAJ), taxId, editor.liveValue(col::KRAJ)));
 }
 
 void TForm_Klienci::warnOnPesel(const fb::Dataset &ds) const

@@ -23,6 +23,8 @@ class QWidget;
 
 namespace hv {
 
+class TForm_EdycjaTabeli;
+
 namespace fb { class Dataset; }
 
 // The clients register and the client chooser of the whole program (table
@@ -101,6 +103,9 @@ protected:
 private:
     // A filled-in PESEL changed to one whose checksum fails: warned, not refused.
     void warnOnPesel(const fb::Dataset &ds) const;
+    // The record editor's watcher: kind and country follow the typed
+    // identifier of a new client; a wrong NIP shows as a hint.
+    void watchBuyer(TForm_EdycjaTabeli &editor, const QString &field);
     void createActions();
     void createLayout();
     QWidget *createFilterBar();
@@ -117,6 +122,10 @@ private:
 
     std::unique_ptr<fb::Dataset> m_dataset;   // sqlKlienci; lives while the window is open
     QString m_peselBefore;                    // the edited record's PESEL when the editor opened
+    bool m_kindFollows = false;               // the edited client's kind follows its identifier
+    bool m_countryFollows = false;
+    QString m_autoKind;                       // what was filled in last, to tell the user's choice apart
+    QString m_autoCountry;
     QCheckBox *m_filterCheck = nullptr;
     QLineEdit *m_nameEdit = nullptr;
     QLineEdit *m_addressEdit = nullptr;

@@ -22,6 +22,8 @@ QList<GridColumn> gridColumns(const TableDescription &table, const std::function
         }
         c.bounded(t.min, t.max);
         c.choices(t.choices);
+        if (t.hiddenAtFirst)
+            c.hidden();
         if (dress)
             dress(c);
         columns << c;
