@@ -8,9 +8,10 @@ HV_RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libsodium-dev libqrencode-dev libssl-dev xdg-utils fonts-dejavu-core
+  libxml2-dev
 )
 HV_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev firebird3.0-server xvfb xauth
-                  cups printer-driver-cups-pdf poppler-utils zbar-tools libxml2-utils openssl)
+                  cups printer-driver-cups-pdf poppler-utils zbar-tools libxml2-utils openssl xmlsec1)
 
 hv_as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

@@ -294,6 +294,10 @@ inline constexpr TextParam PodstawaZwolnienia{group::KSeF, L1("PodstawaZwolnieni
 inline constexpr TextParam ZrodloZwolnienia{group::KSeF, L1("ZrodloZwolnienia"), u"ustawa"};
 // "method=code" lines mapping the payment methods onto FormaPlatnosci 1..7.
 inline constexpr TextParam FormyPlatnosci{group::KSeF, L1("FormyPlatnosci"), u""};
+// The API address used instead of the environment's (empty: the environment's),
+// and a further certificate authority (PEM file) trusted for it besides the system's.
+inline constexpr TextParam AdresApi{group::KSeF, L1("AdresApi"), u""};
+inline constexpr TextParam PlikCA{group::KSeF, L1("PlikCA"), u""};
 } // namespace KSeF
 } // namespace param
 

@@ -56,6 +56,8 @@ KsefSettings readKsefSettings(TDM &dm)
     s.exemptionSource = exemptionSourceFromText(
         dm.GetParam(P::ZrodloZwolnienia.group, P::ZrodloZwolnienia.name, P::ZrodloZwolnienia.defaultText()));
     s.paymentFormMapping = dm.GetParam(P::FormyPlatnosci.group, P::FormyPlatnosci.name, P::FormyPlatnosci.defaultText());
+    s.apiAddressOverride = dm.GetParam(P::AdresApi.group, P::AdresApi.name, P::AdresApi.defaultText()).trimmed();
+    s.extraCaFile = dm.GetParam(P::PlikCA.group, P::PlikCA.name, P::PlikCA.defaultText()).trimmed();
     return s;
 }
 

@@ -16,6 +16,8 @@ struct KsefSettings
     QString exemptionBasis;
     ExemptionSource exemptionSource = ExemptionSource::Act;
     QString paymentFormMapping;   // for paymentFormCode()
+    QString apiAddressOverride;   // sending goes here instead of the environment's address
+    QString extraCaFile;          // a further authority trusted for it (tests' stand-in)
 
     bool operator==(const KsefSettings &) const = default;
 };
