@@ -29,7 +29,7 @@ QByteArray hashOf(const QString &base64, const QByteArray &bytes)
 const QString kFree = QStringLiteral(
     "KSEF = 'W' and KSEFPLIK is not null\n"
     "and (KSEFZAJETA is null or KSEFZAJETA = :ME\n"
-    "     or KSEFZAJETACZAS is null or KSEFZAJETACZAS < dateadd(second, -1 * :T, current_timestamp))");
+    "     or KSEFZAJETACZAS is null or KSEFZAJETACZAS < dateadd(second, -1 * cast(:T as integer), current_timestamp))");
 
 } // namespace
 
@@ -194,8 +194,8 @@ bool KsefQueue::markRetry(qint64 id, const QString &why, int pauseSeconds, bool 
 {
     return write(QStringLiteral(
         "update FAKTURY set KSEFPROBY = coalesce(KSEFPROBY, 0) + 1, KSEFBLAD = :B,\n"
-        "  KSEFNASTEPNA = dateadd(second, :D, current_timestamp),\n"
-        "  KSEFSESJA = iif(:F = 1, null, KSEFSESJA), KSEFREF = iif(:F = 1, null, KSEFREF),\n"
+        "  KSEFNASTEPNA = dateadd(second, cast(:D as integer), current_timestamp),\n"
+        "  KSEFSESJA = iif(cast(:F as integer) = 1, null, KSEFSESJA), KSEFREF = iif(cast(:F as integer) = 1, null, KSEFREF),\n"
         "  KSEFZAJETA = null, KSEFZAJETACZAS = null\n"
         "where ID = :ID and KSEF = 'W' and KSEFZAJETA = :ME"), id, [&](fb::Statement &st) {
         st.setString(QStringLiteral("B"), fit(why, 512));
@@ -207,7 +207,7 @@ bool KsefQueue::markRetry(qint64 id, const QString &why, int pauseSeconds, bool 
 bool KsefQueue::release(qint64 id, int pauseSeconds)
 {
     return write(QStringLiteral(
-        "update FAKTURY set KSEFNASTEPNA = dateadd(second, :D, current_timestamp),\n"
+        "update FAKTURY set KSEFNASTEPNA = dateadd(second, cast(:D as integer), current_timestamp),\n"
         "  KSEFZAJETA = null, KSEFZAJETACZAS = null\n"
         "where ID = :ID and KSEF = 'W' and KSEFZAJETA = :ME"), id,
         [&](fb::Statement &st) { st.setInt(QStringLiteral("D"), qMax(0, pauseSeconds)); });
