@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -45,6 +46,34 @@ KsefFailure failureOfStatus(int status)
         return KsefFailure::ServerError;
     return KsefFailure::Refused;
 }
+
+// A request body that can be read once only. Qt would quietly send a request
+// again on a connection that closed before the answer; for a POST to KSeF that
+// could be a second invoice, so the caller is told instead (and reads the status).
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_at + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, qint64(m_bytes.size()) - m_at);
+        if (n <= 0)
+            return m_at >= m_bytes.size() ? -1 : 0;
+        memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
 
 } // namespace
 
@@ -196,8 +225,16 @@ KsefReply KsefHttp::once(const QByteArray &method, const QUrl &url, const QByteA
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
 
-    QNetworkReply *reply = method == "GET" ? m_network->get(request)
-                                           : m_network->sendCustomRequest(request, method, body);
+    QNetworkReply *reply = nullptr;
+    if (method == "GET") {
+        reply = m_network->get(request);
+    } else {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(body.size()));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *upload = new OneShotBody(body);
+        reply = m_network->sendCustomRequest(request, method, upload);
+        upload->setParent(reply);
+    }
     bool stopped = false;
     {
         QEventLoop loop;
@@ -243,13 +280,18 @@ KsefReply KsefHttp::once(const QByteArray &method, const QUrl &url, const QByteA
             r.error.failure = KsefFailure::NoAnswer;
             break;
         }
-        r.error.description = reply->errorString();
-        log(QStringLiteral("bez odpowiedzi (%1)").arg(int(reply->error())));
+        // Qt's own text names the address, whose query may carry a download signature.
+        r.error.description = QString::fromLatin1(
+            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(int(reply->error())));
+        log(QStringLiteral("bez odpowiedzi (%1)").arg(r.error.description));
         return r;
     }
     log(QString::number(r.status));
     if (r.status >= 200 && r.status < 300)
         return r;
+    // After a refusal the next call starts on a fresh connection: a server that
+    // refused before reading the whole request leaves its rest on the old one.
+    m_network->clearConnectionCache();
     r.error.failure = failureOfStatus(r.status);
     readErrorBody(r.body, r.error);
     if (r.status == 429)
