@@ -11,7 +11,8 @@ HV_RUN_PACKAGES=(
   libxml2-dev
 )
 HV_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev firebird3.0-server xvfb xauth
-                  cups printer-driver-cups-pdf poppler-utils zbar-tools libxml2-utils openssl xmlsec1)
+                  cups printer-driver-cups-pdf poppler-utils zbar-tools libxml2-utils
+                  python3 python3-cryptography python3-lxml xmlsec1 openssl)
 
 hv_as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
