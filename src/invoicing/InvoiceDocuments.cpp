@@ -161,7 +161,9 @@ qint64 createDocument(fb::Transaction &transaction, const TDaneDoFaktury &data)
     checkLength(data.currency, kCurrencyLength, QStringLiteral("Waluta"));
 
     UnitOfWork unit(transaction);
-    const QString number = assignNumber(transaction, data.type, data.issued);
+    // A VAT invoice is a draft without a number until it is issued: a deleted
+    // draft leaves no gap. A pro-forma is numbered as it is created.
+    const QString number = data.type == kProforma ? assignNumber(transaction, data.type, data.issued) : QString();
     const qint64 id = nextId(transaction, schema::gen::FAKTURY);
     fb::Statement ins(transaction, QStringLiteral(
         "insert into FAKTURY (ID, KLIENT_ID, TYP, NUMER, DATAW, DATAS, TERMIN, SPOSOB, WALUTA,\n"
@@ -171,13 +173,18 @@ qint64 createDocument(fb::Transaction &transaction, const TDaneDoFaktury &data)
     ins.setInt(QStringLiteral("ID"), id);
     ins.setInt(QStringLiteral("KLIENT_ID"), data.clientId);
     setText(ins, QStringLiteral("TYP"), QString(QChar::fromLatin1(data.type)));
-    setText(ins, QStringLiteral("NUMER"), number);
+    if (number.isEmpty())
+        ins.setNull(QStringLiteral("NUMER"));
+    else
+        setText(ins, QStringLiteral("NUMER"), number);
     ins.setDate(QStringLiteral("DATAW"), data.issued);
     ins.setDate(QStringLiteral("DATAS"), data.sold);
     ins.setDate(QStringLiteral("TERMIN"), data.due);
     setText(ins, QStringLiteral("SPOSOB"), data.payment);
-    setText(ins, QStringLiteral("WALUTA"), data.currency);
-    setText(ins, QStringLiteral("ZAMKNIETE"), data.closed == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("N"));
+    // Structured invoices are in złoty only; a draft is open until it is issued.
+    setText(ins, QStringLiteral("WALUTA"), data.type == kVatInvoice ? QStringLiteral("PLN") : data.currency);
+    setText(ins, QStringLiteral("ZAMKNIETE"),
+            data.type == kProforma && data.closed == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("N"));
     setText(ins, QStringLiteral("ZAPLACONO"), data.paid == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("N"));
     ins.execute();
 

@@ -7,7 +7,10 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/PolishFormat.h"
+#include "data/Prompts.h"
 #include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceIssue.h"
 #include "invoicing/StayLines.h"
 
 #include <QRegularExpression>
@@ -63,6 +66,16 @@ InvoiceEdit::Outcome InvoiceEdit::guarded(F work)
     }
 }
 
+// Why the document may not be changed: said for an issued invoice, where the
+// user might expect otherwise.
+InvoiceEdit::Outcome InvoiceEdit::refusal() const
+{
+    if (m_header.isIssued())
+        return {Result::Refused, QStringLiteral("Wystawionej faktury nie można zmienić ani usunąć; "
+                                                "zmiany wprowadza się korektą.")};
+    return {Result::Refused, QString()};
+}
+
 QString InvoiceEdit::failureMessage(const std::exception &e)
 {
     const auto *fe = dynamic_cast<const fb::Error *>(&e);
@@ -81,7 +94,8 @@ InvoiceEdit::Outcome InvoiceEdit::open(qint64 invoiceId)
     try {
         fb::Statement st(m_transaction,
                          QStringLiteral("select f.TYP, f.NUMER, f.KLIENT_ID, k.NAZWISKO, f.DATAW, f.DATAS, f.TERMIN,\n"
-                                        "  f.WALUTA, f.SPOSOB, f.ZAMKNIETE, f.ZAPLACONO\n"
+                                        "  f.WALUTA, f.SPOSOB, f.ZAMKNIETE, f.ZAPLACONO, f.DATAZAPL, f.DOPARAGONU,\n"
+                                        "  f.KSEF, f.KSEFNUMER, f.KSEFPOWOD, f.KSEFCZAS, f.KSEFSTANOWISKO\n"
                                         "from FAKTURY f left join KLIENCI k on k.ID = f.KLIENT_ID\n"
                                         "where f.ID = :ID"));
         st.setInt(kId, invoiceId);
@@ -101,6 +115,14 @@ InvoiceEdit::Outcome InvoiceEdit::open(qint64 invoiceId)
         h.payment = st.toString(8);
         h.closed = st.toString(9).trimmed() == u"T";
         h.paid = st.toString(10).trimmed() == u"T";
+        h.paidOn = st.toDate(11);
+        h.receipt = st.toString(12).trimmed() == u"T";
+        const QString ksef = st.toString(13).trimmed();
+        h.ksef = ksef.isEmpty() ? 0 : ksef.at(0).toLatin1();
+        h.ksefNumber = st.toString(14).trimmed();
+        h.ksefRejection = st.toString(15).trimmed();
+        h.issuedAt = st.value(16).toDateTime();
+        h.workstation = st.toString(17).trimmed();
         st.close();
         m_header = h;
         m_stored = h;
@@ -155,9 +177,27 @@ void InvoiceEdit::reloadLines()
 
 // --- rules -----------------------------------------------------------------------
 
-bool InvoiceEdit::mayDelete(const InvoiceHeader &)
+bool InvoiceEdit::mayDelete(const InvoiceHeader &header)
 {
-    return true;
+    return !header.isIssued();
+}
+
+QString issueStateText(const InvoiceHeader &h)
+{
+    if (h.type != kVatInvoice)
+        return {};
+    const QString when = h.issuedAt.isValid()
+                             ? QStringLiteral("wystawiona %1").arg(h.issuedAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")))
+                             : QStringLiteral("wystawiona");
+    const QString where = h.workstation.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(h.workstation);
+    switch (h.ksef) {
+    case 0: return QStringLiteral("Szkic: numer zostanie nadany przy wystawieniu");
+    case 'P': return QStringLiteral("Poza KSeF (wystawiona przed fakturami ustrukturyzowanymi)");
+    case 'W': return when + where + QStringLiteral(", do wysłania do KSeF");
+    case 'K': return when + where + QStringLiteral(", w KSeF: ") + h.ksefNumber;
+    case 'O': return when + where + QStringLiteral(", odrzucona przez KSeF: ") + h.ksefRejection;
+    default: return when + where;
+    }
 }
 
 // --- header -----------------------------------------------------------------------
@@ -203,8 +243,14 @@ void InvoiceEdit::setTermDays(int days)
 
 void InvoiceEdit::setCurrency(const QString &currency)
 {
-    if (isEditable())
+    if (isEditable() && m_header.type != kVatInvoice)
         m_header.currency = cut(currency, kCurrencyLength);
+}
+
+void InvoiceEdit::setReceipt(bool receipt)
+{
+    if (isEditable() && m_header.type == kVatInvoice)
+        m_header.receipt = receipt;
 }
 
 void InvoiceEdit::setPayment(const QString &payment)
@@ -248,6 +294,10 @@ void InvoiceEdit::writeHeader()
         set << QStringLiteral("ZAMKNIETE = :ZAMKNIETE");
     if (m_header.paid != m_stored.paid)
         set << QStringLiteral("ZAPLACONO = :ZAPLACONO");
+    if (m_header.paidOn != m_stored.paidOn)
+        set << QStringLiteral("DATAZAPL = :DATAZAPL");
+    if (m_header.receipt != m_stored.receipt)
+        set << QStringLiteral("DOPARAGONU = :DOPARAGONU");
     if (set.isEmpty())
         return;
     fb::Statement st(m_transaction,
@@ -263,6 +313,8 @@ void InvoiceEdit::writeHeader()
     bind("SPOSOB", [&](const QString &f) { st.setString(f, m_header.payment); });
     bind("ZAMKNIETE", [&](const QString &f) { st.setString(f, flag(m_header.closed)); });
     bind("ZAPLACONO", [&](const QString &f) { st.setString(f, flag(m_header.paid)); });
+    bind("DATAZAPL", [&](const QString &f) { st.setDate(f, m_header.paidOn); });
+    bind("DOPARAGONU", [&](const QString &f) { st.setString(f, flag(m_header.receipt)); });
     st.setInt(kId, m_header.id);
     st.execute();
 }
@@ -271,6 +323,13 @@ InvoiceEdit::Outcome InvoiceEdit::save()
 {
     if (!isOpen())
         return {Result::Refused, QString()};
+    if (m_header.isIssued()) {
+        // Nothing of an issued invoice is written here (the paid flag is stored at once).
+        m_header = m_stored;
+        if (m_lines && m_lines->isOpen() && m_lines->isEditing())
+            m_lines->cancel();
+        return {};
+    }
     m_busy = true;
     const Outcome outcome = guarded([this] {
         UnitOfWork unit(m_transaction);
@@ -288,6 +347,30 @@ InvoiceEdit::Outcome InvoiceEdit::closeInvoice()
 {
     if (!mayClose())
         return {Result::Refused, QString()};
+    if (m_header.isDraft()) {
+        // What the receptionist should know before the invoice is fixed for good.
+        IssueConcerns concerns;
+        try {
+            concerns = issueConcerns(m_transaction, m_header.id);
+        } catch (const std::exception &e) {
+            return failed(failureMessage(e));
+        }
+        QStringList text;
+        if (!concerns.currency.isEmpty()) {
+            text << QStringLiteral("Faktura ma walutę „%1”. Faktury wystawia się tylko w złotych: zostanie "
+                                   "wystawiona w PLN, z kwotami pozycji bez zmian.").arg(concerns.currency);
+        }
+        if (concerns.prepayments) {
+            text << QStringLiteral("Do rezerwacji tej faktury wpłacono zaliczki przed datą sprzedaży. Program nie "
+                                   "wystawia jeszcze faktur zaliczkowych; zaliczki trzeba udokumentować osobno.");
+        }
+        text << issueQuestion();
+        if (Prompts::instance().ask(appTitle(), text.join(QStringLiteral("\n\n")), Prompts::Buttons::YesNo,
+                                    Prompts::Icon::Question, Prompts::Answer::No)
+            != Prompts::Answer::Yes)
+            return {Result::Declined, QString()};
+        return issue();
+    }
     m_header.closed = true;
     const Outcome outcome = save();
     if (!outcome.ok())
@@ -295,10 +378,37 @@ InvoiceEdit::Outcome InvoiceEdit::closeInvoice()
     return outcome;
 }
 
+InvoiceEdit::Outcome InvoiceEdit::issue()
+{
+    if (!mayClose() || !m_header.isDraft())
+        return {Result::Refused, QString()};
+    // The draft as typed first, so that the file is made from what is shown.
+    const Outcome saved = save();
+    if (!saved.ok())
+        return saved;
+    ksef::KsefSettings settings;
+    try {
+        settings = readKsefSettings(m_transaction);
+    } catch (const std::exception &e) {
+        return failed(failureMessage(e));
+    }
+    const IssueOutcome issued = issueInvoice(m_transaction, settings, m_header.id, workstationName());
+    if (!issued.ok()) {
+        return {issued.result == IssueOutcome::Result::Refused ? Result::Refused : Result::Failed,
+                issued.message()};
+    }
+    // Everything as stored now: number, dates, state.
+    const qint64 id = m_header.id;
+    const Outcome reread = open(id);
+    if (!reread.ok())
+        return reread;
+    return refreshTotals();
+}
+
 InvoiceEdit::Outcome InvoiceEdit::reopen()
 {
     if (!mayReopen())
-        return {Result::Refused, QString()};
+        return refusal();
     m_header.closed = false;
     return {};
 }
@@ -307,22 +417,27 @@ InvoiceEdit::Outcome InvoiceEdit::setPaid(bool paid)
 {
     if (!mayMarkPaid())
         return {Result::Refused, QString()};
+    const QDate paidOn = paid ? (m_header.paid && m_header.paidOn.isValid() ? m_header.paidOn : QDate::currentDate())
+                              : QDate();
     if (isEditable()) {
         m_header.paid = paid;
+        m_header.paidOn = paidOn;
         return {};
     }
-    // A closed document: only the flag, at once.
+    // A closed document: only the flag and its day, at once; never the stored file.
     Outcome outcome = guarded([&] {
         UnitOfWork unit(m_transaction);
-        fb::Statement st(m_transaction, QStringLiteral("update FAKTURY set ZAPLACONO = :ZAPLACONO where ID = :ID"));
+        fb::Statement st(m_transaction, QStringLiteral(
+            "update FAKTURY set ZAPLACONO = :ZAPLACONO, DATAZAPL = :DATAZAPL where ID = :ID"));
         st.setString(kPaid, flag(paid));
+        st.setDate(QStringLiteral("DATAZAPL"), paidOn);
         st.setInt(kId, m_header.id);
         st.execute();
         unit.commit();
     });
     if (outcome.ok()) {
-        m_header.paid = paid;
-        m_stored.paid = paid;
+        m_header.paid = m_stored.paid = paid;
+        m_header.paidOn = m_stored.paidOn = paidOn;
     }
     return outcome;
 }
@@ -363,6 +478,14 @@ InvoiceEdit::Outcome InvoiceEdit::storeLineEdit()
 {
     if (!m_lines || !m_lines->isOpen() || m_busy)
         return {};
+    if (!isEditable()) {
+        if (!m_lines->isEditing())
+            return {};
+        m_lines->cancel();
+        return {Result::Refused, m_header.isIssued()
+                                     ? QStringLiteral("Pozycji wystawionej faktury nie można zmienić.")
+                                     : QString()};
+    }
     m_busy = true;
     const Outcome outcome = guarded([this] {
         UnitOfWork unit(m_transaction);
@@ -377,7 +500,7 @@ InvoiceEdit::Outcome InvoiceEdit::storeLineEdit()
 InvoiceEdit::Outcome InvoiceEdit::addLines(const QList<TZobow> &lines)
 {
     if (!mayAddLines())
-        return {Result::Refused, QString()};
+        return refusal();
     if (lines.isEmpty())
         return {};
     m_busy = true;
@@ -411,7 +534,7 @@ InvoiceEdit::Outcome InvoiceEdit::copyProforma(qint64 proformaId, QString *readE
 InvoiceEdit::Outcome InvoiceEdit::deleteLine(const RemoveRow &remove)
 {
     if (!mayDeleteLine() || currentLine() < 0)
-        return {Result::Refused, QString()};
+        return refusal();
     m_busy = true;
     bool removed = false;
     Outcome outcome = guarded([&] {
@@ -462,9 +585,23 @@ InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const Rem
     header.type = invoices.value(QStringLiteral("TYP")).toString().trimmed() == u"P" ? kProforma : kVatInvoice;
     header.closed = invoices.value(kClosed).toString().trimmed() == u"T";
     header.paid = invoices.value(kPaid).toString().trimmed() == u"T";
-    if (!mayDelete(header))
-        return {Result::Refused, QString()};
     UnitOfWork unit(invoices.transaction());
+    {
+        // The state as stored, the row held until the delete: one issued on
+        // another workstation meanwhile is not deleted here.
+        fb::Statement st(unit.transaction(), QStringLiteral("select TYP, KSEF from FAKTURY where ID = :ID with lock"));
+        st.setInt(kId, id);
+        st.execute();
+        if (st.next()) {
+            header.type = st.toString(0).trimmed() == u"P" ? kProforma : kVatInvoice;
+            const QString ksef = st.toString(1).trimmed();
+            header.ksef = ksef.isEmpty() ? 0 : ksef.at(0).toLatin1();
+        }
+        st.close();
+    }
+    if (!mayDelete(header)) {
+        return {Result::Refused, QStringLiteral("Wystawionej faktury nie można usunąć; zmiany wprowadza się korektą.")};
+    }
     if (!remove(invoices))
         return {Result::Declined, QString()};
     try {

@@ -5,6 +5,7 @@
 #include "invoicing/InvoiceTypes.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,9 +34,35 @@ struct InvoiceHeader
     QString payment;         // SPOSOB
     bool closed = false;     // ZAMKNIETE = "T"
     bool paid = false;       // ZAPLACONO = "T"
+    QDate paidOn;            // DATAZAPL: the day the paid flag was set
+    bool receipt = false;    // DOPARAGONU = "T": the sale is on a fiscal receipt already
+    char ksef = 0;           // KSEF: 0 a draft or pro-forma; 'P' "poza KSeF", 'W', 'K', 'O' issued
+    QString ksefNumber;      // KSEFNUMER once accepted
+    QString ksefRejection;   // KSEFPOWOD once rejected
+    QDateTime issuedAt;      // KSEFCZAS
+    QString workstation;     // KSEFSTANOWISKO
+
+    // A VAT invoice issued (structured or before them): never changed again.
+    bool isIssued() const { return type == kVatInvoice && ksef != 0; }
+    // A VAT invoice not issued yet: it has no number.
+    bool isDraft() const { return type == kVatInvoice && ksef == 0; }
 
     bool operator==(const InvoiceHeader &) const = default;
 };
+
+// What the editor and the list show in place of a draft's number.
+inline QString draftNumberText() { return QStringLiteral("(szkic)"); }
+// The number as shown: "(szkic)" for a draft without one.
+inline QString shownNumber(const QString &number) { return number.trimmed().isEmpty() ? draftNumberText() : number; }
+// The issue state for the editor: "szkic", "poza KSeF", issued when and where.
+QString issueStateText(const InvoiceHeader &header);
+
+// The question asked before a draft VAT invoice is issued.
+inline QString issueQuestion()
+{
+    return QStringLiteral("Wystawić fakturę? Wystawionej faktury nie można zmienić ani usunąć; "
+                          "zmiany wprowadza się korektą.");
+}
 
 // One FAKTURYDETAL row.
 struct InvoiceLine
@@ -97,18 +124,20 @@ public:
     bool isOpen() const { return m_header.id != 0; }
 
     // --- rules -------------------------------------------------------------------
-    // Header and lines may change while the document is open.
-    static bool mayEdit(const InvoiceHeader &header) { return !header.closed; }
-    // Every document may be deleted, closed ones too (one that still has
-    // lines is refused by the delete's own reference check); the pro-forma it
-    // was made from is released with it.
+    // Header and lines may change while the document is open and not issued.
+    static bool mayEdit(const InvoiceHeader &header) { return !header.closed && !header.isIssued(); }
+    // Pro-formas and drafts may be deleted, closed pro-formas too (one that
+    // still has lines is refused by the delete's own reference check); the
+    // pro-forma it was made from is released with it. An issued VAT invoice
+    // never.
     static bool mayDelete(const InvoiceHeader &header);
     bool isEditable() const { return isOpen() && mayEdit(m_header); }
     bool hasLines() const { return lineCount() > 0; }
     // Closing, reopening and the paid flag need a line; so does printing,
     // which also needs the document closed.
     bool mayClose() const { return isEditable() && hasLines(); }
-    bool mayReopen() const { return isOpen() && m_header.closed && hasLines(); }
+    // Only a pro-forma reopens; an issued VAT invoice is changed by a correction.
+    bool mayReopen() const { return isOpen() && m_header.closed && hasLines() && m_header.type == kProforma; }
     bool mayMarkPaid() const { return isOpen() && hasLines(); }
     bool mayPrint() const { return isOpen() && m_header.closed && hasLines(); }
     bool mayAddLines() const { return isEditable(); }
@@ -132,7 +161,8 @@ public:
     void setSold(const QDate &date);
     void setDue(const QDate &date);
     void setTermDays(int days);              // due = issue date + days
-    void setCurrency(const QString &currency);   // cut to kCurrencyLength
+    void setCurrency(const QString &currency);   // cut to kCurrencyLength; a VAT invoice is in PLN
+    void setReceipt(bool receipt);               // "Do paragonu" (VAT invoices)
     void setPayment(const QString &payment);     // cut to kPaymentLength
 
     // The methods the payment box offers: "Faktura"/"SposobyZaplaty", one a
@@ -145,12 +175,18 @@ public:
     // commits. On a failure the header stays as typed, to be saved again.
     Outcome save();
     // Closes an open document with lines: ZAMKNIETE = "T" saved with the rest
-    // of the header. On a failure it stays open.
+    // of the header. On a failure it stays open. A draft VAT invoice is issued
+    // instead (invoicing::issueInvoice), after the question through Prompts
+    // that names a currency other than PLN and payments taken before the sale
+    // date; declined or refused, it stays a draft as it was saved.
     Outcome closeInvoice();
+    // The issuing without the question (closeInvoice asks first).
+    Outcome issue();
     // Reopens a closed document; stored by the next save().
     Outcome reopen();
     // On an open document kept for save(); on a closed one stored at once
-    // (on a failure the flag stays as it was).
+    // (on a failure the flag stays as it was). Setting it notes the day
+    // (DATAZAPL), clearing it clears the day; an issued file is never touched.
     Outcome setPaid(bool paid);
 
     // --- lines -----------------------------------------------------------------------
@@ -160,7 +196,8 @@ public:
     int lineCount() const;
     InvoiceLine line(int row) const;
     int currentLine() const;                 // -1 when none
-    // Stores a line edited in the grid and commits.
+    // Stores a line edited in the grid and commits; on a document that may not
+    // be edited the edit is dropped and refused.
     Outcome storeLineEdit();
     // True while an operation of the edit itself moves or rewrites the lines
     // (a view must not store line edits then).
@@ -197,6 +234,7 @@ private:
     void openLines();
     void reloadLines();
     void writeHeader();
+    Outcome refusal() const;
     template <typename F>
     Outcome guarded(F work);
 

@@ -2,6 +2,7 @@
 // links, totals with the VAT breakdown, the list statement and the printout's
 // values against a temporary database.
 #include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceIssue.h"
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/InvoiceReportValues.h"
 #include "invoicing/InvoiceTotals.h"
@@ -12,6 +13,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "support/InvoicingRows.h"
+#include "support/IssueRows.h"
 #include "support/ServicesFixture.h"
 
 #include "support/PrintedValue.h"
@@ -36,7 +38,10 @@ Money money(const char *t)
 class InvoiceDocumentsTest : public hv::test::ServicesFixture
 {
 protected:
-    QString fixture() const override { return QString::fromUtf8(hv::test::kInvoicingRows); }
+    QString fixture() const override
+    {
+        return QString::fromUtf8(hv::test::kInvoicingRows) + QString::fromUtf8(hv::test::kPropertyRows);
+    }
 
     fb::Transaction &tr() { return session.transaction(); }
 
@@ -372,8 +377,9 @@ TEST_F(InvoiceDocumentsTest, VatInvoiceFromAProforma)
     EXPECT_EQ(d.paid, "T");
     EXPECT_EQ(d.proformaId, pro);
 
+    // A draft until it is issued: no number, open, whatever the pro-forma's state.
     const qint64 inv = createDocument(tr(), d);
-    EXPECT_EQ(row(inv), "1|F|FV/2025/1|2025-04-10|2025-03-01|2025-04-24|przelew|PLN|T|T|0");
+    EXPECT_EQ(row(inv), "1|F|null|2025-04-10|2025-03-01|2025-04-24|przelew|PLN|N|T|0");
     EXPECT_EQ(row(pro).section(u'|', 10), QString::number(inv));
     EXPECT_EQ(documentLines(tr(), inv), documentLines(tr(), pro));
     EXPECT_EQ(documentLines(tr(), inv).size(), 3);
@@ -392,7 +398,7 @@ TEST_F(InvoiceDocumentsTest, VatInvoiceFromAProforma)
     }
     EXPECT_EQ(count("FAKTURY"), 2);
     EXPECT_EQ(count("FAKTURYDETAL"), 6);
-    EXPECT_EQ(counter("ANumerF2025"), "1");
+    EXPECT_EQ(counter("ANumerF2025"), "");   // drafts draw no number
 
     // Deleting the VAT invoice (its lines first) makes the pro-forma available again.
     {
@@ -411,7 +417,7 @@ TEST_F(InvoiceDocumentsTest, VatInvoiceFromAProforma)
     EXPECT_EQ(row(pro).section(u'|', 10), "0");
     EXPECT_EQ(marks(100), QStringLiteral("0|%1").arg(pro));
     const qint64 again = createDocument(tr(), dataFromProforma(tr(), pro, QDate(2025, 4, 12)));
-    EXPECT_EQ(row(again).section(u'|', 2, 2), "FV/2025/2");
+    EXPECT_EQ(row(again).section(u'|', 2, 2), "null");
     EXPECT_EQ(marks(101), QStringLiteral("%1|%2").arg(again).arg(pro));
 }
 
@@ -437,7 +443,7 @@ TEST_F(InvoiceDocumentsTest, AProformaWhoseStayIsOnAnotherInvoiceGivesNothing)
     EXPECT_EQ(row(pro).section(u'|', 10), "0");
     EXPECT_EQ(marks(100), QStringLiteral("0|%1").arg(pro));
     EXPECT_EQ(marks(101), QStringLiteral("%1|%2").arg(other).arg(pro));
-    EXPECT_EQ(counter("ANumerF2025"), "1");
+    EXPECT_EQ(counter("ANumerF2025"), "");
     // Nothing half-done stays in the shared transaction either.
     EXPECT_EQ(seen(QStringLiteral("select count(*) from FAKTURY")).value(0), "2");
 }
@@ -457,7 +463,7 @@ TEST_F(InvoiceDocumentsTest, OnlyAClosedProformaWithoutInvoice)
     p.proformaId = inv;
     EXPECT_THROW(createDocument(tr(), p), InvoiceError);
     EXPECT_EQ(count("FAKTURY"), 1);
-    EXPECT_EQ(counter("ANumerF2025"), "1");
+    EXPECT_EQ(counter("ANumerF2025"), "");
 }
 
 TEST_F(InvoiceDocumentsTest, ListStatement)
@@ -468,6 +474,14 @@ TEST_F(InvoiceDocumentsTest, ListStatement)
     TDaneDoFaktury d = dataFromProforma(tr(), pro, QDate(2025, 4, 10));
     const qint64 inv = createDocument(tr(), d);
     const qint64 other = document('F', QDate(2025, 5, 20), 2);
+    addLines(tr(), other, 'F', stays(2, {200}));
+    // Numbered as they are issued, each on its issue date.
+    const auto issue = [&](qint64 id, const QDate &day) {
+        const IssueOutcome out = issueInvoice(tr(), *tdm, id, QStringLiteral("test"), QDateTime(day, QTime(9, 0)));
+        ASSERT_TRUE(out.ok()) << out.message().toStdString();
+    };
+    issue(inv, QDate(2025, 4, 10));
+    issue(other, QDate(2025, 5, 20));
 
     auto list = [&](const InvoiceFilter &f, const QDate &from = {}, const QDate &to = {}) {
         fb::Statement st(tr(), invoiceListSql(f));

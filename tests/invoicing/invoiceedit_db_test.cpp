@@ -11,8 +11,11 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceIssue.h"
 
 #include "support/InvoiceEditorFixture.h"
+#include "support/IssueRows.h"
+#include "support/ScriptedPrompts.h"
 #include "support/QtPrinters.h"
 #include "support/TempDatabase.h"
 
@@ -31,7 +34,11 @@ protected:
     void SetUp() override
     {
         test::TempDatabase::Options options;
-        options.extraScript = QString::fromUtf8(test::kInvoiceEditorFixture);
+        // Invoice 5 was closed before structured invoices ("poza KSeF"); the
+        // property and the buyer's NIP as issuing needs them.
+        options.extraScript = QString::fromUtf8(test::kInvoiceEditorFixture) + QString::fromUtf8(test::kPropertyRows)
+                              + QStringLiteral("update FAKTURY set KSEF = 'P' where ID = 5;\n"
+                                               "update KLIENCI set NIP = '5260001128' where ID = 1;\n");
         db = std::make_unique<test::TempDatabase>(options);
         shared = std::make_unique<fb::Transaction>(db->connection());
         shared->start();
@@ -180,7 +187,8 @@ TEST_F(InvoiceEditTest, WhatEachDocumentAllows)
     const Case cases[] = {
         {1, "open, without lines", true, false, false, false, false, true, false},
         {2, "open, with lines", true, true, false, true, false, true, true},
-        {5, "closed, with lines", false, false, true, true, true, false, false},
+        {3, "a closed pro-forma", false, false, true, true, true, false, false},
+        {5, "a VAT invoice closed before structured invoices", false, false, false, true, true, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,8 +227,9 @@ TEST_F(InvoiceEditTest, HeaderChangesAreKeptUntilSavedAndOnlyTheChangedFieldsAre
     edit->setIssued(QDate(2025, 4, 1));
     EXPECT_EQ(edit->header().due, QDate(2025, 4, 12));
     EXPECT_EQ(edit->termDays(), 11);
+    // A VAT invoice is in PLN.
     edit->setCurrency(QStringLiteral("EURO"));
-    EXPECT_EQ(edit->header().currency, QStringLiteral("EUR"));
+    EXPECT_EQ(edit->header().currency, QStringLiteral("PLN"));
     edit->setPayment(QStringLiteral("BLIK na telefon 123"));
     EXPECT_EQ(edit->header().payment, QStringLiteral("BLIK na telefon "));
     EXPECT_TRUE(edit->isModified());
@@ -239,7 +248,7 @@ TEST_F(InvoiceEditTest, HeaderChangesAreKeptUntilSavedAndOnlyTheChangedFieldsAre
     ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
     EXPECT_FALSE(edit->isModified());
     EXPECT_EQ(invoice(2, "DATAW, DATAS, TERMIN, WALUTA, SPOSOB, ZAMKNIETE, NUMER"),
-              QStringLiteral("2025-04-01|2025-03-30|2025-04-12|EUR|BLIK na telefon|N|FV/2025/1"));
+              QStringLiteral("2025-04-01|2025-03-30|2025-04-12|PLN|BLIK na telefon|N|FV/2025/1"));
 
     // A save with nothing changed writes nothing, so a held row does not stop it.
     auto holder = hold(QStringLiteral("update FAKTURY set WALUTA = 'USD' where ID = 2"));
@@ -249,6 +258,9 @@ TEST_F(InvoiceEditTest, HeaderChangesAreKeptUntilSavedAndOnlyTheChangedFieldsAre
 
 TEST_F(InvoiceEditTest, ClosingWhileAnotherWorkstationHoldsTheRowKeepsItOpenToTryAgain)
 {
+    // Closing a draft VAT invoice issues it, after the question.
+    test::ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, hv::Prompts::Answer::Yes).expectAsk(std::nullopt, hv::Prompts::Answer::Yes);
     open(2);
     edit->setPayment(QStringLiteral("karta"));
     auto holder = hold(QStringLiteral("update FAKTURY set WALUTA = 'EUR' where ID = 2"));
@@ -265,15 +277,15 @@ TEST_F(InvoiceEditTest, ClosingWhileAnotherWorkstationHoldsTheRowKeepsItOpenToTr
     ASSERT_TRUE(closed.ok()) << closed.message.toStdString();
     EXPECT_FALSE(edit->isEditable());
     EXPECT_TRUE(edit->mayPrint());
-    EXPECT_EQ(invoice(2, "ZAMKNIETE, SPOSOB, WALUTA"), QStringLiteral("T|karta|PLN"));
+    EXPECT_EQ(invoice(2, "ZAMKNIETE, SPOSOB, WALUTA, KSEF, NUMER"), QStringLiteral("T|karta|PLN|W|FV/2025/1"));
 }
 
 TEST_F(InvoiceEditTest, ReopeningAndThePaidFlag)
 {
-    // Closed: the paid flag is stored at once, alone.
+    // Closed: the paid flag is stored at once, alone, with the day it was set.
     open(5);
     ASSERT_TRUE(edit->setPaid(false).ok());
-    EXPECT_EQ(invoice(5, "ZAPLACONO"), QStringLiteral("N"));
+    EXPECT_EQ(invoice(5, "ZAPLACONO, DATAZAPL"), QStringLiteral("N|null"));
     EXPECT_FALSE(edit->isModified());
     {
         auto holder = hold(QStringLiteral("update FAKTURY set WALUTA = 'EUR' where ID = 5"));
@@ -282,14 +294,21 @@ TEST_F(InvoiceEditTest, ReopeningAndThePaidFlag)
         holder->release();
     }
     EXPECT_EQ(invoice(5, "ZAPLACONO"), QStringLiteral("N"));
+    ASSERT_TRUE(edit->setPaid(true).ok());
+    EXPECT_EQ(invoice(5, "ZAPLACONO, DATAZAPL"),
+              QStringLiteral("T|") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    // A VAT invoice closed before structured invoices never reopens.
+    EXPECT_EQ(edit->reopen().result, Result::Refused);
+    EXPECT_FALSE(edit->isEditable());
 
-    // Reopened: it and the paid flag wait for the save.
+    // A pro-forma reopened: it and the paid flag wait for the save.
+    open(3);
     ASSERT_TRUE(edit->reopen().ok());
     EXPECT_TRUE(edit->isEditable());
     ASSERT_TRUE(edit->setPaid(true).ok());
-    EXPECT_EQ(invoice(5, "ZAMKNIETE, ZAPLACONO"), QStringLiteral("T|N"));
+    EXPECT_EQ(invoice(3, "ZAMKNIETE, ZAPLACONO"), QStringLiteral("T|N"));
     ASSERT_TRUE(edit->save().ok());
-    EXPECT_EQ(invoice(5, "ZAMKNIETE, ZAPLACONO"), QStringLiteral("N|T"));
+    EXPECT_EQ(invoice(3, "ZAMKNIETE, ZAPLACONO"), QStringLiteral("N|T"));
 
     // Closed without saving: nothing of it stays.
     open(2);
@@ -416,6 +435,146 @@ TEST_F(InvoiceEditTest, PaymentMethodsAreTheParameterLinesWithoutEmptyOnesAtTheE
     };
     for (const Case &c : cases)
         EXPECT_EQ(InvoiceEdit::paymentMethods(QString::fromUtf8(c.text)), c.methods) << c.text;
+}
+
+} // namespace
+
+namespace {
+
+class IssuedInvoiceEditTest : public InvoiceEditTest
+{
+protected:
+    // Invoice 2 issued through its editor: the question answered yes.
+    void issueTwo()
+    {
+        test::ScriptedPrompts prompts;
+        prompts.expectAsk(invoicing::issueQuestion(), hv::Prompts::Answer::Yes);
+        open(2);
+        const InvoiceEdit::Outcome issued = edit->closeInvoice();
+        ASSERT_TRUE(issued.ok()) << issued.message.toStdString();
+    }
+    QString everything(qint64 id)
+    {
+        return committed(QStringLiteral(
+                   "select NUMER, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, ZAMKNIETE, DOPARAGONU, KSEF, KSEFSKROT, "
+                   "KSEFCZAS, char_length(KSEFPLIK) from FAKTURY where ID = %1").arg(id))
+               + u'\n'
+               + committed(QStringLiteral("select ID, NAZWA1, NAZWA2, PKWIU, NETTO, SVAT, BRUTTO, BRUTTOGR "
+                                          "from FAKTURYDETAL where FAKTURA_ID = %1 order by ID").arg(id));
+    }
+};
+
+TEST_F(IssuedInvoiceEditTest, ClosingADraftAsksFirstAndADeclinedQuestionKeepsTheDraft)
+{
+    {
+        test::ScriptedPrompts prompts;
+        prompts.expectAsk(invoicing::issueQuestion(), hv::Prompts::Answer::No);
+        open(2);
+        edit->setPayment(QStringLiteral("karta"));
+        EXPECT_EQ(edit->closeInvoice().result, Result::Declined);
+        EXPECT_TRUE(edit->isEditable());
+        EXPECT_EQ(invoice(2, "ZAMKNIETE, KSEF, SPOSOB"), QStringLiteral("N|null|przelew"));
+    }
+    issueTwo();
+    EXPECT_FALSE(edit->isEditable());
+    EXPECT_TRUE(edit->header().isIssued());
+    EXPECT_EQ(edit->header().ksef, 'W');
+    EXPECT_EQ(edit->header().issued, QDate::currentDate());
+    EXPECT_EQ(edit->header().workstation, invoicing::workstationName());
+    EXPECT_TRUE(edit->mayPrint());
+    EXPECT_EQ(invoice(2, "ZAMKNIETE, KSEF, NUMER"), QStringLiteral("T|W|FV/2025/1"));
+}
+
+TEST_F(IssuedInvoiceEditTest, TheQuestionNamesACurrencyOtherThanPlnAndPaymentsBeforeTheSaleDate)
+{
+    {
+        fb::Connection other;
+        openOther(other);
+        fb::Transaction tr(other);
+        fb::Statement currency(tr, QStringLiteral("update FAKTURY set WALUTA = 'EUR' where ID = 2"));
+        currency.execute();
+        // Booking 10 holds the stays of invoice 2, sold on 2025-04-03.
+        fb::Statement paid(tr, QStringLiteral(
+            "insert into WPLATY (ID, UNIA_ID, DATA, KWOTA) values (1, 10, '2025-03-01', 100)"));
+        paid.execute();
+        tr.commit();
+    }
+    test::ScriptedPrompts prompts;
+    prompts.expectAsk(std::nullopt, hv::Prompts::Answer::No);
+    open(2);
+    EXPECT_EQ(edit->closeInvoice().result, Result::Declined);
+    ASSERT_EQ(prompts.callsOf(test::ScriptedPrompts::Kind::Ask).size(), 1u);
+    const QString text = prompts.callsOf(test::ScriptedPrompts::Kind::Ask).front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("walutę „EUR”"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("faktur zaliczkowych"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(invoicing::issueQuestion())) << text.toStdString();
+}
+
+TEST_F(IssuedInvoiceEditTest, EveryPathThatCouldChangeAnIssuedInvoiceIsRefused)
+{
+    issueTwo();
+    const QString before = everything(2);
+    ASSERT_TRUE(before.contains(u'W')) << before.toStdString();
+
+    // Header setters do nothing, and a save writes nothing.
+    edit->setIssued(QDate(2025, 1, 1));
+    edit->setSold(QDate(2025, 1, 1));
+    edit->setDue(QDate(2025, 1, 1));
+    edit->setTermDays(60);
+    edit->setCurrency(QStringLiteral("EUR"));
+    edit->setPayment(QStringLiteral("karta"));
+    edit->setReceipt(true);
+    EXPECT_FALSE(edit->isModified());
+    EXPECT_TRUE(edit->save().ok());
+
+    // Lines: added, deleted, renamed in place, copied from a pro-forma.
+    EXPECT_EQ(edit->addLines({stay(11, "Pobyt", 100, 123)}).result, Result::Refused);
+    EXPECT_EQ(edit->deleteLine(&removeAnswered).result, Result::Refused);
+    fb::Dataset &lines = *edit->linesView();
+    lines.first();
+    lines.edit();
+    lines.setValue(QStringLiteral("NAZWA1"), QStringLiteral("Zmieniona"));
+    const InvoiceEdit::Outcome renamed = edit->storeLineEdit();
+    EXPECT_EQ(renamed.result, Result::Refused);
+    EXPECT_FALSE(renamed.message.isEmpty());
+    EXPECT_EQ(edit->copyProforma(3).result, Result::Done);   // nothing copied
+    EXPECT_EQ(edit->lineCount(), 2);
+
+    // Reopened, closed again.
+    const InvoiceEdit::Outcome reopened = edit->reopen();
+    EXPECT_EQ(reopened.result, Result::Refused);
+    EXPECT_TRUE(reopened.message.contains(QStringLiteral("korektą"))) << reopened.message.toStdString();
+    EXPECT_EQ(edit->closeInvoice().result, Result::Refused);
+
+    // Deleted from the list: refused before the question.
+    fb::Dataset list(*shared);
+    list.setSql(invoicing::invoiceListSql(invoicing::InvoiceFilter{}));
+    list.setUpdateTable(QStringLiteral("FAKTURY"));
+    list.open();
+    ASSERT_TRUE(list.locate(2));
+    bool asked = false;
+    const InvoiceEdit::Outcome deleted = InvoiceEdit::deleteInvoice(list, [&asked](fb::Dataset &rows) {
+        asked = true;
+        rows.deleteCurrent();
+        return true;
+    });
+    EXPECT_EQ(deleted.result, Result::Refused);
+    EXPECT_FALSE(asked);
+    // So is one of before ("poza KSeF").
+    ASSERT_TRUE(list.locate(5));
+    EXPECT_EQ(InvoiceEdit::deleteInvoice(list, &removeAnswered).result, Result::Refused);
+    list.close();
+
+    EXPECT_EQ(everything(2), before);
+    EXPECT_EQ(stayMarks(11), QStringLiteral("0|0"));
+
+    // The paid flag still toggles, with its day, and the file stays as issued.
+    ASSERT_TRUE(edit->setPaid(true).ok());
+    EXPECT_EQ(invoice(2, "ZAPLACONO, DATAZAPL"),
+              QStringLiteral("T|") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    ASSERT_TRUE(edit->setPaid(false).ok());
+    EXPECT_EQ(invoice(2, "ZAPLACONO, DATAZAPL"), QStringLiteral("N|null"));
+    EXPECT_EQ(everything(2), before);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Document numbers drawn from the counters in PARAMETRY: per type and year,
-// raised in the creating unit and undone with it.
+// raised in the unit that numbers the document (a pro-forma's creation, a VAT
+// invoice's issuing) and undone with it.
 #include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceIssue.h"
 #include "invoicing/InvoiceNumbering.h"
 
 #include "data/UnitOfWork.h"
@@ -9,6 +11,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "support/InvoicingRows.h"
+#include "support/IssueRows.h"
 #include "support/ServicesFixture.h"
 
 #include "support/QtPrinters.h"
@@ -25,7 +28,10 @@ namespace {
 class NumberingTest : public hv::test::ServicesFixture
 {
 protected:
-    QString fixture() const override { return QString::fromUtf8(hv::test::kInvoicingRows); }
+    QString fixture() const override
+    {
+        return QString::fromUtf8(hv::test::kInvoicingRows) + QString::fromUtf8(hv::test::kPropertyRows);
+    }
 
     fb::Transaction &tr() { return session.transaction(); }
 
@@ -41,6 +47,9 @@ protected:
         return rows.isEmpty() ? QStringLiteral("-") : rows.first();
     }
 
+    // A pro-forma is numbered as it is created; a VAT invoice is created as
+    // a draft and numbered when it is issued on that day (a refusal thrown as
+    // InvoiceError). The number as committed: empty inside an outer unit.
     QString create(char type, const QDate &issued)
     {
         TDaneDoFaktury d;
@@ -48,6 +57,19 @@ protected:
         d.type = type;
         d.issued = d.sold = d.due = issued;
         const qint64 id = createDocument(tr(), d);
+        if (type == kVatInvoice) {
+            fb::Statement line(tr(), QStringLiteral(
+                "insert into FAKTURYDETAL (ID, FAKTURA_ID, TABELA, REKORD, NAZWA1, NETTO, SVAT, BRUTTO)"
+                " values (gen_id(GEN_FAKTURYDETAL_ID, 1), :ID, 'REZERWACJE', 100, 'Pobyt', 100, '23 %', 123)"));
+            line.setInt(QStringLiteral("ID"), id);
+            line.execute();
+            const IssueOutcome out = issueInvoice(tr(), *tdm, id, QStringLiteral("test"), QDateTime(issued, QTime(12, 0)));
+            if (!out.ok()) {
+                exec(QStringLiteral("delete from FAKTURYDETAL where FAKTURA_ID = %1").arg(id));
+                exec(QStringLiteral("delete from FAKTURY where ID = %1").arg(id));
+                throw InvoiceError(out.message().toStdString());
+            }
+        }
         return committed(QStringLiteral("select NUMER from FAKTURY where ID = %1").arg(id)).value(0);
     }
 
@@ -123,12 +145,24 @@ TEST_F(NumberingTest, RollingTheUnitBackUndoesTheCounter)
     EXPECT_EQ(documents(), 2);
 }
 
-TEST_F(NumberingTest, DeletedDocumentsLeaveGaps)
+TEST_F(NumberingTest, ADeletedProformaLeavesAGapADeletedDraftNone)
 {
-    create('F', QDate(2025, 3, 3));
-    create('F', QDate(2025, 3, 3));
-    exec(QStringLiteral("delete from FAKTURY where NUMER = 'FV/2025/2'"));
-    EXPECT_EQ(create('F', QDate(2025, 3, 3)), "FV/2025/3");
+    create('P', QDate(2025, 3, 3));
+    create('P', QDate(2025, 3, 3));
+    exec(QStringLiteral("delete from FAKTURY where NUMER = 'Pro/2025/2'"));
+    EXPECT_EQ(create('P', QDate(2025, 3, 3)), "Pro/2025/3");
+
+    // A draft VAT invoice draws no number, so deleting it leaves none unused.
+    TDaneDoFaktury d;
+    d.clientId = 1;
+    d.type = kVatInvoice;
+    d.issued = d.sold = d.due = QDate(2025, 3, 3);
+    const qint64 draft = createDocument(tr(), d);
+    EXPECT_EQ(committed(QStringLiteral("select coalesce(NUMER, 'null') from FAKTURY where ID = %1").arg(draft)),
+              QStringList({"null"}));
+    exec(QStringLiteral("delete from FAKTURY where ID = %1").arg(draft));
+    EXPECT_EQ(counter("ANumerF2025"), "-");
+    EXPECT_EQ(create('F', QDate(2025, 3, 3)), "FV/2025/1");
 }
 
 TEST_F(NumberingTest, NumberTooLongForItsColumnKeepsNothing)

@@ -247,7 +247,9 @@ void TForm_Faktury::setUpGrid()
             const QString t = v.toString().trimmed();
             return t.isEmpty() ? QString() : invoicing::typeCaption(t.at(0).toLatin1(), m_printAs);
         }),
-        GC::text(col::NUMER, QStringLiteral("Numer"), 100),
+        GC::text(col::NUMER, QStringLiteral("Numer"), 100).formatted([](const QVariant &v) {
+            return invoicing::shownNumber(v.toString());
+        }),
         GC::text(col::DATAW, QStringLiteral("Wystawiono"), 70).centred().formatted(cellformat::date()),
         GC::text(col::DATAS, QStringLiteral("Sprzedano"), 70).centred().formatted(cellformat::date()),
         GC::text(col::TERMIN, QStringLiteral("Termin"), 70).centred().formatted(cellformat::date()),
@@ -628,8 +630,12 @@ void TForm_Faktury::onDelete()
         const auto removeRow = [](fb::Dataset &rows) {
             return TDM::instance().DeleteRecord(rows, schema::table::FAKTURY, col::NUMER, false);
         };
-        if (invoicing::InvoiceEdit::deleteInvoice(*m_dataset, removeRow, &releaseFailed).ok())
+        const invoicing::InvoiceEdit::Outcome deleted =
+            invoicing::InvoiceEdit::deleteInvoice(*m_dataset, removeRow, &releaseFailed);
+        if (deleted.ok())
             stay = m_dataset->isOpen() ? m_dataset->currentId() : 0;
+        else if (!deleted.message.isEmpty())
+            Prompts::instance().warn(appTitle(), deleted.message);
     } catch (const std::exception &e) {
         reportShown(releaseFailed ? "UF.APFP.320" : "UF.aUE.196", QStringLiteral("Dokument nie został usunięty.\n"), e);
     }
