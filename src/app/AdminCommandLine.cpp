@@ -3,11 +3,15 @@
 #include "calendar/TSwieta.h"
 #include "data/base/AppPaths.h"
 #include "connection/DatabaseUpgrade.h"
+#include "connection/SchemaVersion.h"
 #include "core/ConnectionSettings.h"
 #include "core/CreateDatabase.h"
 #include "data/ConnectionAccount.h"
 #include "data/DbAccess.h"
 #include "data/fb/Connection.h"
+#include "data/fb/Transaction.h"
+#include "invoicing/InvoiceTypes.h"
+#include "invoicing/KsefExport.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -21,7 +25,8 @@ QString adminUsage()
         "  halvora2                                  uruchamia program\n"
         "  halvora2 --create-database PLIK [--demo]  tworzy pustą bazę danych (z --demo: z przykładowym hotelem)\n"
         "  halvora2 --upgrade-database BAZA          aktualizuje bazę danych (plik albo host:ścieżka) do wersji programu\n"
-        "  halvora2 --holidays ROK                   wypisuje święta roku (1-9999) z plików w folderze programu\n");
+        "  halvora2 --holidays ROK                   wypisuje święta roku (1-9999) z plików w folderze programu\n"
+        "  halvora2 --ksef-export BAZA FOLDER        zapisuje w folderze pliki KSeF (XML) wystawionych faktur VAT\n");
 }
 
 bool isAdminCommand(const QStringList &arguments)
@@ -69,6 +74,54 @@ int upgradeDatabaseCommand(const QString &name, QTextStream &out, QTextStream &e
     return 0;
 }
 
+// Every issued VAT invoice's stored file into the folder, one line per file
+// written; read only, in a transaction of its own.
+int ksefExportCommand(const QString &name, const QString &folder, QTextStream &out, QTextStream &err)
+{
+    const QString databaseName = fb::Connection::isRemoteName(name) ? name : QFileInfo(name).absoluteFilePath();
+    const auto fail = [&err](const QString &reason) {
+        err << QStringLiteral("Eksport plików KSeF nie powiódł się:\n%1\n").arg(reason);
+        err.flush();
+        return 1;
+    };
+    if (!fb::Connection::isRemoteName(name) && !QFileInfo(databaseName).isFile())
+        return fail(QStringLiteral("Nie ma pliku bazy danych %1.").arg(databaseName));
+    fb::Connection connection;
+    try {
+        connection.open(databaseName, connectParamsFromLines(connectionParameters()));
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("Nie można otworzyć bazy danych %1:\n%2").arg(databaseName, errorMessage(e)));
+    }
+    try {
+        const int version = SchemaVersion::read(connection);
+        if (version > kSchemaVersion)
+            return fail(SchemaVersion::newerText(version));
+        if (version < kSchemaVersion)
+            return fail(QStringLiteral("Baza danych jest w wersji %1, starszej niż ten program (%2). "
+                                       "Najpierw ją zaktualizuj: halvora2 --upgrade-database %3")
+                            .arg(version).arg(kSchemaVersion).arg(databaseName));
+        fb::Transaction::Options readOnly;
+        readOnly.readOnly = true;
+        fb::Transaction transaction(connection, readOnly);
+        const int count = invoicing::exportIssuedFiles(transaction, QFileInfo(folder).absoluteFilePath(),
+                                                       [&out](const QString &path) {
+                                                           out << path << '\n';
+                                                           out.flush();
+                                                       });
+        transaction.rollback();
+        if (count == 0) {
+            err << QStringLiteral("Baza danych nie ma wystawionych faktur VAT z plikiem KSeF.\n");
+            err.flush();
+        }
+    } catch (const invoicing::InvoiceError &e) {
+        return fail(QString::fromUtf8(e.what()));
+    } catch (const std::exception &e) {
+        return fail(errorMessage(e));
+    }
+    connection.close();
+    return 0;
+}
+
 } // namespace
 
 std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -107,6 +160,11 @@ std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &ou
         if (args.size() != 2 || args.at(1).startsWith(QLatin1String("--")))
             return usage();
         return upgradeDatabaseCommand(args.at(1), out, err);
+    }
+    if (args.first() == QLatin1String("--ksef-export")) {
+        if (args.size() != 3 || args.at(1).startsWith(QLatin1String("--")) || args.at(2).startsWith(QLatin1String("--")))
+            return usage();
+        return ksefExportCommand(args.at(1), args.at(2), out, err);
     }
     if (args.first() == QLatin1String("--holidays")) {
         if (args.size() != 2)

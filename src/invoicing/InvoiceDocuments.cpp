@@ -282,8 +282,9 @@ struct OrderColumn
 };
 constexpr OrderColumn kOrderColumns[] = {
     {"ID", "ID"}, {"TYP", "TYP"}, {"NUMER", "NUMER"}, {"DATAW", "DATAW"}, {"DATAS", "DATAS"},
-    {"TERMIN", "TERMIN"}, {"_TerminDni", "17"}, {"SPOSOB", "SPOSOB"}, {"WALUTA", "WALUTA"},
+    {"TERMIN", "TERMIN"}, {"_TerminDni", "20"}, {"SPOSOB", "SPOSOB"}, {"WALUTA", "WALUTA"},
     {"ZAMKNIETE", "ZAMKNIETE"}, {"ZAPLACONO", "ZAPLACONO"}, {"NAZWISKO", "NAZWISKO"}, {"NRFAKPROF", "NRFAKPROF"},
+    {"KSEF", "KSEF"},
 };
 
 } // namespace
@@ -304,11 +305,12 @@ QString invoiceOrderBy(const QString &order)
 
 QString invoiceListSql(const InvoiceFilter &filter)
 {
-    // The column list is fixed: "_TerminDni" is ordered by its position (17).
+    // The column list is fixed: "_TerminDni" is ordered by its position (20).
     QStringList sql{
         QStringLiteral("select"),
         QStringLiteral("  F.ID, F.KLIENT_ID, F.TYP, F.NUMER, F.DATAW, F.DATAS, F.TERMIN, F.SPOSOB, F.WALUTA,"),
         QStringLiteral("  F.ZAMKNIETE, F.ZAPLACONO, F.FAKTURAPROF,"),
+        QStringLiteral("  F.KSEF, F.KSEFNUMER, F.KSEFPOWOD,"),
         QStringLiteral("  K.NAZWISKO, K.ADRES, K.NIP,"),
         QStringLiteral("  iif(F.FAKTURAPROF > 0, (select P.NUMER from FAKTURY P where P.ID = F.FAKTURAPROF), '')"
                        " as NRFAKPROF,"),

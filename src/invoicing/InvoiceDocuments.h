@@ -45,7 +45,8 @@ void freeSource(fb::Transaction &transaction, const QString &table, qint64 recor
 // invoiced again. Inside the unit that deleted it.
 void releaseProforma(fb::Transaction &transaction, qint64 deletedInvoiceId);
 
-// The list statement: every FAKTURY column, the buyer's NAZWISKO, ADRES, NIP,
+// The list statement: the FAKTURY columns it shows (the KSeF state with its
+// number and reason, not the stored file), the buyer's NAZWISKO, ADRES, NIP,
 // NRFAKPROF and _TerminDni; filters as parameters (:KlientID, :Data1, :Data2),
 // the date column one of DATAW/DATAS/TERMIN and the order checked against the
 // list's columns (anything else falls back to "ID").

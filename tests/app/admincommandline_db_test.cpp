@@ -68,6 +68,10 @@ TEST_F(AdminCommandLineTest, BadArgumentsPrintUsageAndExitTwo)
         {"--frobnicate"},
         {"--upgrade-database"},
         {"--upgrade-database", "a.fdb", "b.fdb"},
+        {"--ksef-export"},
+        {"--ksef-export", "a.fdb"},
+        {"--ksef-export", "a.fdb", "--demo"},
+        {"--ksef-export", "a.fdb", "folder", "x"},
         {"plik.fdb"},
     };
     for (const QStringList &args : cases) {

@@ -186,7 +186,7 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
         else if (!a->text().isEmpty())
             toolTexts << a->text();
     }
-    EXPECT_EQ(toolTexts, (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Przeładuj"}));
+    EXPECT_EQ(toolTexts, (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Eksport XML", "Przeładuj"}));
     // The filter row stands under the tool bar, whole even in a narrow window.
     QWidget *filters = window->findChild<QWidget *>("pnFiltr");
     ASSERT_NE(filters, nullptr);
@@ -204,11 +204,11 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
     for (QAction *a : window->contextMenu()->actions())
         context << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(context, (QStringList{"Dodaj fakturę", "Dodaj Proformę", "Dodaj Fakturę wg Proformy", "Edytuj", "Usuń",
-                                    "-", "Faktura"}));
+                                    "-", "Faktura", "Eksport XML"}));
 
     struct Column { const char *field; const char *caption; int width; };
     const Column columns[] = {
-        {"ID", "ID", 60}, {"TYP", "Typ", 70}, {"NUMER", "Numer", 100}, {"DATAW", "Wystawiono", 70},
+        {"ID", "ID", 60}, {"TYP", "Typ", 70}, {"NUMER", "Numer", 100}, {"KSEF", "KSeF", 250}, {"DATAW", "Wystawiono", 70},
         {"DATAS", "Sprzedano", 70}, {"TERMIN", "Termin", 70}, {"_TerminDni", "Dni", 40},
         {"SPOSOB", "Sposób zapłaty", 70}, {"WALUTA", "Waluta", 60}, {"ZAMKNIETE", "Zamknięte", 60},
         {"ZAPLACONO", "Zapłacono", 60}, {"NAZWISKO", "Klient", 200}, {"NRFAKPROF", "Faktura wg Proformy", 100},
@@ -718,7 +718,7 @@ TEST_F(FakturyTest, ALongListWithoutADateFilterIsReadInBlocks)
     // The last of them, found without reading the whole list.
     goTo(1000 + kMany - 10);
     EXPECT_EQ(ds().value(QStringLiteral("NUMER")).toString(), QStringLiteral("H/%1").arg(kMany - 10, 4, 10, QLatin1Char('0')));
-    for (const char *order : {"NUMER", "NUMER desc", "_TerminDni", "DATAW desc", "NAZWISKO"}) {
+    for (const char *order : {"NUMER", "NUMER desc", "_TerminDni", "DATAW desc", "NAZWISKO", "KSEF desc"}) {
         SCOPED_TRACE(order);
         emit window->grid()->sortRequested(QString::fromLatin1(order).section(' ', 0, 0));
         if (window->orderBy() != QString::fromLatin1(order))

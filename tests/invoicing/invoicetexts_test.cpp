@@ -78,7 +78,8 @@ TEST(InvoiceList, OrderOnlyByTheListsColumns)
     const Case cases[] = {
         {"ID", "ID"}, {"NUMER", "NUMER"}, {"numer desc", "NUMER desc"}, {"DATAW  DESC", "DATAW desc"},
         {"NAZWISKO", "NAZWISKO"}, {"NRFAKPROF desc", "NRFAKPROF desc"},
-        {"_TerminDni", "17"}, {"_TerminDni desc", "17 desc"},   // computed: by its place in the select
+        {"_TerminDni", "20"}, {"_TerminDni desc", "20 desc"},   // computed: by its place in the select
+        {"KSEF desc", "KSEF desc"},
         {"TYP", "TYP"}, {"DATAS", "DATAS"}, {"TERMIN", "TERMIN"}, {"SPOSOB", "SPOSOB"}, {"WALUTA", "WALUTA"},
         {"ZAMKNIETE", "ZAMKNIETE"}, {"ZAPLACONO desc", "ZAPLACONO desc"},
         {"KLIENT_ID", "ID"}, {"ADRES", "ID"}, {"", "ID"}, {"NUMER asc", "ID"}, {"NUMER, ID", "ID"},

@@ -96,6 +96,9 @@ InvoiceReportContext invoicePrintContext(const fb::Dataset &invoices, fb::Transa
     context.readInvoice(transaction, dm, invoices.currentId(), days, QDate::currentDate());
     context.currency = invoices.value(col::WALUTA).toString();
     context.paid = invoices.value(col::ZAPLACONO).toString().trimmed() == u"T";
+    // KOD II belongs here: the certificate link of an invoice issued offline
+    // (context.issued->offline) into context.certificateLink, from the
+    // workstation's Offline certificate; without one the printout warns.
     return context;
 }
 

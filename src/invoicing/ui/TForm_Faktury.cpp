@@ -5,12 +5,16 @@
 #include "data/DbAccess.h"
 #include "data/Prompts.h"
 #include "data/Session.h"
+#include "data/base/AppPaths.h"
 #include "data/base/IniFile.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/FbError.h"
 #include "invoicing/InvoiceDocuments.h"
 #include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceNumbering.h"
+#include "invoicing/IssuedInvoice.h"
+#include "invoicing/KsefExport.h"
+#include "invoicing/KsefState.h"
 #include "data/TaxIds.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 #include "ui/lists/MasterListKit.h"
@@ -26,6 +30,8 @@
 #include "ui/grid/ListGrid.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QKeySequence>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -71,22 +77,43 @@ void reportShown(const char *tag, const QString &what, const std::exception &e)
     TDM::instance().ReportError(QString::fromLatin1(tag), text, true);
 }
 
-// "Faktura wg Proformy": the row's link in its colour (the current cell keeps
-// the selection's colour to stay readable).
-class LinkPainter : public CellPainter
+// A text the window makes of the whole row, in its colour ("Faktura wg
+// Proformy", "KSeF"); the current cell keeps the selection's colour to stay readable.
+class RowTextPainter : public CellPainter
 {
 public:
-    explicit LinkPainter(const TForm_Faktury *window) : m_window(window) {}
+    using Cell = std::function<TForm_Faktury::LinkCell(int row)>;
+    explicit RowTextPainter(Cell cellOf) : m_cellOf(std::move(cellOf)) {}
     void paint(const CellContext &cell) const override
     {
-        const TForm_Faktury::LinkCell link = m_window->proformaLink(cell.index.row());
+        const TForm_Faktury::LinkCell link = m_cellOf(cell.index.row());
         drawText(cell, link.text, cell.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), cell.alignment,
                  cell.currentCell ? cell.foreground : link.color);
     }
 
 private:
-    const TForm_Faktury *m_window;
+    Cell m_cellOf;
 };
+
+QColor ksefColor(invoicing::KsefStage stage)
+{
+    using S = invoicing::KsefStage;
+    switch (stage) {
+    case S::Draft:
+    case S::Outside:
+        return QColor(128, 128, 128);
+    case S::Waiting:
+        return QColor(176, 96, 0);
+    case S::Late:
+    case S::Rejected:
+        return QColor(200, 0, 0);
+    case S::Accepted:
+        return QColor(0, 128, 0);
+    case S::None:
+        break;
+    }
+    return QColor(0, 0, 0);
+}
 
 // An order the list may be kept in: one of its shown columns that the list's
 // statement can order by, optionally descending; anything else gives "ID".
@@ -114,6 +141,7 @@ TForm_Faktury::TForm_Faktury(QWidget *parent)
     finishBuilding();
 
     m_editor = new TForm_FakturyEdycja(this);
+    m_workingDays = std::make_unique<invoicing::WorkingDays>(AppPaths::programFolder());
 
     connect(m_dates, &DateRangeFilter::reloadRequested, this, &TForm_Faktury::reloadList);
     connect(m_dates, &DateRangeFilter::leaveRequested, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
@@ -150,11 +178,15 @@ void TForm_Faktury::createActions()
     aDrukuj = makeAction(this, "aDrukuj", QStringLiteral("Faktura"), themed(this, "document-print", QStyle::SP_DialogSaveButton));
     aDrukuj->setToolTip(QStringLiteral("Drukuj fakturę..."));
     aPrzeladuj = masterlist::makeListAction(this, masterlist::ListAction::Przeladuj);
+    aEksportXml = makeAction(this, "aEksportXml", QStringLiteral("Eksport XML"),
+                             themed(this, "document-save-as", QStyle::SP_DialogSaveButton));
+    aEksportXml->setToolTip(QStringLiteral("Zapisz plik KSeF (XML) faktury... (Ctrl+E)"));
 
     connect(aDodajProforme, &QAction::triggered, this, [this] { addDocument(invoicing::kProforma); });
     connect(aDodajWgProformy, &QAction::triggered, this, &TForm_Faktury::addFromProforma);
     connect(aDrukuj, &QAction::triggered, this, &TForm_Faktury::onPrint);
     connect(aPrzeladuj, &QAction::triggered, this, &TForm_Faktury::onReload);
+    connect(aEksportXml, &QAction::triggered, this, &TForm_Faktury::onExportXml);
 
     m_addMenu = new QMenu(this);
     m_addMenu->setObjectName(QStringLiteral("pmDodaj"));
@@ -168,7 +200,7 @@ void TForm_Faktury::createLayout()
     QVBoxLayout *layout = createListLayout();
     createGrid(Searching::None);
 
-    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aPrzeladuj});
+    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aPrzeladuj});
     // The add button adds a VAT invoice; its arrow drops the three ways down.
     m_addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(aDodaj));
     if (m_addButton) {
@@ -185,6 +217,10 @@ void TForm_Faktury::createLayout()
     setUpGrid();
     layout->addWidget(m_grid, 1);
     createShortcuts(aDrukuj, nullptr);
+    // Like the list's other shortcuts: only while the list has the focus.
+    aEksportXml->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    aEksportXml->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_grid->addAction(aEksportXml);
 }
 
 QWidget *TForm_Faktury::createFilterBar()
@@ -250,6 +286,10 @@ void TForm_Faktury::setUpGrid()
         GC::text(col::NUMER, QStringLiteral("Numer"), 100).formatted([](const QVariant &v) {
             return invoicing::shownNumber(v.toString());
         }),
+        // Beside the number: what may be done with the invoice depends on it.
+        GC::text(col::KSEF, QStringLiteral("KSeF"), 250)
+            .formatted([](const QVariant &) { return QString(); })
+            .paintedBy(std::make_shared<RowTextPainter>([this](int row) { return ksefCell(row); })),
         GC::text(col::DATAW, QStringLiteral("Wystawiono"), 70).centred().formatted(cellformat::date()),
         GC::text(col::DATAS, QStringLiteral("Sprzedano"), 70).centred().formatted(cellformat::date()),
         GC::text(col::TERMIN, QStringLiteral("Termin"), 70).centred().formatted(cellformat::date()),
@@ -265,12 +305,13 @@ void TForm_Faktury::setUpGrid()
         GC::text(col::ZAPLACONO, QStringLiteral("Zapłacono"), 60).centred().formatted(cellformat::flag()),
         GC::text(col::NAZWISKO, QStringLiteral("Klient"), 200),
         GC::text(QStringLiteral("NRFAKPROF"), QStringLiteral("Faktura wg Proformy"), 100)
-            .paintedBy(std::make_shared<LinkPainter>(this)),
+            .paintedBy(std::make_shared<RowTextPainter>([this](int row) { return proformaLink(row); })),
         GC::key(col::KLIENT_ID),
         GC::key(kLink),
     });
     m_grid->setFirstColumnPinned(true);
-    createContextMenu("pmFaktury", {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj});
+    createContextMenu("pmFaktury",
+                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
     connect(m_grid, &ListGrid::fetchFailed, this,
             [](const QString &message) { report("UF.OTF.548", fb::Error(fb::ErrorKind::Other, message)); });
@@ -291,6 +332,21 @@ TForm_Faktury::LinkCell TForm_Faktury::proformaLink(int row) const
     if (m_dataset->value(row, m_dataset->fieldIndex(kLink)).toLongLong() <= 0)
         return {QStringLiteral("Nie utworzono"), QColor(128, 0, 0)};
     return {m_dataset->value(row, m_dataset->fieldIndex(QStringLiteral("NRFAKPROF"))).toString(), QColor(0, 0, 0)};
+}
+
+TForm_Faktury::LinkCell TForm_Faktury::ksefCell(int row) const
+{
+    if (!m_dataset || !m_dataset->isOpen() || row < 0 || row >= m_dataset->rowCount())
+        return {};
+    const auto text = [&](const QString &field) {
+        return m_dataset->value(row, m_dataset->fieldIndex(field)).toString();
+    };
+    const QString type = text(kType).trimmed();
+    invoicing::KsefFacts facts{type == u"P" ? invoicing::kProforma : invoicing::kVatInvoice, text(col::KSEF),
+                               text(col::KSEFNUMER), text(col::KSEFPOWOD),
+                               m_dataset->value(row, m_dataset->fieldIndex(col::DATAW)).toDate()};
+    const invoicing::KsefStatus status = invoicing::ksefStatus(facts, *m_workingDays, QDate::currentDate());
+    return {status.text, ksefColor(status.stage)};
 }
 
 // --- settings ---------------------------------------------------------------------
@@ -445,6 +501,8 @@ void TForm_Faktury::updateActions()
     aEdytuj->setEnabled(current);
     aUsun->setEnabled(current);
     aDrukuj->setEnabled(closed);
+    // Every document: one without a file is told why.
+    aEksportXml->setEnabled(current);
     aPrzeladuj->setEnabled(true);
 }
 
@@ -649,6 +707,48 @@ void TForm_Faktury::onPrint()
         return;
     m_editor->Print(*m_dataset, m_dataset->currentId(), true);
     updateActions();
+}
+
+void TForm_Faktury::onExportXml()
+{
+    updateActions();
+    if (!aEksportXml->isEnabled())
+        return;
+    const QString type = m_dataset->value(kType).toString().trimmed();
+    const QString refusal = invoicing::ksefExportRefusal(type == u"P" ? invoicing::kProforma : invoicing::kVatInvoice,
+                                                         m_dataset->value(col::KSEF).toString());
+    if (!refusal.isEmpty()) {
+        Prompts::instance().warn(QStringLiteral("Eksport XML"), refusal);
+        return;
+    }
+    std::optional<invoicing::IssuedInvoice> issued;
+    try {
+        issued = invoicing::readIssuedInvoice(m_dataset->transaction(), m_dataset->currentId());
+    } catch (const std::exception &e) {
+        reportShown("UF.EXML.1", QStringLiteral("Nie odczytano pliku KSeF faktury.\n"), e);
+        return;
+    }
+    if (!issued) {
+        Prompts::instance().warn(QStringLiteral("Eksport XML"),
+                                 QStringLiteral("Faktura nie ma zapisanego pliku KSeF. Przeładuj listę."));
+        return;
+    }
+    if (m_exportFolder.isEmpty())
+        m_exportFolder = AppPaths::documentsFolder();
+    const QString path = Prompts::instance().saveFile(QStringLiteral("Eksport XML"), m_exportFolder,
+                                                      invoicing::ksefFileName(issued->number),
+                                                      QStringLiteral("Pliki XML (*.xml);;Wszystkie pliki (*)"));
+    if (path.isEmpty())
+        return;
+    m_exportFolder = QFileInfo(path).absolutePath();
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = invoicing::writeKsefFile(path, issued->xml, &error);
+    }
+    if (!written && TDM::exists())
+        TDM::instance().ReportError(QStringLiteral("UF.EXML.2"), error, true);
 }
 
 void TForm_Faktury::onReload()

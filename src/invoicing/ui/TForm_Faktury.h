@@ -16,6 +16,7 @@ class QToolButton;
 namespace hv {
 
 namespace fb { class Dataset; }
+namespace invoicing { class WorkingDays; }
 class DateRangeFilter;
 class TForm_FakturyEdycja;
 
@@ -57,6 +58,9 @@ public:
         QColor color;
     };
     LinkCell proformaLink(int row) const;
+    // "KSeF" of a row: where the document stands, in the colour of its state
+    // (red once the day to send it by has passed, or when it was rejected).
+    LinkCell ksefCell(int row) const;
 
     fb::Dataset *dataset() const { return m_dataset.get(); }
     TForm_FakturyEdycja *editor() const { return m_editor; }
@@ -78,6 +82,7 @@ public:
     QAction *deleteAction() const { return aUsun; }
     QAction *printAction() const { return aDrukuj; }
     QAction *reloadAction() const { return aPrzeladuj; }
+    QAction *exportXmlAction() const { return aEksportXml; }
 
     void updateActions() override;
 
@@ -107,6 +112,7 @@ private:
     void addDocument(char type);
     void addFromProforma();
     void onPrint();
+    void onExportXml();
     void warnOnNip();
     bool currentIs(QLatin1StringView field, const char *value) const;
 
@@ -124,11 +130,14 @@ private:
     QAction *aDodajProforme = nullptr;
     QAction *aDodajWgProformy = nullptr;
     QAction *aDrukuj = nullptr;
+    QAction *aEksportXml = nullptr;
 
     QString m_orderBy = defaultOrder();
     QString m_printAs = QStringLiteral("Faktura");
     qint64 m_clientId = 0;
     bool m_firstOpening = true;
+    std::unique_ptr<invoicing::WorkingDays> m_workingDays;
+    QString m_exportFolder;                     // where the last XML went, for the next one
 };
 
 } // namespace hv
