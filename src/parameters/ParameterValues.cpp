@@ -5,6 +5,7 @@
 #include "data/DbAccess.h"
 #include "data/fb/Statement.h"
 #include "invoicing/InvoiceNumbering.h"
+#include "invoicing/ksef/KsefSettings.h"
 
 #include <QRegularExpression>
 
@@ -172,6 +173,12 @@ ParameterValues readParameterValues(TDM &dm, int year)
     v.dopisek = memoFromStored(read(dm, p::Faktura::Dopisek));
     v.drukujJako = read(dm, p::Faktura::DrukujJako);
 
+    const invoicing::ksef::KsefSettings ksef = invoicing::ksef::readKsefSettings(dm);
+    v.ksefEnvironment = invoicing::ksef::environmentText(ksef.environment);
+    v.exemptionBasis = memoFromStored(ksef.exemptionBasis);
+    v.exemptionSource = invoicing::ksef::exemptionSourceText(ksef.exemptionSource);
+    v.paymentForms = memoFromStored(ksef.paymentFormMapping);
+
     v.clientMaxRabat = readInt(dm, p::Klienci::MaxRabat);
     v.autoNotCleaned = readInt(dm, p::Pokoje::AutoNieposprz) != 0;
     return v;
@@ -255,6 +262,12 @@ QStringList saveParameterValues(fb::Transaction &transaction, const ParameterVal
     w.text(p::Faktura::TekstNiezaplac, shown.tekstNiezaplac, edited.tekstNiezaplac);
     w.text(p::Faktura::Dopisek, shown.dopisek, edited.dopisek, memoToStored(edited.dopisek));
     w.text(p::Faktura::DrukujJako, shown.drukujJako, edited.drukujJako);
+    // KSeF.
+    w.text(p::KSeF::Srodowisko, shown.ksefEnvironment, edited.ksefEnvironment);
+    w.text(p::KSeF::PodstawaZwolnienia, shown.exemptionBasis, edited.exemptionBasis,
+           memoToStored(edited.exemptionBasis.trimmed()));
+    w.text(p::KSeF::ZrodloZwolnienia, shown.exemptionSource, edited.exemptionSource);
+    w.text(p::KSeF::FormyPlatnosci, shown.paymentForms, edited.paymentForms, memoToStored(edited.paymentForms.trimmed()));
     // Clients and rooms.
     w.number(p::Klienci::MaxRabat, shown.clientMaxRabat, edited.clientMaxRabat);
     w.number(p::Pokoje::AutoNieposprz, shown.autoNotCleaned ? 1 : 0, edited.autoNotCleaned ? 1 : 0);

@@ -55,6 +55,12 @@ struct ParameterValues
     QString tekstNiezaplac;
     QString dopisek;
     QString drukujJako;
+    // KSeF: "test", "demo" or "produkcja"; the exemption basis and what it
+    // cites ("ustawa", "dyrektywa", "inne"); "method=code" lines.
+    QString ksefEnvironment;
+    QString exemptionBasis;
+    QString exemptionSource;
+    QString paymentForms;
     // Klienci, Pokoje
     int clientMaxRabat = 50;
     bool autoNotCleaned = true;

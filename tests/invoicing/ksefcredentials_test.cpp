@@ -56,7 +56,7 @@ TEST_F(KsefCredentialsTest, CertificatesReadFromPemAndDerAlike)
     ASSERT_TRUE(der.has_value()) << error.toStdString();
     EXPECT_EQ(pem->der, der->der);
     EXPECT_EQ(pem->der, TestCertificates::readFile(rsa.certificateDer));
-    // The leading zero of the serial is kept: KSeF serials have 16 digits.
+    // The serial's bytes as they are, the leading zero of its first one too.
     EXPECT_EQ(pem->serialHex, QStringLiteral("01F20A5D352AE590"));
     EXPECT_TRUE(pem->hasKsefSerial());
     EXPECT_TRUE(pem->subject.contains(QStringLiteral("CN=Hotel Testowy"))) << pem->subject.toStdString();
@@ -133,10 +133,10 @@ TEST_F(KsefCredentialsTest, KeptByUseAndReadBack)
     EXPECT_EQ(offlineCertificateState(QDateTime::currentDateTimeUtc().addDays(400)), OfflineCertificateState::NotValid);
 
     // A new certificate for one use leaves the others as they were.
-    const auto ec = certs.make(QStringLiteral("ec"), TestCertificates::Key::Ec, QStringLiteral("00000000000000AB"));
+    const auto ec = certs.make(QStringLiteral("ec"), TestCertificates::Key::Ec, QStringLiteral("0A000000000000AB"));
     ASSERT_TRUE(ec.ok) << ec.error.toStdString();
     const KsefCredential second = credentialOf(ec);
-    EXPECT_EQ(second.serialHex, QStringLiteral("00000000000000AB"));
+    EXPECT_EQ(second.serialHex, QStringLiteral("0A000000000000AB"));
     ASSERT_TRUE(KsefCredentials::write(credentialUse::Offline, second, &error)) << error.toStdString();
     EXPECT_EQ(*KsefCredentials::read(credentialUse::Offline).credential, second);
     EXPECT_EQ(*KsefCredentials::read(credentialUse::Authentication).credential, token);
@@ -146,6 +146,10 @@ TEST_F(KsefCredentialsTest, KeptByUseAndReadBack)
     EXPECT_EQ(KsefCredentials::read(credentialUse::Authentication).status, KsefCredentials::Status::Ok);
     EXPECT_EQ(KsefCredentials::uses(), QStringList{credentialUse::Authentication});
     EXPECT_FALSE(hasOfflineCertificate());
+    // The last one gone, the file goes too.
+    ASSERT_TRUE(KsefCredentials::remove(credentialUse::Authentication, &error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(KsefCredentials::filePath()));
+    EXPECT_EQ(KsefCredentials::read(credentialUse::Authentication).status, KsefCredentials::Status::Missing);
 }
 
 TEST_F(KsefCredentialsTest, TheFileHoldsNothingInClear)

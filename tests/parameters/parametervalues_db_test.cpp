@@ -2,6 +2,8 @@
 #include "parameters/ParameterValues.h"
 
 #include "data/DbAccess.h"
+#include "invoicing/ksef/KsefSettings.h"
+#include "invoicing/ksef/PaymentForms.h"
 #include "data/UnitOfWork.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
@@ -88,6 +90,10 @@ TEST_F(ParameterValuesTest, MissingParametersReadAsTheirDefaults)
     EXPECT_EQ(v.tekstNiezaplac, "");
     EXPECT_EQ(v.dopisek, "");
     EXPECT_EQ(v.drukujJako, "Faktura");
+    EXPECT_EQ(v.ksefEnvironment, "produkcja");
+    EXPECT_EQ(v.exemptionBasis, "");
+    EXPECT_EQ(v.exemptionSource, "ustawa");
+    EXPECT_EQ(v.paymentForms, "");
     EXPECT_EQ(v.clientMaxRabat, 50);
     EXPECT_TRUE(v.autoNotCleaned);
 }
@@ -161,6 +167,10 @@ TEST_F(ParameterValuesTest, EachChangedFieldGoesToItsOwnRow)
         {"Faktura/TekstZaplacono", [](auto &v) { v.tekstZaplacono = "OPŁACONO"; }, "OPŁACONO"},
         {"Faktura/TekstNiezaplac", [](auto &v) { v.tekstNiezaplac = "DO ZAPŁATY"; }, "DO ZAPŁATY"},
         {"Faktura/DrukujJako", [](auto &v) { v.drukujJako = "Rachunek"; }, "Rachunek"},
+        {"KSeF/Srodowisko", [](auto &v) { v.ksefEnvironment = "demo"; }, "demo"},
+        {"KSeF/PodstawaZwolnienia", [](auto &v) { v.exemptionBasis = "art. 43 ust. 1 pkt 36\n"; }, "art. 43 ust. 1 pkt 36"},
+        {"KSeF/ZrodloZwolnienia", [](auto &v) { v.exemptionSource = "inne"; }, "inne"},
+        {"KSeF/FormyPlatnosci", [](auto &v) { v.paymentForms = "gotówka=1\nBLIK=7"; }, "gotówka=1\r\nBLIK=7"},
         {"Klienci/MaxRabat", [](auto &v) { v.clientMaxRabat = 100; }, "100"},
         {"Pokoje/AutoNieposprz", [](auto &v) { v.autoNotCleaned = false; }, "0"},
     };
@@ -187,6 +197,30 @@ TEST_F(ParameterValuesTest, PaymentMethodsLoseTrailingEmptyLinesAndTheNoteIsKept
     EXPECT_EQ(storedRaw("Faktura", "SposobyZaplaty"), "przelew\r\ngotówka\r\nkarta");
     EXPECT_EQ(storedRaw("Faktura", "Dopisek"), "Dziękujemy\r\n\r\n");
     EXPECT_EQ(readParameterValues(*tdm, 2026).sposobyZaplaty, "przelew\ngotówka\nkarta");
+}
+
+TEST_F(ParameterValuesTest, KsefValuesAreWhatTheInvoicesReadBack)
+{
+    exec(QStringLiteral("insert into PARAMETRY values ('KSeF', 'Srodowisko', 'cokolwiek')"));
+    const ParameterValues shown = readParameterValues(*tdm, 2026);
+    EXPECT_EQ(shown.ksefEnvironment, "produkcja");   // an unknown word is production, and shown so
+    ParameterValues edited = shown;
+    edited.ksefEnvironment = QStringLiteral("test");
+    edited.exemptionBasis = QStringLiteral("art. 113 ust. 1\nustawy o VAT");
+    edited.exemptionSource = QStringLiteral("dyrektywa");
+    edited.paymentForms = QStringLiteral("gotówka=1\nprzelew=6\nBLIK=7\n");
+    save(shown, edited);
+    EXPECT_EQ(storedRaw("KSeF", "PodstawaZwolnienia"), "art. 113 ust. 1\r\nustawy o VAT");
+    const invoicing::ksef::KsefSettings k = invoicing::ksef::readKsefSettings(*tdm);
+    EXPECT_EQ(k.environment, invoicing::ksef::KsefEnvironment::Test);
+    EXPECT_EQ(k.exemptionSource, invoicing::ksef::ExemptionSource::Directive);
+    EXPECT_EQ(invoicing::ksef::paymentFormCode(QStringLiteral("BLIK"), k.paymentFormMapping), 7);
+    EXPECT_EQ(invoicing::ksef::paymentFormCode(QStringLiteral("przelew"), k.paymentFormMapping), 6);
+    const ParameterValues again = readParameterValues(*tdm, 2026);
+    EXPECT_EQ(again.ksefEnvironment, "test");
+    EXPECT_EQ(again.exemptionBasis, "art. 113 ust. 1\nustawy o VAT");
+    EXPECT_EQ(again.exemptionSource, "dyrektywa");
+    EXPECT_EQ(again.paymentForms, "gotówka=1\nprzelew=6\nBLIK=7");
 }
 
 TEST_F(ParameterValuesTest, ValuesChangedElsewhereWhileOpenAreNotOverwritten)

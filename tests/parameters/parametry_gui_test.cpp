@@ -5,6 +5,10 @@
 
 #include "notifications/ui/TForm_EdycjaPowiadomienia.h"
 #include "parameters/ParameterValues.h"
+#include "parameters/ui/KsefPage.h"
+#include "data/SecretBox.h"
+#include "data/base/AppPaths.h"
+#include "invoicing/ksef/KsefCredentials.h"
 #include "data/DbAccess.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Transaction.h"
@@ -14,10 +18,12 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ServicesFixture.h"
+#include "support/TestCertificates.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +117,7 @@ TEST_F(ParametryTest, OpensOnTheNamedPageWithTheTreeFocusedAndNothingModified)
         {QString(), "tsDaneObiektu", "Dane Obiektu"},
         {QStringLiteral("tsFaktura"), "tsFaktura", "Faktura"},
         {QStringLiteral("Powiadomienia"), "tsPowiadomienia", "Powiadomienia"},
+        {QStringLiteral("KSeF"), "tsKSeF", "KSeF"},
         {QStringLiteral("nieznana"), "tsDaneObiektu", "Dane Obiektu"},
     };
     for (const Case &c : cases) {
@@ -127,7 +134,7 @@ TEST_F(ParametryTest, OpensOnTheNamedPageWithTheTreeFocusedAndNothingModified)
     QStringList nodes;
     for (int i = 0; i < form.tree()->topLevelItemCount(); ++i)
         nodes << form.tree()->topLevelItem(i)->text(0);
-    EXPECT_EQ(nodes, (QStringList{"Dane Obiektu", "Powiadomienia", "Rezerwacja", "Faktura", "Inne"}));
+    EXPECT_EQ(nodes, (QStringList{"Dane Obiektu", "Powiadomienia", "Rezerwacja", "Faktura", "KSeF", "Inne"}));
 }
 
 TEST_F(ParametryTest, FieldsShowTheStoredValuesAndTheDefaults)
@@ -390,6 +397,209 @@ TEST_F(ParametryTest, MemosHoldAtMost250Characters)
     run(QStringLiteral("tsFaktura"), [&] {
         form.noteEdit()->setPlainText(QString(300, u'x'));
         EXPECT_EQ(form.noteEdit()->toPlainText().size(), TForm_Parametry::kMemoLength);
+    });
+}
+
+} // namespace
+
+namespace {
+
+namespace ks = hv::invoicing::ksef;
+using hv::test::TestCertificates;
+
+// The KSeF page, with a fixed machine identity for the workstation's certificate.
+class ParametryKsefTest : public ParametryTest
+{
+protected:
+    void SetUp() override
+    {
+        ParametryTest::SetUp();
+        useMachineId("00112233445566778899aabbccddeeff");
+        ASSERT_TRUE(certs.isValid());
+        made = certs.make(QStringLiteral("hotel"), TestCertificates::Key::Rsa, QStringLiteral("01F20A5D352AE590"));
+        ASSERT_TRUE(made.ok) << made.error.toStdString();
+    }
+    void TearDown() override
+    {
+        SecretBox::setMachineIdPathOverride(QString());
+        ParametryTest::TearDown();
+    }
+    void useMachineId(const QByteArray &id)
+    {
+        const QString path = dataDir.filePath(QStringLiteral("machine-id-") + QString::fromLatin1(id.left(4)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(id + "\n");
+        f.close();
+        SecretBox::setMachineIdPathOverride(path);
+    }
+    // The answers of choosing the certificate with its password-protected key, one wrong password first.
+    void expectChoice()
+    {
+        prompts.expectOpenFile(made.certificatePem, QStringLiteral("Certyfikat KSeF typu Offline: plik certyfikatu"));
+        prompts.expectOpenFile(made.encryptedKeyPem, QStringLiteral("Certyfikat KSeF typu Offline: klucz prywatny"));
+        prompts.expectPassword(QStringLiteral("zle-haslo"));
+        prompts.expectWarn(QStringLiteral("Nieprawidłowe hasło klucza prywatnego."));
+        prompts.expectPassword(QStringLiteral("tajne-haslo"));
+    }
+    KsefPage *page() { return form.ksefPage(); }
+
+    TestCertificates certs;
+    TestCertificates::Made made;
+};
+
+TEST_F(ParametryKsefTest, EnvironmentExemptionAndPaymentFormsAreSavedWithOk)
+{
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        EXPECT_EQ(form.currentPageName(), "tsKSeF");
+        EXPECT_EQ(page()->environmentCombo()->currentText(), "Produkcyjne");
+        EXPECT_EQ(page()->addressLabel()->text(), "https://qr.ksef.mf.gov.pl");
+        // The methods of the invoice page, each with its usual form.
+        QTableWidget *grid = page()->paymentGrid();
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(0, 0)->text(), "gotówka");
+        EXPECT_EQ(page()->paymentFormCombo(0)->currentText(), "1 – gotówka");
+        EXPECT_EQ(grid->item(1, 0)->text(), "przelew");
+        EXPECT_EQ(page()->paymentFormCombo(1)->currentText(), "6 – przelew");
+        EXPECT_FALSE(form.isModified());
+        test::grabIfAsked(&form, QStringLiteral("parametry_ksef"));
+
+        // By keyboard: the environment, the basis, its source, a form.
+        QComboBox *environment = page()->environmentCombo();
+        environment->setFocus();
+        QTest::keyClick(environment, Qt::Key_Down);
+        QTest::keyClick(environment, Qt::Key_Down);
+        EXPECT_EQ(environment->currentText(), "Testowe");
+        EXPECT_EQ(page()->addressLabel()->text(), "https://qr-test.ksef.mf.gov.pl");
+        QTest::keyClick(environment, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page()->basisEdit());
+        QTest::keyClicks(page()->basisEdit(), QStringLiteral("art. 43 ust. 1 pkt 36 ustawy"));
+        QTest::keyClick(page()->basisEdit(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page()->sourceCombo());
+        QTest::keyClick(page()->sourceCombo(), Qt::Key_Down);
+        EXPECT_EQ(page()->sourceCombo()->currentData().toString(), "dyrektywa");
+        QTest::keyClick(page()->sourceCombo(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page()->paymentFormCombo(0));
+        QTest::keyClick(page()->paymentFormCombo(0), Qt::Key_Down);
+        EXPECT_EQ(page()->paymentFormCombo(0)->currentText(), "2 – karta");
+        EXPECT_TRUE(form.isModified());
+
+        // A method added on the invoice page gets its row; the choice made stays.
+        form.paymentMethodsEdit()->setPlainText(QString::fromUtf8("gotówka\nprzelew\nBLIK\nVoucher hotelowy"));
+        ASSERT_EQ(grid->rowCount(), 4);
+        EXPECT_EQ(page()->paymentFormCombo(0)->currentText(), "2 – karta");
+        EXPECT_EQ(page()->paymentFormCombo(2)->currentText(), "7 – mobilna");
+        EXPECT_EQ(page()->paymentFormCombo(3)->currentText(), "(nie podawać)");
+        form.okButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    EXPECT_EQ(stored("KSeF", "Srodowisko"), "test");
+    EXPECT_EQ(stored("KSeF", "PodstawaZwolnienia"), "art. 43 ust. 1 pkt 36 ustawy");
+    EXPECT_EQ(stored("KSeF", "ZrodloZwolnienia"), "dyrektywa");
+    EXPECT_EQ(stored("KSeF", "FormyPlatnosci"), QString::fromUtf8("gotówka=2\r\nprzelew=6\r\nBLIK=7"));
+    run(QStringLiteral("KSeF"), [&] {
+        EXPECT_EQ(page()->environmentCombo()->currentText(), "Testowe");
+        EXPECT_EQ(page()->sourceCombo()->currentData().toString(), "dyrektywa");
+        EXPECT_EQ(page()->paymentFormCombo(0)->currentText(), "2 – karta");
+        EXPECT_FALSE(form.isModified());
+    });
+}
+
+TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWithOk)
+{
+    // Chosen, then the window cancelled: nothing is kept.
+    expectChoice();
+    prompts.expectAsk(std::nullopt, Answer::No);   // leave without saving
+    run(QStringLiteral("KSeF"), [&] {
+        EXPECT_FALSE(page()->removeButton()->isEnabled());
+        EXPECT_TRUE(page()->certificateText().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->certificateText());
+        page()->chooseButton()->click();
+        EXPECT_TRUE(form.isModified());
+        form.reject();
+    });
+    EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Offline).status, ks::KsefCredentials::Status::Missing);
+
+    expectChoice();
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        page()->chooseButton()->click();
+        const QString shown = page()->certificateText();
+        EXPECT_TRUE(shown.contains("CN=Hotel Testowy")) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("Numer seryjny: 01F20A5D352AE590")) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("Ważny: od " + QDate::currentDate().toString("dd-MM-yyyy"))) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("Klucz: RSA 2048")) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
+        test::grabIfAsked(&form, QStringLiteral("parametry_ksef_certyfikat"));
+        form.okButton()->click();
+    }));
+    const auto kept = ks::KsefCredentials::read(ks::credentialUse::Offline);
+    ASSERT_EQ(kept.status, ks::KsefCredentials::Status::Ok);
+    EXPECT_EQ(kept.credential->serialHex, "01F20A5D352AE590");
+    EXPECT_EQ(kept.credential->certificateDer, TestCertificates::readFile(made.certificateDer));
+    EXPECT_EQ(prompts.pending(), 0);
+
+    // Neither the database, the settings file nor the log holds it.
+    const QByteArray keyBody = TestCertificates::readFile(made.keyPem).split('\n').value(1);
+    const QByteArray certBody = TestCertificates::readFile(made.certificatePem).split('\n').value(1);
+    const QByteArray database = committed(QStringLiteral("select GRUPA || NAZWA || coalesce(WARTOSC, '') from PARAMETRY"))
+                                    .join('\n').toUtf8();
+    for (const QByteArray &where : {database, TestCertificates::readFile(AppPaths::settingsFile()),
+                                    TestCertificates::readFile(logPath()),
+                                    TestCertificates::readFile(ks::KsefCredentials::filePath())}) {
+        EXPECT_FALSE(where.contains(keyBody));
+        EXPECT_FALSE(where.contains(certBody));
+        EXPECT_FALSE(where.contains(kept.credential->privateKey.toBase64().mid(0, 40)));
+    }
+
+    // Shown as kept when the window opens again; removed only with OK.
+    prompts.expectAsk(QString::fromUtf8("Usunąć certyfikat KSeF typu Offline z tego stanowiska?\n"
+                                        "Bez niego faktura, której nie ma jeszcze w KSeF, nie może być wydana nabywcy."),
+                      Answer::Yes);
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        const QString shown = page()->certificateText();
+        EXPECT_TRUE(shown.contains("01F20A5D352AE590")) << qPrintable(shown);
+        EXPECT_FALSE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
+        EXPECT_FALSE(form.isModified());
+        page()->removeButton()->setFocus();
+        QTest::keyClick(page()->removeButton(), Qt::Key_Space);
+        EXPECT_TRUE(page()->certificateText().contains("zostanie usunięty"));
+        EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Offline).status, ks::KsefCredentials::Status::Ok);
+        form.okButton()->click();
+    }));
+    EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Offline).status, ks::KsefCredentials::Status::Missing);
+}
+
+TEST_F(ParametryKsefTest, WrongFilesAreRefusedAndACopyFromAnotherComputerIsSaid)
+{
+    const auto other = certs.make(QStringLiteral("inny"), TestCertificates::Key::Ec, QStringLiteral("1122334455667788"));
+    const auto notKsef = certs.make(QStringLiteral("obcy"), TestCertificates::Key::Rsa, QStringLiteral("1234"));
+    ASSERT_TRUE(other.ok && notKsef.ok);
+    // A key that is not the certificate's; a certificate without KSeF's serial; a key file given as the certificate.
+    prompts.expectOpenFile(made.certificateDer);
+    prompts.expectOpenFile(other.keyPem);
+    prompts.expectWarn(QStringLiteral("Klucz prywatny nie należy do wybranego certyfikatu."));
+    prompts.expectOpenFile(notKsef.certificatePem);
+    prompts.expectWarn(QStringLiteral("Numer seryjny certyfikatu (1234) nie ma 16 cyfr szesnastkowych: "
+                                      "to nie jest certyfikat KSeF."));
+    prompts.expectOpenFile(made.keyPem);
+    prompts.expectWarn(QStringLiteral("Plik nie zawiera certyfikatu X.509 (PEM ani DER).\n") + made.keyPem);
+    run(QStringLiteral("KSeF"), [&] {
+        for (int i = 0; i < 3; ++i)
+            page()->chooseButton()->click();
+        EXPECT_FALSE(form.isModified());
+        EXPECT_TRUE(page()->certificateText().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->certificateText());
+    });
+    EXPECT_EQ(prompts.pending(), 0);
+
+    // Kept here, then the data folder seen from another computer.
+    KsefPage here;
+    expectChoice();
+    here.chooseCertificate();
+    ASSERT_TRUE(here.saveCertificate());
+    useMachineId("ffeeddccbbaa99887766554433221100");
+    run(QStringLiteral("KSeF"), [&] {
+        EXPECT_TRUE(page()->certificateText().contains("należy do innego komputera"))
+            << qPrintable(page()->certificateText());
+        EXPECT_TRUE(page()->removeButton()->isEnabled());
     });
 }
 

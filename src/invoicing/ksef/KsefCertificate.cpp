@@ -47,7 +47,9 @@ QString subjectText(X509 *cert)
     BioPtr bio(BIO_new(BIO_s_mem()));
     if (!bio)
         return {};
-    X509_NAME_print_ex(bio.get(), X509_get_subject_name(cert), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    // In the order written (CN first), ", " between, UTF-8 kept as it is.
+    X509_NAME_print_ex(bio.get(), X509_get_subject_name(cert), 0,
+                       (ASN1_STRFLGS_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) | XN_FLAG_SEP_CPLUS_SPC | XN_FLAG_FN_SN);
     char *data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
     return QString::fromUtf8(data, qsizetype(size));
@@ -59,11 +61,10 @@ QString serialText(X509 *cert)
     if (!bn)
         return {};
     char *hex = BN_bn2hex(bn.get());
-    QString text = QString::fromLatin1(hex).toUpper();
+    // Whole bytes, as the certificate carries them: KSeF's serials are eight.
+    const QString text = QString::fromLatin1(hex).toUpper();
     OPENSSL_free(hex);
-    if (text.startsWith(u'-'))
-        return text;
-    return text.rightJustified(16, u'0');
+    return text;
 }
 
 QString keyTypeText(EVP_PKEY *key)

@@ -12,7 +12,7 @@ struct CertificateInfo
 {
     QByteArray der;          // the certificate as DER
     QString subject;         // "CN=…, O=…" (RFC 2253 order)
-    QString serialHex;       // upper-case hex, at least 16 digits (left-padded with zeros)
+    QString serialHex;       // upper-case hex of the serial's bytes
     QDateTime validFrom;     // UTC
     QDateTime validTo;       // UTC
     QString keyType;         // "RSA 2048", "EC P-256", ...

@@ -48,6 +48,15 @@ FileState readEntries(QList<Entry> &entries)
 
 bool writeEntries(const QList<Entry> &entries, QString *error)
 {
+    // Nothing left to keep: no file at all.
+    if (entries.isEmpty()) {
+        const QString path = KsefCredentials::filePath();
+        if (!QFile::exists(path) || QFile::remove(path))
+            return true;
+        if (error)
+            *error = QStringLiteral("Nie można usunąć pliku %1.").arg(path);
+        return false;
+    }
     QString text;
     for (const Entry &e : entries)
         text += e.use + u'=' + e.sealed + QLatin1String("\r\n");
@@ -205,14 +214,14 @@ QString KsefCredentials::statusText(Status status)
     case Status::Missing:
         return {};
     case Status::OtherComputer:
-        return QStringLiteral("Certyfikat KSeF zapisany w pliku \"%1\" należy do innego komputera "
-                              "i nie może być tu użyty. Wybierz go ponownie w parametrach (strona KSeF).")
+        return QStringLiteral("Poświadczenie KSeF z pliku \"%1\" należy do innego komputera. "
+                              "Wybierz certyfikat ponownie (Parametry, strona KSeF).")
             .arg(kFileName);
     case Status::Damaged:
         break;
     }
-    return QStringLiteral("Plik poświadczeń KSeF \"%1\" jest uszkodzony. Wybierz certyfikat ponownie "
-                          "w parametrach (strona KSeF).")
+    return QStringLiteral("Plik poświadczeń KSeF \"%1\" jest uszkodzony. "
+                          "Wybierz certyfikat ponownie (Parametry, strona KSeF).")
         .arg(kFileName);
 }
 

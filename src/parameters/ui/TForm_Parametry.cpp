@@ -6,6 +6,7 @@
 #include "notifications/ui/TForm_EdycjaPowiadomienia.h"
 #include "parameters/NotificationSwitches.h"
 #include "parameters/PlaceholderMenus.h"
+#include "parameters/ui/KsefPage.h"
 #include "ui/AskToSave.h"
 #include "ui/CaptionedPages.h"
 #include "ui/WaitCursor.h"
@@ -158,6 +159,12 @@ void TForm_Parametry::createLayout()
     addPage(QStringLiteral("Powiadomienia"), createNotificationPage());
     addPage(QStringLiteral("Rezerwacja"), createReservationPage());
     addPage(QStringLiteral("Faktura"), createInvoicePage());
+    m_ksefPage = new KsefPage;
+    addPage(QStringLiteral("KSeF"), m_ksefPage);
+    connect(m_ksefPage, &KsefPage::changed, this, &TForm_Parametry::markModified);
+    // The payment form of each method the invoice page lists.
+    connect(m_sposobyZaplaty, &QPlainTextEdit::textChanged, this,
+            [this] { m_ksefPage->setPaymentMethods(m_sposobyZaplaty->toPlainText()); });
     addPage(QStringLiteral("Inne"), createOtherPage());
 
     auto *buttons = new QHBoxLayout;
@@ -565,6 +572,7 @@ void TForm_Parametry::fillFields(const pm::ParameterValues &v)
     m_tekstNiezaplac->setText(v.tekstNiezaplac);
     m_dopisek->setPlainText(v.dopisek);
     m_drukujJako->setCurrentIndex(int(kPrintAs.indexOf(v.drukujJako)));
+    m_ksefPage->fill(v);
     m_clientMaxRabat->setValue(v.clientMaxRabat);
     m_autoNieposprz->setChecked(v.autoNotCleaned);
     for (QLineEdit *e : findChildren<QLineEdit *>())
@@ -649,6 +657,7 @@ pm::ParameterValues TForm_Parametry::editedValues() const
     v.tekstNiezaplac = m_tekstNiezaplac->text();
     v.dopisek = m_dopisek->toPlainText();
     v.drukujJako = m_drukujJako->currentIndex() >= 0 ? m_drukujJako->currentText() : m_shown.drukujJako;
+    m_ksefPage->readInto(v);
     v.clientMaxRabat = m_clientMaxRabat->value();
     v.autoNotCleaned = m_autoNieposprz->isChecked();
     return v;
@@ -772,6 +781,9 @@ bool TForm_Parametry::save()
         return false;
     }
     const pm::ParameterValues edited = editedValues();
+    // This workstation's certificate first: a refused one leaves the window open with nothing saved.
+    if (!m_ksefPage->saveCertificate())
+        return false;
     try {
         WaitCursor wait;
         {

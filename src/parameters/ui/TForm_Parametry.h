@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 
 namespace hv {
 
+class KsefPage;
 class TForm_EdycjaPowiadomienia;
 
 // "Parametry  (wspólne)": the settings all workstations share through
@@ -71,6 +72,7 @@ public:
     QPlainTextEdit *paymentMethodsEdit() const { return m_sposobyZaplaty; }
     QPlainTextEdit *noteEdit() const { return m_dopisek; }
     QComboBox *printAsCombo() const { return m_drukujJako; }
+    KsefPage *ksefPage() const { return m_ksefPage; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
     // The notification editor (made at first use).
@@ -163,6 +165,8 @@ private:
     QLineEdit *m_tekstNiezaplac = nullptr;
     QPlainTextEdit *m_dopisek = nullptr;
     QComboBox *m_drukujJako = nullptr;
+
+    KsefPage *m_ksefPage = nullptr;
 
     QSpinBox *m_clientMaxRabat = nullptr;
     QCheckBox *m_autoNieposprz = nullptr;
