@@ -15,6 +15,7 @@ class KsefPort;
 class KsefQueue;
 struct KsefClaim;
 struct KsefInvoiceState;
+struct KsefSendFile;
 
 struct KsefRunOptions
 {
@@ -62,12 +63,12 @@ private:
     bool batch(QList<KsefClaim> claims, KsefRunReport &report);
     bool send(const KsefClaim &claim, QList<Sent> &sent, KsefRunReport &report);
     // An answer about an invoice written to the queue; false while it is still processing.
-    bool settle(const KsefClaim &claim, const QString &sessionReference, const KsefInvoiceState &state,
-                KsefRunReport &report);
+    bool settle(const KsefClaim &claim, const KsefInvoiceState &state, KsefRunReport &report);
     void rejected(const KsefClaim &claim, int code, const QString &text, KsefRunReport &report);
     void deferred(const KsefClaim &claim, const QString &why, int pauseSeconds, bool forgetSend,
                   KsefRunReport &report);
     void closeSession();
+    static KsefSendFile fileOf(const KsefClaim &claim);
     void tick(const QString &number);
     bool wait(int ms);
     qint64 now() const;
