@@ -209,8 +209,9 @@ bool KsefQueueRun::send(const KsefClaim &claim, QList<Sent> &sent, KsefRunReport
         sent << Sent{claim, m_session, reference};
         return true;
     }
-    if (e.failure == KsefFailure::NoAnswer) {
-        // The file may have arrived all the same: the session says.
+    if (e.failure == KsefFailure::NoAnswer || e.failure == KsefFailure::BadAnswer) {
+        // An answer lost or broken off: the file may have arrived all the
+        // same, and the session says.
         bool found = false;
         if (!m_port.findSent(m_session, file, reference, found).isError() && found) {
             m_queue.markSent(claim.id, m_session, reference);
