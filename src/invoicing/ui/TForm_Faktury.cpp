@@ -16,6 +16,7 @@
 #include "invoicing/KsefExport.h"
 #include "invoicing/KsefState.h"
 #include "data/TaxIds.h"
+#include "invoicing/ui/KsefSendControl.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 #include "ui/lists/MasterListKit.h"
 #include "ui/Choosers.h"
@@ -30,6 +31,7 @@
 #include "ui/grid/ListGrid.h"
 
 #include <QAction>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QApplication>
@@ -200,7 +202,13 @@ void TForm_Faktury::createLayout()
     QVBoxLayout *layout = createListLayout();
     createGrid(Searching::None);
 
-    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aPrzeladuj});
+    m_ksefSend = new KsefSendControl(this, [this] {
+        if (!m_editor || !m_editor->isVisible())
+            reloadList();
+    });
+    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
+                                                    m_ksefSend->action(), aPrzeladuj});
+    toolBar->addWidget(m_ksefSend->progressBar());
     // The add button adds a VAT invoice; its arrow drops the three ways down.
     m_addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(aDodaj));
     if (m_addButton) {
@@ -311,7 +319,8 @@ void TForm_Faktury::setUpGrid()
     });
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmFaktury",
-                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml});
+                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
+                       m_ksefSend->action()});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
     connect(m_grid, &ListGrid::fetchFailed, this,
             [](const QString &message) { report("UF.OTF.548", fb::Error(fb::ErrorKind::Other, message)); });
@@ -368,6 +377,7 @@ void TForm_Faktury::prepare(qint64 clientId, const QString &clientName)
 {
     beginOpening(ListMode);
     m_dates->cancelReload();
+    m_ksefSend->attach();
     m_printAs = TDM::exists() ? invoicing::printAsTitle(TDM::instance()) : QStringLiteral("Faktura");
 
     m_clientId = clientId;

@@ -19,6 +19,7 @@ namespace fb { class Dataset; }
 namespace invoicing { class WorkingDays; }
 class DateRangeFilter;
 class TForm_FakturyEdycja;
+class KsefSendControl;
 
 // "Faktury": VAT invoices and pro-formas with their buyer, narrowed by client,
 // by a date range on the issue, sale or due date, and by type. Documents are
@@ -83,6 +84,7 @@ public:
     QAction *printAction() const { return aDrukuj; }
     QAction *reloadAction() const { return aPrzeladuj; }
     QAction *exportXmlAction() const { return aEksportXml; }
+    KsefSendControl *ksefSend() const { return m_ksefSend; }
 
     void updateActions() override;
 
@@ -131,6 +133,7 @@ private:
     QAction *aDodajWgProformy = nullptr;
     QAction *aDrukuj = nullptr;
     QAction *aEksportXml = nullptr;
+    KsefSendControl *m_ksefSend = nullptr;      // "Wyślij do KSeF" and its progress
 
     QString m_orderBy = defaultOrder();
     QString m_printAs = QStringLiteral("Faktura");

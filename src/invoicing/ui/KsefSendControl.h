@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QProgressBar;
+class QWidget;
+
+namespace hv {
+
+namespace invoicing::ksef { struct KsefSendSummary; }
+
+// "Wyślij do KSeF" of the invoice list: asks the background sender for a run
+// now, shows its progress in a bar beside the toolbar without holding the
+// window, and tells the result of the run it asked for.
+class KsefSendControl : public QObject
+{
+    Q_OBJECT
+public:
+    // afterRun: the list reads its rows again (states changed).
+    KsefSendControl(QWidget *window, std::function<void()> afterRun);
+
+    QAction *action() const { return m_action; }
+    QProgressBar *progressBar() const { return m_bar; }
+
+    // Follows the sender the program has now (there may be none).
+    void attach();
+
+private:
+    void trigger();
+    void progress(int done, int total, const QString &number);
+    void finished(const invoicing::ksef::KsefSendSummary &summary);
+
+    QWidget *m_window;
+    std::function<void()> m_afterRun;
+    QAction *m_action = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QObject *m_attached = nullptr;
+    bool m_asked = false;
+    int m_skipRuns = 0;
+};
+
+} // namespace hv
