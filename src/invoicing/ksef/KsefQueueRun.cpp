@@ -98,6 +98,8 @@ KsefRunReport KsefQueueRun::run(std::optional<qint64> firstInvoice)
         go = batch(claims, report);
     }
     closeSession();
+    if (firstInvoice && m_options.offlineWhenNotTaken && !m_taken.contains(*firstInvoice))
+        markIssuedOffline(m_queue.transaction(), *firstInvoice);
     report.cancelled = m_cancelled;
     return report;
 }
@@ -206,6 +208,7 @@ bool KsefQueueRun::send(const KsefClaim &claim, QList<Sent> &sent, KsefRunReport
     const KsefError e = m_port.sendInvoice(m_session, file, reference);
     if (!e.isError()) {
         m_queue.markSent(claim.id, m_session, reference);
+        m_taken << claim.id;
         sent << Sent{claim, m_session, reference};
         return true;
     }
@@ -215,6 +218,7 @@ bool KsefQueueRun::send(const KsefClaim &claim, QList<Sent> &sent, KsefRunReport
         bool found = false;
         if (!m_port.findSent(m_session, file, reference, found).isError() && found) {
             m_queue.markSent(claim.id, m_session, reference);
+            m_taken << claim.id;
             sent << Sent{claim, m_session, reference};
             return true;
         }

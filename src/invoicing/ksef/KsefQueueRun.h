@@ -24,6 +24,9 @@ struct KsefRunOptions
     int statusLimitMs = 60000;     // a file still processing after this waits in the queue
     int processingPauseSeconds = 60;
     KsefLimits sendLimits;
+    // An invoice just issued that KSeF does not take now goes offline (an
+    // Offline certificate signs its KOD II).
+    bool offlineWhenNotTaken = false;
 };
 
 // What one run did.
@@ -81,6 +84,7 @@ private:
     QString m_session;
     int m_done = 0;
     int m_total = 0;
+    QList<qint64> m_taken;   // taken for processing in this run
     bool m_cancelled = false;
 };
 

@@ -121,6 +121,7 @@ private:
         if (firsts.isEmpty())
             firsts << 0;
         for (qint64 first : firsts) {
+            options.offlineWhenNotTaken = first > 0 && m_config.offlineCertificate;
             KsefQueueRun run(*port, queue, options, hooks);
             const KsefRunReport r = run.run(first > 0 ? std::optional<qint64>(first) : std::nullopt);
             summary.accepted += r.accepted;

@@ -50,6 +50,7 @@ public:
         api::KsefAuthCredential credential;   // "Uwierzytelnianie": a certificate with its key, or a token
         QString sellerNip;                    // the context
         KsefLimits limits;
+        bool offlineCertificate = false;      // an Offline certificate: invoices not taken at issuing go offline
         int intervalSeconds = 300;            // between the runs when all went well
         int claimTimeoutSeconds = 600;
         // Builds the port in the sender's thread (tests); empty: the KSeF client.

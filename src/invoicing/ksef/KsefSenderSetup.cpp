@@ -39,6 +39,7 @@ std::optional<KsefSender::Config> senderConfig(TDM &dm, const QString &databaseN
                        : api::KsefAuthCredential::certificate(k.certificateDer, k.privateKey);
     c.sellerNip = nip;
     c.limits = sendLimits(settings.environment == KsefEnvironment::Test);
+    c.offlineCertificate = KsefCredentials::read(credentialUse::Offline).status == KsefCredentials::Status::Ok;
     return c;
 }
 
