@@ -5,9 +5,11 @@
 #include "data/Session.h"
 #include "invoicing/ksef/KsefSender.h"
 #include "invoicing/ksef/KsefSenderSetup.h"
+#include "ui/lists/MasterListKit.h"
 
 #include <QAction>
 #include <QProgressBar>
+#include <QToolBar>
 #include <QWidget>
 
 namespace hv {
@@ -24,7 +26,7 @@ KsefSendControl::KsefSendControl(QWidget *window, std::function<void()> afterRun
 {
     m_action = new QAction(kCaption, window);
     m_action->setObjectName(QStringLiteral("aWyslijKSeF"));
-    m_action->setIcon(QIcon::fromTheme(QStringLiteral("mail-send")));
+    m_action->setIcon(masterlist::themed(window, "mail-send", QStyle::SP_ArrowUp));
     m_action->setToolTip(QStringLiteral("Wyślij do KSeF faktury, które czekają (Ctrl+K)"));
     m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     m_action->setShortcutContext(Qt::WindowShortcut);
@@ -35,6 +37,21 @@ KsefSendControl::KsefSendControl(QWidget *window, std::function<void()> afterRun
     m_bar->setMaximumWidth(260);
     m_bar->setTextVisible(true);
     m_bar->hide();
+}
+
+void KsefSendControl::placeIn(QToolBar *toolBar)
+{
+    // A toolbar shows and hides its widgets through their actions.
+    m_barAction = toolBar->addWidget(m_bar);
+    m_barAction->setVisible(false);
+}
+
+void KsefSendControl::showBar(bool visible)
+{
+    if (m_barAction)
+        m_barAction->setVisible(visible);
+    else
+        m_bar->setVisible(visible);
 }
 
 void KsefSendControl::attach()
@@ -51,7 +68,7 @@ void KsefSendControl::attach()
     connect(sender, &KsefSender::runFinished, this, &KsefSendControl::finished);
     connect(sender, &QObject::destroyed, this, [this] {
         m_attached = nullptr;
-        m_bar->hide();
+        showBar(false);
     });
 }
 
@@ -73,9 +90,11 @@ void KsefSendControl::trigger()
     // A run under way is not the one asked for: the next one is.
     m_skipRuns = sender->isBusy() ? 1 : 0;
     m_asked = true;
-    m_bar->setRange(0, 0);
+    // The count comes with the run's first step.
+    m_bar->setRange(0, 1);
+    m_bar->setValue(0);
     m_bar->setFormat(QStringLiteral("KSeF: wysyłanie..."));
-    m_bar->show();
+    showBar(true);
     sender->sendNow();
 }
 
@@ -85,19 +104,19 @@ void KsefSendControl::progress(int done, int total, const QString &number)
     m_bar->setValue(qMin(done, qMax(total, 1)));
     m_bar->setFormat(number.isEmpty() ? QStringLiteral("KSeF: %v z %m")
                                       : QStringLiteral("KSeF: %v z %m (%1)").arg(number));
-    m_bar->show();
+    showBar(true);
 }
 
 void KsefSendControl::finished(const KsefSendSummary &summary)
 {
-    m_bar->hide();
+    showBar(false);
     if (m_afterRun && m_window->isVisible())
         m_afterRun();
     if (!m_asked)
         return;
     if (m_skipRuns > 0) {
         --m_skipRuns;
-        m_bar->show();
+        showBar(true);
         return;
     }
     m_asked = false;

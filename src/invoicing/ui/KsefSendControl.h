@@ -6,6 +6,7 @@
 
 class QAction;
 class QProgressBar;
+class QToolBar;
 class QWidget;
 
 namespace hv {
@@ -24,12 +25,15 @@ public:
 
     QAction *action() const { return m_action; }
     QProgressBar *progressBar() const { return m_bar; }
+    // The bar goes at the end of the window's toolbar.
+    void placeIn(QToolBar *toolBar);
 
     // Follows the sender the program has now (there may be none).
     void attach();
 
 private:
     void trigger();
+    void showBar(bool visible);
     void progress(int done, int total, const QString &number);
     void finished(const invoicing::ksef::KsefSendSummary &summary);
 
@@ -37,6 +41,7 @@ private:
     std::function<void()> m_afterRun;
     QAction *m_action = nullptr;
     QProgressBar *m_bar = nullptr;
+    QAction *m_barAction = nullptr;
     QObject *m_attached = nullptr;
     bool m_asked = false;
     int m_skipRuns = 0;

@@ -208,7 +208,7 @@ void TForm_Faktury::createLayout()
     });
     QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
                                                     m_ksefSend->action(), aPrzeladuj});
-    toolBar->addWidget(m_ksefSend->progressBar());
+    m_ksefSend->placeIn(toolBar);
     // The add button adds a VAT invoice; its arrow drops the three ways down.
     m_addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(aDodaj));
     if (m_addButton) {

@@ -2,8 +2,6 @@
 // Firebird server, through the program's KSeF client to the stand-in KSeF,
 // which breaks off its answer to every tenth send. Each invoice ends accepted
 // exactly once with the number and receipt KSeF holds for it; none is left.
-#include "invoicing/ksef/Fa3Builder.h"
-#include "invoicing/ksef/GrossAmounts.h"
 #include "invoicing/ksef/KsefClientPort.h"
 #include "invoicing/ksef/KsefQueue.h"
 #include "invoicing/ksef/KsefQueueRun.h"
@@ -12,6 +10,7 @@
 #include "data/fb/Transaction.h"
 #include "support/KsefSchema.h"
 #include "support/KsefStandIn.h"
+#include "support/KsefTestInvoice.h"
 #include "support/ServerFixture.h"
 
 #include <QCryptographicHash>
@@ -19,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
-#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -31,34 +29,7 @@ const QString kNip = QStringLiteral("7251801126");
 const QString kToken = QStringLiteral("20270105-EC-0123456789-ABCDEF0123-01|nip-7251801126|0a1b2c3d4e5f");
 constexpr int kInvoices = 200;
 
-QByteArray fa3(const QString &number)
-{
-    Fa3Invoice inv;
-    inv.seller.nip = kNip;
-    inv.seller.name = QStringLiteral("Hotel Pod Lipami");
-    inv.seller.address = QStringLiteral("ul. Lipowa 1¦34-500 Zakopane");
-    inv.buyer.kind = BuyerKind::PolishCompany;
-    inv.buyer.name = QStringLiteral("Firma Górska sp. z o.o.");
-    inv.buyer.taxId = QStringLiteral("9590001122");
-    inv.buyer.address = QStringLiteral("ul. Długa 5\r\n31-147 Kraków");
-    inv.number = number;
-    inv.town = QStringLiteral("Zakopane");
-    inv.issued = QDate::currentDate();
-    inv.sold = inv.issued;
-    inv.created = QDateTime::currentDateTimeUtc();
-    inv.systemInfo = QStringLiteral("Halvora 2 test");
-    Fa3Line line;
-    line.name = QStringLiteral("Pobyt, pokój 12");
-    line.vatRate = QStringLiteral("8");
-    Money gross;
-    Money::fromDecimalText(QStringLiteral("420.00"), gross);
-    line.grossGrosze = grossGrosze(gross);
-    inv.lines = {line};
-    inv.paymentForm = 1;
-    const Fa3Outcome out = buildFa3(inv);
-    EXPECT_TRUE(out.ok()) << out.reasons.join(QLatin1Char('\n')).toStdString();
-    return out.xml;
-}
+QByteArray fa3(const QString &number) { return test::ksefTestInvoice(number, kNip); }
 
 class KsefQueueServer : public test::TwoWorkstations
 {
