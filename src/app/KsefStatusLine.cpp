@@ -81,6 +81,10 @@ void KsefStatusLine::refresh()
         }
     }
     setText(text);
+    // A permanent panel of the status bar is as wide as it asks to be.
+    QFont f = font();
+    f.setBold(late);
+    setMinimumWidth(text.isEmpty() ? 0 : QFontMetrics(f).horizontalAdvance(text) + 16);
     setStyleSheet(late ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
     setToolTip(m_notSending.isEmpty() ? QString()
                                       : m_notSending + QStringLiteral(" Faktury wysyła inne stanowisko."));
