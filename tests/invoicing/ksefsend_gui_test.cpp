@@ -5,6 +5,7 @@
 // a workstation that may not send, with a small KSeF of memory; an invoice
 // KSeF did not take when it was issued going offline.
 #include "invoicing/ui/KsefSendControl.h"
+#include "invoicing/ui/TForm_AwariaKSeF.h"
 #include "invoicing/ui/TForm_Faktury.h"
 
 #include "data/base/AppPaths.h"
@@ -23,9 +24,12 @@
 #include "support/KsefSchema.h"
 #include "support/KsefStandIn.h"
 #include "support/KsefTestInvoice.h"
+#include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProgressBar>
@@ -266,6 +270,52 @@ TEST_F(KsefSendTest, AnInvoiceKSeFDidNotTakeWhenIssuedGoesOfflineAndWaits)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(finished.first().first().value<KsefSendSummary>().accepted, 2);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from FAKTURY where KSEF = 'K'")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(KsefSendTest, TheAdministratorRecordsAFailureOfKSeFAndRemovesIt)
+{
+    openAll();
+    const QDate from(2027, 1, 7), until(2027, 1, 9);
+    const auto throughForm = [&](const std::function<void(TForm_AwariaKSeF *)> &inside) {
+        test::NextModal form([&](QWidget *w) {
+            auto *f = qobject_cast<TForm_AwariaKSeF *>(w);
+            ASSERT_NE(f, nullptr);
+            inside(f);
+            if (f->isVisible())
+                f->reject();
+        });
+        window->ksefSend()->outageAction()->trigger();
+        EXPECT_TRUE(form.seen());
+    };
+    // The end before the start is refused and nothing is kept.
+    prompts.expectWarn(QStringLiteral("Początek awarii nie może być po jej końcu."), QStringLiteral("Awaria KSeF"));
+    throughForm([&](TForm_AwariaKSeF *f) {
+        EXPECT_FALSE(f->removeButton()->isEnabled()) << "nothing recorded yet";
+        f->fromEdit()->setDate(until);
+        f->untilEdit()->setDate(from);
+        f->saveButton()->click();
+        EXPECT_TRUE(f->isVisible());
+    });
+    EXPECT_FALSE(readKsefOutage(session.transaction()).isSet());
+
+    throughForm([&](TForm_AwariaKSeF *f) {
+        f->fromEdit()->setDate(from);
+        f->untilEdit()->setDate(until);
+        hv::test::grabIfAsked(f, QStringLiteral("awaria-ksef"));
+        f->saveButton()->click();
+    });
+    EXPECT_EQ(readKsefOutage(session.transaction()), (KsefOutage{from, until}));
+    EXPECT_EQ(committed(QStringLiteral("select WARTOSC from PARAMETRY where GRUPA = 'KSeF' and NAZWA = 'AwariaDo'")),
+              QStringList{QStringLiteral("2027-01-09")});
+    EXPECT_TRUE(logText().contains(QStringLiteral("2027-01-07 – 2027-01-09")));
+
+    throughForm([&](TForm_AwariaKSeF *f) {
+        EXPECT_EQ(f->fromEdit()->date(), from) << "the record shown";
+        EXPECT_EQ(f->untilEdit()->date(), until);
+        ASSERT_TRUE(f->removeButton()->isEnabled());
+        f->removeButton()->click();
+    });
+    EXPECT_FALSE(readKsefOutage(session.transaction()).isSet());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/Session.h"
 #include "invoicing/ksef/KsefSender.h"
 #include "invoicing/ksef/KsefSenderSetup.h"
+#include "invoicing/ui/TForm_AwariaKSeF.h"
 #include "ui/lists/MasterListKit.h"
 
 #include <QAction>
@@ -31,6 +32,15 @@ KsefSendControl::KsefSendControl(QWidget *window, std::function<void()> afterRun
     m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     m_action->setShortcutContext(Qt::WindowShortcut);
     connect(m_action, &QAction::triggered, this, &KsefSendControl::trigger);
+
+    m_outage = new QAction(QStringLiteral("Awaria KSeF..."), window);
+    m_outage->setObjectName(QStringLiteral("aAwariaKSeF"));
+    m_outage->setToolTip(QStringLiteral("Zapisz ogłoszoną awarię KSeF: terminy wysyłki się wydłużają"));
+    connect(m_outage, &QAction::triggered, this, [this] {
+        TForm_AwariaKSeF form(m_window);
+        if (form.execute() && m_afterRun)
+            m_afterRun();
+    });
 
     m_bar = new QProgressBar(window);
     m_bar->setObjectName(QStringLiteral("pbKSeF"));

@@ -24,6 +24,8 @@ public:
     KsefSendControl(QWidget *window, std::function<void()> afterRun);
 
     QAction *action() const { return m_action; }
+    // "Awaria KSeF...": the failure the administrator records.
+    QAction *outageAction() const { return m_outage; }
     QProgressBar *progressBar() const { return m_bar; }
     // The bar goes at the end of the window's toolbar.
     void placeIn(QToolBar *toolBar);
@@ -40,6 +42,7 @@ private:
     QWidget *m_window;
     std::function<void()> m_afterRun;
     QAction *m_action = nullptr;
+    QAction *m_outage = nullptr;
     QProgressBar *m_bar = nullptr;
     QAction *m_barAction = nullptr;
     QObject *m_attached = nullptr;

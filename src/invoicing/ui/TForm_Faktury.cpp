@@ -320,7 +320,7 @@ void TForm_Faktury::setUpGrid()
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmFaktury",
                       {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
-                       m_ksefSend->action()});
+                       m_ksefSend->action(), m_ksefSend->outageAction()});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
     connect(m_grid, &ListGrid::fetchFailed, this,
             [](const QString &message) { report("UF.OTF.548", fb::Error(fb::ErrorKind::Other, message)); });
