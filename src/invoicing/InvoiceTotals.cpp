@@ -3,24 +3,58 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
+#include <QRegularExpression>
+
 namespace hv::invoicing {
+
+InvoiceTotals totalsOf(const QList<TotalsLine> &lines)
+{
+    QList<ksef::GrossLine> gross;
+    for (const TotalsLine &l : lines) {
+        ksef::GrossLine g;
+        if (const auto rate = ksef::ksefRate(l.vatRate)) {
+            g.rate = *rate;
+        } else {
+            // A rate the structure has no field for (such an invoice cannot be
+            // issued): its percent as written, for the footer.
+            static const QRegularExpression digits(QStringLiteral("^\\s*(\\d+)"));
+            g.rate.code = l.vatRate.trimmed();
+            g.rate.percent = digits.match(l.vatRate).captured(1).toInt();
+        }
+        g.gross = l.storedGrosze.value_or(ksef::grossGrosze(l.gross));
+        gross << g;
+    }
+    InvoiceTotals t;
+    t.lines = int(lines.size());
+    t.rates = ksef::rateTotals(gross);
+    qint64 vat = 0;
+    for (const ksef::RateTotal &r : t.rates)
+        vat += r.vat;
+    const qint64 sum = ksef::invoiceGross(gross);
+    t.gross = fromGrosze(sum);
+    t.net = fromGrosze(sum - vat);
+    return t;
+}
 
 InvoiceTotals readTotals(fb::Transaction &transaction, qint64 invoiceId)
 {
     fb::Statement st(transaction, QStringLiteral(
-        "select count(*), sum(NETTO), sum(BRUTTO)\n"
+        "select SVAT, BRUTTO, BRUTTOGR\n"
         "from FAKTURYDETAL\n"
-        "where FAKTURA_ID = :FakturaID"));
+        "where FAKTURA_ID = :FakturaID\n"
+        "order by ID"));
     st.setInt(QStringLiteral("FakturaID"), invoiceId);
     st.execute();
-    InvoiceTotals t;
-    if (st.next()) {
-        t.lines = int(st.toInt(0));
-        t.net = st.toMoney(1);      // no lines: null, read as 0
-        t.gross = st.toMoney(2);
+    QList<TotalsLine> lines;
+    while (st.next()) {
+        TotalsLine l;
+        l.vatRate = st.toString(0);
+        l.gross = st.toMoney(1);
+        if (!st.isNull(2))
+            l.storedGrosze = st.toInt(2);
+        lines << l;
     }
-    st.close();
-    return t;
+    return totalsOf(lines);
 }
 
 QString linesSql()
