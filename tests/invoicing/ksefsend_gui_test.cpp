@@ -274,7 +274,10 @@ TEST_F(KsefSendTest, AnInvoiceKSeFDidNotTakeWhenIssuedGoesOfflineAndWaits)
 
 TEST_F(KsefSendTest, TheAdministratorRecordsAFailureOfKSeFAndRemovesIt)
 {
+    issue(30, 30);
+    exec(QStringLiteral("update FAKTURY set DATAW = '2027-01-05' where ID = 30"));
     openAll();
+    EXPECT_EQ(ksefCell(30), QStringLiteral("do wysłania do 07-01-2027"));
     const QDate from(2027, 1, 7), until(2027, 1, 9);
     const auto throughForm = [&](const std::function<void(TForm_AwariaKSeF *)> &inside) {
         test::NextModal form([&](QWidget *w) {
@@ -305,6 +308,9 @@ TEST_F(KsefSendTest, TheAdministratorRecordsAFailureOfKSeFAndRemovesIt)
         f->saveButton()->click();
     });
     EXPECT_EQ(readKsefOutage(session.transaction()), (KsefOutage{from, until}));
+    // The list's day to send by follows: an invoice of 5 January (Wednesday 6th
+    // a holiday) goes by the seventh working day after the 9th.
+    EXPECT_EQ(ksefCell(30), QStringLiteral("do wysłania do 19-01-2027"));
     EXPECT_EQ(committed(QStringLiteral("select WARTOSC from PARAMETRY where GRUPA = 'KSeF' and NAZWA = 'AwariaDo'")),
               QStringList{QStringLiteral("2027-01-09")});
     EXPECT_TRUE(logText().contains(QStringLiteral("2027-01-07 – 2027-01-09")));
@@ -316,6 +322,7 @@ TEST_F(KsefSendTest, TheAdministratorRecordsAFailureOfKSeFAndRemovesIt)
         f->removeButton()->click();
     });
     EXPECT_FALSE(readKsefOutage(session.transaction()).isSet());
+    EXPECT_EQ(ksefCell(30), QStringLiteral("do wysłania do 07-01-2027"));
 }
 
 } // namespace
