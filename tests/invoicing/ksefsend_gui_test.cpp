@@ -325,4 +325,35 @@ TEST_F(KsefSendTest, TheAdministratorRecordsAFailureOfKSeFAndRemovesIt)
     EXPECT_EQ(ksefCell(30), QStringLiteral("do wysłania do 07-01-2027"));
 }
 
+TEST_F(KsefSendTest, AfterAFailureTheSenderTriesAgainByItselfWithGrowingPauses)
+{
+    EXPECT_EQ(KsefSender::failurePauseSeconds(1), 60);
+    EXPECT_EQ(KsefSender::failurePauseSeconds(2), 120);
+    EXPECT_EQ(KsefSender::failurePauseSeconds(3), 240);
+    EXPECT_EQ(KsefSender::failurePauseSeconds(10), 1800);
+
+    test::FakeKsef ksef;
+    ksef.openFails = true;
+    issue(20, 21);
+    KsefSender::Config config = fakeConfig(ksef);
+    config.failurePauseUnitSeconds = 1;
+    sender = std::make_unique<KsefSender>();
+    QSignalSpy finished(sender.get(), &KsefSender::runFinished);
+    sender->start(config);
+    // The run at start and the next one fail; nobody asks, yet a third comes.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(finished.size() > i || finished.wait(30000)) << "run " << i;
+        EXPECT_EQ(finished.at(i).first().value<KsefSendSummary>().failure, QStringLiteral("Brak połączenia z KSeF."));
+    }
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from FAKTURY where KSEF = 'W' and KSEFZAJETA is null")),
+              QStringList{QStringLiteral("2")}) << "nothing held while KSeF is away";
+    ksef.openFails = false;
+    exec(QStringLiteral("update FAKTURY set KSEFNASTEPNA = null"));
+    // The next run by itself (one already under way may still meet the failure).
+    const auto accepted = [&] { return finished.last().first().value<KsefSendSummary>().accepted; };
+    for (int i = 0; i < 3 && accepted() == 0; ++i)
+        finished.wait(30000);
+    EXPECT_EQ(accepted(), 2);
+}
+
 } // namespace
