@@ -164,6 +164,24 @@ create table FAKTURY (
   KSEFPOWOD    varchar(512),
   -- issued in offline mode
   KSEFOFFLINE  char(1),
+  -- the online session and the invoice's reference number in it
+  KSEFSESJA    varchar(64),
+  KSEFREF      varchar(64),
+  -- the official receipt (UPO) as received, and when KSeF gave the number
+  KSEFUPO      blob sub_type 0,
+  KSEFPRZYJETA timestamp,
+  -- KSeF's status code of a rejection
+  KSEFKOD      integer,
+  -- the workstation sending it now, and since when
+  KSEFZAJETA   varchar(64),
+  KSEFZAJETACZAS timestamp,
+  -- failed tries, the next try not before, why the last one failed
+  KSEFPROBY    integer,
+  KSEFNASTEPNA timestamp,
+  KSEFBLAD     varchar(512),
+  -- a technical correction: the rebuilt file and its SHA-256 beside the original
+  KSEFPLIKKOR  blob sub_type 0,
+  KSEFSKROTKOR varchar(44),
   constraint PK_FAKTURY primary key (ID),
   constraint FK_FAKTURY_KLIENCI foreign key (KLIENT_ID) references KLIENCI (ID)
 );
@@ -293,7 +311,7 @@ commit;
 
 /* ------------------------------------------------------------- base rows */
 
-insert into WERSJA (ID, NUMER) values (1, 4);
+insert into WERSJA (ID, NUMER) values (1, 5);
 
 -- The base season covers every day no other season covers; pale green (R 232, G 245, B 233).
 insert into SEZONY (ID, NAZWA, DZIEN1, MIES1, DZIEN2, MIES2, KOLOR)

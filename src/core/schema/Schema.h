@@ -143,6 +143,18 @@ inline constexpr L1 KSEFSTANOWISKO{"KSEFSTANOWISKO"};
 inline constexpr L1 KSEFNUMER{"KSEFNUMER"};
 inline constexpr L1 KSEFPOWOD{"KSEFPOWOD"};
 inline constexpr L1 KSEFOFFLINE{"KSEFOFFLINE"};
+inline constexpr L1 KSEFSESJA{"KSEFSESJA"};
+inline constexpr L1 KSEFREF{"KSEFREF"};
+inline constexpr L1 KSEFUPO{"KSEFUPO"};
+inline constexpr L1 KSEFPRZYJETA{"KSEFPRZYJETA"};
+inline constexpr L1 KSEFKOD{"KSEFKOD"};
+inline constexpr L1 KSEFZAJETA{"KSEFZAJETA"};
+inline constexpr L1 KSEFZAJETACZAS{"KSEFZAJETACZAS"};
+inline constexpr L1 KSEFPROBY{"KSEFPROBY"};
+inline constexpr L1 KSEFNASTEPNA{"KSEFNASTEPNA"};
+inline constexpr L1 KSEFBLAD{"KSEFBLAD"};
+inline constexpr L1 KSEFPLIKKOR{"KSEFPLIKKOR"};
+inline constexpr L1 KSEFSKROTKOR{"KSEFSKROTKOR"};
 // FAKTURYDETAL
 inline constexpr L1 FAKTURA_ID{"FAKTURA_ID"};
 inline constexpr L1 TABELA{"TABELA"};
@@ -298,6 +310,10 @@ inline constexpr TextParam FormyPlatnosci{group::KSeF, L1("FormyPlatnosci"), u""
 // and a further certificate authority (PEM file) trusted for it besides the system's.
 inline constexpr TextParam AdresApi{group::KSeF, L1("AdresApi"), u""};
 inline constexpr TextParam PlikCA{group::KSeF, L1("PlikCA"), u""};
+// A KSeF failure the administrator recorded ("awaria KSeF do ..."): its first
+// and last day, RRRR-MM-DD; invoices waiting then may go later.
+inline constexpr TextParam AwariaOd{group::KSeF, L1("AwariaOd"), u""};
+inline constexpr TextParam AwariaDo{group::KSeF, L1("AwariaDo"), u""};
 } // namespace KSeF
 } // namespace param
 

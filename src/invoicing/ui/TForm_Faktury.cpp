@@ -16,7 +16,9 @@
 #include "invoicing/KsefExport.h"
 #include "invoicing/KsefState.h"
 #include "invoicing/ksef/OfflineCode.h"
+#include "invoicing/ksef/KsefDeadline.h"
 #include "data/TaxIds.h"
+#include "invoicing/ui/KsefSendControl.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 #include "ui/lists/MasterListKit.h"
 #include "ui/Choosers.h"
@@ -31,6 +33,7 @@
 #include "ui/grid/ListGrid.h"
 
 #include <QAction>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QApplication>
@@ -203,7 +206,13 @@ void TForm_Faktury::createLayout()
     QVBoxLayout *layout = createListLayout();
     createGrid(Searching::None);
 
-    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aPrzeladuj});
+    m_ksefSend = new KsefSendControl(this, [this] {
+        if (!m_editor || !m_editor->isVisible())
+            reloadList();
+    });
+    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
+                                                    m_ksefSend->action(), aPrzeladuj});
+    m_ksefSend->placeIn(toolBar);
     // The add button adds a VAT invoice; its arrow drops the three ways down.
     m_addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(aDodaj));
     if (m_addButton) {
@@ -315,7 +324,8 @@ void TForm_Faktury::setUpGrid()
     });
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmFaktury",
-                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml});
+                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
+                       m_ksefSend->action(), m_ksefSend->outageAction()});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
     connect(m_grid, &ListGrid::fetchFailed, this,
             [](const QString &message) { report("UF.OTF.548", fb::Error(fb::ErrorKind::Other, message)); });
@@ -349,6 +359,8 @@ TForm_Faktury::LinkCell TForm_Faktury::ksefCell(int row) const
     invoicing::KsefFacts facts{type == u"P" ? invoicing::kProforma : invoicing::kVatInvoice, text(col::KSEF),
                                text(col::KSEFNUMER), text(col::KSEFPOWOD),
                                m_dataset->value(row, m_dataset->fieldIndex(col::DATAW)).toDate()};
+    if (m_outage.isSet())
+        facts.deadline = invoicing::ksef::sendingDeadline(facts.issued, *m_workingDays, m_outage);
     const invoicing::KsefStatus status = invoicing::ksefStatus(facts, *m_workingDays, QDate::currentDate());
     // Without an Offline certificate a copy of it may not be handed over yet.
     if (status.notInKsef() && !m_offlineCertificate)
@@ -375,6 +387,7 @@ void TForm_Faktury::prepare(qint64 clientId, const QString &clientName)
 {
     beginOpening(ListMode);
     m_dates->cancelReload();
+    m_ksefSend->attach();
     m_printAs = TDM::exists() ? invoicing::printAsTitle(TDM::instance()) : QStringLiteral("Faktura");
 
     m_clientId = clientId;
@@ -434,6 +447,7 @@ void TForm_Faktury::loadList(qint64 locateId)
     WaitCursor wait;
     try {
         ensureDataset();
+        m_outage = invoicing::ksef::readKsefOutage(m_dataset->transaction());
         invoicing::InvoiceFilter filter;
         filter.clientId = m_clientId;
         filter.dates = m_dates->isOn();

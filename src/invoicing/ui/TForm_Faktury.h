@@ -2,6 +2,7 @@
 
 #include "core/schema/Schema.h"
 #include "invoicing/InvoiceTypes.h"
+#include "invoicing/ksef/KsefDeadline.h"
 #include "ui/lists/ListDialog.h"
 #include "ui/SingleInstance.h"
 
@@ -19,6 +20,7 @@ namespace fb { class Dataset; }
 namespace invoicing { class WorkingDays; }
 class DateRangeFilter;
 class TForm_FakturyEdycja;
+class KsefSendControl;
 
 // "Faktury": VAT invoices and pro-formas with their buyer, narrowed by client,
 // by a date range on the issue, sale or due date, and by type. Documents are
@@ -83,6 +85,7 @@ public:
     QAction *printAction() const { return aDrukuj; }
     QAction *reloadAction() const { return aPrzeladuj; }
     QAction *exportXmlAction() const { return aEksportXml; }
+    KsefSendControl *ksefSend() const { return m_ksefSend; }
 
     void updateActions() override;
 
@@ -131,6 +134,7 @@ private:
     QAction *aDodajWgProformy = nullptr;
     QAction *aDrukuj = nullptr;
     QAction *aEksportXml = nullptr;
+    KsefSendControl *m_ksefSend = nullptr;      // "Wyślij do KSeF" and its progress
 
     QString m_orderBy = defaultOrder();
     QString m_printAs = QStringLiteral("Faktura");
@@ -138,6 +142,7 @@ private:
     bool m_firstOpening = true;
     std::unique_ptr<invoicing::WorkingDays> m_workingDays;
     bool m_offlineCertificate = false;
+    invoicing::ksef::KsefOutage m_outage;       // a recorded KSeF failure moves the days to send by
     QString m_exportFolder;                     // where the last XML went, for the next one
 };
 
