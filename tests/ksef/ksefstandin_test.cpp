@@ -17,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
@@ -580,6 +582,91 @@ TEST_F(StandInTest, OrderedFaults)
     QString why;
     EXPECT_FALSE(standIn->control(QJsonObject{{QStringLiteral("nonsense"), 1}}, &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+// One kept-alive HTTPS connection to the stand-in, the requests written by hand,
+// so what one answer leaves on the connection is seen by the next request.
+class KeptAliveConnection
+{
+public:
+    explicit KeptAliveConnection(const KsefStandIn &standIn)
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(standIn.caCertificatePath()));
+        m_socket.setSslConfiguration(tls);
+        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), standIn.port());
+        m_socket.waitForEncrypted(30000);
+    }
+    bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState && m_socket.isEncrypted(); }
+
+    // The status of the answer (0: none) and its body.
+    QPair<int, QByteArray> ask(const QByteArray &method, const QByteArray &path, const QByteArray &body = {})
+    {
+        QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n";
+        if (!body.isEmpty())
+            request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        m_socket.write(request + "\r\n" + body);
+        m_socket.flush();
+        QDeadlineTimer deadline(30000);
+        qsizetype headEnd = -1;
+        while ((headEnd = m_pending.indexOf("\r\n\r\n")) < 0)
+            if (!readMore(deadline))
+                return {0, m_pending};
+        const QByteArray head = m_pending.left(headEnd);
+        static const QRegularExpression lengthHeader(QStringLiteral("(?im)^content-length:\\s*(\\d+)"));
+        const qsizetype length = lengthHeader.match(QString::fromLatin1(head)).captured(1).toLongLong();
+        while (m_pending.size() < headEnd + 4 + length)
+            if (!readMore(deadline))
+                return {0, m_pending};
+        const QByteArray answer = m_pending.mid(headEnd + 4, length);
+        m_pending.remove(0, headEnd + 4 + length);
+        return {head.split(' ').value(1).toInt(), answer};
+    }
+
+private:
+    bool readMore(const QDeadlineTimer &deadline)
+    {
+        if (deadline.hasExpired() || !m_socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        m_pending += m_socket.readAll();
+        return true;
+    }
+
+    QSslSocket m_socket;
+    QByteArray m_pending;
+};
+
+// A fault answered before the request's body was needed leaves the connection
+// clean: the next two requests on it are answered as usual.
+TEST_F(StandInTest, FaultAnswerLeavesKeptAliveConnectionClean)
+{
+    const struct
+    {
+        const char *name;
+        QJsonObject order;
+        int status;
+    } cases[] = {
+        {"throttle", {{QStringLiteral("throttle"), QJsonObject{{QStringLiteral("count"), 1}}}}, 429},
+        {"fail5xx", {{QStringLiteral("fail5xx"), 1}}, 500},
+    };
+    const QByteArray keys = "/v2/security/public-key-certificates";
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("contextIdentifier"),
+                                                       QJsonObject{{QStringLiteral("type"), QStringLiteral("Nip")},
+                                                                   {QStringLiteral("value"), kNip}}}})
+                                .toJson(QJsonDocument::Compact);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(standIn->control(c.order));
+        KeptAliveConnection connection(*standIn);
+        ASSERT_TRUE(connection.isOpen());
+        EXPECT_EQ(connection.ask("POST", "/v2/auth/challenge", body).first, c.status);
+        for (int i = 0; i < 2; ++i) {
+            const auto [status, answer] = connection.ask("GET", keys);
+            EXPECT_EQ(status, 200) << answer.toStdString();
+            EXPECT_TRUE(QJsonDocument::fromJson(answer).isArray()) << answer.toStdString();
+        }
+        EXPECT_TRUE(connection.isOpen());
+    }
 }
 
 TEST_F(StandInTest, DroppedAnswerDownAndRestartKeepTheWork)
