@@ -26,6 +26,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/TestCertificates.h"
+#include "support/ToolRun.h"
 
 #include <QPushButton>
 #include <QProcess>
@@ -225,15 +226,12 @@ TEST_F(KsefInvoicePrintTest, AnOfflineInvoiceCarriesKodIISignedWithThisWorkstati
     text.write(signedPart.toUtf8());
     sig.close();
     text.close();
-    QByteArray out, err;
-    EXPECT_EQ(hv::test::TestCertificates::openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"),
-                                                   QStringLiteral("-sigopt"), QStringLiteral("rsa_padding_mode:pss"),
-                                                   QStringLiteral("-sigopt"), QStringLiteral("rsa_pss_saltlen:32"),
-                                                   QStringLiteral("-verify"), made.publicKeyPem,
-                                                   QStringLiteral("-signature"), sig.fileName(), text.fileName()},
-                                                  &out, &err),
-              0)
-        << out.toStdString() << err.toStdString();
+    const hv::test::ToolRun verified = hv::test::runTool(
+        QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sigopt"),
+                                    QStringLiteral("rsa_padding_mode:pss"), QStringLiteral("-sigopt"),
+                                    QStringLiteral("rsa_pss_saltlen:32"), QStringLiteral("-verify"), made.publicKeyPem,
+                                    QStringLiteral("-signature"), sig.fileName(), text.fileName()});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out.toStdString() << verified.err.toStdString();
 
     QStringList codes = hv::test::scanPdfPage(pdf, 1, 150, kept("ksef_offline.png"));
     codes.sort();
