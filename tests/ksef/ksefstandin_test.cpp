@@ -133,12 +133,12 @@ protected:
     QByteArray oaep(const QString &usage, const QByteArray &plain)
     {
         const ToolRun r = runTool(QStringLiteral("openssl"),
-                          {QStringLiteral("pkeyutl"), QStringLiteral("-encrypt"), QStringLiteral("-certin"),
-                           QStringLiteral("-inkey"), dir.filePath(usage + QStringLiteral(".pem")),
-                           QStringLiteral("-pkeyopt"), QStringLiteral("rsa_padding_mode:oaep"),
-                           QStringLiteral("-pkeyopt"), QStringLiteral("rsa_oaep_md:sha256"),
-                           QStringLiteral("-pkeyopt"), QStringLiteral("rsa_mgf1_md:sha256")},
-                          plain);
+                                  {QStringLiteral("pkeyutl"), QStringLiteral("-encrypt"), QStringLiteral("-certin"),
+                                   QStringLiteral("-inkey"), dir.filePath(usage + QStringLiteral(".pem")),
+                                   QStringLiteral("-pkeyopt"), QStringLiteral("rsa_padding_mode:oaep"),
+                                   QStringLiteral("-pkeyopt"), QStringLiteral("rsa_oaep_md:sha256"),
+                                   QStringLiteral("-pkeyopt"), QStringLiteral("rsa_mgf1_md:sha256")},
+                                  plain);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out;
     }
@@ -148,9 +148,9 @@ protected:
         const QString in = dir.filePath(QStringLiteral("plain.xml"));
         EXPECT_TRUE(writeFile(in, plain));
         const ToolRun r = runTool(QStringLiteral("openssl"),
-                          {QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
-                           QString::fromLatin1(key.toHex()), QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()),
-                           QStringLiteral("-in"), in});
+                                  {QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
+                                   QString::fromLatin1(key.toHex()), QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()),
+                                   QStringLiteral("-in"), in});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out;
     }
@@ -290,8 +290,8 @@ protected:
         const QString path = dir.filePath(QStringLiteral("upo.xml"));
         EXPECT_TRUE(writeFile(path, xml));
         return runTool(QStringLiteral("xmllint"),
-                   {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
-                    ksefSchemaDir() + QStringLiteral("/docs/faktury/upo/schemy/upo-v4-3.xsd"), path});
+                       {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
+                        ksefSchemaDir() + QStringLiteral("/docs/faktury/upo/schemy/upo-v4-3.xsd"), path});
     }
 
     QTemporaryDir dir;
@@ -739,9 +739,9 @@ protected:
         const QSslCertificate cert = QSslCertificate::fromPath(user + QStringLiteral(".pem")).first();
         const QByteArray digest = QCryptographicHash::hash(cert.toDer(), QCryptographicHash::Sha256).toBase64();
         const QByteArray issuer = runTool(QStringLiteral("openssl"),
-                                      {QStringLiteral("x509"), QStringLiteral("-in"), user + QStringLiteral(".pem"),
-                                       QStringLiteral("-noout"), QStringLiteral("-issuer"), QStringLiteral("-nameopt"),
-                                       QStringLiteral("RFC2253")}).out.trimmed().mid(7);
+                                          {QStringLiteral("x509"), QStringLiteral("-in"), user + QStringLiteral(".pem"),
+                                           QStringLiteral("-noout"), QStringLiteral("-issuer"), QStringLiteral("-nameopt"),
+                                           QStringLiteral("RFC2253")}).out.trimmed().mid(7);
         bool ok = false;
         const QByteArray serialHex = cert.serialNumber().replace(':', "");
         // The serial in decimal, as X509SerialNumber wants it (up to 160 bits: by long division).
@@ -794,14 +794,14 @@ protected:
         const QString idAttr = QStringLiteral("--id-attr:Id");
         const QString props = QStringLiteral("http://uri.etsi.org/01903/v1.3.2#:SignedProperties");
         const ToolRun signedRun = runTool(QStringLiteral("xmlsec1"),
-                                  {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"),
-                                   user + QStringLiteral(".key,") + user + QStringLiteral(".pem"), idAttr, props,
-                                   QStringLiteral("--output"), out, in});
+                                          {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"),
+                                           user + QStringLiteral(".key,") + user + QStringLiteral(".pem"), idAttr, props,
+                                           QStringLiteral("--output"), out, in});
         EXPECT_EQ(signedRun.exitCode, 0) << signedRun.err.toStdString();
         // The template itself is sound: xmlsec1 verifies what it signed.
         const ToolRun verified = runTool(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
-                                  dir.filePath(prefix + QStringLiteral("ca.pem")), idAttr, props, out});
+                                         {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                          dir.filePath(prefix + QStringLiteral("ca.pem")), idAttr, props, out});
         EXPECT_EQ(verified.exitCode, 0) << verified.err.toStdString();
         return readFile(out);
     }
