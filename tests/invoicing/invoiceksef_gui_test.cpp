@@ -21,32 +21,24 @@
 #include "support/Grab.h"
 #include "support/IssuedFile.h"
 #include "support/KsefSchema.h"
+#include "support/PdfText.h"
 #include "support/PrintCapture.h"
 #include "support/QrScan.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDataDir.h"
 #include "support/TestCertificates.h"
+#include "support/ToolRun.h"
 
 #include <QPushButton>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hv;
 using namespace hv::invoicing::ksef;
 
-namespace {
+using hv::test::pdfText;
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x00A0), QLatin1Char(' '));
-    return text.simplified();
-}
+namespace {
 
 QString hashLink(const char *host, const QString &date, const QByteArray &xml)
 {
@@ -225,15 +217,12 @@ TEST_F(KsefInvoicePrintTest, AnOfflineInvoiceCarriesKodIISignedWithThisWorkstati
     text.write(signedPart.toUtf8());
     sig.close();
     text.close();
-    QByteArray out, err;
-    EXPECT_EQ(hv::test::TestCertificates::openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"),
-                                                   QStringLiteral("-sigopt"), QStringLiteral("rsa_padding_mode:pss"),
-                                                   QStringLiteral("-sigopt"), QStringLiteral("rsa_pss_saltlen:32"),
-                                                   QStringLiteral("-verify"), made.publicKeyPem,
-                                                   QStringLiteral("-signature"), sig.fileName(), text.fileName()},
-                                                  &out, &err),
-              0)
-        << out.toStdString() << err.toStdString();
+    const hv::test::ToolRun verified = hv::test::runTool(
+        QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sigopt"),
+                                    QStringLiteral("rsa_padding_mode:pss"), QStringLiteral("-sigopt"),
+                                    QStringLiteral("rsa_pss_saltlen:32"), QStringLiteral("-verify"), made.publicKeyPem,
+                                    QStringLiteral("-signature"), sig.fileName(), text.fileName()});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out.toStdString() << verified.err.toStdString();
 
     QStringList codes = hv::test::scanPdfPage(pdf, 1, 150, kept("ksef_offline.png"));
     codes.sort();

@@ -12,31 +12,22 @@
 #include "support/InvoiceEditorFixture.h"
 #include "support/IssuedFile.h"
 #include "support/KsefSchema.h"
+#include "support/PdfText.h"
 #include "support/PrintCapture.h"
 #include "support/QrScan.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hv;
 using namespace hv::invoicing::ksef;
 
-namespace {
+using hv::test::pdfText;
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x00A0), QLatin1Char(' '));
-    return text.simplified();
-}
+namespace {
 
 class KsefInvoiceQueueTest : public hv::test::InvoiceEditorFixture
 {

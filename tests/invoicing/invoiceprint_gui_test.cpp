@@ -9,6 +9,7 @@
 
 #include "support/InvoiceEditorFixture.h"
 #include "support/NextModal.h"
+#include "support/PdfText.h"
 #include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
 
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -32,19 +32,9 @@ using hv::test::NextModal;
 using hv::test::ScriptedPrompts;
 using Kind = ScriptedPrompts::Kind;
 
-namespace {
+using hv::test::pdfText;
 
-// The text of a PDF file with every run of blanks (non-breaking ones too) as one space.
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x00A0), QLatin1Char(' '));
-    return text.simplified();
-}
+namespace {
 
 class InvoicePrintTest : public hv::test::InvoiceEditorFixture
 {

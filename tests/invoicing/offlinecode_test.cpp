@@ -5,6 +5,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/TestCertificates.h"
+#include "support/ToolRun.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -59,13 +60,12 @@ protected:
                 return QStringLiteral("<EC signature of %1 bytes>").arg(signature.size());
             write(QStringLiteral("sig.conf"), "asn1=SEQUENCE:sig\n[sig]\nr=INTEGER:0x" + signature.left(32).toHex()
                                                   + "\ns=INTEGER:0x" + signature.mid(32).toHex() + "\n");
-            QByteArray err;
-            if (TestCertificates::openssl({QStringLiteral("asn1parse"), QStringLiteral("-genconf"),
-                                           certs.filePath(QStringLiteral("sig.conf")), QStringLiteral("-out"),
-                                           certs.filePath(QStringLiteral("sig.der")), QStringLiteral("-noout")},
-                                          nullptr, &err)
-                != 0)
-                return QStringLiteral("<asn1parse: %1>").arg(QString::fromUtf8(err));
+            const hv::test::ToolRun parsed = hv::test::runTool(
+                QStringLiteral("openssl"), {QStringLiteral("asn1parse"), QStringLiteral("-genconf"),
+                                            certs.filePath(QStringLiteral("sig.conf")), QStringLiteral("-out"),
+                                            certs.filePath(QStringLiteral("sig.der")), QStringLiteral("-noout")});
+            if (!parsed.ok())
+                return QStringLiteral("<asn1parse: %1>").arg(QString::fromUtf8(parsed.err));
             signature = TestCertificates::readFile(certs.filePath(QStringLiteral("sig.der")));
         }
         write(QStringLiteral("data.txt"), data);
@@ -77,9 +77,8 @@ protected:
                  << QStringLiteral("rsa_mgf1_md:sha256");
         args << QStringLiteral("-signature") << certs.filePath(QStringLiteral("sig.bin"))
              << certs.filePath(QStringLiteral("data.txt"));
-        QByteArray out, err;
-        TestCertificates::openssl(args, &out, &err);
-        return QString::fromUtf8(out + err).trimmed();
+        const hv::test::ToolRun run = hv::test::runTool(QStringLiteral("openssl"), args);
+        return QString::fromUtf8(run.out + run.err).trimmed();
     }
 
     TestCertificates certs;

@@ -7,16 +7,19 @@
 
 #include "support/KsefSchema.h"
 #include "support/KsefStandIn.h"
+#include "support/TestCertificates.h"
+#include "support/ToolRun.h"
 
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
@@ -31,28 +34,6 @@ namespace {
 
 const QString kNip = QStringLiteral("7251801126");
 const QString kOtherNip = QStringLiteral("5265877635");
-
-struct Tool
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Tool run(const QString &program, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(program, args);
-    p.write(input);
-    p.closeWriteChannel();
-    Tool r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -151,14 +132,14 @@ protected:
     // RSA-OAEP with SHA-256 and MGF1-SHA-256, as openssl does it.
     QByteArray oaep(const QString &usage, const QByteArray &plain)
     {
-        const Tool r = run(QStringLiteral("openssl"),
-                          {QStringLiteral("pkeyutl"), QStringLiteral("-encrypt"), QStringLiteral("-certin"),
-                           QStringLiteral("-inkey"), dir.filePath(usage + QStringLiteral(".pem")),
-                           QStringLiteral("-pkeyopt"), QStringLiteral("rsa_padding_mode:oaep"),
-                           QStringLiteral("-pkeyopt"), QStringLiteral("rsa_oaep_md:sha256"),
-                           QStringLiteral("-pkeyopt"), QStringLiteral("rsa_mgf1_md:sha256")},
-                          plain);
-        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const ToolRun r = runTool(QStringLiteral("openssl"),
+                                  {QStringLiteral("pkeyutl"), QStringLiteral("-encrypt"), QStringLiteral("-certin"),
+                                   QStringLiteral("-inkey"), dir.filePath(usage + QStringLiteral(".pem")),
+                                   QStringLiteral("-pkeyopt"), QStringLiteral("rsa_padding_mode:oaep"),
+                                   QStringLiteral("-pkeyopt"), QStringLiteral("rsa_oaep_md:sha256"),
+                                   QStringLiteral("-pkeyopt"), QStringLiteral("rsa_mgf1_md:sha256")},
+                                  plain);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out;
     }
 
@@ -166,11 +147,11 @@ protected:
     {
         const QString in = dir.filePath(QStringLiteral("plain.xml"));
         EXPECT_TRUE(writeFile(in, plain));
-        const Tool r = run(QStringLiteral("openssl"),
-                          {QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
-                           QString::fromLatin1(key.toHex()), QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()),
-                           QStringLiteral("-in"), in});
-        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const ToolRun r = runTool(QStringLiteral("openssl"),
+                                  {QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
+                                   QString::fromLatin1(key.toHex()), QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()),
+                                   QStringLiteral("-in"), in});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out;
     }
 
@@ -301,16 +282,16 @@ protected:
 
     // xmllint against the UPO schema, after the receiving party's name is set to the
     // schema's fixed value (the test environment writes its own).
-    Tool validateUpo(const QByteArray &upo, bool fixName = true)
+    ToolRun validateUpo(const QByteArray &upo, bool fixName = true)
     {
         QByteArray xml = upo;
         if (fixName)
             xml.replace("Ministerstwo Finansów - środowisko testowe (TE)", "Ministerstwo Finansów");
         const QString path = dir.filePath(QStringLiteral("upo.xml"));
         EXPECT_TRUE(writeFile(path, xml));
-        return run(QStringLiteral("xmllint"),
-                   {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
-                    ksefSchemaDir() + QStringLiteral("/docs/faktury/upo/schemy/upo-v4-3.xsd"), path});
+        return runTool(QStringLiteral("xmllint"),
+                       {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
+                        ksefSchemaDir() + QStringLiteral("/docs/faktury/upo/schemy/upo-v4-3.xsd"), path});
     }
 
     QTemporaryDir dir;
@@ -350,9 +331,9 @@ TEST_F(StandInTest, TokenSessionNumberAndReceipts)
     EXPECT_TRUE(upo.body.contains("<NumerKSeFDokumentu>" + number.toLatin1() + "</NumerKSeFDokumentu>"));
     EXPECT_TRUE(upo.body.contains("<NumerFaktury>FV/2027/1</NumerFaktury>"));
     EXPECT_TRUE(upo.body.contains("<SkrotDokumentu>" + b64sha(plain).toLatin1() + "</SkrotDokumentu>"));
-    const Tool valid = validateUpo(upo.body);
-    EXPECT_EQ(valid.code, 0) << valid.err.toStdString();
-    EXPECT_NE(validateUpo(upo.body, false).code, 0) << "the test environment's own name is not the schema's";
+    const ToolRun valid = validateUpo(upo.body);
+    EXPECT_EQ(valid.exitCode, 0) << valid.err.toStdString();
+    EXPECT_NE(validateUpo(upo.body, false).exitCode, 0) << "the test environment's own name is not the schema's";
     const Reply byNumber = standIn->call("GET", QStringLiteral("/v2/sessions/%1/invoices/ksef/%2/upo").arg(session, number),
                                          {}, bearer(access));
     EXPECT_EQ(byNumber.body, upo.body);
@@ -378,7 +359,7 @@ TEST_F(StandInTest, TokenSessionNumberAndReceipts)
     const Reply sessionUpo = standIn->call("GET", QStringLiteral("/v2/sessions/%1/upo/%2").arg(session, upoRef), {},
                                            bearer(access));
     ASSERT_EQ(sessionUpo.status, 200);
-    EXPECT_EQ(validateUpo(sessionUpo.body).code, 0) << validateUpo(sessionUpo.body).err.toStdString();
+    EXPECT_EQ(validateUpo(sessionUpo.body).exitCode, 0) << validateUpo(sessionUpo.body).err.toStdString();
     // A closed session takes no more invoices.
     EXPECT_EQ(exceptionCode(send(access, session, fa3(QStringLiteral("FV/2027/2")))), 21180);
 
@@ -582,6 +563,91 @@ TEST_F(StandInTest, OrderedFaults)
     EXPECT_FALSE(why.isEmpty());
 }
 
+// One kept-alive HTTPS connection to the stand-in, the requests written by hand,
+// so what one answer leaves on the connection is seen by the next request.
+class KeptAliveConnection
+{
+public:
+    explicit KeptAliveConnection(const KsefStandIn &standIn)
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(standIn.caCertificatePath()));
+        m_socket.setSslConfiguration(tls);
+        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), standIn.port());
+        m_socket.waitForEncrypted(30000);
+    }
+    bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState && m_socket.isEncrypted(); }
+
+    // The status of the answer (0: none) and its body.
+    QPair<int, QByteArray> ask(const QByteArray &method, const QByteArray &path, const QByteArray &body = {})
+    {
+        QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n";
+        if (!body.isEmpty())
+            request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        m_socket.write(request + "\r\n" + body);
+        m_socket.flush();
+        QDeadlineTimer deadline(30000);
+        qsizetype headEnd = -1;
+        while ((headEnd = m_pending.indexOf("\r\n\r\n")) < 0)
+            if (!readMore(deadline))
+                return {0, m_pending};
+        const QByteArray head = m_pending.left(headEnd);
+        static const QRegularExpression lengthHeader(QStringLiteral("(?im)^content-length:\\s*(\\d+)"));
+        const qsizetype length = lengthHeader.match(QString::fromLatin1(head)).captured(1).toLongLong();
+        while (m_pending.size() < headEnd + 4 + length)
+            if (!readMore(deadline))
+                return {0, m_pending};
+        const QByteArray answer = m_pending.mid(headEnd + 4, length);
+        m_pending.remove(0, headEnd + 4 + length);
+        return {head.split(' ').value(1).toInt(), answer};
+    }
+
+private:
+    bool readMore(const QDeadlineTimer &deadline)
+    {
+        if (deadline.hasExpired() || !m_socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        m_pending += m_socket.readAll();
+        return true;
+    }
+
+    QSslSocket m_socket;
+    QByteArray m_pending;
+};
+
+// A fault answered before the request's body was needed leaves the connection
+// clean: the next two requests on it are answered as usual.
+TEST_F(StandInTest, FaultAnswerLeavesKeptAliveConnectionClean)
+{
+    const struct
+    {
+        const char *name;
+        QJsonObject order;
+        int status;
+    } cases[] = {
+        {"throttle", {{QStringLiteral("throttle"), QJsonObject{{QStringLiteral("count"), 1}}}}, 429},
+        {"fail5xx", {{QStringLiteral("fail5xx"), 1}}, 500},
+    };
+    const QByteArray keys = "/v2/security/public-key-certificates";
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("contextIdentifier"),
+                                                       QJsonObject{{QStringLiteral("type"), QStringLiteral("Nip")},
+                                                                   {QStringLiteral("value"), kNip}}}})
+                                .toJson(QJsonDocument::Compact);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(standIn->control(c.order));
+        KeptAliveConnection connection(*standIn);
+        ASSERT_TRUE(connection.isOpen());
+        EXPECT_EQ(connection.ask("POST", "/v2/auth/challenge", body).first, c.status);
+        for (int i = 0; i < 2; ++i) {
+            const auto [status, answer] = connection.ask("GET", keys);
+            EXPECT_EQ(status, 200) << answer.toStdString();
+            EXPECT_TRUE(QJsonDocument::fromJson(answer).isArray()) << answer.toStdString();
+        }
+        EXPECT_TRUE(connection.isOpen());
+    }
+}
+
 TEST_F(StandInTest, DroppedAnswerDownAndRestartKeepTheWork)
 {
     ASSERT_TRUE(standIn->addToken(QStringLiteral("token-c"), kNip));
@@ -642,31 +708,26 @@ TEST_F(StandInTest, DroppedAnswerDownAndRestartKeepTheWork)
 class XadesTest : public StandInTest
 {
 protected:
-    // A certificate authority and a person's certificate naming the NIP (serialNumber TINPL-...).
+    // A certificate authority and a person's certificate naming the NIP (serialNumber TINPL-...),
+    // its serial of 20 bytes, as long as X509SerialNumber may be.
     bool makeCertificates(const QString &prefix, const QString &nip, bool ecdsa = false)
     {
-        const QString ca = dir.filePath(prefix + QStringLiteral("ca"));
-        const QString user = dir.filePath(prefix + QStringLiteral("user"));
-        const QList<QStringList> steps = {
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-             QStringLiteral("-nodes"), QStringLiteral("-keyout"), ca + QStringLiteral(".key"), QStringLiteral("-out"),
-             ca + QStringLiteral(".pem"), QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
-             QStringLiteral("/CN=Test CA %1").arg(prefix)},
-            {QStringLiteral("req"), QStringLiteral("-newkey"), ecdsa ? QStringLiteral("ec") : QStringLiteral("rsa:2048"),
-             QStringLiteral("-pkeyopt"), ecdsa ? QStringLiteral("ec_paramgen_curve:P-256") : QStringLiteral("rsa_keygen_bits:2048"),
-             QStringLiteral("-nodes"), QStringLiteral("-keyout"), user + QStringLiteral(".key"), QStringLiteral("-out"), user + QStringLiteral(".csr"),
-             QStringLiteral("-subj"),
-             QStringLiteral("/C=PL/CN=Jan Testowy/serialNumber=TINPL-%1/givenName=Jan/surname=Testowy").arg(nip)},
-            {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), user + QStringLiteral(".csr"),
-             QStringLiteral("-CA"), ca + QStringLiteral(".pem"), QStringLiteral("-CAkey"), ca + QStringLiteral(".key"),
-             QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), user + QStringLiteral(".pem"),
-             QStringLiteral("-days"), QStringLiteral("30")}};
-        for (const QStringList &step : steps) {
-            const Tool r = run(QStringLiteral("openssl"), step);
-            if (r.code != 0) {
-                ADD_FAILURE() << r.err.toStdString();
-                return false;
-            }
+        const TestCertificate ca = makeTestAuthority(dir.path(), prefix + QStringLiteral("ca"));
+        if (!ca.isValid()) {
+            ADD_FAILURE() << ca.error.toStdString();
+            return false;
+        }
+        const QString serial = QStringLiteral("5A")
+                               + QString::fromLatin1(QCryptographicHash::hash(prefix.toUtf8(), QCryptographicHash::Sha1)
+                                                         .toHex()
+                                                         .left(38));
+        const TestCertificate user = makeSignedCertificate(
+            dir.path(), prefix + QStringLiteral("user"), ecdsa ? TestKeyKind::Ec : TestKeyKind::Rsa,
+            QStringLiteral("/C=PL/CN=Jan Testowy/serialNumber=TINPL-%1/givenName=Jan/surname=Testowy").arg(nip), serial,
+            30, ca);
+        if (!user.isValid()) {
+            ADD_FAILURE() << user.error.toStdString();
+            return false;
         }
         return true;
     }
@@ -677,10 +738,10 @@ protected:
         const QString user = dir.filePath(prefix + QStringLiteral("user"));
         const QSslCertificate cert = QSslCertificate::fromPath(user + QStringLiteral(".pem")).first();
         const QByteArray digest = QCryptographicHash::hash(cert.toDer(), QCryptographicHash::Sha256).toBase64();
-        const QByteArray issuer = run(QStringLiteral("openssl"),
-                                      {QStringLiteral("x509"), QStringLiteral("-in"), user + QStringLiteral(".pem"),
-                                       QStringLiteral("-noout"), QStringLiteral("-issuer"), QStringLiteral("-nameopt"),
-                                       QStringLiteral("RFC2253")}).out.trimmed().mid(7);
+        const QByteArray issuer = runTool(QStringLiteral("openssl"),
+                                          {QStringLiteral("x509"), QStringLiteral("-in"), user + QStringLiteral(".pem"),
+                                           QStringLiteral("-noout"), QStringLiteral("-issuer"), QStringLiteral("-nameopt"),
+                                           QStringLiteral("RFC2253")}).out.trimmed().mid(7);
         bool ok = false;
         const QByteArray serialHex = cert.serialNumber().replace(':', "");
         // The serial in decimal, as X509SerialNumber wants it (up to 160 bits: by long division).
@@ -732,16 +793,16 @@ protected:
         EXPECT_TRUE(writeFile(in, tpl));
         const QString idAttr = QStringLiteral("--id-attr:Id");
         const QString props = QStringLiteral("http://uri.etsi.org/01903/v1.3.2#:SignedProperties");
-        const Tool signedRun = run(QStringLiteral("xmlsec1"),
-                                  {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"),
-                                   user + QStringLiteral(".key,") + user + QStringLiteral(".pem"), idAttr, props,
-                                   QStringLiteral("--output"), out, in});
-        EXPECT_EQ(signedRun.code, 0) << signedRun.err.toStdString();
+        const ToolRun signedRun = runTool(QStringLiteral("xmlsec1"),
+                                          {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"),
+                                           user + QStringLiteral(".key,") + user + QStringLiteral(".pem"), idAttr, props,
+                                           QStringLiteral("--output"), out, in});
+        EXPECT_EQ(signedRun.exitCode, 0) << signedRun.err.toStdString();
         // The template itself is sound: xmlsec1 verifies what it signed.
-        const Tool verified = run(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
-                                  dir.filePath(prefix + QStringLiteral("ca.pem")), idAttr, props, out});
-        EXPECT_EQ(verified.code, 0) << verified.err.toStdString();
+        const ToolRun verified = runTool(QStringLiteral("xmlsec1"),
+                                         {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                          dir.filePath(prefix + QStringLiteral("ca.pem")), idAttr, props, out});
+        EXPECT_EQ(verified.exitCode, 0) << verified.err.toStdString();
         return readFile(out);
     }
 

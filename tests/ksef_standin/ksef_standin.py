@@ -166,10 +166,21 @@ class Handler(BaseHTTPRequestHandler):
 
     # --- plumbing ----------------------------------------------------------------
     def _body(self):
-        length = int(self.headers.get("Content-Length") or 0)
+        length = self._unread
         if length > 8_000_000:
             raise ApiError(413, 21405, "Błąd walidacji danych wejściowych.", ["Żądanie jest zbyt duże."])
+        self._unread = 0
         return self.rfile.read(length) if length else b""
+
+    def _finish_reading(self):
+        """A body left unread (an answer given before it was needed) would be read as
+        the next request on a kept-alive connection: it is read now, or, when too
+        large, the connection closes after this answer."""
+        length, self._unread = self._unread, 0
+        if length > 8_000_000:
+            self.close_connection = True
+        elif length:
+            self.rfile.read(length)
 
     def _json(self):
         raw = self._body()
@@ -183,12 +194,15 @@ class Handler(BaseHTTPRequestHandler):
         return h[7:].strip() if h.startswith("Bearer ") else None
 
     def _send(self, status, body=b"", ctype="application/json", headers=None):
+        self._finish_reading()
         self.send_response(status)
         if body or status not in (204,):
             self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(body)))
         for k, v in (headers or {}).items():
             self.send_header(k, v)
+        if self.close_connection:
+            self.send_header("Connection", "close")
         self.end_headers()
         if body and self.command != "HEAD":
             self.wfile.write(body)
@@ -246,6 +260,10 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
     def _dispatch(self, method):
+        try:
+            self._unread = max(0, int(self.headers.get("Content-Length") or 0))
+        except ValueError:
+            self._unread, self.close_connection = 0, True
         url = urlsplit(self.path)
         path = url.path
         query = parse_qs(url.query)

@@ -1,8 +1,9 @@
 #include "support/KsefSchema.h"
 
+#include "support/ToolRun.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -50,12 +51,9 @@ SchemaCheck validateFa3(const QByteArray &xml)
         return check;
     }
     f.close();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/bin/sh"), {ksefSchemaDir() + QStringLiteral("/validate"), path});
-    p.waitForFinished(120000);
-    check.output = QString::fromUtf8(p.readAll());
-    check.valid = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const ToolRun run = runTool(QStringLiteral("/bin/sh"), {ksefSchemaDir() + QStringLiteral("/validate"), path});
+    check.output = QString::fromUtf8(run.out + run.err);
+    check.valid = run.ok();
     return check;
 }
 

@@ -34,11 +34,12 @@ QString toolMissing(const QString &program, const QString &package);
 
 } // namespace hv::test
 
-// Without the schema a test skips, saying where the ministry publishes it;
-// under CI (the environment variable CI set) it fails.
-#define HV_REQUIRE_KSEF_SCHEMA()                                                \
+// A test needing what `why` (an expression giving an empty QString when all is
+// there) names skips with those words; under CI (the environment variable CI
+// set) it fails.
+#define HV_REQUIRE_NOTHING_MISSING(why)                                         \
     do {                                                                        \
-        const QString hvMissing = ::hv::test::ksefSchemaMissing();              \
+        const QString hvMissing = (why);                                        \
         if (!hvMissing.isEmpty()) {                                             \
             if (::hv::test::underCi())                                          \
                 FAIL() << hvMissing.toStdString();                              \
@@ -46,12 +47,6 @@ QString toolMissing(const QString &program, const QString &package);
         }                                                                       \
     } while (false)
 
-#define HV_REQUIRE_TOOL(program, package)                                       \
-    do {                                                                        \
-        const QString hvMissing = ::hv::test::toolMissing(program, package);    \
-        if (!hvMissing.isEmpty()) {                                             \
-            if (::hv::test::underCi())                                          \
-                FAIL() << hvMissing.toStdString();                              \
-            GTEST_SKIP() << hvMissing.toStdString();                            \
-        }                                                                       \
-    } while (false)
+// Without the schema a test skips, saying where the ministry publishes it.
+#define HV_REQUIRE_KSEF_SCHEMA() HV_REQUIRE_NOTHING_MISSING(::hv::test::ksefSchemaMissing())
+#define HV_REQUIRE_TOOL(program, package) HV_REQUIRE_NOTHING_MISSING(::hv::test::toolMissing(program, package))

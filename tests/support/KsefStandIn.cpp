@@ -1,6 +1,7 @@
 #include "support/KsefStandIn.h"
 
 #include "support/KsefSchema.h"
+#include "support/ToolRun.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -48,9 +49,7 @@ QString KsefStandIn::missing()
 {
     if (!QFileInfo::exists(QString::fromLatin1(kPython)))
         return QStringLiteral("/usr/bin/python3 is not installed (Debian package python3; ./test installs it)");
-    QProcess p;
-    p.start(QString::fromLatin1(kPython), {QStringLiteral("-c"), QStringLiteral("import cryptography, lxml")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!runTool(QString::fromLatin1(kPython), {QStringLiteral("-c"), QStringLiteral("import cryptography, lxml")}).ok())
         return QStringLiteral("the stand-in KSeF needs python3-cryptography and python3-lxml (./test installs them)");
     return toolMissing(QStringLiteral("openssl"), QStringLiteral("openssl"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/KsefSchema.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -91,12 +93,4 @@ private:
 
 // Without python3-cryptography, python3-lxml or openssl the test skips, naming
 // them; under CI it fails.
-#define HV_REQUIRE_KSEF_STANDIN()                                               \
-    do {                                                                        \
-        const QString hvMissing = ::hv::test::KsefStandIn::missing();           \
-        if (!hvMissing.isEmpty()) {                                             \
-            if (::hv::test::underCi())                                          \
-                FAIL() << hvMissing.toStdString();                              \
-            GTEST_SKIP() << hvMissing.toStdString();                            \
-        }                                                                       \
-    } while (false)
+#define HV_REQUIRE_KSEF_STANDIN() HV_REQUIRE_NOTHING_MISSING(::hv::test::KsefStandIn::missing())

@@ -2,9 +2,11 @@
 
 // Verification codes read back by a real scanner program: zbarimg (zbar-tools)
 // on a picture, or on a PDF page rendered by pdftoppm (zbarimg reads no PDF).
+#include "support/ToolRun.h"
+
 #include <QDir>
+#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -14,15 +16,13 @@ namespace hv::test {
 // in angle brackets when it could not run.
 inline QStringList scanQrFile(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), path});
-    p.waitForFinished(60000);
+    const ToolRun run = runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), path});
     // 4: nothing found.
-    if (p.exitCode() == 4)
+    if (run.exitCode == 4)
         return {};
-    if (p.exitCode() != 0)
-        return {QStringLiteral("<zbarimg %1: %2>").arg(p.exitCode()).arg(QString::fromUtf8(p.readAllStandardError()))};
-    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (!run.ok())
+        return {QStringLiteral("<zbarimg %1: %2>").arg(run.exitCode).arg(QString::fromUtf8(run.err))};
+    return QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
 }
 
 inline QStringList scanQr(const QImage &image)
@@ -39,12 +39,12 @@ inline QStringList scanPdfPage(const QString &pdf, int page, int dpi, const QStr
 {
     QTemporaryDir tmp;
     const QString stem = tmp.filePath(QStringLiteral("strona"));
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                         QString::number(page), QStringLiteral("-singlefile"), pdf, stem});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {QStringLiteral("<pdftoppm: %1>").arg(QString::fromUtf8(p.readAllStandardError()))};
+    const ToolRun run = runTool(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                 QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                 QString::number(page), QStringLiteral("-singlefile"), pdf, stem});
+    if (!run.ok())
+        return {QStringLiteral("<pdftoppm: %1>").arg(QString::fromUtf8(run.err))};
     const QString png = stem + QStringLiteral(".png");
     if (!keepAs.isEmpty()) {
         QFile::remove(keepAs);

@@ -6,12 +6,43 @@
 
 namespace hv::test {
 
-// KSeF-like certificates made by a real openssl process in a folder of their
-// own: self-signed, with a chosen 16-hex-digit serial, RSA 2048 or EC P-256.
+// KSeF-like test certificates made by the openssl command line in a folder of
+// the test, with a chosen serial (hex digits without "0x").
+enum class TestKeyKind { Rsa, Ec, Rsa1024 };
+
+struct TestCertificate
+{
+    QString certificatePem;    // file paths
+    QString keyPem;            // unencrypted PKCS#8
+    QByteArray certificateDer;
+    QByteArray privateKeyDer;  // unencrypted PKCS#8
+    QString serialHex;
+    QString error;             // what openssl said when it failed
+    bool isValid() const { return !certificateDer.isEmpty() && !privateKeyDer.isEmpty(); }
+};
+
+// Self-signed, valid for days from now, with the subject given ("/CN=.../O=...").
+TestCertificate makeSelfSignedCertificate(const QString &folder, const QString &name, TestKeyKind kind,
+                                          const QString &subject, const QString &serialHex, int days);
+// Self-signed company seal (organizationIdentifier "VATPL-<nip>").
+TestCertificate makeSelfSignedCertificate(const QString &folder, const QString &name, TestKeyKind kind,
+                                          const QString &nip, const QString &serialHex);
+// A test certificate authority (RSA, CA:TRUE) and a certificate it signs.
+TestCertificate makeTestAuthority(const QString &folder, const QString &name);
+TestCertificate makeSignedCertificate(const QString &folder, const QString &name, TestKeyKind kind,
+                                      const QString &subject, const QString &serialHex, int days,
+                                      const TestCertificate &authority);
+// Signed company seal (organizationIdentifier "VATPL-<nip>").
+TestCertificate makeSignedCertificate(const QString &folder, const QString &name, TestKeyKind kind,
+                                      const QString &nip, const QString &serialHex,
+                                      const TestCertificate &authority);
+
+// Self-signed certificates in a temporary folder of their own, with every form
+// of them a certificate or key dialog may be handed.
 class TestCertificates
 {
 public:
-    enum class Key { Rsa, Ec, Rsa1024 };
+    using Key = TestKeyKind;
     struct Made
     {
         QString certificatePem;   // paths
@@ -33,10 +64,6 @@ public:
               const QString &subject = QStringLiteral("/CN=Hotel Testowy/O=Hotel Testowy Sp. z o.o."),
               const QString &password = QStringLiteral("tajne-haslo"), int days = 365);
 
-    // Runs openssl with arguments (stdin from input); the exit code, the
-    // output in *out and the error output in *err.
-    static int openssl(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
-                       const QByteArray &input = QByteArray());
     static QByteArray readFile(const QString &path);
 
 private:

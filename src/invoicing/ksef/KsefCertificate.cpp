@@ -44,7 +44,7 @@ QDateTime fromAsn1(const ASN1_TIME *time)
 
 QString subjectText(X509 *cert)
 {
-    BioPtr bio(BIO_new(BIO_s_mem()));
+    SslPtr<BIO> bio(BIO_new(BIO_s_mem()));
     if (!bio)
         return {};
     // In the order written (CN first), ", " between, UTF-8 kept as it is.
@@ -57,7 +57,7 @@ QString subjectText(X509 *cert)
 
 QString serialText(X509 *cert)
 {
-    BnPtr bn(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr));
+    SslPtr<BIGNUM> bn(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr));
     if (!bn)
         return {};
     char *hex = BN_bn2hex(bn.get());
@@ -104,27 +104,9 @@ int givenPassword(char *buffer, int size, int, void *user)
 
 } // namespace
 
-X509Ptr certificateFromDer(const QByteArray &der)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
-    return X509Ptr(d2i_X509(nullptr, &p, long(der.size())));
-}
-
-PkeyPtr privateKeyFromDer(const QByteArray &der)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
-    return PkeyPtr(d2i_AutoPrivateKey(nullptr, &p, long(der.size())));
-}
-
 std::optional<CertificateInfo> readCertificate(const QByteArray &fileBytes, QString *error)
 {
-    X509Ptr cert;
-    if (looksLikePem(fileBytes)) {
-        BioPtr bio(BIO_new_mem_buf(fileBytes.constData(), int(fileBytes.size())));
-        cert.reset(PEM_read_bio_X509(bio.get(), nullptr, noPassword, nullptr));
-    } else {
-        cert = certificateFromDer(fileBytes);
-    }
+    SslPtr<X509> cert = x509FromBytes(fileBytes);
     if (!cert) {
         fail(error, QStringLiteral("Plik nie zawiera certyfikatu X.509 (PEM ani DER)."));
         return std::nullopt;
@@ -154,9 +136,9 @@ bool privateKeyNeedsPassword(const QByteArray &fileBytes)
 
 std::optional<QByteArray> readPrivateKey(const QByteArray &fileBytes, const QString &password, QString *error)
 {
-    PkeyPtr key;
+    SslPtr<EVP_PKEY> key;
     if (looksLikePem(fileBytes)) {
-        BioPtr bio(BIO_new_mem_buf(fileBytes.constData(), int(fileBytes.size())));
+        SslPtr<BIO> bio = memoryBio(fileBytes);
         QByteArray pass = password.toUtf8();
         if (privateKeyNeedsPassword(fileBytes))
             key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, givenPassword, &pass));
@@ -168,7 +150,7 @@ std::optional<QByteArray> readPrivateKey(const QByteArray &fileBytes, const QStr
             return std::nullopt;
         }
     } else {
-        key = privateKeyFromDer(fileBytes);
+        key = privateKeyFromBytes(fileBytes);
     }
     if (!key) {
         fail(error, QStringLiteral("Plik nie zawiera klucza prywatnego (PEM lub DER)."));
@@ -187,8 +169,8 @@ std::optional<QByteArray> readPrivateKey(const QByteArray &fileBytes, const QStr
 
 bool keyFitsCertificate(const QByteArray &certificateDer, const QByteArray &privateKeyDer, QString *error)
 {
-    X509Ptr cert = certificateFromDer(certificateDer);
-    PkeyPtr key = privateKeyFromDer(privateKeyDer);
+    SslPtr<X509> cert = x509FromBytes(certificateDer);
+    SslPtr<EVP_PKEY> key = privateKeyFromBytes(privateKeyDer);
     if (!cert || !key)
         return fail(error, QStringLiteral("Nie można odczytać certyfikatu lub klucza prywatnego."));
     if (X509_check_private_key(cert.get(), key.get()) != 1)

@@ -31,7 +31,7 @@ QByteArray base64Url(const QByteArray &bytes)
 QByteArray p1363(const QByteArray &der)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
-    EcdsaSigPtr sig(d2i_ECDSA_SIG(nullptr, &p, long(der.size())));
+    SslPtr<ECDSA_SIG> sig(d2i_ECDSA_SIG(nullptr, &p, long(der.size())));
     if (!sig)
         return {};
     QByteArray out(64, '\0');
@@ -43,8 +43,8 @@ QByteArray p1363(const QByteArray &der)
 
 std::optional<QByteArray> sign(const QByteArray &text, const QByteArray &privateKeyDer)
 {
-    PkeyPtr key = privateKeyFromDer(privateKeyDer);
-    MdCtxPtr ctx(EVP_MD_CTX_new());
+    SslPtr<EVP_PKEY> key = privateKeyFromBytes(privateKeyDer);
+    SslPtr<EVP_MD_CTX> ctx(EVP_MD_CTX_new());
     if (!key || !ctx)
         return std::nullopt;
     EVP_PKEY_CTX *pctx = nullptr;

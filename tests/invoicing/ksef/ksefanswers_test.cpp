@@ -8,7 +8,7 @@
 #include "invoicing/ksef/api/KsefPublicKeys.h"
 #include "invoicing/ksef/api/KsefStatusText.h"
 #include "support/KsefSchema.h"
-#include "support/KsefTestCertificates.h"
+#include "support/TestCertificates.h"
 #include "support/ToolRun.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // The ciphers of the KSeF client, decrypted again by the openssl command line.
 #include "invoicing/ksef/api/KsefCipher.h"
 #include "support/KsefSchema.h"
-#include "support/KsefTestCertificates.h"
+#include "support/TestCertificates.h"
 #include "support/ToolRun.h"
 
 #include <QFile>

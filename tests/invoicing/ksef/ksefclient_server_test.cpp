@@ -10,7 +10,7 @@
 #include "invoicing/ksef/api/UpoCheck.h"
 #include "support/KsefSchema.h"
 #include "support/KsefStandIn.h"
-#include "support/KsefTestCertificates.h"
+#include "support/TestCertificates.h"
 
 #include <QDir>
 #include <QFile>

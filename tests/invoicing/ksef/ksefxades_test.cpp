@@ -3,7 +3,7 @@
 #include "invoicing/ksef/api/AuthTokenRequest.h"
 #include "invoicing/ksef/api/XadesSignature.h"
 #include "support/KsefSchema.h"
-#include "support/KsefTestCertificates.h"
+#include "support/TestCertificates.h"
 #include "support/ToolRun.h"
 
 #include <QXmlStreamReader>

@@ -18,23 +18,6 @@ namespace {
 
 QJsonObject jsonOf(const KsefReply &reply) { return QJsonDocument::fromJson(reply.body).object(); }
 
-KsefError badAnswer(const KsefReply &reply, const QString &what)
-{
-    KsefError e;
-    e.failure = KsefFailure::BadAnswer;
-    e.httpStatus = reply.status;
-    e.endpoint = reply.error.endpoint;
-    e.description = what;
-    return e;
-}
-
-KsefError localError(const QString &what)
-{
-    KsefError e;
-    e.failure = KsefFailure::Local;
-    e.description = what;
-    return e;
-}
 
 struct TokenInfo
 {
@@ -63,7 +46,8 @@ KsefAuthResult authenticate(KsefHttp &http, const KsefAuthCredential &credential
     const QString challengeText = challenge.value(QLatin1String("challenge")).toString();
     const qint64 timestampMs = qint64(challenge.value(QLatin1String("timestampMs")).toDouble());
     if (challengeText.isEmpty()) {
-        result.error = badAnswer(challengeReply, QStringLiteral("brak wyzwania uwierzytelnienia"));
+        result.error = ksefFailure(KsefFailure::BadAnswer,
+                                   QStringLiteral("brak wyzwania uwierzytelnienia"), &challengeReply);
         return result;
     }
 
@@ -74,13 +58,14 @@ KsefAuthResult authenticate(KsefHttp &http, const KsefAuthCredential &credential
                                                   credential.certificateDer, credential.privateKey,
                                                   QDateTime::currentDateTimeUtc(), &why);
         if (!signedXml) {
-            result.error = localError(why);
+            result.error = ksefFailure(KsefFailure::Local, why);
             return result;
         }
         started = http.post(QStringLiteral("/auth/xades-signature"), *signedXml, "application/xml");
     } else {
         if (timestampMs <= 0) {
-            result.error = badAnswer(challengeReply, QStringLiteral("brak znacznika czasu wyzwania"));
+            result.error = ksefFailure(KsefFailure::BadAnswer,
+                                       QStringLiteral("brak znacznika czasu wyzwania"), &challengeReply);
             return result;
         }
         const KsefReply keys = http.get(QStringLiteral("/security/public-key-certificates"));
@@ -90,13 +75,15 @@ KsefAuthResult authenticate(KsefHttp &http, const KsefAuthCredential &credential
         }
         const auto key = pickPublicKey(keys.body, keyUsage::KsefTokenEncryption, QDateTime::currentDateTimeUtc());
         if (!key) {
-            result.error = badAnswer(keys, QStringLiteral("brak ważnego klucza KsefTokenEncryption"));
+            result.error = ksefFailure(KsefFailure::BadAnswer,
+                                       QStringLiteral("brak ważnego klucza KsefTokenEncryption"), &keys);
             return result;
         }
         const auto encrypted = rsaOaepSha256Encrypt(ksefTokenPlainText(credential.token, timestampMs),
                                                     key->certificate);
         if (!encrypted) {
-            result.error = localError(QStringLiteral("Nie można zaszyfrować tokena KSeF kluczem ministerstwa."));
+            result.error = ksefFailure(KsefFailure::Local,
+                                       QStringLiteral("Nie można zaszyfrować tokena KSeF kluczem ministerstwa."));
             return result;
         }
         QJsonObject body{
@@ -118,7 +105,8 @@ KsefAuthResult authenticate(KsefHttp &http, const KsefAuthCredential &credential
     const QByteArray operationToken =
         tokenInfo(init.value(QLatin1String("authenticationToken")).toObject()).token;
     if (result.referenceNumber.isEmpty() || operationToken.isEmpty()) {
-        result.error = badAnswer(started, QStringLiteral("brak numeru lub tokena operacji uwierzytelnienia"));
+        result.error = ksefFailure(KsefFailure::BadAnswer,
+                                   QStringLiteral("brak numeru lub tokena operacji uwierzytelnienia"), &started);
         return result;
     }
 
@@ -171,7 +159,7 @@ KsefAuthResult authenticate(KsefHttp &http, const KsefAuthCredential &credential
     const TokenInfo access = tokenInfo(pair.value(QLatin1String("accessToken")).toObject());
     const TokenInfo refresh = tokenInfo(pair.value(QLatin1String("refreshToken")).toObject());
     if (access.token.isEmpty() || refresh.token.isEmpty()) {
-        result.error = badAnswer(redeemed, QStringLiteral("brak tokenów dostępowych"));
+        result.error = ksefFailure(KsefFailure::BadAnswer, QStringLiteral("brak tokenów dostępowych"), &redeemed);
         return result;
     }
     result.tokens = {access.token, access.validUntil, refresh.token, refresh.validUntil};
@@ -190,7 +178,7 @@ KsefError refreshAccessToken(KsefHttp &http, KsefTokens &tokens)
         return r.error;
     const TokenInfo access = tokenInfo(jsonOf(r).value(QLatin1String("accessToken")).toObject());
     if (access.token.isEmpty())
-        return badAnswer(r, QStringLiteral("brak nowego tokena dostępowego"));
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("brak nowego tokena dostępowego"), &r);
     tokens.accessToken = access.token;
     tokens.accessValidUntil = access.validUntil;
     return {};

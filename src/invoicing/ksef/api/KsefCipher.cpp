@@ -1,6 +1,6 @@
 #include "invoicing/ksef/api/KsefCipher.h"
 
-#include "invoicing/ksef/api/OpenSslPtr.h"
+#include "invoicing/ksef/OpenSslHandles.h"
 
 #include <QCryptographicHash>
 #include <QString>

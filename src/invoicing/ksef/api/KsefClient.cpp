@@ -15,13 +15,6 @@ constexpr int kAccessMarginSeconds = 60;
 // 21470: the public key named is unknown or withdrawn (the keys were rotated).
 constexpr int kUnknownPublicKey = 21470;
 
-KsefError badAnswer(const QString &what)
-{
-    KsefError e;
-    e.failure = KsefFailure::BadAnswer;
-    e.description = what;
-    return e;
-}
 
 KsefError upoProblem(UpoVerdict verdict)
 {
@@ -29,13 +22,13 @@ KsefError upoProblem(UpoVerdict verdict)
     case UpoVerdict::Names:
         return {};
     case UpoVerdict::NotXml:
-        return badAnswer(QStringLiteral("UPO nie jest poprawnym dokumentem XML"));
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("UPO nie jest poprawnym dokumentem XML"));
     case UpoVerdict::NotReceipt:
-        return badAnswer(QStringLiteral("dokument nie jest UPO KSeF"));
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("dokument nie jest UPO KSeF"));
     case UpoVerdict::OtherInvoice:
         break;
     }
-    return badAnswer(QStringLiteral("UPO nie dotyczy tej faktury"));
+    return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("UPO nie dotyczy tej faktury"));
 }
 
 } // namespace
@@ -176,7 +169,8 @@ KsefInvoiceOutcome KsefClient::settle(const QString &sessionReference, const Kse
     if (status.code == 200) {
         // A number that fails its check or names another seller is not taken.
         if (!isValidKsefNumber(status.ksefNumber) || ksefNumberSellerNip(status.ksefNumber) != m_nip) {
-            out.error = badAnswer(QStringLiteral("nieprawidłowy numer KSeF „%1”").arg(status.ksefNumber));
+            out.error = ksefFailure(KsefFailure::BadAnswer,
+                                    QStringLiteral("nieprawidłowy numer KSeF „%1”").arg(status.ksefNumber));
             return out;
         }
         out.state = KsefInvoiceOutcome::State::Accepted;

@@ -77,6 +77,18 @@ private:
 
 } // namespace
 
+KsefError ksefFailure(KsefFailure kind, const QString &what, const KsefReply *reply)
+{
+    KsefError e;
+    e.failure = kind;
+    e.description = what;
+    if (reply) {
+        e.httpStatus = reply->status;
+        e.endpoint = reply->error.endpoint;
+    }
+    return e;
+}
+
 void readErrorBody(const QByteArray &body, KsefError &error)
 {
     const QJsonObject o = QJsonDocument::fromJson(body).object();

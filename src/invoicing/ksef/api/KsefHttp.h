@@ -82,5 +82,8 @@ private:
 // KSeF's error answer (ExceptionResponse, problem details or a 429 status)
 // into code, description and details of error.
 void readErrorBody(const QByteArray &body, KsefError &error);
+// A fault the client finds itself (kind and what), with the HTTP status and
+// endpoint of the answer it was found in, when there was one.
+KsefError ksefFailure(KsefFailure kind, const QString &what, const KsefReply *reply = nullptr);
 
 } // namespace hv::invoicing::ksef::api

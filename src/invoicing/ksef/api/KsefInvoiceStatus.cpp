@@ -34,15 +34,6 @@ KsefInvoiceStatus statusOf(const QJsonObject &o)
     return s;
 }
 
-KsefError bad(const KsefReply &r, const QString &what)
-{
-    KsefError e;
-    e.failure = KsefFailure::BadAnswer;
-    e.httpStatus = r.status;
-    e.endpoint = r.error.endpoint;
-    e.description = what;
-    return e;
-}
 
 KsefError receipt(const KsefReply &r, QByteArray &upo)
 {
@@ -50,9 +41,9 @@ KsefError receipt(const KsefReply &r, QByteArray &upo)
         return r.error;
     const QByteArray announced = r.headers.value("x-ms-meta-hash");
     if (!announced.isEmpty() && sha256Base64(r.body).toLatin1() != announced.trimmed())
-        return bad(r, QStringLiteral("UPO niezgodne ze swoim skrótem"));
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("UPO niezgodne ze swoim skrótem"), &r);
     if (r.body.isEmpty())
-        return bad(r, QStringLiteral("puste UPO"));
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("puste UPO"), &r);
     upo = r.body;
     return {};
 }
@@ -73,7 +64,7 @@ KsefError readInvoiceStatus(KsefHttp &http, const QByteArray &accessToken, const
         return r.error;
     status = readInvoiceStatusJson(r.body);
     if (status.code == 0)
-        return bad(r, QStringLiteral("brak statusu faktury"));
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("brak statusu faktury"), &r);
     return {};
 }
 
@@ -95,7 +86,7 @@ KsefError readSessionStatus(KsefHttp &http, const QByteArray &accessToken, const
     status.failedInvoiceCount = o.value(QLatin1String("failedInvoiceCount")).toInt();
     status.validUntil = parseKsefDateTime(o.value(QLatin1String("validUntil")).toString());
     if (status.code == 0)
-        return bad(r, QStringLiteral("brak statusu sesji"));
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("brak statusu sesji"), &r);
     return {};
 }
 
@@ -114,7 +105,7 @@ KsefError listSessionInvoices(KsefHttp &http, const QByteArray &accessToken, con
             return r.error;
         const QJsonObject o = QJsonDocument::fromJson(r.body).object();
         if (!o.value(QLatin1String("invoices")).isArray())
-            return bad(r, QStringLiteral("brak listy faktur sesji"));
+            return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("brak listy faktur sesji"), &r);
         for (const QJsonValue &v : o.value(QLatin1String("invoices")).toArray())
             invoices << statusOf(v.toObject());
         continuation = o.value(QLatin1String("continuationToken")).toString().toUtf8();

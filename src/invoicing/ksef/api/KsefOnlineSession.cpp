@@ -11,17 +11,6 @@ namespace hv::invoicing::ksef::api {
 
 namespace {
 
-KsefError failure(KsefFailure kind, const QString &what, const KsefReply *reply = nullptr)
-{
-    KsefError e;
-    e.failure = kind;
-    e.description = what;
-    if (reply) {
-        e.httpStatus = reply->status;
-        e.endpoint = reply->error.endpoint;
-    }
-    return e;
-}
 
 } // namespace
 
@@ -33,14 +22,14 @@ KsefError openOnlineSession(KsefHttp &http, const QByteArray &accessToken, KsefO
         return keys.error;
     const auto key = pickPublicKey(keys.body, keyUsage::SymmetricKeyEncryption, QDateTime::currentDateTimeUtc());
     if (!key)
-        return failure(KsefFailure::BadAnswer, QStringLiteral("brak ważnego klucza SymmetricKeyEncryption"), &keys);
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("brak ważnego klucza SymmetricKeyEncryption"), &keys);
     KsefOnlineSession s;
     s.key = randomBytes(32);
     s.iv = randomBytes(16);
     const auto wrapped = s.key.size() == 32 && s.iv.size() == 16 ? rsaOaepSha256Encrypt(s.key, key->certificate)
                                                                  : std::nullopt;
     if (!wrapped)
-        return failure(KsefFailure::Local, QStringLiteral("Nie można przygotować klucza szyfrującego sesji KSeF."));
+        return ksefFailure(KsefFailure::Local, QStringLiteral("Nie można przygotować klucza szyfrującego sesji KSeF."));
     const QJsonObject body{
         {QStringLiteral("formCode"), QJsonObject{{QStringLiteral("systemCode"), QStringLiteral("FA (3)")},
                                                  {QStringLiteral("schemaVersion"), QStringLiteral("1-0E")},
@@ -59,7 +48,7 @@ KsefError openOnlineSession(KsefHttp &http, const QByteArray &accessToken, KsefO
     s.referenceNumber = o.value(QLatin1String("referenceNumber")).toString();
     s.validUntil = parseKsefDateTime(o.value(QLatin1String("validUntil")).toString());
     if (s.referenceNumber.isEmpty())
-        return failure(KsefFailure::BadAnswer, QStringLiteral("brak numeru sesji"), &opened);
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("brak numeru sesji"), &opened);
     session = s;
     return {};
 }
@@ -88,7 +77,7 @@ KsefError sendInvoice(KsefHttp &http, const QByteArray &accessToken, const KsefO
     sent = {};
     const QByteArray body = sendInvoiceBody(session, file, options);
     if (body.isEmpty() || file.isEmpty())
-        return failure(KsefFailure::Local, QStringLiteral("Nie można zaszyfrować pliku faktury."));
+        return ksefFailure(KsefFailure::Local, QStringLiteral("Nie można zaszyfrować pliku faktury."));
     const KsefReply r = http.post(QStringLiteral("/sessions/online/%1/invoices").arg(session.referenceNumber), body,
                                   "application/json", accessToken);
     if (r.error.isError())
@@ -96,7 +85,7 @@ KsefError sendInvoice(KsefHttp &http, const QByteArray &accessToken, const KsefO
     sent.referenceNumber = QJsonDocument::fromJson(r.body).object().value(QLatin1String("referenceNumber")).toString();
     sent.invoiceHash = sha256Base64(file);
     if (sent.referenceNumber.isEmpty())
-        return failure(KsefFailure::BadAnswer, QStringLiteral("brak numeru referencyjnego faktury"), &r);
+        return ksefFailure(KsefFailure::BadAnswer, QStringLiteral("brak numeru referencyjnego faktury"), &r);
     return {};
 }
 

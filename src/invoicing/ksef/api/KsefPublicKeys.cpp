@@ -1,7 +1,7 @@
 #include "invoicing/ksef/api/KsefPublicKeys.h"
 
 #include "invoicing/ksef/api/KsefCipher.h"
-#include "invoicing/ksef/api/OpenSslPtr.h"
+#include "invoicing/ksef/OpenSslHandles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

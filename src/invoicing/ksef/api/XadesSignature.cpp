@@ -1,7 +1,7 @@
 #include "invoicing/ksef/api/XadesSignature.h"
 
 #include "invoicing/ksef/api/KsefCipher.h"
-#include "invoicing/ksef/api/OpenSslPtr.h"
+#include "invoicing/ksef/OpenSslHandles.h"
 #include "invoicing/ksef/api/XmlC14n.h"
 
 #include <QXmlStreamWriter>

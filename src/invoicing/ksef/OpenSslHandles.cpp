@@ -1,16 +1,14 @@
-#include "invoicing/ksef/api/OpenSslPtr.h"
+#include "invoicing/ksef/OpenSslHandles.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
-namespace hv::invoicing::ksef::api {
+namespace hv::invoicing::ksef {
 
-namespace {
 SslPtr<BIO> memoryBio(const QByteArray &bytes)
 {
     return SslPtr<BIO>(BIO_new_mem_buf(bytes.constData(), int(bytes.size())));
 }
-} // namespace
 
 SslPtr<X509> x509FromBytes(const QByteArray &bytes)
 {
@@ -29,7 +27,6 @@ SslPtr<EVP_PKEY> privateKeyFromBytes(const QByteArray &bytes)
     if (EVP_PKEY *der = d2i_AutoPrivateKey(nullptr, &p, long(bytes.size())))
         return SslPtr<EVP_PKEY>(der);
     auto bio = memoryBio(bytes);
-    // A key that wants a password is refused here: the store keeps keys unencrypted.
     static pem_password_cb *noPassword = [](char *, int, int, void *) { return 0; };
     SslPtr<EVP_PKEY> pem(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassword, nullptr) : nullptr);
     ERR_clear_error();
@@ -60,4 +57,4 @@ QByteArray subjectPublicKeyInfoDer(EVP_PKEY *key)
     return der;
 }
 
-} // namespace hv::invoicing::ksef::api
+} // namespace hv::invoicing::ksef
