@@ -7,6 +7,7 @@
 
 #include "support/KsefSchema.h"
 #include "support/KsefStandIn.h"
+#include "support/KsefTestInvoice.h"
 #include "support/TestCertificates.h"
 #include "support/ToolRun.h"
 
@@ -68,38 +69,9 @@ bool ksefNumberValid(const QString &number, const QString &nip)
     return number.right(2) == QStringLiteral("%1").arg(crc, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-Fa3Invoice invoice(const QString &number, const QString &sellerNip = kNip)
-{
-    Fa3Invoice inv;
-    inv.seller.nip = sellerNip;
-    inv.seller.name = QStringLiteral("Hotel Pod Lipami");
-    inv.seller.address = QStringLiteral("ul. Lipowa 1¦34-500 Zakopane");
-    inv.buyer.kind = BuyerKind::PolishCompany;
-    inv.buyer.name = QStringLiteral("Firma Górska sp. z o.o.");
-    inv.buyer.taxId = QStringLiteral("9590001122");
-    inv.buyer.address = QStringLiteral("ul. Długa 5\r\n31-147 Kraków");
-    inv.number = number;
-    inv.town = QStringLiteral("Zakopane");
-    inv.issued = QDate::currentDate();
-    inv.sold = inv.issued;
-    inv.created = QDateTime::currentDateTimeUtc();
-    inv.systemInfo = QStringLiteral("Halvora 2 test");
-    Fa3Line line;
-    line.name = QStringLiteral("Pobyt, pokój 12");
-    line.vatRate = QStringLiteral("8");
-    Money gross;
-    Money::fromDecimalText(QStringLiteral("420.00"), gross);
-    line.grossGrosze = grossGrosze(gross);
-    inv.lines = {line};
-    inv.paymentForm = 1;
-    return inv;
-}
-
 QByteArray fa3(const QString &number, const QString &sellerNip = kNip)
 {
-    const Fa3Outcome out = buildFa3(invoice(number, sellerNip));
-    EXPECT_TRUE(out.ok()) << out.reasons.join(QLatin1Char('\n')).toStdString();
-    return out.xml;
+    return hv::test::ksefTestInvoice(number, sellerNip);
 }
 
 // The stand-in with the served keys as PEM certificates, and the calls a client makes.
