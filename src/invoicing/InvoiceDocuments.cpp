@@ -251,6 +251,9 @@ void addLines(fb::Transaction &transaction, qint64 invoiceId, char type, const Q
 
 void freeSource(fb::Transaction &transaction, const QString &table, qint64 record, char type)
 {
+    // A line copied from an issued invoice leaves its stay with that invoice.
+    if (table == schema::code::TabelaFakturyDetal)
+        return;
     const QString column = markColumn(type);
     checkSourceTable(table);
     UnitOfWork unit(transaction);

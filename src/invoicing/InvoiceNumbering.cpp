@@ -30,11 +30,15 @@ QString typeLetter(char type)
 
 QString defaultPattern(char type)
 {
+    if (type == kCorrection)
+        return F::FormatKorekty.defaultText();
     return type == kProforma ? F::FormatProforma.defaultText() : F::FormatNumeru.defaultText();
 }
 
 QString patternKey(char type)
 {
+    if (type == kCorrection)
+        return QString(F::FormatKorekty.name);
     return type == kProforma ? QString(F::FormatProforma.name) : QString(F::FormatNumeru.name);
 }
 
@@ -145,12 +149,16 @@ QString documentTitle(char type, const QString &printAs)
 {
     if (type == kProforma)
         return QStringLiteral("PROFORMA");
+    if (type == kCorrection)
+        return QStringLiteral("FAKTURA KORYGUJĄCA");
     const QString title = printAs.toUpper();
     return title == QLatin1String("FAKTURA") ? QStringLiteral("FAKTURA VAT") : title;
 }
 
 QString typeCaption(char type, const QString &printAs)
 {
+    if (type == kCorrection)
+        return QStringLiteral("Korekta");
     return type == kProforma ? QStringLiteral("Proforma") : printAs;
 }
 

@@ -13,9 +13,9 @@ namespace fb { class Transaction; }
 // PARAMETRY (group "Faktura").
 namespace hv::invoicing {
 
-// "FV/<rrrr>/<nr>" for 'F', "Pro/<rrrr>/<nr>" for 'P'.
+// "FV/<rrrr>/<nr>" for 'F', "Pro/<rrrr>/<nr>" for 'P', "KOR/<rrrr>/<nr>" for 'K'.
 QString defaultPattern(char type);
-// "FormatNumeru" for 'F', "FormatProforma" for 'P'.
+// "FormatNumeru" for 'F', "FormatProforma" for 'P', "FormatKorekty" for 'K'.
 QString patternKey(char type);
 // The stored pattern of the type, or its default.
 QString patternOf(TDM &dm, char type);
