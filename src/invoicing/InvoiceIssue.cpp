@@ -70,6 +70,7 @@ struct Draft
     bool paid = false;
     QDate paidOn;
     bool receipt = false;
+    qint64 id = 0;
     qint64 corrected = 0;   // a correction: the invoice it corrects
 };
 
@@ -97,6 +98,7 @@ Draft readDraft(fb::Transaction &transaction, qint64 invoiceId)
     d.paid = st.toString(9).trimmed() == u"T";
     d.paidOn = st.toDate(10);
     d.receipt = st.toString(11).trimmed() == u"T";
+    d.id = invoiceId;
     d.corrected = st.toInt(12);
     st.close();
     return d;
@@ -194,7 +196,7 @@ ksef::Fa3Invoice gather(fb::Transaction &transaction, const ksef::KsefSettings &
     inv.town = objectParam(transaction, O::Miejscowosc);
     inv.buyer = readBuyer(transaction, d.clientId);
     if (d.type == kCorrection) {
-        inv.correction = correctionData(transaction, d.corrected);
+        inv.correction = correctionData(transaction, d.id);
         // The buyer as the corrected invoice names it: a NIP is never corrected.
         if (const auto original = readIssuedInvoice(transaction, d.corrected))
             if (const auto buyer = buyerOfFile(original->xml))
