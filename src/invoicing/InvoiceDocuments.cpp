@@ -332,7 +332,7 @@ QString invoiceListSql(const InvoiceFilter &filter)
     // The type holds half the documents: its index ANDed to the dates' would
     // read that half ("|| ''" leaves it out, whatever the statistics say).
     if (filter.type == kVatInvoice)
-        sql << QStringLiteral("  and F.TYP || '' = 'F'");
+        sql << QStringLiteral("  and F.TYP || '' in ('F', 'K')");
     else if (filter.type == kProforma)
         sql << QStringLiteral("  and F.TYP || '' = 'P'");
     // A narrowed list sorts its own rows: ordered by a column's index the

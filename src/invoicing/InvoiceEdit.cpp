@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceEdit.h"
+#include "invoicing/InvoiceCorrection.h"
 
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
@@ -95,8 +96,10 @@ InvoiceEdit::Outcome InvoiceEdit::open(qint64 invoiceId)
         fb::Statement st(m_transaction,
                          QStringLiteral("select f.TYP, f.NUMER, f.KLIENT_ID, k.NAZWISKO, f.DATAW, f.DATAS, f.TERMIN,\n"
                                         "  f.WALUTA, f.SPOSOB, f.ZAMKNIETE, f.ZAPLACONO, f.DATAZAPL, f.DOPARAGONU,\n"
-                                        "  f.KSEF, f.KSEFNUMER, f.KSEFPOWOD, f.KSEFCZAS, f.KSEFSTANOWISKO\n"
+                                        "  f.KSEF, f.KSEFNUMER, f.KSEFPOWOD, f.KSEFCZAS, f.KSEFSTANOWISKO,\n"
+                                        "  f.KORYGOWANA, o.NUMER, o.DATAW, f.PRZYCZYNAKOR, f.TYPKOR\n"
                                         "from FAKTURY f left join KLIENCI k on k.ID = f.KLIENT_ID\n"
+                                        "left join FAKTURY o on o.ID = f.KORYGOWANA\n"
                                         "where f.ID = :ID"));
         st.setInt(kId, invoiceId);
         st.execute();
@@ -104,7 +107,7 @@ InvoiceEdit::Outcome InvoiceEdit::open(qint64 invoiceId)
             return {Result::Failed, QStringLiteral("Dokument nie istnieje (mógł zostać usunięty na innym stanowisku).")};
         InvoiceHeader h;
         h.id = invoiceId;
-        h.type = st.toString(0).trimmed() == u"P" ? kProforma : kVatInvoice;
+        h.type = documentType(st.toString(0));
         h.number = st.toString(1);
         h.clientId = st.toInt(2);
         h.clientName = st.toString(3);
@@ -123,6 +126,11 @@ InvoiceEdit::Outcome InvoiceEdit::open(qint64 invoiceId)
         h.ksefRejection = st.toString(15).trimmed();
         h.issuedAt = st.value(16).toDateTime();
         h.workstation = st.toString(17).trimmed();
+        h.correctedId = st.toInt(18);
+        h.correctedNumber = st.toString(19).trimmed();
+        h.correctedIssued = st.toDate(20);
+        h.correctionReason = st.toString(21).trimmed();
+        h.correctionEffect = int(st.toInt(22));
         st.close();
         m_header = h;
         m_stored = h;
@@ -184,7 +192,7 @@ bool InvoiceEdit::mayDelete(const InvoiceHeader &header)
 
 QString issueStateText(const InvoiceHeader &h)
 {
-    if (h.type != kVatInvoice)
+    if (!isKsefDocument(h.type))
         return {};
     const QString when = h.issuedAt.isValid()
                              ? QStringLiteral("wystawiona %1").arg(h.issuedAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")))
@@ -243,7 +251,7 @@ void InvoiceEdit::setTermDays(int days)
 
 void InvoiceEdit::setCurrency(const QString &currency)
 {
-    if (isEditable() && m_header.type != kVatInvoice)
+    if (isEditable() && !isKsefDocument(m_header.type))
         m_header.currency = cut(currency, kCurrencyLength);
 }
 
@@ -257,6 +265,18 @@ void InvoiceEdit::setPayment(const QString &payment)
 {
     if (isEditable())
         m_header.payment = cut(payment, kPaymentLength);
+}
+
+void InvoiceEdit::setCorrectionReason(const QString &reason)
+{
+    if (isEditable() && m_header.isCorrection())
+        m_header.correctionReason = cut(reason, 256);
+}
+
+void InvoiceEdit::setCorrectionEffect(int effect)
+{
+    if (isEditable() && m_header.isCorrection() && effect >= 1 && effect <= 3)
+        m_header.correctionEffect = effect;
 }
 
 QStringList InvoiceEdit::paymentMethods(TDM &dm)
@@ -298,6 +318,10 @@ void InvoiceEdit::writeHeader()
         set << QStringLiteral("DATAZAPL = :DATAZAPL");
     if (m_header.receipt != m_stored.receipt)
         set << QStringLiteral("DOPARAGONU = :DOPARAGONU");
+    if (m_header.correctionReason != m_stored.correctionReason)
+        set << QStringLiteral("PRZYCZYNAKOR = :PRZYCZYNAKOR");
+    if (m_header.correctionEffect != m_stored.correctionEffect)
+        set << QStringLiteral("TYPKOR = :TYPKOR");
     if (set.isEmpty())
         return;
     fb::Statement st(m_transaction,
@@ -315,6 +339,8 @@ void InvoiceEdit::writeHeader()
     bind("ZAPLACONO", [&](const QString &f) { st.setString(f, flag(m_header.paid)); });
     bind("DATAZAPL", [&](const QString &f) { st.setDate(f, m_header.paidOn); });
     bind("DOPARAGONU", [&](const QString &f) { st.setString(f, flag(m_header.receipt)); });
+    bind("PRZYCZYNAKOR", [&](const QString &f) { st.setString(f, m_header.correctionReason); });
+    bind("TYPKOR", [&](const QString &f) { st.setInt(f, m_header.correctionEffect); });
     st.setInt(kId, m_header.id);
     st.execute();
 }
@@ -471,7 +497,32 @@ InvoiceLine InvoiceEdit::line(int row) const
     l.net = money("NETTO");
     l.vatRate = v("SVAT").toString();
     l.gross = money("BRUTTO");
+    l.before = v("STANPRZED").toString().trimmed() == u"T";
     return l;
+}
+
+InvoiceEdit::Outcome InvoiceEdit::correctLine(const QString &name1, const QString &name2, const QString &vatRate,
+                                              Money gross)
+{
+    if (!mayCorrectLine())
+        return {Result::Refused, m_header.isCorrection() && isEditable()
+                                     ? QStringLiteral("Zmienia się tylko pozycje „po korekcie”; pozycje „przed korektą” "
+                                                      "pokazują fakturę korygowaną.")
+                                     : QString()};
+    m_busy = true;
+    const qint64 id = line(currentLine()).id;
+    Outcome outcome = guarded([&] {
+        if (m_lines->isEditing())
+            m_lines->cancel();
+        invoicing::setCorrectedLine(m_transaction, id, name1, name2, vatRate, gross);
+    });
+    const Outcome reread = guarded([this] { reloadLines(); });
+    m_busy = false;
+    if (!outcome.ok())
+        return outcome;
+    if (!reread.ok())
+        return reread;
+    return refreshTotals();
 }
 
 InvoiceEdit::Outcome InvoiceEdit::storeLineEdit()

@@ -8,7 +8,8 @@ namespace hv::invoicing {
 InvoiceTotals readTotals(fb::Transaction &transaction, qint64 invoiceId)
 {
     fb::Statement st(transaction, QStringLiteral(
-        "select count(*), sum(NETTO), sum(BRUTTO)\n"
+        // A correction's lines before the change count against those after it.
+        "select count(*), sum(iif(STANPRZED = 'T', -NETTO, NETTO)), sum(iif(STANPRZED = 'T', -BRUTTO, BRUTTO))\n"
         "from FAKTURYDETAL\n"
         "where FAKTURA_ID = :FakturaID"));
     st.setInt(QStringLiteral("FakturaID"), invoiceId);
