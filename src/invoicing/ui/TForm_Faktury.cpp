@@ -16,6 +16,7 @@
 #include "invoicing/KsefExport.h"
 #include "invoicing/KsefState.h"
 #include "data/TaxIds.h"
+#include "invoicing/ui/CorrectionSteps.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 #include "ui/lists/MasterListKit.h"
 #include "ui/Choosers.h"
@@ -182,6 +183,22 @@ void TForm_Faktury::createActions()
                              themed(this, "document-save-as", QStyle::SP_DialogSaveButton));
     aEksportXml->setToolTip(QStringLiteral("Zapisz plik KSeF (XML) faktury... (Ctrl+E)"));
 
+    aKorekta = makeAction(this, "aKorekta", QStringLiteral("Korekta"), themed(this, "edit-undo", QStyle::SP_BrowserReload));
+    aKorekta->setToolTip(QStringLiteral("Wystaw fakturę korygującą do wystawionej faktury (Ctrl+K)"));
+    aBlednyNip = makeAction(this, "aBlednyNip", QStringLiteral("Błędny NIP nabywcy"),
+                            themed(this, "edit-clear", QStyle::SP_DialogResetButton));
+    aBlednyNip->setToolTip(QStringLiteral("Korekta do zera i nowa faktura dla właściwego nabywcy"));
+    aKorektaTechniczna = makeAction(this, "aKorektaTechniczna", QStringLiteral("Korekta techniczna"),
+                                    themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    aKorektaTechniczna->setToolTip(QStringLiteral("Plik faktury odrzuconej przez KSeF zbudowany ponownie i wysłany"));
+    connect(aKorekta, &QAction::triggered, this, &TForm_Faktury::onCorrection);
+    connect(aBlednyNip, &QAction::triggered, this, &TForm_Faktury::onWrongNip);
+    connect(aKorektaTechniczna, &QAction::triggered, this, &TForm_Faktury::onTechnicalCorrection);
+    m_correctionMenu = new QMenu(this);
+    m_correctionMenu->setObjectName(QStringLiteral("pmKorekta"));
+    m_correctionMenu->addActions({aKorekta, aBlednyNip, aKorektaTechniczna});
+    connect(m_correctionMenu, &QMenu::aboutToShow, this, &TForm_Faktury::updateActions);
+
     connect(aDodajProforme, &QAction::triggered, this, [this] { addDocument(invoicing::kProforma); });
     connect(aDodajWgProformy, &QAction::triggered, this, &TForm_Faktury::addFromProforma);
     connect(aDrukuj, &QAction::triggered, this, &TForm_Faktury::onPrint);
@@ -200,7 +217,14 @@ void TForm_Faktury::createLayout()
     QVBoxLayout *layout = createListLayout();
     createGrid(Searching::None);
 
-    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aPrzeladuj});
+    QToolBar *toolBar =
+        createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aKorekta, aPrzeladuj});
+    // "Korekta" corrects; its arrow drops the wrong NIP and the technical correction down.
+    if (auto *correct = qobject_cast<QToolButton *>(toolBar->widgetForAction(aKorekta))) {
+        correct->setObjectName(QStringLiteral("btKorekta"));
+        correct->setMenu(m_correctionMenu);
+        correct->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     // The add button adds a VAT invoice; its arrow drops the three ways down.
     m_addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(aDodaj));
     if (m_addButton) {
@@ -221,6 +245,9 @@ void TForm_Faktury::createLayout()
     aEksportXml->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     aEksportXml->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_grid->addAction(aEksportXml);
+    aKorekta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    aKorekta->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_grid->addAction(aKorekta);
 }
 
 QWidget *TForm_Faktury::createFilterBar()
@@ -311,7 +338,8 @@ void TForm_Faktury::setUpGrid()
     });
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmFaktury",
-                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml});
+                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
+                       nullptr, aKorekta, aBlednyNip, aKorektaTechniczna});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
     connect(m_grid, &ListGrid::fetchFailed, this,
             [](const QString &message) { report("UF.OTF.548", fb::Error(fb::ErrorKind::Other, message)); });
@@ -503,6 +531,11 @@ void TForm_Faktury::updateActions()
     aDrukuj->setEnabled(closed);
     // Every document: one without a file is told why.
     aEksportXml->setEnabled(current);
+    // Issued VAT invoices are corrected; a rejected one is put right technically first.
+    const bool issuedInvoice = closed && currentIs(col::TYP, "F") && !currentIs(col::KSEF, "");
+    aKorekta->setEnabled(issuedInvoice && !currentIs(col::KSEF, "O"));
+    aBlednyNip->setEnabled(issuedInvoice && !currentIs(col::KSEF, "O"));
+    aKorektaTechniczna->setEnabled(current && currentIs(col::KSEF, "O"));
     aPrzeladuj->setEnabled(true);
 }
 
@@ -617,12 +650,17 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
         return 0;
     }
     wait.release();
+    openCreated(id, data.clientId, data.type == invoicing::kVatInvoice);
+    return id;
+}
 
+void TForm_Faktury::openCreated(qint64 id, qint64 clientId, bool warnNip)
+{
     loadList(id);
     if (!m_dataset->isOpen() || m_dataset->currentId() != id) {
         // The filters hide the new document: the list shows its client's documents instead.
-        m_clientId = data.clientId;
-        m_clientEdit->setText(TDM::instance().ClientName(data.clientId));
+        m_clientId = clientId;
+        m_clientEdit->setText(TDM::instance().ClientName(clientId));
         m_dates->setOn(false);
         for (QToolButton *b : {m_typeF, m_typeP}) {
             const QSignalBlocker block(b);
@@ -633,7 +671,7 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
     try {
         if (!m_dataset->isOpen() || m_dataset->currentId() != id)
             throw invoicing::InvoiceError(QStringLiteral("Nowy dokument nie jest widoczny na liście.").toStdString());
-        if (data.type == invoicing::kVatInvoice)
+        if (warnNip)
             warnOnNip();
         if (currentIs(col::ZAMKNIETE, "N"))
             m_dataset->edit();
@@ -642,7 +680,52 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
         reportShown("UF.DFP.275", QStringLiteral("Dokument został zapisany, ale nie można go otworzyć.\n"), e);
     }
     reopenAt(id);
-    return id;
+}
+
+void TForm_Faktury::onCorrection()
+{
+    updateActions();
+    if (!aKorekta->isEnabled())
+        return;
+    const qint64 clientId = m_dataset->value(col::KLIENT_ID).toLongLong();
+    const qint64 id = correction_steps::startCorrection(m_dataset->transaction(), m_dataset->currentId());
+    if (id != 0)
+        openCreated(id, clientId, false);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Faktury::onWrongNip()
+{
+    updateActions();
+    if (!aBlednyNip->isEnabled())
+        return;
+    const qint64 original = m_dataset->currentId();
+    if (!correction_steps::confirmWrongNip(m_dataset->transaction(), original))
+        return;
+    const auto &chooser = Choosers::client();
+    if (!chooser)
+        return;
+    const ChosenClient c = chooser(0);
+    if (c.id == 0) {
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const qint64 id = correction_steps::correctWrongNip(m_dataset->transaction(), TDM::instance(), original, c.id);
+    if (id != 0)
+        openCreated(id, c.id, true);
+    else
+        reopenAt(original);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Faktury::onTechnicalCorrection()
+{
+    updateActions();
+    if (!aKorektaTechniczna->isEnabled())
+        return;
+    const qint64 id = m_dataset->currentId();
+    correction_steps::technicalCorrection(m_dataset->transaction(), TDM::instance(), id);
+    reopenAt(id);
 }
 
 void TForm_Faktury::warnOnNip()

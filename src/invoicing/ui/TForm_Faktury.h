@@ -83,6 +83,10 @@ public:
     QAction *printAction() const { return aDrukuj; }
     QAction *reloadAction() const { return aPrzeladuj; }
     QAction *exportXmlAction() const { return aEksportXml; }
+    QAction *correctionAction() const { return aKorekta; }
+    QAction *wrongNipAction() const { return aBlednyNip; }
+    QAction *technicalCorrectionAction() const { return aKorektaTechniczna; }
+    QMenu *correctionMenu() const { return m_correctionMenu; }
 
     void updateActions() override;
 
@@ -113,6 +117,11 @@ private:
     void addFromProforma();
     void onPrint();
     void onExportXml();
+    void onCorrection();
+    void onWrongNip();
+    void onTechnicalCorrection();
+    // Shows a document just made (filters widened when they hide it) and opens it.
+    void openCreated(qint64 id, qint64 clientId, bool warnNip);
     void warnOnNip();
     bool currentIs(QLatin1StringView field, const char *value) const;
 
@@ -131,6 +140,10 @@ private:
     QAction *aDodajWgProformy = nullptr;
     QAction *aDrukuj = nullptr;
     QAction *aEksportXml = nullptr;
+    QAction *aKorekta = nullptr;
+    QAction *aBlednyNip = nullptr;
+    QAction *aKorektaTechniczna = nullptr;
+    QMenu *m_correctionMenu = nullptr;
 
     QString m_orderBy = defaultOrder();
     QString m_printAs = QStringLiteral("Faktura");
