@@ -6,6 +6,7 @@
 #include "connection/SchemaVersion.h"
 #include "core/ConnectionSettings.h"
 #include "core/CreateDatabase.h"
+#include "invoicing/DemoInvoices.h"
 #include "data/ConnectionAccount.h"
 #include "data/DbAccess.h"
 #include "data/fb/Connection.h"
@@ -147,7 +148,7 @@ std::optional<int> runAdminCommand(const QStringList &arguments, QTextStream &ou
         }
         const QString path = QFileInfo(args.at(1)).absoluteFilePath();
         QString error;
-        if (!createDatabase(path, demo, schemaScriptPath(), &error)) {
+        if (!createDatabase(path, demo, schemaScriptPath(), &error, {}, invoicing::issueDemoInvoices)) {
             err << error << '\n';
             err.flush();
             return 1;

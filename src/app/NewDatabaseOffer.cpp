@@ -4,6 +4,7 @@
 
 
 #include "core/CreateDatabase.h"
+#include "invoicing/DemoInvoices.h"
 #include "data/Prompts.h"
 #include "ui/WaitCursor.h"
 
@@ -41,7 +42,7 @@ NewDatabaseOutcome offerNewDatabase(const QString &path)
         bool created = false;
         {
             WaitCursor wait;
-            created = createDatabase(path, choice == 1, schemaScriptPath(), &error);
+            created = createDatabase(path, choice == 1, schemaScriptPath(), &error, {}, invoicing::issueDemoInvoices);
         }
         if (created)
             return NewDatabaseOutcome::Created;

@@ -19,7 +19,7 @@ QString schemaScriptPath()
 }
 
 bool createDatabase(const QString &path, bool demo, const QString &schemaSqlPath, QString *error,
-                    const fb::ConnectParams &params)
+                    const fb::ConnectParams &params, const DemoWork &demoWork)
 {
     auto fail = [error](const QString &message) {
         if (error)
@@ -45,9 +45,12 @@ bool createDatabase(const QString &path, bool demo, const QString &schemaSqlPath
         connection.create(path, params);
         created = true;
         connection.executeScript(script);
-        if (demo)
-            fillDemoHotel(connection, QDate::currentDate());
-        else
+        if (demo) {
+            const QDate today = QDate::currentDate();
+            fillDemoHotel(connection, today);
+            if (demoWork)
+                demoWork(connection, today);
+        } else
             fillStarterData(connection);
         connection.close();
         return true;

@@ -99,6 +99,12 @@ struct ClientDef
 
 QString text(const char16_t *s) { return s ? QString::fromUtf16(s) : QString(); }
 
+// The clients the demo's invoices are for (indexes into the client list).
+constexpr int kDemoPrivate = 0;    // Kowalski Jan
+constexpr int kDemoCompany = 25;   // Biuro Podróży "Halny"
+constexpr int kDemoSchool = 26;    // Szkoła Podstawowa nr 7
+constexpr int kDemoEu = 31;        // Alpenblick Reisen GmbH
+
 // Prices in hundredths: {place or room, extra bed} per standard, one row per season.
 constexpr std::int64_t kPrices[6][4][2] = {
     // base season
@@ -152,7 +158,8 @@ private:
     void insertParams(fb::Transaction &tr);
     void insertMasterData(fb::Transaction &tr);
     void planBookings();
-    bool tryBook(int off, int nights, int rooms, const Target *forced);
+    bool tryBook(int off, int nights, int rooms, const Target *forced, int client = -1,
+                 const std::vector<int> &onlyRooms = {});
     void price(Line &line, const QDate &d1, const QDate &d2, int clientRabat);
     void settle(Booking &b, Target target);
     void insertBookings(fb::Transaction &tr);
@@ -235,7 +242,7 @@ private:
         {u"Fundacja \"Górskie Ścieżki\"", u"ul. Zielona 8|02-913 Warszawa", u"+48 22 842 11 33", u"kontakt@gorskie.example.com", u"5211860914", nullptr, nullptr, 0, nullptr},
         {u"Kancelaria Adwokacka Maria Sowa", u"al. Jana Pawła II 25|31-864 Kraków", u"+48 12 411 22 33", u"kancelaria@sowa.example.com", u"1130308240", nullptr, nullptr, 0, nullptr},
         {u"Zając Henryk", u"Poronin 145|34-520 Poronin", u"+48 691 555 777", u"henryk.zajac@example.com", nullptr, nullptr, nullptr, 0, nullptr},
-        {u"Kaczmarek Urszula", u"ul. Staszica 16|58-500 Jelenia Góra", u"+48 692 666 888", u"u.kaczmarek@example.com", nullptr, nullptr, nullptr, 0, nullptr},
+        {u"Alpenblick Reisen GmbH", u"Maximilianstraße 12|80539 München", u"+49 89 1234 5678", u"buchung@alpenblick.example.com", u"DE129273398", nullptr, nullptr, 0, u"Grupy narciarskie z Bawarii"},
     };
 
     std::vector<std::vector<bool>> m_busy;   // [room][night offset - kFirst]
@@ -318,16 +325,19 @@ void Builder::price(Line &line, const QDate &d1, const QDate &d2, int clientRaba
     line.svat = vatRateText(whole(vat.rate), vat.exempt);
 }
 
-bool Builder::tryBook(int off, int nights, int roomsWanted, const Target *forced)
+bool Builder::tryBook(int off, int nights, int roomsWanted, const Target *forced, int forcedClient,
+                      const std::vector<int> &onlyRooms)
 {
     if (nights < 1 || off < kFirst || off + nights > kLast)
         return false;
-    std::vector<int> order;
-    for (int i = 0; i < int(m_rooms.size()); ++i)
-        if (m_rooms[std::size_t(i)].aktywny)
-            order.push_back(i);
-    for (int i = int(order.size()) - 1; i > 0; --i)
-        std::swap(order[std::size_t(i)], order[std::size_t(m_rng.range(0, i))]);
+    std::vector<int> order = onlyRooms;
+    if (order.empty()) {
+        for (int i = 0; i < int(m_rooms.size()); ++i)
+            if (m_rooms[std::size_t(i)].aktywny)
+                order.push_back(i);
+        for (int i = int(order.size()) - 1; i > 0; --i)
+            std::swap(order[std::size_t(i)], order[std::size_t(m_rng.range(0, i))]);
+    }
 
     std::vector<int> chosen;
     for (int r : order) {
@@ -344,7 +354,7 @@ bool Builder::tryBook(int off, int nights, int roomsWanted, const Target *forced
     std::sort(chosen.begin(), chosen.end());
 
     Booking b;
-    b.client = m_rng.range(0, int(m_clients.size()) - 1);
+    b.client = forcedClient >= 0 ? forcedClient : m_rng.range(0, int(m_clients.size()) - 1);
     b.d1 = m_today.addDays(off);
     b.d2 = m_today.addDays(off + nights);
     b.zgl = std::min(m_today, b.d1.addDays(-m_rng.range(1, 45)));
@@ -457,6 +467,12 @@ void Builder::planBookings()
     tryBook(4, 3, 1, &r);          // coming
     tryBook(8, 6, 3, &p);          // coming, three rooms
     tryBook(15, 2, 1, &z);         // coming, paid in advance
+    // Gone guests whose VAT invoices the demo issues (a company at 8 %, a
+    // private guest, an EU company, a school with a room at "zw" and one at 8 %).
+    tryBook(-40, 3, 1, &z, kDemoCompany, {8});          // 201
+    tryBook(-35, 2, 1, &z, kDemoPrivate, {4});          // 105
+    tryBook(-30, 4, 1, &z, kDemoEu, {14});              // 301
+    tryBook(-25, 3, 2, &z, kDemoSchool, {17, 5});       // 401 ("zw"), 106
 
     static const std::vector<int> lengths{1, 2, 2, 3, 3, 3, 4, 5, 7};
     for (int off = kFirst; off < kLast - 1; ++off) {
@@ -488,7 +504,10 @@ void Builder::insertParams(fb::Transaction &tr)
         {&P::DaneObiektu::ObjBank, QStringLiteral("Bank Spółdzielczy w Zakopanem")},
         {&P::DaneObiektu::ObjKonto, QStringLiteral("12 8800 0005 2001 0012 3456 0001")},
         {&P::DaneObiektu::Miejscowosc, QStringLiteral("Zakopane")},
-        {&P::DaneObiektu::ObjNIP, QStringLiteral("736-100-24-17")},
+        {&P::DaneObiektu::ObjNIP, QStringLiteral("736-100-24-26")},
+        // The tourist rooms are let at "zw": the basis the invoice cites.
+        {&P::KSeF::PodstawaZwolnienia, QStringLiteral("art. 43 ust. 1 pkt 26 lit. a ustawy o VAT")},
+        {&P::KSeF::ZrodloZwolnienia, QStringLiteral("ustawa")},
     };
     fb::Statement st(tr, QStringLiteral(
         "update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values (:GRUPA, :NAZWA, :WARTOSC) "
@@ -590,8 +609,10 @@ void Builder::insertMasterData(fb::Transaction &tr)
     }
     {
         fb::Statement st(tr, QStringLiteral(
-            "insert into KLIENCI (ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ) "
-            "values (:ID, :NAZWISKO, :ADRES, :KONTAKT, :EMAIL, :NIP, :PESEL, :NRDOWODU, :RABAT, :OPIS, :RODZAJ, :KRAJ)"));
+            "insert into KLIENCI (ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS,\n"
+            "  RODZAJ, KRAJ, JST, GV) "
+            "values (:ID, :NAZWISKO, :ADRES, :KONTAKT, :EMAIL, :NIP, :PESEL, :NRDOWODU, :RABAT, :OPIS,\n"
+            "  :RODZAJ, :KRAJ, :JST, 'N')"));
         auto setText = [&st](const QString &name, const char16_t *value) {
             if (value)
                 st.setString(name, text(value));
@@ -610,9 +631,13 @@ void Builder::insertMasterData(fb::Transaction &tr)
             setText(QStringLiteral("NRDOWODU"), c.nrDowodu);
             st.setMoney(QStringLiteral("RABAT"), whole(c.rabat));
             setText(QStringLiteral("OPIS"), c.opis);
-            // The demo's companies all have a Polish NIP; the others are private guests.
-            st.setString(QStringLiteral("RODZAJ"), c.nip ? QStringLiteral("F") : QStringLiteral("O"));
-            st.setString(QStringLiteral("KRAJ"), QStringLiteral("PL"));
+            // The buyer's kind: no NIP a private person, a country prefix an EU company.
+            const QString nip = text(c.nip);
+            const bool eu = nip.size() > 2 && nip.at(0).isLetter() && nip.at(1).isLetter();
+            st.setString(QStringLiteral("RODZAJ"), nip.isEmpty() ? QStringLiteral("O") : eu ? QStringLiteral("U") : QStringLiteral("F"));
+            st.setString(QStringLiteral("KRAJ"), eu ? nip.left(2) : QStringLiteral("PL"));
+            // The school is a unit of its local government.
+            st.setString(QStringLiteral("JST"), &c == &m_clients[kDemoSchool] ? QStringLiteral("T") : QStringLiteral("N"));
             st.execute();
         }
     }

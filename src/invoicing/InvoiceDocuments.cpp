@@ -315,8 +315,9 @@ QString invoiceListSql(const InvoiceFilter &filter)
         QStringLiteral("  F.ZAMKNIETE, F.ZAPLACONO, F.FAKTURAPROF,"),
         QStringLiteral("  F.KSEF, F.KSEFNUMER, F.KSEFPOWOD,"),
         QStringLiteral("  K.NAZWISKO, K.ADRES, K.NIP,"),
-        QStringLiteral("  iif(F.FAKTURAPROF > 0, (select P.NUMER from FAKTURY P where P.ID = F.FAKTURAPROF), '')"
-                       " as NRFAKPROF,"),
+        // The VAT invoice made from a pro-forma: "(szkic)" until it is issued.
+        QStringLiteral("  iif(F.FAKTURAPROF > 0, (select coalesce(P.NUMER, '(szkic)') from FAKTURY P"
+                       " where P.ID = F.FAKTURAPROF), '') as NRFAKPROF,"),
         QStringLiteral("  datediff(day from F.DATAW to F.TERMIN) as \"_TerminDni\""),
         QStringLiteral("from FAKTURY F"),
         QStringLiteral("join KLIENCI K on K.ID = F.KLIENT_ID"),

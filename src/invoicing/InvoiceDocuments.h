@@ -26,7 +26,9 @@ TDaneDoFaktury newDocumentData(TDM &dm, char type, qint64 clientId, const QDate 
 // has its VAT invoice already.
 TDaneDoFaktury dataFromProforma(fb::Transaction &transaction, qint64 proformaId, const QDate &today);
 
-// Inserts the document with its number drawn in the same unit. With
+// Inserts the document: a pro-forma with its number drawn in the same unit, a
+// VAT invoice as a draft without one, in PLN and open (it is numbered when it
+// is issued, invoicing::issueInvoice). With
 // data.proformaId set it also links the pro-forma (only while it has no VAT
 // invoice) and copies the pro-forma's lines, marking their stays (only those
 // on no VAT invoice); all in one unit, checked row by row. Returns the new ID.

@@ -44,6 +44,51 @@ InvoiceEdit::Outcome failed(const QString &message)
     return {InvoiceEdit::Result::Failed, message};
 }
 
+// The FAKTURY row with the buyer's name; id 0 when the document is gone.
+InvoiceHeader readHeader(fb::Transaction &transaction, qint64 invoiceId)
+{
+    fb::Statement st(transaction,
+                     QStringLiteral("select f.TYP, f.NUMER, f.KLIENT_ID, k.NAZWISKO, f.DATAW, f.DATAS, f.TERMIN,\n"
+                                    "  f.WALUTA, f.SPOSOB, f.ZAMKNIETE, f.ZAPLACONO, f.DATAZAPL, f.DOPARAGONU,\n"
+                                    "  f.KSEF, f.KSEFNUMER, f.KSEFPOWOD, f.KSEFCZAS, f.KSEFSTANOWISKO,\n"
+                                    "  f.KORYGOWANA, o.NUMER, o.DATAW, f.PRZYCZYNAKOR, f.TYPKOR\n"
+                                    "from FAKTURY f left join KLIENCI k on k.ID = f.KLIENT_ID\n"
+                                    "left join FAKTURY o on o.ID = f.KORYGOWANA\n"
+                                    "where f.ID = :ID"));
+    st.setInt(kId, invoiceId);
+    st.execute();
+    InvoiceHeader h;
+    if (!st.next())
+        return h;
+    h.id = invoiceId;
+    h.type = documentType(st.toString(0));
+    h.number = st.toString(1);
+    h.clientId = st.toInt(2);
+    h.clientName = st.toString(3);
+    h.issued = st.toDate(4);
+    h.sold = st.toDate(5);
+    h.due = st.toDate(6);
+    h.currency = st.toString(7);
+    h.payment = st.toString(8);
+    h.closed = st.toString(9).trimmed() == u"T";
+    h.paid = st.toString(10).trimmed() == u"T";
+    h.paidOn = st.toDate(11);
+    h.receipt = st.toString(12).trimmed() == u"T";
+    const QString ksef = st.toString(13).trimmed();
+    h.ksef = ksef.isEmpty() ? 0 : ksef.at(0).toLatin1();
+    h.ksefNumber = st.toString(14).trimmed();
+    h.ksefRejection = st.toString(15).trimmed();
+    h.issuedAt = st.value(16).toDateTime();
+    h.workstation = st.toString(17).trimmed();
+    h.correctedId = st.toInt(18);
+    h.correctedNumber = st.toString(19).trimmed();
+    h.correctedIssued = st.toDate(20);
+    h.correctionReason = st.toString(21).trimmed();
+    h.correctionEffect = int(st.toInt(22));
+    st.close();
+    return h;
+}
+
 } // namespace
 
 InvoiceEdit::InvoiceEdit(fb::Transaction &transaction)
@@ -93,45 +138,9 @@ InvoiceEdit::Outcome InvoiceEdit::open(qint64 invoiceId)
 {
     close();
     try {
-        fb::Statement st(m_transaction,
-                         QStringLiteral("select f.TYP, f.NUMER, f.KLIENT_ID, k.NAZWISKO, f.DATAW, f.DATAS, f.TERMIN,\n"
-                                        "  f.WALUTA, f.SPOSOB, f.ZAMKNIETE, f.ZAPLACONO, f.DATAZAPL, f.DOPARAGONU,\n"
-                                        "  f.KSEF, f.KSEFNUMER, f.KSEFPOWOD, f.KSEFCZAS, f.KSEFSTANOWISKO,\n"
-                                        "  f.KORYGOWANA, o.NUMER, o.DATAW, f.PRZYCZYNAKOR, f.TYPKOR\n"
-                                        "from FAKTURY f left join KLIENCI k on k.ID = f.KLIENT_ID\n"
-                                        "left join FAKTURY o on o.ID = f.KORYGOWANA\n"
-                                        "where f.ID = :ID"));
-        st.setInt(kId, invoiceId);
-        st.execute();
-        if (!st.next())
+        const InvoiceHeader h = readHeader(m_transaction, invoiceId);
+        if (h.id == 0)
             return {Result::Failed, QStringLiteral("Dokument nie istnieje (mógł zostać usunięty na innym stanowisku).")};
-        InvoiceHeader h;
-        h.id = invoiceId;
-        h.type = documentType(st.toString(0));
-        h.number = st.toString(1);
-        h.clientId = st.toInt(2);
-        h.clientName = st.toString(3);
-        h.issued = st.toDate(4);
-        h.sold = st.toDate(5);
-        h.due = st.toDate(6);
-        h.currency = st.toString(7);
-        h.payment = st.toString(8);
-        h.closed = st.toString(9).trimmed() == u"T";
-        h.paid = st.toString(10).trimmed() == u"T";
-        h.paidOn = st.toDate(11);
-        h.receipt = st.toString(12).trimmed() == u"T";
-        const QString ksef = st.toString(13).trimmed();
-        h.ksef = ksef.isEmpty() ? 0 : ksef.at(0).toLatin1();
-        h.ksefNumber = st.toString(14).trimmed();
-        h.ksefRejection = st.toString(15).trimmed();
-        h.issuedAt = st.value(16).toDateTime();
-        h.workstation = st.toString(17).trimmed();
-        h.correctedId = st.toInt(18);
-        h.correctedNumber = st.toString(19).trimmed();
-        h.correctedIssued = st.toDate(20);
-        h.correctionReason = st.toString(21).trimmed();
-        h.correctionEffect = int(st.toInt(22));
-        st.close();
         m_header = h;
         m_stored = h;
     } catch (const std::exception &e) {
@@ -423,9 +432,13 @@ InvoiceEdit::Outcome InvoiceEdit::issue()
         return {issued.result == IssueOutcome::Result::Refused ? Result::Refused : Result::Failed,
                 issued.message()};
     }
-    // Everything as stored now: number, dates, state.
-    const qint64 id = m_header.id;
-    const Outcome reread = open(id);
+    // Everything as stored now: number, dates, state, the lines' grosze.
+    try {
+        m_header = m_stored = readHeader(m_transaction, m_header.id);
+    } catch (const std::exception &e) {
+        return failed(failureMessage(e));
+    }
+    const Outcome reread = guarded([this] { reloadLines(); });
     if (!reread.ok())
         return reread;
     return refreshTotals();
@@ -633,7 +646,7 @@ InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const Rem
         return {Result::Refused, QString()};
     InvoiceHeader header;
     header.id = id;
-    header.type = invoices.value(QStringLiteral("TYP")).toString().trimmed() == u"P" ? kProforma : kVatInvoice;
+    header.type = documentType(invoices.value(QStringLiteral("TYP")).toString());
     header.closed = invoices.value(kClosed).toString().trimmed() == u"T";
     header.paid = invoices.value(kPaid).toString().trimmed() == u"T";
     UnitOfWork unit(invoices.transaction());
@@ -644,7 +657,7 @@ InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const Rem
         st.setInt(kId, id);
         st.execute();
         if (st.next()) {
-            header.type = st.toString(0).trimmed() == u"P" ? kProforma : kVatInvoice;
+            header.type = documentType(st.toString(0));
             const QString ksef = st.toString(1).trimmed();
             header.ksef = ksef.isEmpty() ? 0 : ksef.at(0).toLatin1();
         }

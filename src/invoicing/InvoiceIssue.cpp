@@ -356,8 +356,9 @@ IssueOutcome issueInvoice(fb::Transaction &transaction, const ksef::KsefSettings
     } catch (const fb::Error &e) {
         out.result = IssueOutcome::Result::Failed;
         QString text = errorMessage(e);
+        out.busy = e.isLockConflict();
         if (e.isLockConflict())
-            text = QStringLiteral("Numer faktury lub faktura jest właśnie zmieniana na innym stanowisku.\n"
+            text = QStringLiteral("Faktura lub jej numer jest właśnie zmieniana na innym stanowisku.\n"
                                   "Nic nie zostało zapisane. Spróbuj ponownie za chwilę.\n\n") + text;
         out.reasons = QStringList{text};
     } catch (const std::exception &e) {

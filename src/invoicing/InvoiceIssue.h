@@ -29,6 +29,7 @@ struct IssueOutcome
     };
     Result result = Result::Failed;
     QStringList reasons;    // Polish, one per fault
+    bool busy = false;      // Failed because another workstation held the counter or the invoice: try again
     QString number;         // the number drawn (when issued)
     QDate issued;
     QByteArray xml;

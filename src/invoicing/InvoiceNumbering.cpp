@@ -9,7 +9,10 @@
 #include "data/fb/Transaction.h"
 #include "invoicing/InvoiceTypes.h"
 
+#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 #include <ibase.h>
 
@@ -121,6 +124,75 @@ QString assignNumber(fb::Transaction &transaction, char type, const QDate &issue
                                .toStdString());
     }
     return number;
+}
+
+QString patternProblem(const QString &pattern)
+{
+    static const QRegularExpression running(QStringLiteral("<nr[2-9]?>"));
+    if (!running.match(pattern).hasMatch()) {
+        return QStringLiteral("Format numeru „%1” nie zawiera numeru kolejnego (<nr>, <nr2> … <nr9>): "
+                              "wszystkie faktury roku miałyby ten sam numer.").arg(pattern);
+    }
+    // The longest number of a year: December, a six-digit running number.
+    const QString longest = expandPattern(pattern, QDate(2099, 12, 31), 999999);
+    if (longest.size() > kNumberLength) {
+        return QStringLiteral("Numer utworzony według wzorca „%1” może mieć %2; mieści się najwyżej %3.")
+            .arg(pattern, countText(longest.size(), noun::znak))
+            .arg(kNumberLength);
+    }
+    return {};
+}
+
+qint64 runningNumberOf(const QString &pattern, int year, const QString &number)
+{
+    // The pattern as an expression: its text literal, the date parts of the
+    // year (any month), each running number a group of digits.
+    static const QRegularExpression token(QStringLiteral("<rrrr>|<rr>|<mc>|<nr[2-9]?>"));
+    QString rx = QStringLiteral("^");
+    int at = 0;
+    for (auto it = token.globalMatch(pattern); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        rx += QRegularExpression::escape(pattern.mid(at, m.capturedStart() - at));
+        const QString t = m.captured();
+        if (t == u"<rrrr>")
+            rx += QString::number(year);
+        else if (t == u"<rr>")
+            rx += QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0'));
+        else if (t == u"<mc>")
+            rx += QStringLiteral("(?:0[1-9]|1[0-2])");
+        else
+            rx += QStringLiteral("(\\d+)");
+        at = m.capturedEnd();
+    }
+    rx += QRegularExpression::escape(pattern.mid(at)) + QStringLiteral("$");
+    const QRegularExpressionMatch m = QRegularExpression(rx).match(number.trimmed());
+    if (!m.hasMatch() || m.lastCapturedIndex() < 1)
+        return -1;
+    bool ok = false;
+    const qint64 n = m.captured(1).toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+qint64 highestIssuedNumber(fb::Transaction &transaction, int year, char type)
+{
+    const QString pattern = readParameter(transaction, schema::param::group::Faktura, patternKey(type))
+                                .value_or(defaultPattern(type));
+    fb::Statement st(transaction, QStringLiteral(
+        "select NUMER from FAKTURY where TYP = :TYP and NUMER is not null\n"
+        "  and DATAW >= :D1 and DATAW <= :D2"));
+    st.setString(QStringLiteral("TYP"), typeLetter(type));
+    st.setDate(QStringLiteral("D1"), QDate(year, 1, 1));
+    st.setDate(QStringLiteral("D2"), QDate(year, 12, 31));
+    st.execute();
+    qint64 highest = 0;
+    while (st.next()) {
+        const QString number = st.toString(0);
+        qint64 n = runningNumberOf(pattern, year, number);
+        if (n < 0)
+            n = runningNumberOf(defaultPattern(type), year, number);
+        highest = std::max(highest, n);
+    }
+    return highest;
 }
 
 QStringList counterYears(fb::Transaction &transaction, int currentYear)

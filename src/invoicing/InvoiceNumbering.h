@@ -39,6 +39,22 @@ qint64 raiseCounter(fb::Transaction &transaction, char type, int year);
 // fb::Error when the database refuses.
 QString assignNumber(fb::Transaction &transaction, char type, const QDate &issued);
 
+// Why a number pattern cannot be kept, empty when it can: it must hold a
+// running number (<nr>, <nr2> .. <nr9>), or every document of a year would get
+// the same number, and its numbers must fit NUMER's 32 characters with a
+// running number of up to six digits.
+QString patternProblem(const QString &pattern);
+
+// The running number of a document number made by pattern in year, or -1 when
+// the number does not follow the pattern.
+qint64 runningNumberOf(const QString &pattern, int year, const QString &number);
+
+// The highest running number of the VAT invoices of year that have a number
+// (issued, or open from before numbers were drawn at issuing), read by the
+// stored pattern or the default one; 0 when none. Throws fb::Error.
+// A type of kCorrection: the same of the corrections.
+qint64 highestIssuedNumber(fb::Transaction &transaction, int year, char type = 'F');
+
 // The years that have a counter of either type, with the current year, each
 // once, sorted as text (the year part of every "ANumer..." name). Throws fb::Error.
 QStringList counterYears(fb::Transaction &transaction, int currentYear);

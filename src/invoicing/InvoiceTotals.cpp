@@ -3,25 +3,90 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace hv::invoicing {
+
+namespace {
+
+QList<ksef::GrossLine> grossLines(const QList<TotalsLine> &lines, bool before)
+{
+    QList<ksef::GrossLine> gross;
+    for (const TotalsLine &l : lines) {
+        if (l.before != before)
+            continue;
+        ksef::GrossLine g;
+        if (const auto rate = ksef::ksefRate(l.vatRate)) {
+            g.rate = *rate;
+        } else {
+            // A rate the structure has no field for (such an invoice cannot be
+            // issued): its percent as written, for the footer.
+            static const QRegularExpression digits(QStringLiteral("^\\s*(\\d+)"));
+            g.rate.code = l.vatRate.trimmed();
+            g.rate.percent = digits.match(l.vatRate).captured(1).toInt();
+        }
+        g.gross = l.storedGrosze.value_or(ksef::grossGrosze(l.gross));
+        gross << g;
+    }
+    return gross;
+}
+
+} // namespace
+
+InvoiceTotals totalsOf(const QList<TotalsLine> &lines)
+{
+    const QList<ksef::GrossLine> after = grossLines(lines, false);
+    const QList<ksef::GrossLine> before = grossLines(lines, true);
+    InvoiceTotals t;
+    t.lines = int(lines.size());
+    t.rates = ksef::rateTotals(after);
+    // A correction: each rate after the change less before it.
+    for (const ksef::RateTotal &b : ksef::rateTotals(before)) {
+        auto it = std::find_if(t.rates.begin(), t.rates.end(), [&](const ksef::RateTotal &r) { return r.rate == b.rate; });
+        if (it == t.rates.end())
+            it = t.rates.insert(t.rates.end(), ksef::RateTotal{b.rate, 0, 0});
+        it->gross -= b.gross;
+        it->vat -= b.vat;
+    }
+    if (!before.isEmpty()) {
+        QList<ksef::GrossLine> all = after + before;
+        QList<ksef::RateTotal> ordered;
+        for (const ksef::RateTotal &r : ksef::rateTotals(all))
+            ordered << *std::find_if(t.rates.begin(), t.rates.end(), [&](const ksef::RateTotal &x) { return x.rate == r.rate; });
+        t.rates = ordered;
+    }
+    qint64 vat = 0, sum = 0;
+    for (const ksef::RateTotal &r : t.rates) {
+        vat += r.vat;
+        sum += r.gross;
+    }
+    t.gross = fromGrosze(sum);
+    t.net = fromGrosze(sum - vat);
+    return t;
+}
 
 InvoiceTotals readTotals(fb::Transaction &transaction, qint64 invoiceId)
 {
     fb::Statement st(transaction, QStringLiteral(
-        // A correction's lines before the change count against those after it.
-        "select count(*), sum(iif(STANPRZED = 'T', -NETTO, NETTO)), sum(iif(STANPRZED = 'T', -BRUTTO, BRUTTO))\n"
+        "select SVAT, BRUTTO, BRUTTOGR, STANPRZED\n"
         "from FAKTURYDETAL\n"
-        "where FAKTURA_ID = :FakturaID"));
+        "where FAKTURA_ID = :FakturaID\n"
+        "order by ID"));
     st.setInt(QStringLiteral("FakturaID"), invoiceId);
     st.execute();
-    InvoiceTotals t;
-    if (st.next()) {
-        t.lines = int(st.toInt(0));
-        t.net = st.toMoney(1);      // no lines: null, read as 0
-        t.gross = st.toMoney(2);
+    QList<TotalsLine> lines;
+    while (st.next()) {
+        TotalsLine l;
+        l.vatRate = st.toString(0);
+        l.gross = st.toMoney(1);
+        if (!st.isNull(2))
+            l.storedGrosze = st.toInt(2);
+        l.before = st.toString(3).trimmed() == u"T";
+        lines << l;
     }
-    st.close();
-    return t;
+    return totalsOf(lines);
 }
 
 QString linesSql()

@@ -5,6 +5,7 @@
 #include "data/DbAccess.h"
 #include "data/fb/Statement.h"
 #include "invoicing/InvoiceNumbering.h"
+#include "invoicing/InvoiceTypes.h"
 #include "invoicing/ksef/KsefSettings.h"
 
 #include <QRegularExpression>
@@ -62,6 +63,15 @@ public:
     {
         text(param, shown, edited, edited);
     }
+    void pattern(const schema::TextParam &param, const QString &shown, const QString &edited)
+    {
+        if (shown == edited)
+            return;
+        const QString problem = invoicing::patternProblem(edited);
+        if (!problem.isEmpty())
+            throw ParameterRefused(problem + QStringLiteral("\nNie zapisano żadnych zmian parametrów."));
+        text(param, shown, edited);
+    }
     void number(const schema::IntParam &param, int shown, int edited)
     {
         if (shown != edited)
@@ -75,6 +85,20 @@ public:
         const int stored = lockedCounter(m_transaction, key);
         if (stored != shown)
             throw CounterChanged(key, shown, stored);
+        // KSeF keeps the seller's NIP, the kind and the number as a duplicate
+        // for years: no number may be drawn twice.
+        if (invoicing::isKsefDocument(type)) {
+            const qint64 highest = invoicing::highestIssuedNumber(m_transaction, year, type);
+            if (edited < highest) {
+                const bool correction = type == invoicing::kCorrection;
+                throw ParameterRefused(QStringLiteral(
+                    "Licznika %1 roku %2 nie można ustawić poniżej najwyższego wystawionego numeru (%3): "
+                    "kolejne %4 otrzymałyby numery już nadane.\nNie zapisano żadnych zmian parametrów.")
+                                           .arg(correction ? QStringLiteral("korekt") : QStringLiteral("faktur"))
+                                           .arg(year).arg(highest)
+                                           .arg(correction ? QStringLiteral("korekty") : QStringLiteral("faktury")));
+            }
+        }
         write(p::group::Faktura, key, QString::number(edited));
     }
 
@@ -255,9 +279,9 @@ QStringList saveParameterValues(fb::Transaction &transaction, const ParameterVal
     w.text(p::Rezerwacja::Nazwa1, shown.nazwa1, edited.nazwa1);
     w.text(p::Rezerwacja::Nazwa2, shown.nazwa2, edited.nazwa2);
     w.text(p::Rezerwacja::PKWiU, shown.pkwiu, edited.pkwiu);
-    w.text(p::Faktura::FormatNumeru, shown.formatNumeru, edited.formatNumeru);
-    w.text(p::Faktura::FormatProforma, shown.formatProforma, edited.formatProforma);
-    w.text(p::Faktura::FormatKorekty, shown.formatKorekty, edited.formatKorekty);
+    w.pattern(p::Faktura::FormatNumeru, shown.formatNumeru, edited.formatNumeru);
+    w.pattern(p::Faktura::FormatProforma, shown.formatProforma, edited.formatProforma);
+    w.pattern(p::Faktura::FormatKorekty, shown.formatKorekty, edited.formatKorekty);
     // Counters typed for another year than the one shown would be compared with the wrong values.
     if (shown.counters.year == edited.counters.year) {
         w.counter('F', edited.counters.year, shown.counters.invoice, edited.counters.invoice);

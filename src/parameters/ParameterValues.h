@@ -86,6 +86,19 @@ private:
     QString m_text;
 };
 
+// A value the rules of numbering refuse: a pattern without a running number
+// or too long, a VAT invoice counter below the highest number issued.
+class ParameterRefused : public std::runtime_error
+{
+public:
+    explicit ParameterRefused(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    // Polish, for the user; nothing was saved.
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
 // Name and address: stored with "¦" in place of each line break.
 QString linesFromStored(const QString &stored);
 // Trimmed, every line break ("\r\n", "\n", "\r") turned into "¦".
@@ -105,9 +118,11 @@ QStringList counterYears(fb::Transaction &transaction, int currentYear);
 YearCounters readYearCounters(fb::Transaction &transaction, int year);
 
 // Writes, in the caller's unit (nothing is committed here), each value of
-// edited that differs from shown, in its stored form. A counter is written
-// only while the database still holds the value shown; otherwise
-// CounterChanged is thrown and the caller's unit must roll back whatever was
+// edited that differs from shown, in its stored form. A changed number
+// pattern is checked (invoicing::patternProblem) and a VAT invoice counter is
+// never set below the highest number issued in its year: ParameterRefused. A
+// counter is written only while the database still holds the value shown;
+// otherwise CounterChanged is thrown and the caller's unit must roll back whatever was
 // written before. Throws fb::Error when the database refuses. Returns the keys
 // written ("Grupa/Nazwa"), in the order written.
 QStringList saveParameterValues(fb::Transaction &transaction, const ParameterValues &shown,

@@ -324,9 +324,10 @@ TEST_F(FakturyTest, AVatInvoiceIsMadeForTheChosenClientAndOpenedInTheEditor)
     const QString year = QString::number(QDate::currentDate().year());
     EXPECT_EQ(committed(QStringLiteral("select TYP, NUMER, KLIENT_ID, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, ZAMKNIETE,"
                                        " ZAPLACONO, FAKTURAPROF from FAKTURY where ID = %1").arg(opened)),
-              QStringList{QStringLiteral("F|FV/%1/1|1|%2|%2|%3|gotówka|PLN|N|N|0").arg(year, today(), today(14))});
+              QStringList{QStringLiteral("F|null|1|%1|%1|%2|gotówka|PLN|N|N|0").arg(today(), today(14))});
+    // A draft: its number is drawn when it is issued.
     EXPECT_EQ(committed(QStringLiteral("select WARTOSC from PARAMETRY where NAZWA = 'ANumerF%1'").arg(year)),
-              QStringList{"1"});
+              QStringList{});
     EXPECT_EQ(ds().currentId(), opened) << "the list stays on the new document";
     EXPECT_FALSE(ds().isEditing());
 
@@ -364,14 +365,15 @@ TEST_F(FakturyTest, AVatInvoiceFromAProformaTakesItsDataLinesAndLinkUntilItIsDel
     qint64 invoice = 0;
     ASSERT_TRUE(throughEditor(window->addFromProformaAction(), [&] {
         invoice = ds().currentId();
-        EXPECT_FALSE(window->editor()->isEditable()) << "made from a closed pro-forma, it starts closed";
+        EXPECT_TRUE(window->editor()->isEditable()) << "made from a closed pro-forma, it is a draft until issued";
     }));
     ASSERT_GT(invoice, 100);
     const QString year = QString::number(QDate::currentDate().year());
-    // Issued today, sold when the pro-forma says, due after the pro-forma's 14 days; closed and paid as it was.
+    // Made today, sold when the pro-forma says, due after the pro-forma's 14 days; paid as it was,
+    // a draft without a number.
     EXPECT_EQ(committed(QStringLiteral("select TYP, NUMER, KLIENT_ID, DATAW, DATAS, TERMIN, SPOSOB, ZAMKNIETE,"
                                        " ZAPLACONO, FAKTURAPROF from FAKTURY where ID = %1").arg(invoice)),
-              QStringList{QStringLiteral("F|FV/%1/1|1|%2|2026-02-28|%3|przelew|T|T|0").arg(year, today(), today(14))});
+              QStringList{QStringLiteral("F|null|1|%2|2026-02-28|%3|przelew|N|T|0").arg(today(), today(14))});
     EXPECT_EQ(invoiceValue(6, "FAKTURAPROF"), QString::number(invoice));
     EXPECT_EQ(lineSources(invoice), QStringList{"14|Pobyt, pokój 102|300.00|8 %|324.00"});
     EXPECT_EQ(stayMarks(14), QStringLiteral("%1|6").arg(invoice));
@@ -379,7 +381,7 @@ TEST_F(FakturyTest, AVatInvoiceFromAProformaTakesItsDataLinesAndLinkUntilItIsDel
     // The pro-forma now shows its VAT invoice and offers no second one.
     goTo(6);
     const TForm_Faktury::LinkCell link = window->proformaLink(rowOf(6));
-    EXPECT_EQ(link.text, QStringLiteral("FV/%1/1").arg(year));
+    EXPECT_EQ(link.text, QStringLiteral("(szkic)"));
     EXPECT_EQ(link.color, QColor(0, 0, 0));
     EXPECT_FALSE(window->addFromProformaAction()->isEnabled());
 
@@ -394,8 +396,7 @@ TEST_F(FakturyTest, AVatInvoiceFromAProformaTakesItsDataLinesAndLinkUntilItIsDel
     // Its line deleted (and its stay freed, as the editor does), the invoice goes and the pro-forma is free again.
     exec(QStringLiteral("delete from FAKTURYDETAL where FAKTURA_ID = %1").arg(invoice));
     exec(QStringLiteral("update REZERWACJE set FAKTURA = 0 where ID = 14"));
-    prompts.expectAsk(QStringLiteral("Czy na pewno usunąć wybrany wpis?\n[%1] 'FV/%2/1'?").arg(invoice).arg(year),
-                      Prompts::Answer::Yes);
+    prompts.expectAsk(QStringLiteral("Czy na pewno usunąć wybrany wpis?\n[%1] ''?").arg(invoice), Prompts::Answer::Yes);
     window->deleteAction()->trigger();
     EXPECT_EQ(count(QStringLiteral("select count(*) from FAKTURY where ID = %1").arg(invoice)), 0);
     EXPECT_EQ(invoiceValue(6, "FAKTURAPROF"), QStringLiteral("0"));
@@ -456,19 +457,21 @@ TEST_F(FakturyTest, ARefusedCreationIsToldAndLeavesNothing)
 {
     openAll();
     const QString year = QString::number(QDate::currentDate().year());
-    // A pattern whose number would not fit the column.
-    exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('Faktura', 'FormatNumeru', "
+    // A pro-forma pattern whose number would not fit the column (stored
+    // before patterns were checked on saving).
+    exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('Faktura', 'FormatProforma', "
                         "'Faktura VAT numer <nr> wystawiona w roku <rrrr>')"));
     prompts.expectWarn(std::nullopt, QStringLiteral("UF.DFP.275"));
-    window->addInvoiceAction()->trigger();
+    window->addProformaAction()->trigger();
     ASSERT_EQ(prompts.callsOf(Kind::Warn).size(), 1u);
     EXPECT_TRUE(prompts.callsOf(Kind::Warn)[0].text.startsWith(QStringLiteral("Nie utworzono dokumentu.\n")));
     // "Faktura VAT numer 1 wystawiona w roku YYYY"
     EXPECT_TRUE(prompts.callsOf(Kind::Warn)[0].text.contains(QStringLiteral("ma 42 znaki;")))
         << prompts.callsOf(Kind::Warn)[0].text.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from FAKTURY")), 6);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from PARAMETRY where NAZWA = 'ANumerF%1'").arg(year)), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PARAMETRY where NAZWA = 'ANumerP%1'").arg(year)), 0);
     EXPECT_TRUE(logText().contains(QStringLiteral("[UF.DFP.275]")));
+    exec(QStringLiteral("delete from PARAMETRY where NAZWA = 'FormatProforma'"));
 
     // Another workstation drawing a pro-forma number right now: refused in plain words, nothing kept.
     exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('Faktura', 'ANumerP%1', '7')").arg(year));
@@ -656,12 +659,11 @@ TEST_F(FakturyTest, EditingOpensTheEditorOnTheRow)
     ASSERT_TRUE(throughEditor(window->editAction(), [&] {
         EXPECT_TRUE(ds().isEditing());
         EXPECT_EQ(window->editor()->numberEdit()->text(), QStringLiteral("FV/2025/1"));
-        window->editor()->currencyEdit()->selectAll();
-        QTest::keyClicks(window->editor()->currencyEdit(), QStringLiteral("EUR"));
+        window->editor()->paymentBox()->setEditText(QStringLiteral("karta"));
     }));
-    EXPECT_EQ(invoiceValue(2, "WALUTA"), QStringLiteral("EUR")) << "saved on closing";
+    EXPECT_EQ(invoiceValue(2, "SPOSOB"), QStringLiteral("karta")) << "saved on closing";
     EXPECT_EQ(ds().currentId(), 2);
-    EXPECT_EQ(ds().value(QStringLiteral("WALUTA")).toString(), QStringLiteral("EUR"));
+    EXPECT_EQ(ds().value(QStringLiteral("SPOSOB")).toString(), QStringLiteral("karta"));
 
     // A closed one opens read-only.
     goTo(5);
@@ -760,3 +762,32 @@ TEST_F(FakturyTest, ALongListWithoutADateFilterIsReadInBlocks)
     EXPECT_EQ(ids.size(), kMany + int(std::count_if(ids.begin(), ids.end(), [](qint64 id) { return id < 1000; })));
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
+
+namespace {
+
+TEST_F(FakturyTest, ADraftShowsSzkicAndAnIssuedInvoiceIsNotDeleted)
+{
+    exec(QStringLiteral("insert into FAKTURY (ID, KLIENT_ID, TYP, NUMER, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, "
+                        "ZAMKNIETE, ZAPLACONO, FAKTURAPROF) values (7, 2, 'F', null, '2026-03-02', '2026-03-02', "
+                        "'2026-03-16', 'gotówka', 'PLN', 'N', 'N', 0)"));
+    exec(QStringLiteral("update FAKTURY set KSEF = 'P' where ID = 5"));
+    openAll();
+    EXPECT_EQ(cell(7, "NUMER"), QStringLiteral("(szkic)"));
+    EXPECT_EQ(cell(2, "NUMER"), QStringLiteral("FV/2025/1"));
+
+    // Issued (here: before structured invoices): refused before the question, in words.
+    goTo(5);
+    prompts.expectWarn(QStringLiteral("Wystawionej faktury nie można usunąć; zmiany wprowadza się korektą."));
+    window->deleteAction()->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FAKTURY where ID = 5")), 1);
+    EXPECT_EQ(prompts.count(Kind::Ask), 0);
+
+    // A draft goes after the question, and no number was drawn for it.
+    goTo(7);
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Yes);
+    window->deleteAction()->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from FAKTURY where ID = 7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PARAMETRY where NAZWA starting with 'ANumerF'")), 0);
+}
+
+} // namespace

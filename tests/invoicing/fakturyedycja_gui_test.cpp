@@ -8,6 +8,7 @@
 #include "data/fb/DatasetModel.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "invoicing/InvoiceEdit.h"
 #include "invoicing/ui/TForm_ZobowNFaktur.h"
 #include "ui/grid/CheckBoxPainter.h"
 #include "ui/grid/ListGrid.h"
@@ -231,6 +232,7 @@ TEST_F(FakturyEdycjaTest, ClosingStoresTheTypedPaymentMethodAndMakesTheEditorRea
                         "('Faktura', 'SposobyZaplaty', 'gotówka' || ascii_char(13) || ascii_char(10) || 'przelew'"
                         " || ascii_char(13) || ascii_char(10) || 'karta' || ascii_char(13) || ascii_char(10)"
                         " || ascii_char(13) || ascii_char(10))"));
+    prepareIssuing();
     run(2, [&] {
         QComboBox *box = form.paymentBox();
         // The stored lines, without the empty ones at the end; the row's own method shown.
@@ -242,12 +244,18 @@ TEST_F(FakturyEdycjaTest, ClosingStoresTheTypedPaymentMethodAndMakesTheEditorRea
         QTest::keyClicks(box->lineEdit(), QStringLiteral("BLIK na telefon 123"));
         EXPECT_EQ(box->currentText(), QStringLiteral("BLIK na telefon "));   // 16 characters at most
 
+        // Closing a VAT invoice issues it, after the question.
+        prompts.expectAsk(invoicing::issueQuestion(), hv::Prompts::Answer::Yes);
         form.closedBox()->click();
         EXPECT_TRUE(form.closedBox()->isChecked());
         EXPECT_FALSE(form.isEditable());
-        // Committed at once.
+        // Committed at once, with the stored file.
         EXPECT_EQ(invoiceValue(2, "ZAMKNIETE"), QStringLiteral("T"));
+        EXPECT_EQ(invoiceValue(2, "KSEF"), QStringLiteral("W"));
         EXPECT_EQ(invoiceValue(2, "SPOSOB"), QStringLiteral("BLIK na telefon"));
+        EXPECT_TRUE(form.stateLabel()->text().contains(QStringLiteral("do wysłania do KSeF")))
+            << form.stateLabel()->text().toStdString();
+        EXPECT_EQ(form.numberEdit()->text(), QStringLiteral("FV/2025/1"));
         // Read-only now: printable, nothing else to change.
         EXPECT_TRUE(form.printAction()->isEnabled());
         EXPECT_FALSE(form.addAction()->isEnabled());
@@ -255,7 +263,9 @@ TEST_F(FakturyEdycjaTest, ClosingStoresTheTypedPaymentMethodAndMakesTheEditorRea
         EXPECT_FALSE(form.paymentBox()->isEnabled());
         EXPECT_FALSE(form.issuedEdit()->isEnabled());
         EXPECT_FALSE(form.grid()->datasetModel()->flags(form.grid()->cellIndex(0, "NAZWA1")) & Qt::ItemIsEditable);
-        EXPECT_TRUE(form.closedBox()->isEnabled());
+        EXPECT_FALSE(form.receiptBox()->isEnabled());
+        // Issued: never reopened; the paid flag still toggles.
+        EXPECT_FALSE(form.closedBox()->isEnabled());
         EXPECT_TRUE(form.paidBox()->isEnabled());
     });
     EXPECT_EQ(invoiceValue(2, "ZAMKNIETE"), QStringLiteral("T"));
@@ -268,18 +278,22 @@ TEST_F(FakturyEdycjaTest, ClosingWhileAnotherWorkstationHoldsTheRowKeepsItOpenAn
     auto otherTr = std::make_unique<fb::Transaction>(other);
     fb::Statement lock(*otherTr, QStringLiteral("update FAKTURY set WALUTA = 'EUR' where ID = 2"));
     lock.execute();
+    prepareIssuing();
     run(2, [&] {
+        prompts.expectAsk(invoicing::issueQuestion(), hv::Prompts::Answer::Yes);
         prompts.expectWarn(std::nullopt, QStringLiteral("UFE.ZF.256"));
         form.closedBox()->click();
         ASSERT_EQ(prompts.callsOf(Kind::Warn).size(), 1u);
         EXPECT_TRUE(prompts.callsOf(Kind::Warn)[0].text.startsWith(
-            QStringLiteral("Faktura lub pobyt jest właśnie zmieniany na innym stanowisku.")));
+            QStringLiteral("Faktura lub jej numer jest właśnie zmieniana na innym stanowisku.")))
+            << prompts.callsOf(Kind::Warn)[0].text.toStdString();
         EXPECT_FALSE(form.closedBox()->isChecked());
         EXPECT_TRUE(form.isEditable());
         EXPECT_FALSE(form.printAction()->isEnabled());
         EXPECT_EQ(m_invoices->value(QStringLiteral("ZAMKNIETE")).toString(), QStringLiteral("N"));
         // The other workstation lets go; closing now works.
         otherTr->rollback();
+        prompts.expectAsk(invoicing::issueQuestion(), hv::Prompts::Answer::Yes);
         form.closedBox()->click();
         EXPECT_TRUE(form.closedBox()->isChecked());
     });
@@ -310,21 +324,36 @@ TEST_F(FakturyEdycjaTest, ASaveThatFailsOnClosingKeepsTheWindowOpenOnce)
 
 TEST_F(FakturyEdycjaTest, ReopeningIsSavedWhenTheWindowCloses)
 {
-    run(5, [&] {
-        test::grabIfAsked(&form, QStringLiteral("fakturyedycja_closed"));
+    // A pro-forma reopens.
+    run(3, [&] {
         EXPECT_FALSE(form.isEditable());
         EXPECT_TRUE(form.closedBox()->isChecked());
-        EXPECT_TRUE(form.paidBox()->isChecked());
         EXPECT_TRUE(form.printAction()->isEnabled());
+        EXPECT_FALSE(form.stateLabel()->isVisibleTo(&form));
         form.closedBox()->click();
         EXPECT_FALSE(form.closedBox()->isChecked());
         EXPECT_TRUE(form.isEditable());
         EXPECT_FALSE(form.printAction()->isEnabled());
         EXPECT_TRUE(form.addAction()->isEnabled());
         // Not yet stored.
-        EXPECT_EQ(invoiceValue(5, "ZAMKNIETE"), QStringLiteral("T"));
+        EXPECT_EQ(invoiceValue(3, "ZAMKNIETE"), QStringLiteral("T"));
     });
-    EXPECT_EQ(invoiceValue(5, "ZAMKNIETE"), QStringLiteral("N"));
+    EXPECT_EQ(invoiceValue(3, "ZAMKNIETE"), QStringLiteral("N"));
+
+    // A VAT invoice closed before structured invoices does not.
+    prepareIssuing();
+    run(5, [&] {
+        test::grabIfAsked(&form, QStringLiteral("fakturyedycja_closed"));
+        EXPECT_FALSE(form.isEditable());
+        EXPECT_TRUE(form.closedBox()->isChecked());
+        EXPECT_FALSE(form.closedBox()->isEnabled());
+        EXPECT_TRUE(form.paidBox()->isChecked());
+        EXPECT_TRUE(form.stateLabel()->text().startsWith(QStringLiteral("Poza KSeF")));
+        form.closedBox()->click();
+        EXPECT_TRUE(form.closedBox()->isChecked());
+        EXPECT_FALSE(form.isEditable());
+    });
+    EXPECT_EQ(invoiceValue(5, "ZAMKNIETE"), QStringLiteral("T"));
 }
 
 TEST_F(FakturyEdycjaTest, PaidFlagIsStoredAtOnceOnAClosedInvoiceAndOnClosingOnAnOpenOne)
@@ -362,12 +391,99 @@ TEST_F(FakturyEdycjaTest, DaysAndDueDateFollowEachOtherButNotTheIssueDate)
         EXPECT_EQ(form.daysEdit()->value(), 7);
         EXPECT_EQ(form.dueEdit()->date(), QDate(2025, 4, 12));
         form.soldEdit()->setDate(QDate(2025, 3, 31));
+        // A draft VAT invoice is dated when it is issued.
+        EXPECT_FALSE(form.issuedEdit()->isEnabled());
+        // A VAT invoice is in złoty.
+        EXPECT_FALSE(form.currencyEdit()->isEnabled());
+    });
+    EXPECT_EQ(committed(QStringLiteral("select DATAW, DATAS, TERMIN, WALUTA, NUMER from FAKTURY where ID = 2")).value(0),
+              QStringLiteral("2025-04-01|2025-03-31|2025-04-12|PLN|FV/2025/1"));
+    // A pro-forma's currency is typed.
+    run(1, [&] {
+        EXPECT_TRUE(form.currencyEdit()->isEnabled());
         form.currencyEdit()->selectAll();
         QTest::keyClicks(form.currencyEdit(), QStringLiteral("EURO"));
         EXPECT_EQ(form.currencyEdit()->text(), QStringLiteral("EUR"));
     });
-    EXPECT_EQ(committed(QStringLiteral("select DATAW, DATAS, TERMIN, WALUTA, NUMER from FAKTURY where ID = 2")).value(0),
-              QStringLiteral("2025-04-01|2025-03-31|2025-04-12|EUR|FV/2025/1"));
+    EXPECT_EQ(invoiceValue(1, "WALUTA"), QStringLiteral("EUR"));
+}
+
+TEST_F(FakturyEdycjaTest, ARefusedIssueIsToldWithItsReasonsAndTheDraftStays)
+{
+    // The buyer's NIP fails its checksum and the property has no data.
+    run(2, [&] {
+        prompts.expectAsk(invoicing::issueQuestion(), hv::Prompts::Answer::Yes);
+        prompts.expectWarn(std::nullopt, QStringLiteral("UFE.ZF.256"));
+        form.closedBox()->click();
+        ASSERT_EQ(prompts.callsOf(Kind::Warn).size(), 1u);
+        const QString text = prompts.callsOf(Kind::Warn)[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("NIP"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("sprzedawcy"))) << text.toStdString();
+        EXPECT_FALSE(form.closedBox()->isChecked());
+        EXPECT_TRUE(form.isEditable());
+    });
+    EXPECT_EQ(committed(QStringLiteral("select ZAMKNIETE, KSEF, NUMER, KSEFPLIK from FAKTURY where ID = 2")),
+              QStringList({"N|null|FV/2025/1|null"}));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from PARAMETRY where NAZWA starting with 'ANumerF'")),
+              QStringList({"0"}));
+}
+
+TEST_F(FakturyEdycjaTest, ADraftIsIssuedFromTheEditorAndTheFooterReadsItsGrosze)
+{
+    prepareIssuing();
+    // A new draft: two stays typed at 750,00 (their net at four decimals), one
+    // "zw" line would need a basis, so 23 % for the other rate.
+    exec(QStringLiteral("insert into FAKTURY (ID, KLIENT_ID, TYP, NUMER, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, "
+                        "ZAMKNIETE, ZAPLACONO, FAKTURAPROF) values (50, 1, 'F', null, current_date, current_date, "
+                        "current_date + 14, 'przelew', 'PLN', 'N', 'N', 0)"));
+    const char *lines[] = {"(51, 50, 'REZERWACJE', 11, 'Pobyt, pokój 101', 694.4443, '8 %', 749.9998)",
+                           "(52, 50, 'REZERWACJE', 12, 'Pobyt, pokój 102', 694.4445, '8 %', 750.0001)",
+                           "(53, 50, 'REZERWACJE', 13, 'Parking', 81.3049, '23 %', 100.005)"};
+    for (const char *l : lines)
+        exec(QStringLiteral("insert into FAKTURYDETAL (ID, FAKTURA_ID, TABELA, REKORD, NAZWA1, NETTO, SVAT, BRUTTO) "
+                            "values ") + QString::fromUtf8(l));
+    run(50, [&] {
+        EXPECT_EQ(form.numberEdit()->text(), QStringLiteral("(szkic)"));
+        EXPECT_TRUE(form.stateLabel()->text().startsWith(QStringLiteral("Szkic")));
+        EXPECT_TRUE(form.receiptBox()->isEnabled());
+        // The footer: per line rounded, per rate taken out of the gross sum.
+        EXPECT_EQ(footer(4), QString::fromUtf8("1\u00a0600,01"));
+        EXPECT_EQ(footer(3), QStringLiteral("129,81"));
+        EXPECT_EQ(footer(1), QString::fromUtf8("1\u00a0470,20"));
+        ASSERT_EQ(form.rateRowCount(), 2);
+        EXPECT_EQ(form.rateCell(0, 0)->text(), QStringLiteral("W tym:"));
+        EXPECT_EQ(form.rateCell(0, 2)->text(), QStringLiteral("23 %"));
+        EXPECT_EQ(form.rateCell(0, 1)->text(), QStringLiteral("81,31"));
+        EXPECT_EQ(form.rateCell(0, 3)->text(), QStringLiteral("18,70"));
+        EXPECT_EQ(form.rateCell(0, 4)->text(), QStringLiteral("100,01"));
+        EXPECT_EQ(form.rateCell(1, 2)->text(), QStringLiteral("8 %"));
+        EXPECT_EQ(form.rateCell(1, 1)->text(), QString::fromUtf8("1\u00a0388,89"));
+        EXPECT_EQ(form.rateCell(1, 3)->text(), QStringLiteral("111,11"));
+        EXPECT_EQ(form.rateCell(1, 4)->text(), QString::fromUtf8("1\u00a0500,00"));
+        test::grabIfAsked(&form, QStringLiteral("fakturyedycja_draft"));
+
+        QTest::mouseClick(form.receiptBox(), Qt::LeftButton);
+        prompts.expectAsk(invoicing::issueQuestion(), hv::Prompts::Answer::Yes);
+        form.closedBox()->click();
+        EXPECT_FALSE(form.isEditable());
+        EXPECT_EQ(form.numberEdit()->text(), QStringLiteral("FV/%1/1").arg(QDate::currentDate().year()));
+        EXPECT_TRUE(form.stateLabel()->text().contains(QStringLiteral("do wysłania do KSeF")));
+        EXPECT_TRUE(form.receiptBox()->isChecked());
+        EXPECT_FALSE(form.receiptBox()->isEnabled());
+        // The same figures, now from the stored grosze.
+        EXPECT_EQ(footer(4), QString::fromUtf8("1\u00a0600,01"));
+        EXPECT_EQ(form.rateCell(1, 3)->text(), QStringLiteral("111,11"));
+        test::grabIfAsked(&form, QStringLiteral("fakturyedycja_issued"));
+
+        // Paid: the day shown beside the flag.
+        form.paidBox()->click();
+        EXPECT_EQ(form.paidOnLabel()->text(), QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+    });
+    EXPECT_EQ(committed(QStringLiteral("select BRUTTOGR from FAKTURYDETAL where FAKTURA_ID = 50 order by ID")),
+              QStringList({"75000", "75000", "10001"}));
+    EXPECT_EQ(invoiceValue(50, "DOPARAGONU"), QStringLiteral("T"));
+    EXPECT_EQ(invoiceValue(50, "KSEF"), QStringLiteral("W"));
+    EXPECT_EQ(invoiceValue(50, "ZAPLACONO"), QStringLiteral("T"));
 }
 
 TEST_F(FakturyEdycjaTest, AVatInvoiceFromAProformaGetsItsLinesOnce)

@@ -147,9 +147,19 @@ TEST_F(InvoiceDocumentsTest, LinesMarkTheirStaysAndGiveTheTotals)
     EXPECT_EQ(marks(101), QStringLiteral("0|%1").arg(pro));
     EXPECT_EQ(marks(102), "0|0");
 
+    // By the gross method: a row per rate, in the structure's order, adding up to the totals.
     const InvoiceTotals t = readTotals(tr(), pro);
-    EXPECT_EQ(t, (InvoiceTotals{2, money("300"), money("339")}));
+    EXPECT_EQ(t.lines, 2);
+    EXPECT_EQ(t.net, money("300"));
+    EXPECT_EQ(t.gross, money("339"));
     EXPECT_EQ(t.vat(), money("39"));
+    ASSERT_EQ(t.rates.size(), 2);
+    EXPECT_EQ(t.rates[0].rate.code, "23");
+    EXPECT_EQ(t.rates[0].gross, 12300);
+    EXPECT_EQ(t.rates[0].vat, 2300);
+    EXPECT_EQ(t.rates[1].rate.code, "8");
+    EXPECT_EQ(t.rates[1].gross, 21600);
+    EXPECT_EQ(t.rates[1].vat, 1600);
     EXPECT_EQ(readTotals(tr(), 9999), InvoiceTotals{});
 
     // Lines in ID order with their VAT amounts.

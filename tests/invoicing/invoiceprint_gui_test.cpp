@@ -187,11 +187,14 @@ TEST_F(InvoicePrintTest, TheEditorPrintsAClosedInvoiceWithItsGridFrozenAndBackOn
 // what goes on paper.
 TEST_F(InvoicePrintTest, AnInvoiceClosedInTheEditorPrintsWhatWasTypedBeforeClosing)
 {
+    prepareIssuing();
     fb::Dataset &list = invoices(2);
     hv::test::PrintCapture printed;
     NextModal modal([&](QWidget *) {
         form.paymentBox()->setEditText(QStringLiteral("karta"));
         form.daysEdit()->setValue(30);
+        // Closing issues it (on today's date, the term kept in days).
+        prompts.expectAsk(std::nullopt, Prompts::Answer::Yes);
         form.closedBox()->click();
         ASSERT_TRUE(form.printAction()->isEnabled());
         printed = hv::test::capturePrint(form.grid(), [&] {
@@ -203,8 +206,10 @@ TEST_F(InvoicePrintTest, AnInvoiceClosedInTheEditorPrintsWhatWasTypedBeforeClosi
     ASSERT_TRUE(modal.seen());
     ASSERT_TRUE(printed.shown);
     const QString text = printed.text().simplified();
-    for (const char *expected : {"FAKTURA VAT nr FV/2025/1", "Sposób zapłaty: karta", "Termin zapłaty: 05-05-2025 (30 dni)"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QString due = QDate::currentDate().addDays(30).toString(QStringLiteral("dd-MM-yyyy"));
+    for (const QString &expected : {QStringLiteral("FAKTURA VAT nr FV/2025/1"), QStringLiteral("Sposób zapłaty: karta"),
+                                    QStringLiteral("Termin zapłaty: %1 (30 dni)").arg(due)})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_EQ(list.currentId(), 2);
 }
 

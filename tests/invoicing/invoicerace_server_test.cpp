@@ -1,10 +1,13 @@
 // Two workstations issue documents and invoice stays on a real Firebird
 // server: first stepped through by hand, one step of each between the other's,
-// then both at full speed. Afterwards every number of a type and year is used
-// once, the numbers run without gaps but for deleted documents, a stay is on
-// at most one VAT invoice and one pro-forma, and a refused piece of work left
-// nothing behind.
+// then both at full speed. VAT invoices draw their numbers when they are
+// issued, pro-formas when they are created. Afterwards every number of a type
+// and year is used once, VAT invoice numbers run without gaps (a deleted draft
+// never drew one), pro-forma numbers without gaps but for deleted ones, a stay
+// is on at most one VAT invoice and one pro-forma, and a refused piece of work
+// left nothing behind.
 #include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceIssue.h"
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/StayLines.h"
 
@@ -14,6 +17,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "support/InvoicingRows.h"
+#include "support/IssueRows.h"
 #include "support/QtPrinters.h"
 #include "support/ServerFixture.h"
 
@@ -37,7 +41,10 @@ class InvoiceRace : public test::TwoWorkstations
 {
 protected:
     QString prefix() const override { return QStringLiteral("inv"); }
-    QString fixtureRows() const override { return QString::fromUtf8(hv::test::kInvoicingRows); }
+    QString fixtureRows() const override
+    {
+        return QString::fromUtf8(hv::test::kInvoicingRows) + QString::fromUtf8(hv::test::kPropertyRows);
+    }
 
     // Committed rows, one line each, columns joined by "|".
     QStringList rows(const QString &sql)
@@ -64,6 +71,27 @@ protected:
         d.issued = d.sold = d.due = kDay;
         d.proformaId = proformaId;
         return d;
+    }
+
+    // A VAT invoice numbered as the program numbers it: a draft with a line,
+    // issued on kDay, in one unit. Throws fb::Error (a lock conflict) when the
+    // other workstation holds the counter, InvoiceError when refused.
+    static qint64 issueNew(fb::Transaction &tr, const QString &workstation = QStringLiteral("A"))
+    {
+        UnitOfWork unit(tr);
+        const qint64 id = createDocument(tr, data('F'));
+        fb::Statement line(tr, QStringLiteral(
+            "insert into FAKTURYDETAL (ID, FAKTURA_ID, TABELA, REKORD, NAZWA1, NETTO, SVAT, BRUTTO)"
+            " values (gen_id(GEN_FAKTURYDETAL_ID, 1), :ID, 'REZERWACJE', 100, 'Pobyt', 100, '23 %', 123)"));
+        line.setInt(QStringLiteral("ID"), id);
+        line.execute();
+        const IssueOutcome out = issueInvoice(tr, ksef::KsefSettings{}, id, workstation, QDateTime(kDay, QTime(12, 0)));
+        if (out.busy)
+            throw fb::Error(fb::ErrorKind::LockConflict, out.message());
+        if (!out.ok())
+            throw InvoiceError(out.message().toStdString());
+        unit.commit();
+        return id;
     }
 
     static TZobow stayLine(qint64 stay)
@@ -146,9 +174,9 @@ TEST_F(InvoiceRace, NumbersSteppedThroughByHand)
     // The counter row exists now: A raises, B tries, A commits, B again.
     {
         UnitOfWork ua(a);
-        createDocument(a, data('F'));
-        createDocument(a, data('F'));
-        EXPECT_TRUE(refused([&] { createDocument(b, data('F')); }));
+        issueNew(a);
+        issueNew(a);
+        EXPECT_TRUE(refused([&] { issueNew(b, QStringLiteral("B")); }));
         // Nothing of B's attempt is pending in its transaction.
         fb::Statement st(b, QStringLiteral("select count(*) from FAKTURY"));
         st.execute();
@@ -157,16 +185,16 @@ TEST_F(InvoiceRace, NumbersSteppedThroughByHand)
         st.close();
         ua.commit();
     }
-    createDocument(b, data('F'));
+    issueNew(b, QStringLiteral("B"));
     EXPECT_EQ(runningNumbers('F'), QList<int>({1, 2, 3}));
 
     // A rolls back: its number is free again, B takes it.
     {
         UnitOfWork ua(a);
-        createDocument(a, data('F'));
-        EXPECT_TRUE(refused([&] { createDocument(b, data('F')); }));
+        issueNew(a);
+        EXPECT_TRUE(refused([&] { issueNew(b, QStringLiteral("B")); }));
     }
-    createDocument(b, data('F'));
+    issueNew(b, QStringLiteral("B"));
     EXPECT_EQ(runningNumbers('F'), QList<int>({1, 2, 3, 4}));
     EXPECT_EQ(counter('F'), "4");
     EXPECT_EQ(counter('P'), "2");
@@ -175,7 +203,7 @@ TEST_F(InvoiceRace, NumbersSteppedThroughByHand)
 TEST_F(InvoiceRace, AWaitingWorkstationNeverDuplicates)
 {
     fb::Transaction a(m_a);
-    createDocument(a, data('F'));
+    issueNew(a);
     fb::Transaction::Options waiting;
     waiting.wait = true;
     fb::Transaction b(m_b, waiting);
@@ -183,12 +211,12 @@ TEST_F(InvoiceRace, AWaitingWorkstationNeverDuplicates)
     bool bRefused = false;
     {
         UnitOfWork ua(a);
-        createDocument(a, data('F'));
+        issueNew(a);
         std::atomic<bool> started{false};
         std::thread tb([&] {
             started = true;
             try {
-                const qint64 id = createDocument(b, data('F'));
+                const qint64 id = issueNew(b, QStringLiteral("B"));
                 fb::Statement st(b, QStringLiteral("select NUMER from FAKTURY where ID = :ID"));
                 st.setInt(QStringLiteral("ID"), id);
                 st.execute();
@@ -223,40 +251,56 @@ TEST_F(InvoiceRace, ManyDocumentsAtOnce)
     constexpr int kRounds = 100;
     std::atomic<int> created{0}, refusedCount{0};
     std::mutex deletedLock;
-    QList<int> deleted;
+    QList<int> deleted;   // pro-forma numbers
     std::barrier sync(2);
     auto workstation = [&](fb::Connection &c, bool deletes) {
         fb::Transaction tr(c);
+        const QString name = deletes ? QStringLiteral("A") : QStringLiteral("B");
         for (int i = 0; i < kRounds; ++i) {
             sync.arrive_and_wait();   // both start each round together
+            const char type = i % 4 == 3 ? 'P' : 'F';
+            // Now and then a VAT invoice's draft is deleted before another is issued: it drew no number.
+            if (deletes && type == 'F' && i % 10 == 0) {
+                try {
+                    UnitOfWork unit(tr);
+                    const qint64 draft = createDocument(tr, data('F'));
+                    fb::Statement del(tr, QStringLiteral("delete from FAKTURY where ID = :ID"));
+                    del.setInt(QStringLiteral("ID"), draft);
+                    del.execute();
+                    unit.commit();
+                } catch (const fb::Error &e) {
+                    ADD_FAILURE() << "draft: " << e.message().toStdString();
+                }
+            }
             qint64 id = 0;
             try {
-                id = createDocument(tr, data(i % 4 == 3 ? 'P' : 'F'));
+                id = type == 'F' ? issueNew(tr, name) : createDocument(tr, data('P'));
                 ++created;
             } catch (const fb::Error &e) {
                 if (!e.isLockConflict())
                     ADD_FAILURE() << e.message().toStdString();
                 ++refusedCount;
                 continue;
+            } catch (const InvoiceError &e) {
+                ADD_FAILURE() << e.what();
+                continue;
             }
-            // Now and then a document is deleted again: its number stays a gap.
-            if (deletes && i % 10 == 0) {
+            // Now and then a pro-forma is deleted again: its number stays a gap.
+            if (deletes && type == 'P' && i % 8 == 3) {
                 try {
                     UnitOfWork unit(tr);
-                    fb::Statement num(tr, QStringLiteral("select NUMER, TYP from FAKTURY where ID = :ID"));
+                    fb::Statement num(tr, QStringLiteral("select NUMER from FAKTURY where ID = :ID"));
                     num.setInt(QStringLiteral("ID"), id);
                     num.execute();
                     num.next();
-                    const QString number = num.toString(0), type = num.toString(1);
+                    const QString number = num.toString(0);
                     num.close();
                     fb::Statement del(tr, QStringLiteral("delete from FAKTURY where ID = :ID"));
                     del.setInt(QStringLiteral("ID"), id);
                     del.execute();
                     unit.commit();
-                    if (type == QLatin1String("F")) {
-                        std::lock_guard<std::mutex> lock(deletedLock);
-                        deleted << number.section(u'/', 2).toInt();
-                    }
+                    std::lock_guard<std::mutex> lock(deletedLock);
+                    deleted << number.section(u'/', 2).toInt();
                 } catch (const fb::Error &e) {
                     ADD_FAILURE() << "delete: " << e.message().toStdString();
                 }
@@ -275,7 +319,7 @@ TEST_F(InvoiceRace, ManyDocumentsAtOnce)
 
     for (char type : {'F', 'P'}) {
         QList<int> numbers = runningNumbers(type);
-        if (type == 'F')
+        if (type == 'P')
             numbers += deleted;
         std::sort(numbers.begin(), numbers.end());
         QList<int> expected;
@@ -286,6 +330,12 @@ TEST_F(InvoiceRace, ManyDocumentsAtOnce)
     }
     // Every refused creation left nothing: the documents are the created ones less the deleted.
     EXPECT_EQ(rows(QStringLiteral("select count(*) from FAKTURY")).value(0).toInt(), created - deleted.size());
+    // Each VAT invoice issued once, with its file, by the workstation that drew its number.
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from FAKTURY where TYP = 'F' and (KSEF is distinct from 'W'"
+                                  " or KSEFPLIK is null or KSEFSTANOWISKO not in ('A', 'B'))")),
+              QStringList({"0"}));
+    EXPECT_EQ(rows(QStringLiteral("select count(distinct KSEFSTANOWISKO) from FAKTURY where TYP = 'F'")),
+              QStringList({"2"}));
 }
 
 TEST_F(InvoiceRace, TheSameStaySteppedThroughByHand)
@@ -335,12 +385,13 @@ TEST_F(InvoiceRace, TheSameStaySteppedThroughByHand)
     EXPECT_THROW(dataFromProforma(b, pro, kDay), InvoiceError);
     EXPECT_THROW(createDocument(b, data('F', pro)), InvoiceError);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from FAKTURY")).value(0).toInt(), before.value(0).toInt() + 1);
-    // The pro-forma names the one VAT invoice made from it.
-    EXPECT_EQ(rows(QStringLiteral("select F.NUMER from FAKTURY P join FAKTURY F on F.ID = P.FAKTURAPROF\n"
-                                  "where P.ID = %1 and F.TYP = 'F'").arg(pro)),
-              QStringList({"FV/2025/3"}));
+    // The pro-forma names the one VAT invoice made from it, a draft.
+    EXPECT_EQ(rows(QStringLiteral("select coalesce(F.NUMER, 'szkic') from FAKTURY P join FAKTURY F"
+                                  " on F.ID = P.FAKTURAPROF where P.ID = %1 and F.TYP = 'F'").arg(pro)),
+              QStringList({"szkic"}));
     checkStays();
-    EXPECT_EQ(runningNumbers('F'), QList<int>({1, 2, 3}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from FAKTURY where TYP = 'F' and NUMER is null")),
+              QStringList({"3"}));
 }
 
 TEST_F(InvoiceRace, ManyStaysAtOnce)

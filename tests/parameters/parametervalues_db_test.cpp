@@ -340,3 +340,62 @@ TEST_F(ParameterValuesTest, StoredFormsOfLinesAndMemos)
 }
 
 } // namespace
+
+namespace {
+
+// Numbers KSeF would hold as duplicates are never drawn: a counter for VAT
+// invoices stays at or above the highest number issued in its year, and a
+// pattern holds a running number and fits the column.
+TEST_F(ParameterValuesTest, NumberingRulesRefuseTheWholeSave)
+{
+    exec(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (1, 'Nowak')"));
+    exec(QStringLiteral("insert into PARAMETRY values ('Faktura', 'FormatNumeru', '<nr3>/<mc>/<rrrr>')"));
+    exec(QStringLiteral("insert into PARAMETRY values ('Faktura', 'ANumerF2026', '12')"));
+    // Issued in 2026 under the pattern, one of before under the default, another year, a pro-forma, a draft.
+    for (const char *row : {"(1, 'F', '011/03/2026', '2026-03-02')", "(2, 'F', 'FV/2026/9', '2026-01-05')",
+                            "(3, 'F', '040/12/2025', '2025-12-30')", "(4, 'P', '077/03/2026', '2026-03-02')",
+                            "(5, 'F', null, '2026-03-04')"})
+        exec(QStringLiteral("insert into FAKTURY (ID, TYP, NUMER, DATAW, KLIENT_ID, ZAMKNIETE) values ")
+             + QString::fromLatin1(row).replace(QStringLiteral("')"), QStringLiteral("', 1, 'T')")));
+    struct Case
+    {
+        const char *what;
+        std::function<void(ParameterValues &)> change;
+        const char *refusal;   // nullptr: saved
+    };
+    const std::vector<Case> cases{
+        {"below the highest number issued", [](auto &v) { v.counters.invoice = 10; }, "poniżej najwyższego wystawionego numeru (11)"},
+        {"at the highest number issued", [](auto &v) { v.counters.invoice = 11; }, nullptr},
+        {"a pattern without a running number", [](auto &v) { v.formatNumeru = "FV/<rrrr>"; }, "nie zawiera numeru kolejnego"},
+        {"a pro-forma pattern without one", [](auto &v) { v.formatProforma = "PRO-<mc>"; }, "nie zawiera numeru kolejnego"},
+        {"a pattern too long", [](auto &v) { v.formatNumeru = "Faktura VAT nr <nr> z roku <rrrr> r."; }, "mieści się najwyżej 32"},
+        {"a padded pattern that fits", [](auto &v) { v.formatNumeru = "FV/<nr5>/<mc>/<rrrr>"; }, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("update PARAMETRY set WARTOSC = '12' where NAZWA = 'ANumerF2026'"));
+        exec(QStringLiteral("update PARAMETRY set WARTOSC = '<nr3>/<mc>/<rrrr>' where NAZWA = 'FormatNumeru'"));
+        exec(QStringLiteral("delete from PARAMETRY where NAZWA in ('ObjTelef', 'FormatProforma')"));
+        const ParameterValues shown = readParameterValues(*tdm, 2026);
+        ParameterValues edited = shown;
+        edited.phone = QStringLiteral("22 000 00 00");
+        c.change(edited);
+        if (!c.refusal) {
+            EXPECT_NO_THROW(save(shown, edited));
+            EXPECT_EQ(stored("DaneObiektu", "ObjTelef"), "22 000 00 00");
+            continue;
+        }
+        try {
+            save(shown, edited);
+            ADD_FAILURE() << "saved";
+        } catch (const ParameterRefused &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.refusal))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("Nie zapisano")) << e.text().toStdString();
+        }
+        EXPECT_EQ(stored("DaneObiektu", "ObjTelef"), "missing");
+        EXPECT_EQ(stored("Faktura", "ANumerF2026"), "12");
+        EXPECT_EQ(stored("Faktura", "FormatNumeru"), "<nr3>/<mc>/<rrrr>");
+    }
+}
+
+} // namespace

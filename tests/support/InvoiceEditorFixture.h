@@ -115,6 +115,23 @@ protected:
             exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ") + QString::fromUtf8(row));
     }
 
+    // As a database of structured invoices holds these rows: invoice 5 was
+    // closed before them ("poza KSeF"); the buyer's NIP and the property's
+    // data (a NIP whose checksum holds, name and address) let a draft be issued.
+    void prepareIssuing()
+    {
+        exec(QStringLiteral("update FAKTURY set KSEF = 'P' where ID = 5"));
+        exec(QStringLiteral("update KLIENCI set NIP = '5260001128' where ID = 1"));
+        exec(QStringLiteral("update or insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) "
+                            "values ('DaneObiektu', 'ObjNIP', '7251801126') matching (GRUPA, NAZWA)"));
+        for (const char *row : {"'ObjNazwa', 'Hotel Pod Lipą'", "'ObjAdres', 'ul. Krótka 1¦31-100 Kraków'"}) {
+            exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) select 'DaneObiektu', %1 "
+                                "from RDB$DATABASE where not exists (select 1 from PARAMETRY where GRUPA = "
+                                "'DaneObiektu' and NAZWA = %2)")
+                     .arg(QString::fromUtf8(row), QString::fromUtf8(row).section(u',', 0, 0)));
+        }
+    }
+
     std::unique_ptr<fb::Dataset> m_invoices;
 };
 

@@ -208,6 +208,15 @@ QWidget *TForm_FakturyEdycja::createHeader()
     m_paid = new QCheckBox(QStringLiteral("Zapłacono"), panel);
     m_paid->setObjectName(QStringLiteral("cbZaplacono"));
     connect(m_paid, &QCheckBox::clicked, this, &TForm_FakturyEdycja::onPaidClicked);
+    m_paidOn = new QLabel(panel);
+    m_paidOn->setObjectName(QStringLiteral("lbDataZapl"));
+    m_receipt = new QCheckBox(QStringLiteral("Do paragonu"), panel);
+    m_receipt->setObjectName(QStringLiteral("cbDoParagonu"));
+    m_receipt->setToolTip(QStringLiteral("Sprzedaż udokumentowana już paragonem fiskalnym"));
+    connect(m_receipt, &QCheckBox::clicked, this, &TForm_FakturyEdycja::onReceiptClicked);
+    m_state = new QLabel(panel);
+    m_state->setObjectName(QStringLiteral("lbStan"));
+    m_state->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     const auto button = [&](QAction *action, const char *name) {
         auto *b = new QPushButton(action->icon(), action->text(), panel);
@@ -287,8 +296,14 @@ QWidget *TForm_FakturyEdycja::createHeader()
     grid->addWidget(label(QStringLiteral("Sposób &zapłaty:"), m_payment), 2, 2, Qt::AlignRight);
     grid->addWidget(m_payment, 2, 3);
     grid->addWidget(m_closed, 1, 4);
-    grid->addWidget(m_paid, 2, 4);
+    auto *paid = new QHBoxLayout;
+    paid->addWidget(m_paid);
+    paid->addWidget(m_paidOn);
+    paid->addStretch(1);
+    grid->addLayout(paid, 2, 4);
+    grid->addWidget(m_receipt, 3, 4);
     grid->addWidget(m_printButton, 1, 5);
+    grid->addWidget(m_state, 4, 0, 1, 6);
 
     auto *lineButtons = new QHBoxLayout;
     lineButtons->addStretch(1);
@@ -296,8 +311,8 @@ QWidget *TForm_FakturyEdycja::createHeader()
     lineButtons->addWidget(m_deleteButton);
     lineButtons->addWidget(m_correctButton);
     m_correctButton->hide();
-    grid->addLayout(lineButtons, 3, 3, 1, 3);
-    grid->addWidget(m_correctionRow, 4, 0, 1, 6);
+    grid->addLayout(lineButtons, 3, 5);
+    grid->addWidget(m_correctionRow, 5, 0, 1, 6);
     grid->setColumnStretch(2, 1);
     return panel;
 }
@@ -325,7 +340,18 @@ void TForm_FakturyEdycja::setUpGrid(bool correction)
 
 QWidget *TForm_FakturyEdycja::createFooter()
 {
-    auto *panel = new QWidget(this);
+    auto *outer = new QWidget(this);
+    auto *rows = new QVBoxLayout(outer);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto *panel = new QWidget(outer);
+    rows->addWidget(panel);
+    m_ratePanel = new QWidget(outer);
+    m_ratePanel->setObjectName(QStringLiteral("pnStawki"));
+    auto *rateRows = new QVBoxLayout(m_ratePanel);
+    rateRows->setContentsMargins(0, 0, 0, 0);
+    rateRows->setSpacing(0);
+    rows->addWidget(m_ratePanel);
     panel->setObjectName(QStringLiteral("pnStopka"));
     auto *l = new QHBoxLayout(panel);
     l->setContentsMargins(m_grid->frameWidth(), 0, 0, 0);
@@ -343,7 +369,7 @@ QWidget *TForm_FakturyEdycja::createFooter()
     l->addStretch(1);
     layoutFooter();
     showTotals();
-    return panel;
+    return outer;
 }
 
 void TForm_FakturyEdycja::layoutFooter()
@@ -357,6 +383,10 @@ void TForm_FakturyEdycja::layoutFooter()
     m_footer[2]->setFixedWidth(width(col::SVAT));
     m_footer[3]->setFixedWidth(width(kVatAmount));
     m_footer[4]->setFixedWidth(width(col::BRUTTO));
+    for (const auto &row : m_rateCells) {
+        for (int i = 0; i < 5; ++i)
+            row[i]->setFixedWidth(m_footer[i]->width());
+    }
 }
 
 // --- opening ---------------------------------------------------------------------
@@ -423,6 +453,11 @@ void TForm_FakturyEdycja::showHeader()
     m_loading = true;
     m_closed->setChecked(h.closed);
     m_paid->setChecked(h.paid);
+    m_receipt->setChecked(h.receipt);
+    m_receipt->setVisible(h.type == invoicing::kVatInvoice);
+    m_paidOn->setText(h.paid && h.paidOn.isValid() ? h.paidOn.toString(QStringLiteral("dd-MM-yyyy")) : QString());
+    m_state->setText(invoicing::issueStateText(h));
+    m_state->setVisible(h.type == invoicing::kVatInvoice);
     TDM *dm = TDM::exists() ? &TDM::instance() : nullptr;
     const QString printAs = dm ? invoicing::printAsTitle(*dm) : QStringLiteral("Faktura");
     m_typeLabel->setText(invoicing::typeCaption(h.type, printAs));
@@ -434,7 +469,7 @@ void TForm_FakturyEdycja::showHeader()
         m_reason->setText(h.correctionReason);
         m_effect->setCurrentIndex(qBound(0, h.correctionEffect - 1, 2));
     }
-    m_number->setText(h.number);
+    m_number->setText(invoicing::isKsefDocument(h.type) ? invoicing::shownNumber(h.number) : h.number);
     m_client->setText(h.clientName);
     m_issued->setDate(m_edit->shownIssued());
     m_sold->setDate(m_edit->shownSold());
@@ -508,6 +543,41 @@ void TForm_FakturyEdycja::showTotals()
     m_footer[2]->clear();
     m_footer[3]->setText(formatMoney(t.vat()));
     m_footer[4]->setText(formatMoney(t.gross));
+
+    // A row per rate under the totals, by the same gross method as the file.
+    if (!m_ratePanel)
+        return;
+    for (const auto &row : m_rateCells)
+        delete row[0]->parentWidget();
+    m_rateCells.clear();
+    auto *rows = static_cast<QVBoxLayout *>(m_ratePanel->layout());
+    for (int r = 0; r < t.rates.size(); ++r) {
+        const invoicing::ksef::RateTotal &rate = t.rates[r];
+        auto *line = new QWidget(m_ratePanel);
+        line->setObjectName(QStringLiteral("pnStawka%1").arg(r));
+        auto *l = new QHBoxLayout(line);
+        l->setContentsMargins(m_grid->frameWidth(), 0, 0, 0);
+        l->setSpacing(0);
+        std::array<QLabel *, 5> cells{};
+        const QString &c = rate.rate.code;
+        const bool percent = !c.isEmpty() && c.at(0).isDigit() && !c.contains(u' ');
+        const QString code = percent ? c + QStringLiteral(" %") : c;
+        const QString texts[5] = {r == 0 ? QStringLiteral("W tym:") : QString(),
+                                  formatMoney(invoicing::fromGrosze(rate.net())), code,
+                                  rate.rate.exempt ? QString() : formatMoney(invoicing::fromGrosze(rate.vat)),
+                                  formatMoney(invoicing::fromGrosze(rate.gross))};
+        for (int i = 0; i < 5; ++i) {
+            cells[i] = new QLabel(texts[i], line);
+            cells[i]->setMargin(2);
+            cells[i]->setAlignment(i == 0 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            cells[i]->setFixedWidth(m_footer[i]->width());
+            l->addWidget(cells[i]);
+        }
+        l->addStretch(1);
+        rows->addWidget(line);
+        line->setVisible(m_ratePanel->isVisible() || !isVisible());
+        m_rateCells.push_back(cells);
+    }
 }
 
 void TForm_FakturyEdycja::updateActions()
@@ -519,6 +589,15 @@ void TForm_FakturyEdycja::updateActions()
     m_paid->setEnabled(e && e->mayMarkPaid());
     for (QWidget *w : std::initializer_list<QWidget *>{m_issued, m_sold, m_due, m_days, m_currency, m_payment})
         w->setEnabled(editable);
+    // A VAT invoice is in złoty from its creation.
+    const bool vat = e && e->header().type == invoicing::kVatInvoice;
+    m_currency->setEnabled(editable && !vat);
+    m_receipt->setEnabled(editable && vat);
+    // A draft VAT invoice is dated the day it is issued.
+    const bool draft = e && e->header().isDraft();
+    m_issued->setEnabled(editable && !draft);
+    m_issued->setToolTip(draft ? QStringLiteral("Faktura otrzyma datę wystawienia w dniu wystawienia (zamknięcia).")
+                               : QString());
     aDodaj->setEnabled(e && e->mayAddLines());
     aUsun->setEnabled(e && e->mayDeleteLine());
     aZmienPozycje->setEnabled(e && e->mayCorrectLine());
@@ -572,15 +651,25 @@ void TForm_FakturyEdycja::onClosedClicked()
         return;
     }
     if (m_edit->isEditable()) {
-        // Closing stores the header with it, payment method as typed.
+        // Closing stores the header with it, payment method as typed; a draft
+        // VAT invoice is issued (after the question).
         m_edit->setPayment(m_payment->currentText());
         takeCorrectionHeader();
-        const invoicing::InvoiceEdit::Outcome closed = m_edit->closeInvoice();
-        if (!closed.ok())
+        invoicing::InvoiceEdit::Outcome closed;
+        {
+            const WaitCursor wait;
+            closed = m_edit->closeInvoice();
+        }
+        if (!closed.ok() && !closed.message.isEmpty())
             reportShown(QStringLiteral("UFE.ZF.256"), closed.message);
+        if (m_edit->header().isIssued()) {
+            // Number, dates and the stored amounts as issued.
+            showHeader();
+            readTotals();
+        }
     } else {
         const invoicing::InvoiceEdit::Outcome reopened = m_edit->reopen();
-        if (reopened.result == invoicing::InvoiceEdit::Result::Failed)
+        if (!reopened.ok() && !reopened.message.isEmpty())
             reportShown(QStringLiteral("UFE.ZF.271"), reopened.message);
     }
     m_closed->setChecked(!m_edit->isEditable());
@@ -598,7 +687,16 @@ void TForm_FakturyEdycja::onPaidClicked(bool checked)
     if (!marked.ok())
         reportShown(QStringLiteral("UFE.ZZ.290"), marked.message);
     m_paid->setChecked(m_edit->header().paid);
+    const invoicing::InvoiceHeader &h = m_edit->header();
+    m_paidOn->setText(h.paid && h.paidOn.isValid() ? h.paidOn.toString(QStringLiteral("dd-MM-yyyy")) : QString());
     updateActions();
+}
+
+void TForm_FakturyEdycja::onReceiptClicked(bool checked)
+{
+    if (m_edit)
+        m_edit->setReceipt(checked);
+    m_receipt->setChecked(m_edit && m_edit->header().receipt);
 }
 
 void TForm_FakturyEdycja::done(int result)
@@ -654,7 +752,8 @@ void TForm_FakturyEdycja::deleteLine()
     const invoicing::InvoiceEdit::Outcome deleted = m_edit->deleteLine([&dm](fb::Dataset &rows) {
         return dm.DeleteRecord(rows, schema::table::FAKTURYDETAL, col::NAZWA1, false);
     });
-    if (deleted.result == invoicing::InvoiceEdit::Result::Failed)
+    if (deleted.result == invoicing::InvoiceEdit::Result::Failed
+        || (deleted.result == invoicing::InvoiceEdit::Result::Refused && !deleted.message.isEmpty()))
         reportShown(QStringLiteral("UFE.aUE.200"), deleted.message);
     readTotals();
     updateActions();

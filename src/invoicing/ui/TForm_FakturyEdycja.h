@@ -4,7 +4,9 @@
 #include "invoicing/InvoiceTypes.h"
 
 #include <QDialog>
+#include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -67,6 +69,12 @@ public:
     QComboBox *paymentBox() const { return m_payment; }
     QCheckBox *closedBox() const { return m_closed; }
     QCheckBox *paidBox() const { return m_paid; }
+    QCheckBox *receiptBox() const { return m_receipt; }
+    QLabel *paidOnLabel() const { return m_paidOn; }
+    QLabel *stateLabel() const { return m_state; }
+    // The footer's rows per VAT rate: five cells each, as the footer.
+    int rateRowCount() const { return int(m_rateCells.size()); }
+    QLabel *rateCell(int row, int index) const { return m_rateCells[row][index]; }
     QPushButton *printButton() const { return m_printButton; }
     QPushButton *addButton() const { return m_addButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
@@ -104,6 +112,7 @@ private:
     void updateActions();
     void onClosedClicked();
     void onPaidClicked(bool checked);
+    void onReceiptClicked(bool checked);
     void onDaysChanged(int days);
     void onDueChanged();
     void storeLineEdit();
@@ -127,6 +136,11 @@ private:
     QComboBox *m_payment = nullptr;
     QCheckBox *m_closed = nullptr;
     QCheckBox *m_paid = nullptr;
+    QCheckBox *m_receipt = nullptr;
+    QLabel *m_paidOn = nullptr;
+    QLabel *m_state = nullptr;
+    QWidget *m_ratePanel = nullptr;
+    std::vector<std::array<QLabel *, 5>> m_rateCells;
     QPushButton *m_printButton = nullptr;
     QPushButton *m_addButton = nullptr;
     QPushButton *m_deleteButton = nullptr;

@@ -813,6 +813,10 @@ bool TForm_Parametry::save()
         // Show what the database holds now; the user decides again.
         reloadCounters(true);
         return false;
+    } catch (const pm::ParameterRefused &e) {
+        // What was typed stays, to be corrected.
+        Prompts::instance().warn(windowTitle(), e.text());
+        return false;
     } catch (const std::exception &e) {
         report(kSaveTag, QStringLiteral("Nie udało się zapisać parametrów:\n%1").arg(errorMessage(e)));
         if (!m_unit->isOpen()) {
