@@ -31,6 +31,7 @@
 #include "data/fb/DatasetModel.h"
 #include "data/fb/Transaction.h"
 #include "invoicing/ui/TForm_Faktury.h"
+#include "app/KsefStatusLine.h"
 #include "masterdata/ui/TForm_Cennik.h"
 #include "masterdata/ui/TForm_Klienci.h"
 #include "masterdata/ui/TForm_Sezony.h"
@@ -580,6 +581,10 @@ void TForm_1HV2::createStatusBar()
         m_panels[i] = panel;
     }
     m_panels[0]->setText(QStringLiteral("Wer. ") + QString::fromLatin1(kFileVersion));
+    // Invoices waiting for KSeF; the sender follows the connection and the parameters.
+    m_ksefLine = new KsefStatusLine(*m_session, bar);
+    bar->addPermanentWidget(m_ksefLine);
+    addParameterReader([this] { m_ksefLine->reconfigure(); });
 }
 
 // ------------------------------------------------------------------ small accessors
@@ -954,6 +959,7 @@ void TForm_1HV2::Disconnect()
     m_lost = false;
     m_restorePending = false;
     m_panels[4]->clear();
+    m_ksefLine->stop();
     emit chartConnectionClosing();
     m_chartHost->hide();
     m_chartPanel->hide();
@@ -1239,6 +1245,7 @@ void TForm_1HV2::onFaktury()
     if (!w || !isConnected())
         return;
     w->execute(0, QString());
+    m_ksefLine->refresh();
     ReloadChart(false, m_range.selection().bookingId);
     UpdateActions();
 }

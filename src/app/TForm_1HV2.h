@@ -31,6 +31,7 @@ namespace hv {
 
 class ChartLegend;
 class ConnectionKeeper;
+class KsefStatusLine;
 class FirstStepsPanel;
 class Session;
 class TForm_Instrukcja;
@@ -69,6 +70,7 @@ public:
     // The connection was found lost and is not back yet (quiet attempts run).
     bool isConnectionLost() const { return m_lost; }
     ConnectionKeeper &connectionKeeper() { return *m_keeper; }
+    KsefStatusLine *ksefLine() const { return m_ksefLine; }
     // Texts the user is told when the connection goes and comes back.
     static QString connectionLostText(const QString &where);
     static QString connectionLostStatus();
@@ -229,6 +231,7 @@ private:
     bool m_restorePending = false;    // reconnected; the window not yet refreshed
     qint64 m_bookingBeforeLoss = 0;   // selected again once back
     ConnectionKeeper *m_keeper = nullptr;
+    KsefStatusLine *m_ksefLine = nullptr;   // in the status bar
     QAction *m_aPolaczPonownie = nullptr;
 
     UrlOpener m_urlOpener;

@@ -43,6 +43,8 @@ public:
     // Whether connect() succeeded once since the last disconnect() (what reconnect() reopens).
     bool canReconnect() const { return !m_databaseName.isEmpty(); }
     const QString &databaseName() const { return m_databaseName; }
+    // The account of the last connect() (a worker's own attachment uses it too).
+    const fb::ConnectParams &connectParams() const { return m_params; }
     // Told once per loss, from inside the failing call (it must not
     // reconnect there; the main window defers its work).
     void setLossHandler(std::function<void()> handler);

@@ -1,5 +1,8 @@
 #include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceCorrection.h"
+#include "invoicing/ksef/KsefCredentials.h"
+#include "invoicing/ksef/KsefQueue.h"
+#include "invoicing/ksef/KsefSender.h"
 
 #include "data/DataServices.h"
 #include "data/DbAccess.h"
@@ -413,6 +416,23 @@ InvoiceEdit::Outcome InvoiceEdit::closeInvoice()
     return outcome;
 }
 
+void InvoiceEdit::sendIssued(qint64 id)
+{
+    // At once, in the background; a workstation that cannot reach KSeF
+    // leaves it to another one, and the invoice goes offline when this one
+    // can sign its KOD II.
+    if (ksef::KsefSender *sender = ksef::KsefSender::instance()) {
+        sender->sendNow(id);
+        return;
+    }
+    try {
+        if (ksef::KsefCredentials::read(ksef::credentialUse::Offline).status == ksef::KsefCredentials::Status::Ok)
+            ksef::markIssuedOffline(m_transaction, id);
+    } catch (const std::exception &) {
+        // The invoice stays waiting as issued; the sender decides later.
+    }
+}
+
 InvoiceEdit::Outcome InvoiceEdit::issue()
 {
     if (!mayClose() || !m_header.isDraft())
@@ -432,6 +452,7 @@ InvoiceEdit::Outcome InvoiceEdit::issue()
         return {issued.result == IssueOutcome::Result::Refused ? Result::Refused : Result::Failed,
                 issued.message()};
     }
+    sendIssued(m_header.id);
     // Everything as stored now: number, dates, state, the lines' grosze.
     try {
         m_header = m_stored = readHeader(m_transaction, m_header.id);

@@ -253,6 +253,8 @@ public:
     static QString failureMessage(const std::exception &e);
 
 private:
+    // An invoice just issued goes to KSeF at once (the background sender).
+    void sendIssued(qint64 id);
     void openLines();
     void reloadLines();
     void writeHeader();

@@ -35,8 +35,10 @@ public:
     // Each file answers "processing" this many times before its number.
     int processingReads = 0;
     bool openFails = false;
+    bool lookupFails = false;   // a session's list cannot be read
 
     int sends = 0;
+    int lookups = 0;   // sessions asked after a lost answer
     int sessionsOpened = 0;
     QHash<QString, Held> byReference;      // invoice reference → file
     QHash<QString, QString> acceptedBy;    // invoice number → its reference
@@ -92,7 +94,27 @@ public:
         return {};
     }
 
-    Error invoiceStatus(const QString &, const QString &reference, State &state) override
+    Error findSent(const QString &session, const invoicing::ksef::KsefSendFile &file, QString &reference,
+                   bool &found) override
+    {
+        QMutexLocker lock(&m.mutex);
+        ++m.lookups;
+        found = false;
+        if (m.lookupFails)
+            return failure(invoicing::ksef::api::KsefFailure::ServerError);
+        for (const FakeKsef::Held &h : std::as_const(m.byReference)) {
+            if (h.session == session && h.hash == file.sha256) {
+                reference = h.reference;
+                found = true;
+            }
+        }
+        return {};
+    }
+
+    // Settled as the client settles: a duplicate whose original is this very
+    // file is accepted under the original's number.
+    Error invoiceStatus(const QString &, const QString &reference, const invoicing::ksef::KsefSendFile &file,
+                        State &state) override
     {
         QMutexLocker lock(&m.mutex);
         auto it = m.byReference.find(reference);
@@ -109,32 +131,23 @@ public:
         if (m.rejected.contains(reference)) {
             state.stage = State::Stage::Rejected;
             state.code = m.rejected.value(reference);
-            state.description = QStringLiteral("Błąd weryfikacji semantyki dokumentu faktury");
+            state.text = QStringLiteral("Błąd weryfikacji semantyki dokumentu faktury (%1)").arg(state.code);
+            state.remedy = invoicing::ksef::api::rejectionRemedy(state.code);
             return {};
         }
         if (it->ksefNumber.isEmpty()) {
             const FakeKsef::Held &original = m.byReference[m.acceptedBy.value(it->number)];
+            if (original.hash == file.sha256) {
+                fill(original, state);
+                return {};
+            }
             state.stage = State::Stage::Rejected;
             state.code = 440;
-            state.description = QStringLiteral("Duplikat faktury");
-            state.originalKsefNumber = original.ksefNumber;
-            state.originalSessionReference = original.session;
+            state.text = QStringLiteral("Duplikat faktury");
+            state.remedy = invoicing::ksef::api::rejectionRemedy(440);
             return {};
         }
         fill(*it, state);
-        return {};
-    }
-
-    Error findInvoice(const QString &session, const QString &ksefNumber, State &state) override
-    {
-        QMutexLocker lock(&m.mutex);
-        for (const FakeKsef::Held &h : std::as_const(m.byReference)) {
-            if (h.ksefNumber == ksefNumber && h.session == session) {
-                fill(h, state);
-                return {};
-            }
-        }
-        state.stage = State::Stage::Unknown;
         return {};
     }
 
@@ -153,7 +166,6 @@ private:
         state.stage = State::Stage::Accepted;
         state.code = 200;
         state.ksefNumber = h.ksefNumber;
-        state.invoiceHash = h.hash;
         state.upo = "<UPO><NumerKSeFDokumentu>" + h.ksefNumber.toUtf8() + "</NumerKSeFDokumentu></UPO>";
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoicing/ksef/api/KsefError.h"
+#include "invoicing/ksef/api/KsefStatusText.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,25 +21,24 @@ struct KsefSendFile
     QByteArray hashOfCorrected;   // an offline invoice's technical correction: the original's SHA-256
 };
 
-// What KSeF says of one invoice of a session.
+// What KSeF's answer about one invoice of a session comes to, settled by the
+// client: a duplicate (440) whose original is this very file is accepted
+// under the original's number; a number or receipt that fails its checks
+// comes back as an error instead.
 struct KsefInvoiceState
 {
     enum class Stage {
         Processing,   // 100/150: taken for processing, no number yet
-        Accepted,     // 200: ksefNumber and upo
-        Rejected,     // 4xx/5xx of the invoice: code, description, details
-        Unknown,      // the session knows no such invoice
+        Accepted,     // ksefNumber and upo
+        Rejected,     // code and the Polish text; remedy says what it needs
+        Unknown,      // the session knows no such invoice: it never arrived
     };
     Stage stage = Stage::Unknown;
     int code = 0;
-    QString description;
-    QStringList details;
+    QString text;                 // Polish, as the invoice list shows it
+    api::RejectionRemedy remedy = api::RejectionRemedy::SendAgain;
     QString ksefNumber;
     QByteArray upo;               // byte for byte as received
-    QDateTime acquired;           // when KSeF gave the number
-    QByteArray invoiceHash;       // SHA-256 of the file KSeF holds, 32 bytes (when it tells)
-    QString originalKsefNumber;   // 440 "Duplikat faktury"
-    QString originalSessionReference;
 };
 
 // What the queue needs of KSeF. Synchronous; lives and is used in the
@@ -52,13 +52,13 @@ public:
     virtual api::KsefError openSession(QString &sessionReference) = 0;
     virtual api::KsefError sendInvoice(const QString &sessionReference, const KsefSendFile &file,
                                        QString &invoiceReference) = 0;
-    // The invoice's status; with its receipt once accepted.
+    // After a send whose answer was lost: the session's invoice with this
+    // file, if it arrived (found then true).
+    virtual api::KsefError findSent(const QString &sessionReference, const KsefSendFile &file,
+                                    QString &invoiceReference, bool &found) = 0;
+    // The invoice's status, settled; with its receipt once accepted.
     virtual api::KsefError invoiceStatus(const QString &sessionReference, const QString &invoiceReference,
-                                         KsefInvoiceState &state) = 0;
-    // The invoice with that KSeF number among those of an earlier session (a
-    // duplicate's original): its hash and receipt.
-    virtual api::KsefError findInvoice(const QString &sessionReference, const QString &ksefNumber,
-                                       KsefInvoiceState &state) = 0;
+                                         const KsefSendFile &file, KsefInvoiceState &state) = 0;
     virtual api::KsefError closeSession(const QString &sessionReference) = 0;
 };
 

@@ -222,4 +222,18 @@ void KsefQueue::renew(const QList<qint64> &ids)
                              "where ID = :ID and KSEF = 'W' and KSEFZAJETA = :ME"), id, {});
 }
 
+bool markIssuedOffline(fb::Transaction &transaction, qint64 invoiceId)
+{
+    UnitOfWork unit(transaction);
+    fb::Statement st(transaction, QStringLiteral(
+        "update FAKTURY set KSEFOFFLINE = 'T'\n"
+        "where ID = :ID and KSEF = 'W' and KSEFREF is null and KSEFOFFLINE is null"));
+    st.setInt(QStringLiteral("ID"), invoiceId);
+    st.execute();
+    const bool changed = st.rowsAffected() == 1;
+    st.close();
+    unit.commit();
+    return changed;
+}
+
 } // namespace hv::invoicing::ksef

@@ -80,4 +80,10 @@ private:
     KsefQueueOptions m_options;
 };
 
+// An invoice KSeF did not take for processing when it was issued goes in
+// offline mode (offline24) from then on, when this workstation can sign its
+// KOD II (an Offline certificate). Only while it was never taken. Its own
+// unit of work; whether it changed. Throws fb::Error.
+bool markIssuedOffline(fb::Transaction &transaction, qint64 invoiceId);
+
 } // namespace hv::invoicing::ksef

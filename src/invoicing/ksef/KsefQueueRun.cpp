@@ -98,6 +98,8 @@ KsefRunReport KsefQueueRun::run(std::optional<qint64> firstInvoice)
         go = batch(claims, report);
     }
     closeSession();
+    if (firstInvoice && m_options.offlineWhenNotTaken && !m_taken.contains(*firstInvoice))
+        markIssuedOffline(m_queue.transaction(), *firstInvoice);
     report.cancelled = m_cancelled;
     return report;
 }
@@ -129,8 +131,7 @@ void KsefQueueRun::deferred(const KsefClaim &claim, const QString &why, int paus
     tick(claim.number);
 }
 
-bool KsefQueueRun::settle(const KsefClaim &claim, const QString &session, const KsefInvoiceState &state,
-                          KsefRunReport &report)
+bool KsefQueueRun::settle(const KsefClaim &claim, const KsefInvoiceState &state, KsefRunReport &report)
 {
     switch (state.stage) {
     case KsefInvoiceState::Stage::Processing:
@@ -149,35 +150,32 @@ bool KsefQueueRun::settle(const KsefClaim &claim, const QString &session, const 
     case KsefInvoiceState::Stage::Rejected:
         break;
     }
-    const QString text = api::invoiceStatusText(state.code, state.description, state.details);
-    if (state.code == 440 && !state.originalKsefNumber.isEmpty()) {
-        // A duplicate of a file that did arrive earlier (an answer lost on
-        // the way): the same bytes make it this invoice's number.
-        KsefInvoiceState original;
-        const QString where = state.originalSessionReference.isEmpty() ? session : state.originalSessionReference;
-        const KsefError e = m_port.findInvoice(where, state.originalKsefNumber, original);
-        if (e.isError()) {
-            deferred(claim, e.userText(), KsefQueue::retryPauseSeconds(claim.attempts + 1), false, report);
-            return true;
-        }
-        const QByteArray sentHash = claim.correctedXml.isEmpty() ? claim.sha256 : claim.correctedSha256;
-        if (original.invoiceHash == sentHash || original.invoiceHash == claim.sha256) {
-            KsefInvoiceState accepted = original;
-            accepted.stage = KsefInvoiceState::Stage::Accepted;
-            if (accepted.ksefNumber.isEmpty())
-                accepted.ksefNumber = state.originalKsefNumber;
-            return settle(claim, where, accepted, report);
-        }
-        rejected(claim, state.code, text, report);
+    if (state.remedy == api::RejectionRemedy::SendAgain && claim.attempts + 1 < kSendAgainTries) {
+        deferred(claim, state.text, KsefQueue::retryPauseSeconds(claim.attempts + 1), true, report);
         return true;
     }
-    if (api::rejectionRemedy(state.code, state.details) == api::RejectionRemedy::SendAgain
-        && claim.attempts + 1 < kSendAgainTries) {
-        deferred(claim, text, KsefQueue::retryPauseSeconds(claim.attempts + 1), true, report);
-        return true;
-    }
-    rejected(claim, state.code, text, report);
+    rejected(claim, state.code, state.text, report);
     return true;
+}
+
+KsefSendFile KsefQueueRun::fileOf(const KsefClaim &claim)
+{
+    KsefSendFile file;
+    file.invoiceId = claim.id;
+    file.number = claim.number;
+    file.offline = claim.offline;
+    if (claim.correctedXml.isEmpty()) {
+        file.xml = claim.xml;
+        file.sha256 = claim.sha256;
+    } else {
+        file.xml = claim.correctedXml;
+        file.sha256 = claim.correctedSha256;
+        // An online invoice that was rejected goes again as it is now; an
+        // offline one names the file its codes were printed with.
+        if (claim.offline)
+            file.hashOfCorrected = claim.sha256;
+    }
+    return file;
 }
 
 bool KsefQueueRun::send(const KsefClaim &claim, QList<Sent> &sent, KsefRunReport &report)
@@ -204,28 +202,26 @@ bool KsefQueueRun::send(const KsefClaim &claim, QList<Sent> &sent, KsefRunReport
         }
         m_queue.renew({claim.id});
     }
-    KsefSendFile file;
-    file.invoiceId = claim.id;
-    file.number = claim.number;
-    file.offline = claim.offline;
-    if (claim.correctedXml.isEmpty()) {
-        file.xml = claim.xml;
-        file.sha256 = claim.sha256;
-    } else {
-        file.xml = claim.correctedXml;
-        file.sha256 = claim.correctedSha256;
-        // An online invoice that was rejected goes again as it is now; an
-        // offline one names the file its codes were printed with.
-        if (claim.offline)
-            file.hashOfCorrected = claim.sha256;
-    }
+    const KsefSendFile file = fileOf(claim);
     QString reference;
     m_pace.record(now());
     const KsefError e = m_port.sendInvoice(m_session, file, reference);
     if (!e.isError()) {
         m_queue.markSent(claim.id, m_session, reference);
+        m_taken << claim.id;
         sent << Sent{claim, m_session, reference};
         return true;
+    }
+    if (e.failure == KsefFailure::NoAnswer || e.failure == KsefFailure::BadAnswer) {
+        // An answer lost or broken off: the file may have arrived all the
+        // same, and the session says.
+        bool found = false;
+        if (!m_port.findSent(m_session, file, reference, found).isError() && found) {
+            m_queue.markSent(claim.id, m_session, reference);
+            m_taken << claim.id;
+            sent << Sent{claim, m_session, reference};
+            return true;
+        }
     }
     if (e.failure == KsefFailure::RateLimited) {
         m_pace.blockFor(now(), e.retryAfterSeconds);
@@ -263,7 +259,7 @@ bool KsefQueueRun::batch(QList<KsefClaim> claims, KsefRunReport &report)
             continue;
         }
         KsefInvoiceState state;
-        const KsefError e = m_port.invoiceStatus(c.sessionReference, c.invoiceReference, state);
+        const KsefError e = m_port.invoiceStatus(c.sessionReference, c.invoiceReference, fileOf(c), state);
         if (e.isError()) {
             deferred(c, e.userText(), KsefQueue::retryPauseSeconds(c.attempts + 1), false, report);
             if (stopsTheRun(e)) {
@@ -275,7 +271,7 @@ bool KsefQueueRun::batch(QList<KsefClaim> claims, KsefRunReport &report)
             }
             continue;
         }
-        if (!settle(c, c.sessionReference, state, report))
+        if (!settle(c, state, report))
             sent << Sent{c, c.sessionReference, c.invoiceReference};
     }
     bool go = true;
@@ -295,8 +291,8 @@ bool KsefQueueRun::batch(QList<KsefClaim> claims, KsefRunReport &report)
         QList<Sent> still;
         for (const Sent &s : std::as_const(sent)) {
             KsefInvoiceState state;
-            const KsefError e = m_port.invoiceStatus(s.session, s.reference, state);
-            if (e.isError() || !settle(s.claim, s.session, state, report))
+            const KsefError e = m_port.invoiceStatus(s.session, s.reference, fileOf(s.claim), state);
+            if (e.isError() || !settle(s.claim, state, report))
                 still << s;
         }
         sent = still;

@@ -15,6 +15,7 @@ class KsefPort;
 class KsefQueue;
 struct KsefClaim;
 struct KsefInvoiceState;
+struct KsefSendFile;
 
 struct KsefRunOptions
 {
@@ -23,6 +24,9 @@ struct KsefRunOptions
     int statusLimitMs = 60000;     // a file still processing after this waits in the queue
     int processingPauseSeconds = 60;
     KsefLimits sendLimits;
+    // An invoice just issued that KSeF does not take now goes offline (an
+    // Offline certificate signs its KOD II).
+    bool offlineWhenNotTaken = false;
 };
 
 // What one run did.
@@ -62,12 +66,12 @@ private:
     bool batch(QList<KsefClaim> claims, KsefRunReport &report);
     bool send(const KsefClaim &claim, QList<Sent> &sent, KsefRunReport &report);
     // An answer about an invoice written to the queue; false while it is still processing.
-    bool settle(const KsefClaim &claim, const QString &sessionReference, const KsefInvoiceState &state,
-                KsefRunReport &report);
+    bool settle(const KsefClaim &claim, const KsefInvoiceState &state, KsefRunReport &report);
     void rejected(const KsefClaim &claim, int code, const QString &text, KsefRunReport &report);
     void deferred(const KsefClaim &claim, const QString &why, int pauseSeconds, bool forgetSend,
                   KsefRunReport &report);
     void closeSession();
+    static KsefSendFile fileOf(const KsefClaim &claim);
     void tick(const QString &number);
     bool wait(int ms);
     qint64 now() const;
@@ -80,6 +84,7 @@ private:
     QString m_session;
     int m_done = 0;
     int m_total = 0;
+    QList<qint64> m_taken;   // taken for processing in this run
     bool m_cancelled = false;
 };
 

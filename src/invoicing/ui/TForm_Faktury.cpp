@@ -17,6 +17,7 @@
 #include "invoicing/KsefState.h"
 #include "data/TaxIds.h"
 #include "invoicing/ui/CorrectionSteps.h"
+#include "invoicing/ui/KsefSendControl.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 #include "ui/lists/MasterListKit.h"
 #include "ui/Choosers.h"
@@ -31,6 +32,7 @@
 #include "ui/grid/ListGrid.h"
 
 #include <QAction>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QApplication>
@@ -217,8 +219,13 @@ void TForm_Faktury::createLayout()
     QVBoxLayout *layout = createListLayout();
     createGrid(Searching::None);
 
-    QToolBar *toolBar =
-        createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aKorekta, aPrzeladuj});
+    m_ksefSend = new KsefSendControl(this, [this] {
+        if (!m_editor || !m_editor->isVisible())
+            reloadList();
+    });
+    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aKorekta,
+                                                    m_ksefSend->action(), aPrzeladuj});
+    m_ksefSend->placeIn(toolBar);
     // "Korekta" corrects; its arrow drops the wrong NIP and the technical correction down.
     if (auto *correct = qobject_cast<QToolButton *>(toolBar->widgetForAction(aKorekta))) {
         correct->setObjectName(QStringLiteral("btKorekta"));
@@ -339,7 +346,8 @@ void TForm_Faktury::setUpGrid()
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmFaktury",
                       {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
-                       nullptr, aKorekta, aBlednyNip, aKorektaTechniczna});
+                       m_ksefSend->action(), m_ksefSend->outageAction(), nullptr, aKorekta, aBlednyNip,
+                       aKorektaTechniczna});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
     connect(m_grid, &ListGrid::fetchFailed, this,
             [](const QString &message) { report("UF.OTF.548", fb::Error(fb::ErrorKind::Other, message)); });
@@ -396,6 +404,7 @@ void TForm_Faktury::prepare(qint64 clientId, const QString &clientName)
 {
     beginOpening(ListMode);
     m_dates->cancelReload();
+    m_ksefSend->attach();
     m_printAs = TDM::exists() ? invoicing::printAsTitle(TDM::instance()) : QStringLiteral("Faktura");
 
     m_clientId = clientId;

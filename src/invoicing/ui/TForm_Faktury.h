@@ -19,6 +19,7 @@ namespace fb { class Dataset; }
 namespace invoicing { class WorkingDays; }
 class DateRangeFilter;
 class TForm_FakturyEdycja;
+class KsefSendControl;
 
 // "Faktury": VAT invoices and pro-formas with their buyer, narrowed by client,
 // by a date range on the issue, sale or due date, and by type. Documents are
@@ -87,6 +88,7 @@ public:
     QAction *wrongNipAction() const { return aBlednyNip; }
     QAction *technicalCorrectionAction() const { return aKorektaTechniczna; }
     QMenu *correctionMenu() const { return m_correctionMenu; }
+    KsefSendControl *ksefSend() const { return m_ksefSend; }
 
     void updateActions() override;
 
@@ -144,6 +146,7 @@ private:
     QAction *aBlednyNip = nullptr;
     QAction *aKorektaTechniczna = nullptr;
     QMenu *m_correctionMenu = nullptr;
+    KsefSendControl *m_ksefSend = nullptr;      // "Wyślij do KSeF" and its progress
 
     QString m_orderBy = defaultOrder();
     QString m_printAs = QStringLiteral("Faktura");

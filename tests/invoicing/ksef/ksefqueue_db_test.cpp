@@ -166,34 +166,42 @@ TEST_F(KsefQueueDb, AnswersMoveTheStateAndAPassingFailureWaitsLongerEachTime)
 
 TEST_F(KsefQueueDb, ARunSendsEachInvoiceOnceAndALostAnswerEndsAsTheSameNumber)
 {
-    issue(1, 25);
-    FakeKsef ksef;
-    ksef.dropEvery = 4;
-    ksef.processingReads = 1;
-    FakeKsefPort port(ksef);
-    KsefQueue a(*trA, QStringLiteral("recepcja/1"));
-    int lastDone = -1, lastTotal = -1;
-    KsefQueueRun run(port, a, fast(), {[&](int d, int t, const QString &) { lastDone = d; lastTotal = t; }, {}, {}});
-    KsefRunReport report = run.run();
-    // A dropped answer leaves the invoice for the next try, which meets 440
-    // with the same bytes: accepted under the first number.
-    for (int i = 0; i < 5 && rows(QStringLiteral("select ID from FAKTURY where KSEF = 'W'")).size(); ++i) {
-        exec(QStringLiteral("update FAKTURY set KSEFNASTEPNA = null"));
-        KsefQueueRun again(port, a, fast(), {});
-        const KsefRunReport r = again.run();
-        report.accepted += r.accepted;
-    }
-    EXPECT_EQ(report.accepted, 25);
-    EXPECT_EQ(lastTotal, 25);
-    EXPECT_GT(lastDone, 0);
-    EXPECT_TRUE(rows(QStringLiteral("select ID from FAKTURY where KSEF <> 'K'")).isEmpty());
-    EXPECT_EQ(ksef.acceptedBy.size(), 25);
-    EXPECT_GT(ksef.sends, 25) << "the lost answers were sent again";
-    // Each invoice holds the number KSeF gave its file first.
-    for (const QString &row : rows(QStringLiteral("select NUMER, KSEFNUMER, KSEFUPO from FAKTURY"))) {
-        const QStringList c = row.split(u'|');
-        EXPECT_EQ(c[1], ksef.byReference.value(ksef.acceptedBy.value(c[0])).ksefNumber) << row.toStdString();
-        EXPECT_TRUE(c[2].contains(c[1]));
+    // A lost answer: the session is asked whether the file arrived; when it
+    // cannot say, the file goes again and KSeF's 440 names the first number.
+    for (const bool lookupFails : {false, true}) {
+        SCOPED_TRACE(lookupFails ? "the session cannot be asked" : "the session is asked");
+        exec(QStringLiteral("delete from FAKTURY"));
+        issue(1, 25);
+        FakeKsef ksef;
+        ksef.dropEvery = 4;
+        ksef.processingReads = 1;
+        ksef.lookupFails = lookupFails;
+        FakeKsefPort port(ksef);
+        KsefQueue a(*trA, QStringLiteral("recepcja/1"));
+        int lastDone = -1, lastTotal = -1;
+        KsefQueueRun run(port, a, fast(), {[&](int d, int t, const QString &) { lastDone = d; lastTotal = t; }, {}, {}});
+        KsefRunReport report = run.run();
+        for (int i = 0; i < 5 && rows(QStringLiteral("select ID from FAKTURY where KSEF = 'W'")).size(); ++i) {
+            exec(QStringLiteral("update FAKTURY set KSEFNASTEPNA = null"));
+            KsefQueueRun again(port, a, fast(), {});
+            report.accepted += again.run().accepted;
+        }
+        EXPECT_EQ(report.accepted, 25);
+        EXPECT_EQ(lastTotal, 25);
+        EXPECT_GT(lastDone, 0);
+        EXPECT_TRUE(rows(QStringLiteral("select ID from FAKTURY where KSEF <> 'K'")).isEmpty());
+        EXPECT_EQ(ksef.acceptedBy.size(), 25);
+        EXPECT_EQ(ksef.lookups, ksef.sends / 4) << "one look-up per lost answer";
+        if (lookupFails)
+            EXPECT_EQ(ksef.sends, 25 + ksef.lookups) << "each lost one sent once more";
+        else
+            EXPECT_EQ(ksef.sends, 25) << "nothing sent twice";
+        // Each invoice holds the number KSeF gave its file first, with its receipt.
+        for (const QString &row : rows(QStringLiteral("select NUMER, KSEFNUMER, KSEFUPO from FAKTURY"))) {
+            const QStringList c = row.split(u'|');
+            EXPECT_EQ(c[1], ksef.byReference.value(ksef.acceptedBy.value(c[0])).ksefNumber) << row.toStdString();
+            EXPECT_TRUE(c[2].contains(c[1]));
+        }
     }
 }
 

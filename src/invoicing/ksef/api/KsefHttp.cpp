@@ -250,7 +250,8 @@ KsefReply KsefHttp::once(const QByteArray &method, const QUrl &url, const QByteA
         if (!reply->isFinished())
             loop.exec();
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *p) { p->deleteLater(); });
+    // Finished and no longer in a signal of its own: deleted here (with its upload body).
+    std::unique_ptr<QNetworkReply> guard(reply);
 
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.error.httpStatus = r.status;
