@@ -187,7 +187,8 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
             toolTexts << a->text();
     }
     EXPECT_EQ(toolTexts,
-              (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Eksport XML", "Korekta", "Przeładuj"}));
+              (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Eksport XML", "Korekta",
+                           "Wyślij do KSeF", "Przeładuj"}));
     // The filter row stands under the tool bar, whole even in a narrow window.
     QWidget *filters = window->findChild<QWidget *>("pnFiltr");
     ASSERT_NE(filters, nullptr);
@@ -205,8 +206,8 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
     for (QAction *a : window->contextMenu()->actions())
         context << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(context, (QStringList{"Dodaj fakturę", "Dodaj Proformę", "Dodaj Fakturę wg Proformy", "Edytuj", "Usuń",
-                                    "-", "Faktura", "Eksport XML", "-", "Korekta", "Błędny NIP nabywcy",
-                                    "Korekta techniczna"}));
+                                    "-", "Faktura", "Eksport XML", "Wyślij do KSeF", "Awaria KSeF...", "-",
+                                    "Korekta", "Błędny NIP nabywcy", "Korekta techniczna"}));
 
     struct Column { const char *field; const char *caption; int width; };
     const Column columns[] = {

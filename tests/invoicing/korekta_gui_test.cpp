@@ -108,7 +108,7 @@ TEST_F(KorektaGuiTest, ALineAfterTheChangeIsTypedByKeyboardAndClosingIssuesTheCo
     fb::Dataset &list = invoices(k);
     NextModal editor([&](QWidget *) {
         EXPECT_EQ(form.typeLabel()->text(), QStringLiteral("Korekta"));
-        EXPECT_EQ(form.numberEdit()->text(), QString());
+        EXPECT_EQ(form.numberEdit()->text(), QStringLiteral("(szkic)"));
         EXPECT_TRUE(form.correctedLabel()->isVisible());
         EXPECT_EQ(form.correctedLabel()->text(),
                   QStringLiteral("do faktury %1 z dnia %2")
@@ -119,8 +119,8 @@ TEST_F(KorektaGuiTest, ALineAfterTheChangeIsTypedByKeyboardAndClosingIssuesTheCo
         EXPECT_FALSE(form.deleteAction()->isEnabled());
         ListGrid *grid = form.grid();
         ASSERT_EQ(grid->model()->rowCount(), 4);
-        EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("przed korektą"));
-        EXPECT_EQ(grid->model()->index(2, 0).data().toString(), QStringLiteral("po korekcie"));
+        EXPECT_EQ(grid->cellText(0, QStringLiteral("_Stan")), QStringLiteral("przed korektą"));
+        EXPECT_EQ(grid->cellText(2, QStringLiteral("_Stan")), QStringLiteral("po korekcie"));
         EXPECT_EQ(form.footerCell(4)->text(), QStringLiteral("0,00"));
 
         // A line before the change is not changed.
@@ -142,8 +142,9 @@ TEST_F(KorektaGuiTest, ALineAfterTheChangeIsTypedByKeyboardAndClosingIssuesTheCo
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
             // Nazwa 2 now: the period one night shorter.
             EXPECT_EQ(QApplication::focusWidget(), d->name2Edit());
+            // (Typed text of ASCII: the test keyboard has no "÷".)
             d->name2Edit()->selectAll();
-            QTest::keyClicks(d->name2Edit(), QStringLiteral("10-05-2026 ÷ 11-05-2026"));
+            QTest::keyClicks(d->name2Edit(), QStringLiteral("10-05-2026 - 11-05-2026"));
             test::grabIfAsked(d, QStringLiteral("korekta_pozycja"));
             QTest::keyClick(d->name2Edit(), Qt::Key_Return);
         });
@@ -158,7 +159,7 @@ TEST_F(KorektaGuiTest, ALineAfterTheChangeIsTypedByKeyboardAndClosingIssuesTheCo
         // The reason, reached by its shortcut.
         QTest::keyClick(&form, Qt::Key_P, Qt::AltModifier);
         EXPECT_EQ(QApplication::focusWidget(), form.reasonEdit());
-        QTest::keyClicks(form.reasonEdit(), QStringLiteral("Krótszy pobyt"));
+        QTest::keyClicks(form.reasonEdit(), QStringLiteral("Krotszy pobyt o 1 noc"));
         test::grabIfAsked(&form, QStringLiteral("korekta_edycja"));
 
         // Closing issues it after the one question.
@@ -175,13 +176,15 @@ TEST_F(KorektaGuiTest, ALineAfterTheChangeIsTypedByKeyboardAndClosingIssuesTheCo
     EXPECT_TRUE(editor.seen());
 
     EXPECT_EQ(value(QStringLiteral("select NUMER || '|' || KSEF || '|' || PRZYCZYNAKOR from FAKTURY where ID = %1").arg(k)),
-              QStringLiteral("KOR/%1/1|W|Krótszy pobyt").arg(QDate::currentDate().year()));
+              QStringLiteral("KOR/%1/1|W|Krotszy pobyt o 1 noc").arg(QDate::currentDate().year()));
     const auto issued = readIssuedInvoice(tr(), k);
     ASSERT_TRUE(issued.has_value());
     const hv::test::SchemaCheck check = hv::test::validateFa3(issued->xml);
     EXPECT_TRUE(check.valid) << check.output.toStdString();
     const auto f = hv::test::fa3Fields(issued->xml);
-    EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/PrzyczynaKorekty")).join(u';'), QStringLiteral("Krótszy pobyt"));
+    EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/PrzyczynaKorekty")).join(u';'), QStringLiteral("Krotszy pobyt o 1 noc"));
+    EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/FaWiersz/P_7")).value(2),
+              QStringLiteral("Pobyt, pokój 101 10-05-2026 - 11-05-2026"));
     EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/FaWiersz/P_11A")).join(u';'),
               QStringLiteral("750.00;300.00;600.00;300.00"));
     EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/P_15")).join(u';'), QStringLiteral("-150.00"));
