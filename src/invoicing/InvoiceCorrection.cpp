@@ -99,6 +99,15 @@ QList<CarriedLine> currentState(fb::Transaction &transaction, qint64 originalId)
     return last != 0 ? linesOf(transaction, last, true) : linesOf(transaction, originalId, false);
 }
 
+// The net of a gross by the gross method, as the structured file has it.
+Money netOf(Money gross, const QString &vatRate)
+{
+    const qint64 grosze = ksef::grossGrosze(gross);
+    const std::optional<ksef::KsefRate> rate = ksef::ksefRate(vatRate);
+    const qint64 vat = rate ? ksef::vatInGross(grosze, rate->percent) : 0;
+    return Money::fromUnits((grosze - vat) * (Money::kScale / 100));
+}
+
 void insertLines(fb::Transaction &transaction, qint64 invoiceId, const QList<CarriedLine> &lines, bool before,
                  bool zero)
 {
@@ -113,7 +122,7 @@ void insertLines(fb::Transaction &transaction, qint64 invoiceId, const QList<Car
         ins.setString(QStringLiteral("N1"), l.name1);
         ins.setString(QStringLiteral("N2"), l.name2);
         ins.setString(QStringLiteral("PKWIU"), l.pkwiu);
-        ins.setMoney(QStringLiteral("NETTO"), zero ? Money() : l.net);
+        ins.setMoney(QStringLiteral("NETTO"), zero ? Money() : netOf(l.gross, l.vatRate));
         ins.setString(QStringLiteral("SVAT"), l.vatRate);
         ins.setMoney(QStringLiteral("BRUTTO"), zero ? Money() : l.gross);
         if (before)
@@ -245,7 +254,7 @@ void setCorrectedLine(fb::Transaction &transaction, qint64 lineId, const QString
         refuse(QStringLiteral("Nazwa pozycji mieści najwyżej %1 znaki w wierszu.").arg(kNameLength));
     const qint64 grosze = ksef::grossGrosze(gross);
     const Money grossMoney = Money::fromUnits(grosze * (Money::kScale / 100));
-    const Money net = Money::fromUnits((grosze - ksef::vatInGross(grosze, rate->percent)) * (Money::kScale / 100));
+    const Money net = netOf(grossMoney, vatRate);
 
     UnitOfWork unit(transaction);
     fb::Statement up(transaction, QStringLiteral(

@@ -322,7 +322,7 @@ void TForm_FakturyEdycja::setUpGrid(bool correction)
     using GC = GridColumn;
     QList<GridColumn> state;
     if (correction)
-        state << GC::text(QStringLiteral("_Stan"), QStringLiteral("Stan"), 90).notEditable();
+        state << GC::text(QStringLiteral("_Stan"), QStringLiteral("Stan"), 100).notEditable();
     m_grid->setColumns(state + QList<GridColumn>{
         GC::text(col::NAZWA1, QStringLiteral("Nazwa 1"), 150),
         GC::text(col::NAZWA2, QStringLiteral("Nazwa 2"), 150),
@@ -457,13 +457,19 @@ void TForm_FakturyEdycja::showHeader()
     m_receipt->setVisible(h.type == invoicing::kVatInvoice);
     m_paidOn->setText(h.paid && h.paidOn.isValid() ? h.paidOn.toString(QStringLiteral("dd-MM-yyyy")) : QString());
     m_state->setText(invoicing::issueStateText(h));
-    m_state->setVisible(h.type == invoicing::kVatInvoice);
+    m_state->setVisible(invoicing::isKsefDocument(h.type));
     TDM *dm = TDM::exists() ? &TDM::instance() : nullptr;
     const QString printAs = dm ? invoicing::printAsTitle(*dm) : QStringLiteral("Faktura");
     m_typeLabel->setText(invoicing::typeCaption(h.type, printAs));
     m_correctionRow->setVisible(h.isCorrection());
     m_correctButton->setVisible(h.isCorrection());
+    // A correction's lines are the corrected invoice's: changed, never added or deleted.
+    m_addButton->setVisible(!h.isCorrection());
+    m_deleteButton->setVisible(!h.isCorrection());
     if (h.isCorrection()) {
+        // Room for the state column and the reason beside the usual columns.
+        if (width() < 940)
+            resize(940, height());
         m_corrected->setText(QStringLiteral("do faktury %1 z dnia %2")
                                  .arg(h.correctedNumber, h.correctedIssued.toString(QStringLiteral("dd-MM-yyyy"))));
         m_reason->setText(h.correctionReason);
@@ -491,6 +497,7 @@ void TForm_FakturyEdycja::showLines()
     fb::Dataset *lines = m_edit->linesView();
     setUpGrid(m_edit->header().isCorrection());
     m_grid->setDataset(lines);
+    layoutFooter();
     if (!lines)
         return;
     connect(lines, &fb::Dataset::currentRowChanged, this, &TForm_FakturyEdycja::updateActions);
