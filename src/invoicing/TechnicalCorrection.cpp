@@ -164,6 +164,11 @@ TechnicalOutcome technicalCorrection(fb::Transaction &transaction, const ksef::K
                               .arg(original->number, changed.join(QStringLiteral(", ")));
             return out;
         }
+        if (built.sha256 == original->sha256) {
+            out.message = QStringLiteral("Plik zbudowany ponownie nie różni się od odrzuconego: popraw najpierw dane, "
+                                         "które KSeF odrzucił (np. adres nabywcy w danych klienta), i spróbuj ponownie.");
+            return out;
+        }
         fb::Statement up(transaction, QStringLiteral(
             "update FAKTURY set KSEFPLIKKOR = :PLIK, KSEFSKROTKOR = :SKROT, KSEF = 'W',\n"
             "  KSEFPOWOD = null, KSEFKOD = null, KSEFBLAD = null, KSEFPROBY = null, KSEFNASTEPNA = null,\n"

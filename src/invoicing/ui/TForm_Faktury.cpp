@@ -186,7 +186,7 @@ void TForm_Faktury::createActions()
     aEksportXml->setToolTip(QStringLiteral("Zapisz plik KSeF (XML) faktury... (Ctrl+E)"));
 
     aKorekta = makeAction(this, "aKorekta", QStringLiteral("Korekta"), themed(this, "edit-undo", QStyle::SP_BrowserReload));
-    aKorekta->setToolTip(QStringLiteral("Wystaw fakturę korygującą do wystawionej faktury (Ctrl+K)"));
+    aKorekta->setToolTip(QStringLiteral("Wystaw fakturę korygującą do wystawionej faktury (Ctrl+Shift+K)"));
     aBlednyNip = makeAction(this, "aBlednyNip", QStringLiteral("Błędny NIP nabywcy"),
                             themed(this, "edit-clear", QStyle::SP_DialogResetButton));
     aBlednyNip->setToolTip(QStringLiteral("Korekta do zera i nowa faktura dla właściwego nabywcy"));
@@ -252,7 +252,7 @@ void TForm_Faktury::createLayout()
     aEksportXml->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     aEksportXml->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_grid->addAction(aEksportXml);
-    aKorekta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    aKorekta->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     aKorekta->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_grid->addAction(aKorekta);
 }
