@@ -29,13 +29,14 @@ struct Original
     QString number;
     qint64 clientId = 0;
     QDate sold;
+    int termDays = -1;   // TERMIN - DATAW; -1 without a term
     QString payment;
 };
 
 std::optional<Original> readOriginal(fb::Transaction &transaction, qint64 id)
 {
     fb::Statement st(transaction, QStringLiteral(
-        "select TYP, KSEF, NUMER, KLIENT_ID, DATAS, SPOSOB from FAKTURY where ID = :ID"));
+        "select TYP, KSEF, NUMER, KLIENT_ID, DATAS, SPOSOB, DATAW, TERMIN from FAKTURY where ID = :ID"));
     st.setInt(QStringLiteral("ID"), id);
     st.execute();
     if (!st.next())
@@ -47,6 +48,8 @@ std::optional<Original> readOriginal(fb::Transaction &transaction, qint64 id)
     o.clientId = st.toInt(3);
     o.sold = st.toDate(4);
     o.payment = st.toString(5).trimmed();
+    if (st.toDate(6).isValid() && st.toDate(7).isValid())
+        o.termDays = int(st.toDate(6).daysTo(st.toDate(7)));
     st.close();
     return o;
 }
@@ -138,14 +141,16 @@ qint64 insertDocument(fb::Transaction &transaction, char type, const Original &o
 {
     const qint64 id = nextId(transaction, schema::gen::FAKTURY);
     fb::Statement ins(transaction, QStringLiteral(
-        "insert into FAKTURY (ID, KLIENT_ID, TYP, DATAW, DATAS, SPOSOB, WALUTA, ZAMKNIETE, ZAPLACONO, FAKTURAPROF,\n"
-        "  KORYGOWANA, PRZYCZYNAKOR, TYPKOR)\n"
-        "values (:ID, :K, :TYP, :DATAW, :DATAS, :SPOSOB, 'PLN', 'N', 'N', 0, :KOR, :PRZ, :TK)"));
+        "insert into FAKTURY (ID, KLIENT_ID, TYP, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, ZAMKNIETE, ZAPLACONO,\n"
+        "  FAKTURAPROF, KORYGOWANA, PRZYCZYNAKOR, TYPKOR)\n"
+        "values (:ID, :K, :TYP, :DATAW, :DATAS, :TERMIN, :SPOSOB, 'PLN', 'N', 'N', 0, :KOR, :PRZ, :TK)"));
     ins.setInt(QStringLiteral("ID"), id);
     ins.setInt(QStringLiteral("K"), clientId);
     ins.setString(QStringLiteral("TYP"), QString(QChar::fromLatin1(type)));
     ins.setDate(QStringLiteral("DATAW"), today);
     ins.setDate(QStringLiteral("DATAS"), o.sold.isValid() ? o.sold : today);
+    // A new invoice for the right buyer keeps the original's term in days.
+    ins.setDate(QStringLiteral("TERMIN"), correctedId == 0 && o.termDays >= 0 ? today.addDays(o.termDays) : QDate());
     ins.setString(QStringLiteral("SPOSOB"), o.payment);
     if (correctedId != 0) {
         ins.setInt(QStringLiteral("KOR"), correctedId);

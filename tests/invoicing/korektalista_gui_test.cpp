@@ -155,6 +155,8 @@ TEST_F(KorektaListaTest, CorrectionsAreMadeFromTheListAndOpenInTheEditor)
     EXPECT_EQ(value("select count(*) || '|' || sum(D.BRUTTO) from FAKTURY F join FAKTURYDETAL D on D.FAKTURA_ID = F.ID "
                     "where F.TYP = 'F' and F.KLIENT_ID = 6 and F.KSEF is null"),
               "1|300.0000");
+    window->reloadList();
+    test::grabIfAsked(window.get(), QStringLiteral("korekta_lista_po"));
 
     // A rejection for permissions offers no technical correction and says why.
     exec(QStringLiteral("update FAKTURY set KSEF = 'O', KSEFKOD = 410, KSEFPOWOD = 'Nieprawidłowy zakres uprawnień' "

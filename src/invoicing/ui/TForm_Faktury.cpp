@@ -185,7 +185,8 @@ void TForm_Faktury::createActions()
                              themed(this, "document-save-as", QStyle::SP_DialogSaveButton));
     aEksportXml->setToolTip(QStringLiteral("Zapisz plik KSeF (XML) faktury... (Ctrl+E)"));
 
-    aKorekta = makeAction(this, "aKorekta", QStringLiteral("Korekta"), themed(this, "edit-undo", QStyle::SP_BrowserReload));
+    aKorekta = makeAction(this, "aKorekta", QStringLiteral("Korekta"),
+                          themed(this, "document-edit", QStyle::SP_FileDialogContentsView));
     aKorekta->setToolTip(QStringLiteral("Wystaw fakturę korygującą do wystawionej faktury (Ctrl+Shift+K)"));
     aBlednyNip = makeAction(this, "aBlednyNip", QStringLiteral("Błędny NIP nabywcy"),
                             themed(this, "edit-clear", QStyle::SP_DialogResetButton));
