@@ -187,8 +187,8 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
             toolTexts << a->text();
     }
     EXPECT_EQ(toolTexts,
-              (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Eksport XML", "Korekta",
-                           "Wyślij do KSeF", "Przeładuj"}));
+              (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Eksport XML", "Wyślij do KSeF",
+                           "Przeładuj", "-", "Korekta"}));
     // The filter row stands under the tool bar, whole even in a narrow window.
     QWidget *filters = window->findChild<QWidget *>("pnFiltr");
     ASSERT_NE(filters, nullptr);

@@ -224,10 +224,13 @@ void TForm_Faktury::createLayout()
         if (!m_editor || !m_editor->isVisible())
             reloadList();
     });
-    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aKorekta,
+    QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
                                                     m_ksefSend->action(), aPrzeladuj});
     m_ksefSend->placeIn(toolBar);
     // "Korekta" corrects; its arrow drops the wrong NIP and the technical correction down.
+    // After the sending's progress, which it makes way for in a narrow window.
+    toolBar->addSeparator();
+    toolBar->addAction(aKorekta);
     if (auto *correct = qobject_cast<QToolButton *>(toolBar->widgetForAction(aKorekta))) {
         correct->setObjectName(QStringLiteral("btKorekta"));
         correct->setMenu(m_correctionMenu);
