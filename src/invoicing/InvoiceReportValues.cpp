@@ -62,7 +62,7 @@ void InvoiceReportContext::readInvoice(fb::Transaction &transaction, TDM &dm, qi
     {
         fb::Statement st(transaction, QStringLiteral(
             "select F.TYP, F.KSEF, F.KSEFNUMER, F.KSEFPOWOD, F.DATAW, K.RODZAJ, K.NIP,\n"
-            "  O.NUMER, O.DATAW, iif(O.KSEF = 'K', O.KSEFNUMER, null), F.PRZYCZYNAKOR\n"
+            "  O.NUMER, O.DATAW, iif(O.KSEF = 'K', O.KSEFNUMER, null), F.PRZYCZYNAKOR, O.KSEF\n"
             "from FAKTURY F join KLIENCI K on K.ID = F.KLIENT_ID\n"
             "left join FAKTURY O on O.ID = F.KORYGOWANA\n"
             "where F.ID = :ID"));
@@ -80,8 +80,9 @@ void InvoiceReportContext::readInvoice(fb::Transaction &transaction, TDM &dm, qi
                 correctionNote = QStringLiteral("Korekta faktury nr %1 z dnia %2%3.")
                                      .arg(st.toString(7).trimmed(),
                                           st.toDate(8).toString(QStringLiteral("dd-MM-yyyy")),
-                                          ksefNumber.isEmpty() ? QStringLiteral(" (poza KSeF)")
-                                                               : QStringLiteral(", nr KSeF ") + ksefNumber);
+                                          !ksefNumber.isEmpty()                    ? QStringLiteral(", nr KSeF ") + ksefNumber
+                                          : st.toString(11).trimmed() == u"P" ? QStringLiteral(" (poza KSeF)")
+                                                                              : QString());
                 const QString reason = st.toString(10).trimmed();
                 if (!reason.isEmpty())
                     correctionNote += QStringLiteral(" Przyczyna korekty: ") + reason + u'.';

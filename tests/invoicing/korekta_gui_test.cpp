@@ -13,7 +13,11 @@
 #include "invoicing/ui/CorrectedLineDialog.h"
 #include "ui/grid/ListGrid.h"
 
+#include "data/base/AppPaths.h"
+#include "documents/ui/TForm_Drukuj.h"
+
 #include "support/Grab.h"
+#include "support/PrintCapture.h"
 #include "support/IssueRows.h"
 #include "support/KsefSchema.h"
 #include "support/NextModal.h"
@@ -188,6 +192,43 @@ TEST_F(KorektaGuiTest, ALineAfterTheChangeIsTypedByKeyboardAndClosingIssuesTheCo
     EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/FaWiersz/P_11A")).join(u';'),
               QStringLiteral("750.00;300.00;600.00;300.00"));
     EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/P_15")).join(u';'), QStringLiteral("-150.00"));
+}
+
+TEST_F(KorektaGuiTest, TheIssuedCorrectionPrintsWhatItCorrectsBothStatesAndTheDifferences)
+{
+    AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
+    const qint64 original = issuedInvoice();
+    const QString originalNumber = value(QStringLiteral("select NUMER from FAKTURY where ID = %1").arg(original));
+    const qint64 k = createCorrection(tr(), original, QDate::currentDate(), QStringLiteral("Krótszy pobyt"));
+    const qint64 after = value(QStringLiteral("select min(ID) from FAKTURYDETAL where FAKTURA_ID = %1 and STANPRZED is null")
+                                   .arg(k)).toLongLong();
+    setCorrectedLine(tr(), after, QStringLiteral("Pobyt, pokój 101"), QStringLiteral("10-05-2026 ÷ 11-05-2026"),
+                     QStringLiteral("8 %"), Money::fromInt(600));
+    ASSERT_TRUE(issueInvoice(tr(), *tdm, k, QStringLiteral("recepcja-1")).ok());
+    tr().commit();
+
+    fb::Dataset &list = invoices(k);
+    QStringList pages;
+    const bool shown = test::inPrintWindow(
+        [&](TForm_Drukuj *w) {
+            for (const report::Page &page : w->prepared().pages)
+                pages << page.plainText();
+            test::grabIfAsked(w, QStringLiteral("korekta_wydruk"));
+        },
+        [&] { form.Print(list, k); });
+    AppPaths::setProgramFolderOverride(QString());
+    ASSERT_TRUE(shown);
+    const QString text = pages.join(u'\n').simplified();
+    const QString year = QString::number(QDate::currentDate().year());
+    for (const QString &expected : {
+             QStringLiteral("FAKTURA KORYGUJĄCA"), QStringLiteral("KOR/%1/1").arg(year),
+             QStringLiteral("Korekta faktury nr %1 z dnia %2. Przyczyna korekty: Krótszy pobyt.")
+                 .arg(originalNumber, QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))),
+             QStringLiteral("Przed korektą: Pobyt, pokój 101"), QStringLiteral("Po korekcie: Pobyt, pokój 101"),
+             QStringLiteral("-150,00"), QStringLiteral("OFFLINE")}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("???"))) << text.toStdString();
 }
 
 TEST_F(KorektaGuiTest, TheLineDialogRefusesWhatTheStructureCannotHold)
