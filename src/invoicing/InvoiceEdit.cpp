@@ -687,6 +687,13 @@ InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const Rem
     if (!mayDelete(header)) {
         return {Result::Refused, QStringLiteral("Wystawionej faktury nie można usunąć; zmiany wprowadza się korektą.")};
     }
+    if (header.type == kCorrection) {
+        // A draft correction's lines are copies of the corrected invoice's
+        // (no line of it may be deleted alone): they go with it.
+        fb::Statement lines(unit.transaction(), QStringLiteral("delete from FAKTURYDETAL where FAKTURA_ID = :ID"));
+        lines.setInt(kId, id);
+        lines.execute();
+    }
     if (!remove(invoices))
         return {Result::Declined, QString()};
     try {

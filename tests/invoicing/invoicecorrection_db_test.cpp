@@ -7,12 +7,14 @@
 // original has its KSeF number; the technical correction of a rejected file.
 #include "invoicing/InvoiceCorrection.h"
 #include "invoicing/InvoiceDocuments.h"
+#include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceIssue.h"
 #include "invoicing/IssuedInvoice.h"
 #include "invoicing/TechnicalCorrection.h"
 #include "invoicing/ksef/KsefQueue.h"
 #include "invoicing/ksef/KsefQueueRun.h"
 
+#include "data/fb/Dataset.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "support/FakeKsefPort.h"
@@ -352,6 +354,43 @@ TEST_F(InvoiceCorrectionTest, KorNumbersRunWithoutAGapAndRefusals)
         EXPECT_FALSE(correctionRefusal(tr(), id).isEmpty());
         EXPECT_THROW(createCorrection(tr(), id, QDate(2026, 5, 20), {}), InvoiceError);
     }
+}
+
+TEST_F(InvoiceCorrectionTest, ADraftCorrectionIsDeletedWithItsLinesAndAnIssuedOneNever)
+{
+    const qint64 original = issued(1, {{"Pobyt, pokój 101", "8 %", "500.0000"}});
+    const qint64 k = createCorrection(tr(), original, QDate(2026, 5, 20), {});
+    tr().commit();
+    fb::Dataset list(tr());
+    list.setSql(invoiceListSql(InvoiceFilter{}));
+    list.setUpdateTable(QStringLiteral("FAKTURY"));
+    list.open();
+    ASSERT_TRUE(list.locate(k));
+    // Declined: nothing goes.
+    EXPECT_EQ(InvoiceEdit::deleteInvoice(list, [](fb::Dataset &) { return false; }).result,
+              InvoiceEdit::Result::Declined);
+    EXPECT_EQ(row(QStringLiteral("select count(*) from FAKTURYDETAL where FAKTURA_ID = %1").arg(k)), "2");
+    ASSERT_TRUE(InvoiceEdit::deleteInvoice(list, [](fb::Dataset &rows) {
+                    rows.deleteCurrent();
+                    return true;
+                }).ok());
+    EXPECT_EQ(row(QStringLiteral("select count(*) from FAKTURY where ID = %1").arg(k)), "0");
+    EXPECT_EQ(row(QStringLiteral("select count(*) from FAKTURYDETAL where FAKTURA_ID = %1").arg(k)), "0");
+    // The invoice may be corrected again, and the issued correction stays.
+    EXPECT_TRUE(correctionRefusal(tr(), original).isEmpty());
+    const qint64 again = createCorrection(tr(), original, QDate(2026, 5, 20), {});
+    setCorrectedLine(tr(), afterLines(again).at(0), QStringLiteral("Pobyt"), {}, QStringLiteral("8 %"), money("450"));
+    ASSERT_TRUE(issue(again).ok());
+    tr().commit();
+    list.close();
+    list.open();
+    ASSERT_TRUE(list.locate(again));
+    EXPECT_EQ(InvoiceEdit::deleteInvoice(list, [](fb::Dataset &rows) {
+                  rows.deleteCurrent();
+                  return true;
+              }).result,
+              InvoiceEdit::Result::Refused);
+    EXPECT_EQ(row(QStringLiteral("select count(*) from FAKTURYDETAL where FAKTURA_ID = %1").arg(again)), "2");
 }
 
 TEST_F(InvoiceCorrectionTest, ATechnicalCorrectionKeepsBothHashesAndGoesAsItWasIssued)
