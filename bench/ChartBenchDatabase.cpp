@@ -82,7 +82,7 @@ void fillChartHotel(fb::Connection &connection)
 
     constexpr int kClients = 20000;
     fb::Statement client(tr, QStringLiteral(
-        "insert into KLIENCI (ID, NAZWISKO, ADRES, EMAIL) values (:ID, :NAZWISKO, :ADRES, :EMAIL)"));
+        "insert into KLIENCI (ID, NAZWISKO, ADRES, EMAIL, RODZAJ, KRAJ) values (:ID, :NAZWISKO, :ADRES, :EMAIL, 'O', 'PL')"));
     for (int id = 1; id <= kClients; ++id) {
         client.setInt(QStringLiteral("ID"), id);
         client.setString(QStringLiteral("NAZWISKO"),

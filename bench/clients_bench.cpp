@@ -71,8 +71,8 @@ void fillClients(fb::Connection &connection)
 
     fb::Transaction tr(connection);
     fb::Statement insert(tr, QStringLiteral(
-        "insert into KLIENCI (ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS)\n"
-        "values (:ID, :NAZWISKO, :ADRES, :KONTAKT, :EMAIL, :NIP, :PESEL, :NRDOWODU, :RABAT, :OPIS)"));
+        "insert into KLIENCI (ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ)\n"
+        "values (:ID, :NAZWISKO, :ADRES, :KONTAKT, :EMAIL, :NIP, :PESEL, :NRDOWODU, :RABAT, :OPIS, :RODZAJ, :KRAJ)"));
     for (int id = 1; id <= kClients; ++id) {
         QString surname = u(surnames[next(std::size(surnames))]);
         const QString first = u(firstNames[next(std::size(firstNames))]);
@@ -95,10 +95,13 @@ void fillClients(fb::Connection &connection)
             insert.setString(QStringLiteral("EMAIL"), QStringLiteral("klient%1@example.pl").arg(id));
         else
             insert.setNull(QStringLiteral("EMAIL"));
-        if (next(5) == 0)
+        const bool company = next(5) == 0;
+        if (company)
             insert.setString(QStringLiteral("NIP"), QString::number(1000000000LL + next(900000000)));
         else
             insert.setNull(QStringLiteral("NIP"));
+        insert.setString(QStringLiteral("RODZAJ"), company ? QStringLiteral("F") : QStringLiteral("O"));
+        insert.setString(QStringLiteral("KRAJ"), QStringLiteral("PL"));
         insert.setString(QStringLiteral("PESEL"),
                          next(2) ? QStringLiteral("%1%2").arg(next(90000) + 10000).arg(next(900000) + 100000)
                                  : QString());

@@ -8,6 +8,7 @@
 #include "data/fb/Transaction.h"
 #include "invoicing/AmountInWords.h"
 #include "invoicing/InvoiceNumbering.h"
+#include "invoicing/ksef/KsefDeadline.h"
 #include "invoicing/ksef/KsefLink.h"
 #include "invoicing/ksef/KsefSettings.h"
 
@@ -91,6 +92,9 @@ void InvoiceReportContext::readInvoice(fb::Transaction &transaction, TDM &dm, qi
         st.close();
     }
     ksefState = type == 'P' ? QString() : facts.state;
+    // A recorded KSeF failure moves the day to send by.
+    if (const ksef::KsefOutage outage = ksef::readKsefOutage(transaction); outage.isSet())
+        facts.deadline = ksef::sendingDeadline(facts.issued, days, outage);
     status = ksefStatus(facts, days, today);
     // Issued outside KSeF: printed as it was issued, from the lines' own amounts.
     figures = invoiceFigures(readPrintedLines(transaction, invoiceId), ksefState != u"P");

@@ -54,7 +54,7 @@ KsefStatus ksefStatus(const KsefFacts &facts, const WorkingDays &days, const QDa
         s.stage = KsefStage::Rejected;
         s.text = QStringLiteral("odrzucona: ") + facts.rejection.trimmed();
     } else {
-        s.deadline = days.nextAfter(facts.issued);
+        s.deadline = facts.deadline.isValid() ? facts.deadline : days.nextAfter(facts.issued);
         s.stage = today > s.deadline ? KsefStage::Late : KsefStage::Waiting;
         s.text = QStringLiteral("do wysłania do ") + s.deadline.toString(QStringLiteral("dd-MM-yyyy"));
     }

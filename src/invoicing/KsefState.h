@@ -49,6 +49,8 @@ struct KsefFacts
     QString ksefNumber;
     QString rejection;
     QDate issued;
+    // When valid, the day to send by as known elsewhere (a recorded KSeF failure moves it).
+    QDate deadline;
 };
 
 struct KsefStatus

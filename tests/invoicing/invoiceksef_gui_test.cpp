@@ -15,6 +15,7 @@
 #include "invoicing/ksef/KsefLink.h"
 
 #include "support/InvoiceEditorFixture.h"
+#include "support/Grab.h"
 #include "support/IssuedFile.h"
 #include "support/KsefSchema.h"
 #include "support/PrintCapture.h"
@@ -96,6 +97,7 @@ protected:
         const QString path = out.filePath(QStringLiteral("faktura%1.pdf").arg(++m_exports));
         EXPECT_TRUE(test::inPrintWindow(
             [&](TForm_Drukuj *window) {
+                test::grabIfAsked(window, QStringLiteral("Drukuj_ksef%1").arg(m_exports));
                 prompts.expectSaveFile(path);
                 window->exportButton()->click();
             },

@@ -195,8 +195,19 @@ TEST_F(KsefCredentialsTest, TheFileHoldsNothingInClear)
 
 TEST_F(KsefCredentialsTest, ACopyOnAnotherComputerDoesNotOpen)
 {
+    const QByteArray hash(32, '\x5a');
+    QString error;
+    EXPECT_TRUE(offlineVerificationLink(KsefEnvironment::Demo, QStringLiteral("1111111111"), hash, &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Na tym stanowisku nie wybrano certyfikatu KSeF typu Offline."));
     ASSERT_TRUE(KsefCredentials::write(credentialUse::Offline, credentialOf(rsa)));
+    // Kept here, it signs the printout's link.
+    EXPECT_TRUE(offlineVerificationLink(KsefEnvironment::Demo, QStringLiteral("1111111111"), hash, &error)
+                    .startsWith(QStringLiteral("https://qr-demo.ksef.mf.gov.pl/certificate/Nip/1111111111/1111111111/"
+                                               "01F20A5D352AE590/")))
+        << error.toStdString();
     moveToAnotherComputer();
+    EXPECT_TRUE(offlineVerificationLink(KsefEnvironment::Demo, QStringLiteral("1111111111"), hash, &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("innego komputera"))) << error.toStdString();
     const auto there = KsefCredentials::read(credentialUse::Offline);
     EXPECT_EQ(there.status, KsefCredentials::Status::OtherComputer);
     EXPECT_FALSE(there.credential.has_value());

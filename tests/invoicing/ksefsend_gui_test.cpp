@@ -274,7 +274,10 @@ TEST_F(KsefSendTest, AnInvoiceKSeFDidNotTakeWhenIssuedGoesOfflineAndWaits)
 
 TEST_F(KsefSendTest, TheAdministratorRecordsAFailureOfKSeFAndRemovesIt)
 {
+    issue(30, 30);
+    exec(QStringLiteral("update FAKTURY set DATAW = '2027-01-05' where ID = 30"));
     openAll();
+    EXPECT_EQ(ksefCell(30), QStringLiteral("do wysłania do 07-01-2027"));
     const QDate from(2027, 1, 7), until(2027, 1, 9);
     const auto throughForm = [&](const std::function<void(TForm_AwariaKSeF *)> &inside) {
         test::NextModal form([&](QWidget *w) {
@@ -305,6 +308,9 @@ TEST_F(KsefSendTest, TheAdministratorRecordsAFailureOfKSeFAndRemovesIt)
         f->saveButton()->click();
     });
     EXPECT_EQ(readKsefOutage(session.transaction()), (KsefOutage{from, until}));
+    // The list's day to send by follows: an invoice of 5 January (Wednesday 6th
+    // a holiday) goes by the seventh working day after the 9th.
+    EXPECT_EQ(ksefCell(30), QStringLiteral("do wysłania do 19-01-2027"));
     EXPECT_EQ(committed(QStringLiteral("select WARTOSC from PARAMETRY where GRUPA = 'KSeF' and NAZWA = 'AwariaDo'")),
               QStringList{QStringLiteral("2027-01-09")});
     EXPECT_TRUE(logText().contains(QStringLiteral("2027-01-07 – 2027-01-09")));
@@ -316,6 +322,38 @@ TEST_F(KsefSendTest, TheAdministratorRecordsAFailureOfKSeFAndRemovesIt)
         f->removeButton()->click();
     });
     EXPECT_FALSE(readKsefOutage(session.transaction()).isSet());
+    EXPECT_EQ(ksefCell(30), QStringLiteral("do wysłania do 07-01-2027"));
+}
+
+TEST_F(KsefSendTest, AfterAFailureTheSenderTriesAgainByItselfWithGrowingPauses)
+{
+    EXPECT_EQ(KsefSender::failurePauseSeconds(1), 60);
+    EXPECT_EQ(KsefSender::failurePauseSeconds(2), 120);
+    EXPECT_EQ(KsefSender::failurePauseSeconds(3), 240);
+    EXPECT_EQ(KsefSender::failurePauseSeconds(10), 1800);
+
+    test::FakeKsef ksef;
+    ksef.openFails = true;
+    issue(20, 21);
+    KsefSender::Config config = fakeConfig(ksef);
+    config.failurePauseUnitSeconds = 1;
+    sender = std::make_unique<KsefSender>();
+    QSignalSpy finished(sender.get(), &KsefSender::runFinished);
+    sender->start(config);
+    // The run at start and the next one fail; nobody asks, yet a third comes.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(finished.size() > i || finished.wait(30000)) << "run " << i;
+        EXPECT_EQ(finished.at(i).first().value<KsefSendSummary>().failure, QStringLiteral("Brak połączenia z KSeF."));
+    }
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from FAKTURY where KSEF = 'W' and KSEFZAJETA is null")),
+              QStringList{QStringLiteral("2")}) << "nothing held while KSeF is away";
+    ksef.openFails = false;
+    exec(QStringLiteral("update FAKTURY set KSEFNASTEPNA = null"));
+    // The next run by itself (one already under way may still meet the failure).
+    const auto accepted = [&] { return finished.last().first().value<KsefSendSummary>().accepted; };
+    for (int i = 0; i < 3 && accepted() == 0; ++i)
+        finished.wait(30000);
+    EXPECT_EQ(accepted(), 2);
 }
 
 } // namespace

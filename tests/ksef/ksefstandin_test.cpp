@@ -488,6 +488,57 @@ TEST_F(StandInTest, InvoiceRefusals)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
 }
 
+// offline/korekta-techniczna.md: a rejected offline invoice corrected once, with
+// offlineMode and the original's hash; never an accepted one, never twice.
+TEST_F(StandInTest, TechnicalCorrection)
+{
+    ASSERT_TRUE(standIn->addToken(QStringLiteral("token-d"), kNip));
+    const QByteArray access = tokenLogin(QStringLiteral("token-d")).first;
+    ASSERT_FALSE(access.isEmpty());
+    const QString session = openSession(access);
+    const QJsonObject offline{{QStringLiteral("offlineMode"), true}};
+
+    ASSERT_TRUE(standIn->control(QJsonObject{{QStringLiteral("reject"), QJsonObject{{QStringLiteral("code"), 430}}}}));
+    const QByteArray rejectedFile = fa3(QStringLiteral("FV/2027/40"));
+    const Reply rejected = send(access, session, rejectedFile, {}, offline);
+    ASSERT_EQ(rejected.status, 202);
+    ASSERT_EQ(code(processed(access, session, rejected.json().value(QStringLiteral("referenceNumber")).toString())), 430);
+
+    QJsonObject correction = offline;
+    correction.insert(QStringLiteral("hashOfCorrectedInvoice"), b64sha(rejectedFile));
+    QJsonObject online = correction;
+    online.insert(QStringLiteral("offlineMode"), false);
+    QByteArray rebuilt = fa3(QStringLiteral("FV/2027/40"));
+    rebuilt.replace("</Faktura>", "</Faktura>\n");
+    EXPECT_EQ(exceptionCode(send(access, session, rebuilt, {}, online)), 21405);
+    const Reply corrected = send(access, session, rebuilt, {}, correction);
+    ASSERT_EQ(corrected.status, 202) << corrected.body.toStdString();
+    const QJsonObject st = processed(access, session, corrected.json().value(QStringLiteral("referenceNumber")).toString());
+    EXPECT_EQ(code(st), 200);
+    EXPECT_EQ(st.value(QStringLiteral("invoicingMode")).toString(), QStringLiteral("Offline"));
+    const Reply upo = standIn->call("GET", QStringLiteral("/v2/sessions/%1/invoices/%2/upo")
+                                               .arg(session, corrected.json().value(QStringLiteral("referenceNumber")).toString()),
+                                    {}, bearer(access));
+    EXPECT_TRUE(upo.body.contains("<TrybWysylki>Offline</TrybWysylki>"));
+
+    QByteArray third = rebuilt + "\n";
+    EXPECT_EQ(exceptionCode(send(access, session, third, {}, correction)), 21166);
+    QJsonObject ofAccepted = offline;
+    ofAccepted.insert(QStringLiteral("hashOfCorrectedInvoice"), b64sha(rebuilt));
+    EXPECT_EQ(exceptionCode(send(access, session, third, {}, ofAccepted)), 21167);
+
+    bool found = false;
+    for (const auto &v : standIn->invoices()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("status")).toInt() == 200) {
+            found = true;
+            EXPECT_EQ(o.value(QStringLiteral("hashOfCorrectedInvoice")).toString(), b64sha(rejectedFile));
+            EXPECT_TRUE(o.value(QStringLiteral("offlineMode")).toBool());
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(StandInTest, LimitsAnswer429WithRetryAfter)
 {
     ASSERT_TRUE(standIn->control(QJsonObject{{QStringLiteral("rateLimits"),

@@ -81,6 +81,7 @@ class StandIn:
             self.serving.clear()
             httpd.shutdown()
             httpd.server_close()
+            httpd.cut_connections()
             log.info("down for %.1f s", seconds)
             time.sleep(seconds)
             while True:
@@ -98,6 +99,11 @@ class Server(ThreadingHTTPServer):
     allow_reuse_address = True
     request_queue_size = 64
 
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.open_connections = set()
+        self.connections_lock = threading.Lock()
+
     def finish_request(self, request, client_address):
         # The TLS handshake on the request's own thread, so a slow client blocks nobody.
         try:
@@ -106,7 +112,22 @@ class Server(ThreadingHTTPServer):
         except (ssl.SSLError, OSError) as e:
             log.info("TLS handshake failed from %s: %s", client_address[0], e)
             return
-        self.RequestHandlerClass(tls, client_address, self)
+        with self.connections_lock:
+            self.open_connections.add(tls)
+        try:
+            self.RequestHandlerClass(tls, client_address, self)
+        finally:
+            with self.connections_lock:
+                self.open_connections.discard(tls)
+
+    def cut_connections(self):
+        """A server gone drops the connections it kept open too."""
+        with self.connections_lock:
+            for sock in list(self.open_connections):
+                try:
+                    sock.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
     def handle_error(self, request, client_address):
         log.warning("connection error: %s", traceback.format_exc(limit=2))

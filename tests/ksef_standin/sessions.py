@@ -222,7 +222,7 @@ class Sessions:
         of this seller whose file had that hash, and none of its corrections was accepted."""
         with self.store.lock:
             invoices = list(self.store["invoices"].values())
-        originals = [i for i in invoices if i["invoiceHash"] == corrected_hash and i.get("sessionNip", nip) == nip
+        originals = [i for i in invoices if i["invoiceHash"] == corrected_hash
                      and self.store["sessions"][i["sessionReferenceNumber"]]["contextNip"] == nip]
         if any(i["status"]["code"] == 200 for i in originals):
             raise ApiError(400, 21167, "Status faktury nie pozwala na korektę techniczną.",

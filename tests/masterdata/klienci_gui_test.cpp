@@ -714,6 +714,62 @@ TEST_F(KlienciTest, ANewClientsKindFollowsItsTaxIdAndAWrongNipIsHintedAsTyped)
               "526-000-11-28|F|PL|T|-");
 }
 
+TEST_F(KlienciTest, KindAndCountryAreChosenByKeyboardAlone)
+{
+    ScriptedPrompts prompts;
+    runWindow(TForm_Klienci::ListMode, 0, [&] {
+        WhenModal<TForm_EdycjaTabeli> edit([&](TForm_EdycjaTabeli *ed) {
+            QTableWidget *table = ed->table();
+            // Keys go where the focus is, as the keyboard's do.
+            auto key = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+            auto type = [&](const QString &text) {
+                for (QChar c : text)
+                    QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            };
+            auto downTo = [&](const char *field) {
+                for (int i = 0; i < 20 && ed->currentRow() != ed->rowOf(QString::fromLatin1(field)); ++i)
+                    key(Qt::Key_Down);
+                return ed->currentRow() == ed->rowOf(QString::fromLatin1(field));
+            };
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == table; }));
+            type("Kowalska Ewa");   // the first row takes the typed text
+            key(Qt::Key_Tab);
+            EXPECT_EQ(ed->rowValue(ed->rowOf("NAZWISKO")), "Kowalska Ewa");
+            // Down to the country: F2 opens its list, letters find the code.
+            ASSERT_TRUE(downTo("KRAJ"));
+            key(Qt::Key_F2);
+            auto *country = qobject_cast<QComboBox *>(QApplication::focusWidget());
+            ASSERT_NE(country, nullptr);
+            type("cz");
+            EXPECT_EQ(country->currentText(), QString::fromUtf8("CZ – Czechy"));
+            key(Qt::Key_Tab);
+            EXPECT_EQ(ed->rowValue(ed->rowOf("KRAJ")), QString::fromUtf8("CZ – Czechy"));
+            ASSERT_TRUE(downTo("RODZAJ"));
+            key(Qt::Key_F2);
+            auto *kind = qobject_cast<QComboBox *>(QApplication::focusWidget());
+            ASSERT_NE(kind, nullptr);
+            key(Qt::Key_Home);
+            EXPECT_EQ(kind->currentText(), "Firma (NIP)");
+            EXPECT_TRUE(ed->hint().startsWith("Firma z Polski: wpisz NIP")) << qPrintable(ed->hint());
+            key(Qt::Key_Tab);   // on to the NIP
+            EXPECT_EQ(ed->currentRow(), ed->rowOf("NIP"));
+            type("5260001128");
+            EXPECT_EQ(ed->liveValue("NIP"), "5260001128");
+            key(Qt::Key_Return);   // takes the cell (the view does it once back in its loop)
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ed->hint(), "");
+            EXPECT_EQ(ed->rowValue(ed->rowOf("NIP")), "5260001128");
+            key(Qt::Key_Return);   // OK
+        });
+        action("aDodaj")->trigger();
+        EXPECT_TRUE(edit.seen());
+    });
+    // The country chosen stays, the kind chosen stays.
+    EXPECT_EQ(dbValue("select NAZWISKO || '|' || NIP || '|' || RODZAJ || '|' || KRAJ from KLIENCI where ID = 7").toString(),
+              "Kowalska Ewa|5260001128|F|CZ");
+    EXPECT_EQ(prompts.calls().size(), 0u);
+}
+
 TEST_F(KlienciTest, AnExistingClientKeepsItsKindAndIsHintedWhenItsNumberDoesNotFit)
 {
     exec("update KLIENCI set RODZAJ = 'U', KRAJ = 'AT' where ID = 6");

@@ -38,6 +38,7 @@ public:
     bool lookupFails = false;   // a session's list cannot be read
 
     int sends = 0;
+    QList<invoicing::ksef::KsefSendFile> files;   // every file sent, in order
     int lookups = 0;   // sessions asked after a lost answer
     int sessionsOpened = 0;
     QHash<QString, Held> byReference;      // invoice reference → file
@@ -73,6 +74,7 @@ public:
                 return e;
         }
         ++m.sends;
+        m.files << file;
         reference = QStringLiteral("R-%1").arg(m.sends);
         FakeKsef::Held h;
         h.number = file.number;

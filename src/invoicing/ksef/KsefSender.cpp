@@ -78,7 +78,7 @@ public:
         m_failures = summary.failure.isEmpty() ? 0 : m_failures + 1;
         emit m_owner.runFinished(summary);
         if (!m_owner.m_cancel.load())
-            m_timer->start(1000 * (m_failures > 0 ? KsefSender::failurePauseSeconds(m_failures)
+            m_timer->start(1000 * (m_failures > 0 ? KsefSender::failurePauseSeconds(m_failures, m_config.failurePauseUnitSeconds)
                                                   : m_config.intervalSeconds));
     }
 
@@ -163,9 +163,9 @@ KsefSender *KsefSender::instance() { return g_instance; }
 
 void KsefSender::setInstance(KsefSender *sender) { g_instance = sender; }
 
-int KsefSender::failurePauseSeconds(int failures)
+int KsefSender::failurePauseSeconds(int failures, int unitSeconds)
 {
-    int pause = 60;
+    int pause = qMax(1, unitSeconds);
     for (int i = 1; i < failures && pause < 1800; ++i)
         pause *= 2;
     return qMin(pause, 1800);

@@ -52,6 +52,7 @@ public:
         KsefLimits limits;
         bool offlineCertificate = false;      // an Offline certificate: invoices not taken at issuing go offline
         int intervalSeconds = 300;            // between the runs when all went well
+        int failurePauseUnitSeconds = 60;     // the first pause after a failure; it doubles
         int claimTimeoutSeconds = 600;
         // Builds the port in the sender's thread (tests); empty: the KSeF client.
         std::function<std::unique_ptr<KsefPort>()> portFactory;
@@ -75,9 +76,9 @@ public:
     // issued, sent first whether due or not.
     void sendNow(qint64 firstInvoice = 0);
 
-    // The pause before the next run after failures in a row: one minute,
-    // doubling, at most half an hour.
-    static int failurePauseSeconds(int failures);
+    // The pause before the next run after failures in a row: one unit (a
+    // minute), doubling, at most half an hour.
+    static int failurePauseSeconds(int failures, int unitSeconds = 60);
 
     // A name for this running program's claims: the computer and the process.
     static QString workstationName();

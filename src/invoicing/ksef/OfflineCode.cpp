@@ -108,6 +108,18 @@ QString certificateVerificationLink(KsefEnvironment environment, const QString &
     return QStringLiteral("https://") + part + u'/' + QString::fromLatin1(base64Url(*signature));
 }
 
+QString offlineVerificationLink(KsefEnvironment environment, const QString &sellerNip, const QByteArray &sha256,
+                                QString *error)
+{
+    const KsefCredentials::Read kept = KsefCredentials::read(credentialUse::Offline);
+    if (kept.status == KsefCredentials::Status::Missing)
+        return failed(error, QStringLiteral("Na tym stanowisku nie wybrano certyfikatu KSeF typu Offline."));
+    if (kept.status != KsefCredentials::Status::Ok)
+        return failed(error, KsefCredentials::statusText(kept.status));
+    return certificateVerificationLink(environment, sellerNip, kept.credential->serialHex, sha256, *kept.credential,
+                                       error);
+}
+
 OfflineCertificateState offlineCertificateState(const QDateTime &at)
 {
     const KsefCredentials::Read kept = KsefCredentials::read(credentialUse::Offline);

@@ -22,6 +22,12 @@ QString certificateVerificationLink(KsefEnvironment environment, const QString &
                                     const QString &certificateSerial, const QByteArray &sha256,
                                     const KsefCredential &offline, QString *error = nullptr);
 
+// The same with this workstation's Offline certificate (KsefCredentials, use
+// "Offline"): what a printout of an invoice issued offline carries. Empty with
+// *error (Polish) when none is kept here or it cannot sign.
+QString offlineVerificationLink(KsefEnvironment environment, const QString &sellerNip, const QByteArray &sha256,
+                                QString *error = nullptr);
+
 // The text the link's signature covers (the same link without "https://" and
 // the signature).
 QString certificateLinkSignedPart(KsefEnvironment environment, const QString &sellerNip,

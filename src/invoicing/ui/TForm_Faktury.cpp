@@ -15,6 +15,7 @@
 #include "invoicing/IssuedInvoice.h"
 #include "invoicing/KsefExport.h"
 #include "invoicing/KsefState.h"
+#include "invoicing/ksef/KsefDeadline.h"
 #include "data/TaxIds.h"
 #include "invoicing/ui/CorrectionSteps.h"
 #include "invoicing/ui/KsefSendControl.h"
@@ -385,6 +386,8 @@ TForm_Faktury::LinkCell TForm_Faktury::ksefCell(int row) const
     invoicing::KsefFacts facts{type == u"P" ? invoicing::kProforma : invoicing::kVatInvoice, text(col::KSEF),
                                text(col::KSEFNUMER), text(col::KSEFPOWOD),
                                m_dataset->value(row, m_dataset->fieldIndex(col::DATAW)).toDate()};
+    if (m_outage.isSet())
+        facts.deadline = invoicing::ksef::sendingDeadline(facts.issued, *m_workingDays, m_outage);
     const invoicing::KsefStatus status = invoicing::ksefStatus(facts, *m_workingDays, QDate::currentDate());
     return {status.text, ksefColor(status.stage)};
 }
@@ -468,6 +471,7 @@ void TForm_Faktury::loadList(qint64 locateId)
     WaitCursor wait;
     try {
         ensureDataset();
+        m_outage = invoicing::ksef::readKsefOutage(m_dataset->transaction());
         invoicing::InvoiceFilter filter;
         filter.clientId = m_clientId;
         filter.dates = m_dates->isOn();

@@ -2,6 +2,7 @@
 
 #include "core/schema/Schema.h"
 #include "invoicing/InvoiceTypes.h"
+#include "invoicing/ksef/KsefDeadline.h"
 #include "ui/lists/ListDialog.h"
 #include "ui/SingleInstance.h"
 
@@ -153,6 +154,7 @@ private:
     qint64 m_clientId = 0;
     bool m_firstOpening = true;
     std::unique_ptr<invoicing::WorkingDays> m_workingDays;
+    invoicing::ksef::KsefOutage m_outage;       // a recorded KSeF failure moves the days to send by
     QString m_exportFolder;                     // where the last XML went, for the next one
 };
 

@@ -162,6 +162,12 @@ TEST(KsefError, RetryableFailures)
         e.failure = f;
         EXPECT_FALSE(e.retryable()) << int(f);
     }
+    e.failure = KsefFailure::Refused;
+    e.httpStatus = 404;
+    e.description = QStringLiteral("Nie znaleziono.");
+    EXPECT_EQ(e.userText(), QStringLiteral("KSeF odrzucił żądanie: Nie znaleziono. (HTTP 404)."));
+    e.code = 21173;
+    EXPECT_EQ(e.userText(), QStringLiteral("KSeF nie zna sesji o tym numerze."));
     e.failure = KsefFailure::RateLimited;
     e.retryAfterSeconds = 30;
     EXPECT_EQ(e.userText(), QStringLiteral("KSeF ogranicza liczbę żądań; ponowienie za 30 s."));

@@ -311,4 +311,39 @@ TEST_F(KsefQueueDb, KSeFOutOfReachStopsTheRunAndKeepsEveryInvoice)
               QStringList{QStringLiteral("5")});
 }
 
+TEST_F(KsefQueueDb, ATechnicalCorrectionGoesInsteadOfTheFileAndAnOfflineOneNamesTheOriginal)
+{
+    issue(1, 2);
+    const QByteArray corrected = "<Faktura><P_2>poprawiona</P_2></Faktura>";
+    const QByteArray correctedHash = QCryptographicHash::hash(corrected, QCryptographicHash::Sha256);
+    for (int id : {1, 2}) {
+        fb::Statement st(*trA, QStringLiteral(
+            "update FAKTURY set KSEFPLIKKOR = :P, KSEFSKROTKOR = :H, KSEFOFFLINE = :O where ID = :ID"));
+        st.setBlob(QStringLiteral("P"), corrected);
+        st.setString(QStringLiteral("H"), QString::fromLatin1(correctedHash.toBase64()));
+        // 1 was issued offline, 2 online (rejected, then corrected)
+        id == 1 ? st.setString(QStringLiteral("O"), QStringLiteral("T")) : st.setNull(QStringLiteral("O"));
+        st.setInt(QStringLiteral("ID"), id);
+        st.execute();
+    }
+    trA->commitRetaining();
+    FakeKsef ksef;
+    FakeKsefPort port(ksef);
+    KsefQueue a(*trA, QStringLiteral("recepcja/1"));
+    KsefQueueRun run(port, a, fast(), {});
+    EXPECT_EQ(run.run().accepted, 2);
+    ASSERT_EQ(ksef.files.size(), 2);
+    for (const KsefSendFile &f : ksef.files) {
+        EXPECT_EQ(f.xml, corrected);
+        EXPECT_EQ(f.sha256, correctedHash);
+    }
+    EXPECT_TRUE(ksef.files[0].offline);
+    EXPECT_EQ(ksef.files[0].hashOfCorrected, QCryptographicHash::hash(fileOf(1), QCryptographicHash::Sha256))
+        << "an offline invoice names the file its codes were printed with";
+    EXPECT_FALSE(ksef.files[1].offline);
+    EXPECT_TRUE(ksef.files[1].hashOfCorrected.isEmpty()) << "a rejected online invoice goes again without it";
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from FAKTURY where KSEF = 'K' and KSEFPLIK is not null")),
+              QStringList{QStringLiteral("2")}) << "the original file stays";
+}
+
 } // namespace

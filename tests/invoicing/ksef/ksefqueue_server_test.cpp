@@ -180,4 +180,90 @@ TEST_F(KsefQueueServer, TwoWorkstationsSendOneQueueAndEachInvoiceIsAcceptedOnce)
     }
 }
 
+TEST_F(KsefQueueServer, AfterARestartOrATakeOverKSeFIsAskedFirstAndNothingGoesTwice)
+{
+    if (!ready())
+        return;
+    HV_REQUIRE_KSEF_STANDIN();
+    test::KsefStandIn standIn;
+    ASSERT_TRUE(standIn.isRunning()) << standIn.error().toStdString();
+    ASSERT_TRUE(standIn.addToken(kToken, kNip));
+    // KSeF takes its time: the first program ends before the numbers come.
+    ASSERT_TRUE(standIn.control(QJsonObject{{QStringLiteral("processingMs"), 3000}}));
+    {
+        fb::Transaction tr(m_db);
+        fb::Statement st(tr, QStringLiteral(
+            "insert into FAKTURY (ID, KLIENT_ID, TYP, NUMER, DATAW, ZAMKNIETE, KSEF, KSEFPLIK, KSEFSKROT, KSEFCZAS)"
+            " values (:ID, 1, 'F', :N, current_date, 'T', 'W', :P, :H, current_timestamp)"));
+        for (int id = 1; id <= 4; ++id) {
+            const QByteArray xml = fa3(QStringLiteral("FV/2027/%1").arg(id));
+            st.setInt(QStringLiteral("ID"), id);
+            st.setString(QStringLiteral("N"), QStringLiteral("FV/2027/%1").arg(id));
+            st.setBlob(QStringLiteral("P"), xml);
+            st.setString(QStringLiteral("H"), QString::fromLatin1(
+                QCryptographicHash::hash(xml, QCryptographicHash::Sha256).toBase64()));
+            st.execute();
+        }
+        tr.commit();
+    }
+    const KsefEndpoint endpoint{QUrl(standIn.url()), standIn.caCertificatePath()};
+    const auto runOn = [&](fb::Connection &c, const QString &name, int statusLimitMs, bool dieAfterSending) {
+        KsefRunReport report;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            fb::Transaction tr(c);
+            KsefQueue queue(tr, name);
+            KsefClientPort port(endpoint, api::KsefAuthCredential::ksefToken(kToken), kNip);
+            if (dieAfterSending) {
+                // Claims two, sends them, and is gone before it reads an answer.
+                for (const KsefClaim &claim : queue.claim(2)) {
+                    QString session, reference;
+                    if (port.openSession(session).isError())
+                        return;
+                    KsefSendFile file;
+                    file.number = claim.number;
+                    file.xml = claim.xml;
+                    file.sha256 = claim.sha256;
+                    if (!port.sendInvoice(session, file, reference).isError())
+                        queue.markSent(claim.id, session, reference);
+                }
+                tr.commit();
+                return;
+            }
+            KsefRunOptions options;
+            options.statusPollMs = 200;
+            options.statusLimitMs = statusLimitMs;
+            options.sendLimits = sendLimits(true);
+            KsefQueueRun run(port, queue, options, {});
+            report = run.run();
+            tr.commit();
+        }));
+        thread->start();
+        thread->wait();
+        return report;
+    };
+
+    // Workstation A sends two and dies; the program on B sends the other
+    // two and stops before KSeF answers.
+    runOn(m_a, QStringLiteral("recepcja/1"), 0, true);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from FAKTURY where KSEFZAJETA = 'recepcja/1' and KSEFREF is not null")),
+              QStringList{QStringLiteral("2")});
+    const KsefRunReport first = runOn(m_b, QStringLiteral("biuro/2"), 100, false);
+    EXPECT_EQ(first.accepted, 0);
+    EXPECT_EQ(first.deferred, 2);
+    EXPECT_EQ(standIn.invoices().size(), 4);
+
+    // A's claims time out, B's pause ends; B starts again (a new attachment, a new client).
+    exec(QStringLiteral("update FAKTURY set KSEFZAJETACZAS = dateadd(hour, -1, current_timestamp)"
+                        " where KSEFZAJETA = 'recepcja/1'"));
+    exec(QStringLiteral("update FAKTURY set KSEFNASTEPNA = null"));
+    fb::Connection restarted;
+    restarted.open(m_name, test::ServerDatabase::account());
+    const KsefRunReport second = runOn(restarted, QStringLiteral("biuro/2"), 20000, false);
+    EXPECT_EQ(second.accepted, 4) << second.failure.userText().toStdString();
+    EXPECT_TRUE(second.rejections.isEmpty()) << second.rejections.join(u'\n').toStdString();
+    EXPECT_EQ(standIn.invoices().size(), 4) << "each status asked, nothing sent again";
+    EXPECT_TRUE(rows(QStringLiteral("select ID from FAKTURY where KSEF <> 'K' or KSEFUPO is null")).isEmpty());
+    restarted.close();
+}
+
 } // namespace

@@ -64,6 +64,12 @@ struct KeyCase
     int signatureBytes;   // 0: the key's size
 };
 
+// A stable name in the test list (not the bytes of the case).
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << (c.kind == TestKeyKind::Rsa ? "RSA" : "EC P-256");
+}
+
 class XadesSignatureTest : public ::testing::TestWithParam<KeyCase>
 {
 };

@@ -12,6 +12,8 @@ namespace {
 
 // An access token this close to its end is refreshed first.
 constexpr int kAccessMarginSeconds = 60;
+// 21470: the public key named is unknown or withdrawn (the keys were rotated).
+constexpr int kUnknownPublicKey = 21470;
 
 KsefError badAnswer(const QString &what)
 {
@@ -38,17 +40,24 @@ KsefError upoProblem(UpoVerdict verdict)
 
 } // namespace
 
-KsefClient::KsefClient(KsefEndpoint endpoint, KsefAuthCredential credential, QString contextNip,
+KsefClient::KsefClient(KsefEndpoint endpoint, KsefAuthCredential credential, const QString &contextNip,
                        KsefHttpOptions options)
-    : m_http(std::move(endpoint), std::move(options)), m_credential(std::move(credential)),
-      m_nip(std::move(contextNip))
+    : m_http(std::move(endpoint), std::move(options)), m_credential(std::move(credential))
 {
+    // KSeF writes the NIP as ten digits; the parameters may keep it with dashes.
+    for (const QChar c : contextNip) {
+        if (c.isDigit())
+            m_nip += c;
+    }
 }
 
 KsefError KsefClient::authenticate()
 {
     m_tokens = {};
     KsefAuthResult r = api::authenticate(m_http, m_credential, m_nip);
+    // A key withdrawn between reading the list and using it: once more with the new list.
+    if (r.error.code == kUnknownPublicKey)
+        r = api::authenticate(m_http, m_credential, m_nip);
     if (!r.error.isError())
         m_tokens = r.tokens;
     return r.error;
@@ -83,7 +92,12 @@ template <typename Call> KsefError KsefClient::authorized(Call call)
 
 KsefError KsefClient::openSession(KsefOnlineSession &session)
 {
-    return authorized([&](const QByteArray &token) { return openOnlineSession(m_http, token, session); });
+    const auto open = [&](const QByteArray &token) { return openOnlineSession(m_http, token, session); };
+    KsefError e = authorized(open);
+    // Each attempt reads the ministry's keys afresh.
+    if (e.code == kUnknownPublicKey)
+        e = authorized(open);
+    return e;
 }
 
 KsefError KsefClient::send(const KsefOnlineSession &session, const QByteArray &file, const KsefSendOptions &options,
@@ -103,6 +117,12 @@ KsefError KsefClient::status(const QString &sessionReference, const QString &inv
     return authorized([&](const QByteArray &token) {
         return readInvoiceStatus(m_http, token, sessionReference, invoiceReference, status);
     });
+}
+
+KsefError KsefClient::sessionStatus(const QString &sessionReference, KsefSessionStatus &status)
+{
+    return authorized(
+        [&](const QByteArray &token) { return readSessionStatus(m_http, token, sessionReference, status); });
 }
 
 KsefError KsefClient::findInvoice(const QString &sessionReference, const QString &invoiceHash,

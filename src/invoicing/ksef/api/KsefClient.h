@@ -44,7 +44,9 @@ struct KsefInvoiceOutcome
 class KsefClient
 {
 public:
-    KsefClient(KsefEndpoint endpoint, KsefAuthCredential credential, QString contextNip, KsefHttpOptions options = {});
+    // contextNip: the seller's NIP, with or without dashes.
+    KsefClient(KsefEndpoint endpoint, KsefAuthCredential credential, const QString &contextNip,
+               KsefHttpOptions options = {});
 
     KsefError authenticate();
     bool isAuthenticated() const { return !m_tokens.isEmpty(); }
@@ -54,6 +56,7 @@ public:
                    KsefSentInvoice &sent);
     KsefError close(const QString &sessionReference);
     KsefError status(const QString &sessionReference, const QString &invoiceReference, KsefInvoiceStatus &status);
+    KsefError sessionStatus(const QString &sessionReference, KsefSessionStatus &status);
     // The session's invoice with this file hash (after a send whose answer was lost);
     // *found false when the session holds none.
     KsefError findInvoice(const QString &sessionReference, const QString &invoiceHash, KsefInvoiceStatus &status,
@@ -71,6 +74,7 @@ public:
     KsefError fetchUpo(const QString &sessionReference, const KsefInvoiceStatus &status, const QString &invoiceNumber,
                        const QByteArray &file, QByteArray &upo);
 
+    // The transport, for waiting (cancellable) between attempts.
     KsefHttp &http() { return m_http; }
 
 private:

@@ -38,6 +38,11 @@ QString KsefError::userText() const
     case KsefFailure::Unauthorized:
         return QStringLiteral("KSeF odmówił dostępu: uwierzytelnienie lub uprawnienia nie wystarczają.");
     case KsefFailure::Refused:
+        if (code == 0) {
+            return QStringLiteral("KSeF odrzucił żądanie: %1 (HTTP %2).")
+                .arg(description.trimmed().isEmpty() ? QStringLiteral("bez opisu") : description.trimmed())
+                .arg(httpStatus);
+        }
         return ksefExceptionText(code, description, details);
     case KsefFailure::BadAnswer:
         return QStringLiteral("Nieczytelna odpowiedź KSeF: %1").arg(description);

@@ -114,7 +114,8 @@ KsefHttp::KsefHttp(KsefEndpoint endpoint, KsefHttpOptions options)
     : m_endpoint(std::move(endpoint)), m_options(std::move(options)),
       m_network(std::make_unique<QNetworkAccessManager>()), m_tls(QSslConfiguration::defaultConfiguration())
 {
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // KSeF does not redirect; following one could carry the bearer token to another host.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     if (!m_endpoint.extraCaFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_endpoint.extraCaFile, QSsl::Pem);
         if (extra.isEmpty())
@@ -264,8 +265,12 @@ KsefReply KsefHttp::once(const QByteArray &method, const QUrl &url, const QByteA
         log(QStringLiteral("przerwano"));
         return r;
     }
-    if (r.status == 0) {
-        switch (reply->error()) {
+    // A transport failure counts even after a status line: an answer that broke
+    // off (a body shorter than announced) is no answer.
+    const QNetworkReply::NetworkError transport = reply->error();
+    if (r.status == 0 || (transport > QNetworkReply::NoError && transport < QNetworkReply::ContentAccessDenied)
+        || transport == QNetworkReply::ProtocolFailure) {
+        switch (transport) {
         case QNetworkReply::SslHandshakeFailedError:
             r.error.failure = KsefFailure::Tls;
             break;

@@ -77,6 +77,28 @@ KsefError readInvoiceStatus(KsefHttp &http, const QByteArray &accessToken, const
     return {};
 }
 
+KsefError readSessionStatus(KsefHttp &http, const QByteArray &accessToken, const QString &sessionReference,
+                            KsefSessionStatus &status)
+{
+    const KsefReply r = http.get(QStringLiteral("/sessions/%1").arg(sessionReference), accessToken);
+    if (r.error.isError())
+        return r.error;
+    const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+    const QJsonObject st = o.value(QLatin1String("status")).toObject();
+    status = {};
+    status.code = st.value(QLatin1String("code")).toInt();
+    status.description = st.value(QLatin1String("description")).toString();
+    for (const QJsonValue &d : st.value(QLatin1String("details")).toArray())
+        status.details << d.toString();
+    status.invoiceCount = o.value(QLatin1String("invoiceCount")).toInt();
+    status.successfulInvoiceCount = o.value(QLatin1String("successfulInvoiceCount")).toInt();
+    status.failedInvoiceCount = o.value(QLatin1String("failedInvoiceCount")).toInt();
+    status.validUntil = parseKsefDateTime(o.value(QLatin1String("validUntil")).toString());
+    if (status.code == 0)
+        return bad(r, QStringLiteral("brak statusu sesji"));
+    return {};
+}
+
 KsefError listSessionInvoices(KsefHttp &http, const QByteArray &accessToken, const QString &sessionReference,
                               QList<KsefInvoiceStatus> &invoices)
 {

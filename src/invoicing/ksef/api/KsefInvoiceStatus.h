@@ -33,6 +33,22 @@ struct KsefInvoiceStatus
     bool inProgress() const { return code == 100 || code == 150; }
 };
 
+// A session as KSeF reports it (GET /sessions/{ref}): 100 open, 170 closed,
+// 200 processed, 415/440/445 failed.
+struct KsefSessionStatus
+{
+    int code = 0;
+    QString description;
+    QStringList details;
+    int invoiceCount = 0;
+    int successfulInvoiceCount = 0;
+    int failedInvoiceCount = 0;
+    QDateTime validUntil;
+};
+
+KsefError readSessionStatus(KsefHttp &http, const QByteArray &accessToken, const QString &sessionReference,
+                            KsefSessionStatus &status);
+
 // One invoice object of KSeF's answer.
 KsefInvoiceStatus readInvoiceStatusJson(const QByteArray &json);
 
