@@ -149,8 +149,8 @@ qint64 insertDocument(fb::Transaction &transaction, char type, const Original &o
     ins.setString(QStringLiteral("TYP"), QString(QChar::fromLatin1(type)));
     ins.setDate(QStringLiteral("DATAW"), today);
     ins.setDate(QStringLiteral("DATAS"), o.sold.isValid() ? o.sold : today);
-    // A new invoice for the right buyer keeps the original's term in days.
-    ins.setDate(QStringLiteral("TERMIN"), correctedId == 0 && o.termDays >= 0 ? today.addDays(o.termDays) : QDate());
+    // The original's term in days, from today.
+    ins.setDate(QStringLiteral("TERMIN"), o.termDays >= 0 ? today.addDays(o.termDays) : QDate());
     ins.setString(QStringLiteral("SPOSOB"), o.payment);
     if (correctedId != 0) {
         ins.setInt(QStringLiteral("KOR"), correctedId);

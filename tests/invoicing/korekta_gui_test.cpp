@@ -229,6 +229,9 @@ TEST_F(KorektaGuiTest, TheIssuedCorrectionPrintsWhatItCorrectsBothStatesAndTheDi
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
     EXPECT_FALSE(text.contains(QStringLiteral("???"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Termin zapłaty: %1 (14 dni)")
+                                  .arg(QDate::currentDate().addDays(14).toString(QStringLiteral("dd-MM-yyyy")))))
+        << text.toStdString();
 }
 
 TEST_F(KorektaGuiTest, TheLineDialogRefusesWhatTheStructureCannotHold)
