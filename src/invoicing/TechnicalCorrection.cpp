@@ -139,6 +139,11 @@ TechnicalOutcome technicalCorrection(fb::Transaction &transaction, const ksef::K
         }
         const QStringList kept = fa3Content(original->xml);
         ksef::Fa3Invoice inv = gatherFa3(transaction, settings, invoiceId, original->number, original->issued, now);
+        // A correction names the corrected invoice as it did when issued,
+        // though its KSeF number may have come since.
+        if (inv.correction)
+            inv.correction->originalKsefNumber =
+                fieldOf(kept, QStringLiteral("Faktura/Fa/DaneFaKorygowanej/NrKSeFFaKorygowanej"));
         // Paid later or not, the file says what it said when issued.
         inv.paid = fieldOf(kept, QStringLiteral("Faktura/Fa/Platnosc/Zaplacono")) == u"1";
         inv.paidOn = inv.paid ? QDate::fromString(fieldOf(kept, QStringLiteral("Faktura/Fa/Platnosc/DataZaplaty")),

@@ -333,6 +333,16 @@ TEST_F(InvoiceCorrectionTest, KorNumbersRunWithoutAGapAndRefusals)
          "from RDB$DATABASE where not exists (select 1 from PARAMETRY where NAZWA = 'FormatKorekty')");
     EXPECT_EQ(issue(correct("410")).number, "K-003/26");
 
+    // The first correction rejected for its file after the original got its number: rebuilt, it still names
+    // the original as its file did (NrKSeFN), a technical correction changes no content.
+    const qint64 first = row(QStringLiteral("select min(ID) from FAKTURY where TYP = 'K'")).toLongLong();
+    exec(QStringLiteral("update FAKTURY set KSEF = 'K', KSEFNUMER = '%1' where ID = %2").arg(kKsefNumber).arg(original));
+    exec(QStringLiteral("update FAKTURY set KSEF = 'O', KSEFKOD = 430 where ID = %1").arg(first));
+    const TechnicalOutcome t = technicalCorrection(tr(), readKsefSettings(tr()), first, kLater.addSecs(3600));
+    ASSERT_TRUE(t.ok) << t.message.toStdString();
+    EXPECT_EQ(one(fa3Fields(t.xml), "Faktura/Fa/DaneFaKorygowanej/NrKSeFN"), "1");
+    exec(QStringLiteral("update FAKTURY set KSEF = 'W', KSEFNUMER = null where ID = %1").arg(original));
+
     // What cannot be corrected.
     const qint64 proforma = [&] {
         TDaneDoFaktury d;
