@@ -318,7 +318,10 @@ QString invoiceListSql(const InvoiceFilter &filter)
         // The VAT invoice made from a pro-forma: "(szkic)" until it is issued.
         QStringLiteral("  iif(F.FAKTURAPROF > 0, (select coalesce(P.NUMER, '(szkic)') from FAKTURY P"
                        " where P.ID = F.FAKTURAPROF), '') as NRFAKPROF,"),
-        QStringLiteral("  datediff(day from F.DATAW to F.TERMIN) as \"_TerminDni\""),
+        QStringLiteral("  datediff(day from F.DATAW to F.TERMIN) as \"_TerminDni\","),
+        // A correction's original: its KSeF state (a correction goes after the original's number).
+        QStringLiteral("  iif(F.KORYGOWANA is null, null, (select O.KSEF from FAKTURY O where O.ID = F.KORYGOWANA))"
+                       " as \"_KsefKorygowanej\""),
         QStringLiteral("from FAKTURY F"),
         QStringLiteral("join KLIENCI K on K.ID = F.KLIENT_ID"),
         QStringLiteral("where 1 = 1"),

@@ -157,6 +157,11 @@ TEST_F(KorektaListaTest, CorrectionsAreMadeFromTheListAndOpenInTheEditor)
               "1|300.0000");
     window->reloadList();
     test::grabIfAsked(window.get(), QStringLiteral("korekta_lista_po"));
+    // The zero correction waits for the original's KSeF number, and the list says so.
+    const qint64 zero = value(QStringLiteral("select ID from FAKTURY where TYP = 'K' and KORYGOWANA = %1").arg(b)).toLongLong();
+    const QString waiting = window->ksefCell(window->dataset()->findRow(window->dataset()->idField(), zero)).text;
+    EXPECT_TRUE(waiting.startsWith(QStringLiteral("do wysłania do "))) << waiting.toStdString();
+    EXPECT_TRUE(waiting.endsWith(QStringLiteral(", po numerze KSeF faktury korygowanej"))) << waiting.toStdString();
 
     // A rejection for permissions offers no technical correction and says why.
     exec(QStringLiteral("update FAKTURY set KSEF = 'O', KSEFKOD = 410, KSEFPOWOD = 'Nieprawidłowy zakres uprawnień' "

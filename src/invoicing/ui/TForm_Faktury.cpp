@@ -389,6 +389,10 @@ TForm_Faktury::LinkCell TForm_Faktury::ksefCell(int row) const
     if (m_outage.isSet())
         facts.deadline = invoicing::ksef::sendingDeadline(facts.issued, *m_workingDays, m_outage);
     const invoicing::KsefStatus status = invoicing::ksefStatus(facts, *m_workingDays, QDate::currentDate());
+    // KSeF takes a correction only after the invoice it corrects has its number.
+    const QString original = text(QStringLiteral("_KsefKorygowanej")).trimmed();
+    if (type == u"K" && facts.state.trimmed() == u"W" && (original == u"W" || original == u"O"))
+        return {status.text + QStringLiteral(", po numerze KSeF faktury korygowanej"), ksefColor(status.stage)};
     return {status.text, ksefColor(status.stage)};
 }
 
