@@ -6,6 +6,7 @@
 #include "invoicing/ksef/api/KsefStatusText.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QThread>
 
 namespace hv::invoicing::ksef {
@@ -92,7 +93,11 @@ KsefRunReport KsefQueueRun::run(std::optional<qint64> firstInvoice)
     while (go && !m_cancelled) {
         QList<KsefClaim> claims = first;
         first.clear();
-        claims += m_queue.claim(qMax(1, m_options.batch - int(claims.size())));
+        // The invoice claimed first is this workstation's and due: the queue gives it again.
+        for (const KsefClaim &c : m_queue.claim(qMax(1, m_options.batch - int(claims.size())))) {
+            if (std::none_of(claims.cbegin(), claims.cend(), [&](const KsefClaim &k) { return k.id == c.id; }))
+                claims << c;
+        }
         if (claims.isEmpty())
             break;
         go = batch(claims, report);

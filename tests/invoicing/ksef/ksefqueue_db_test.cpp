@@ -346,4 +346,21 @@ TEST_F(KsefQueueDb, ATechnicalCorrectionGoesInsteadOfTheFileAndAnOfflineOneNames
               QStringList{QStringLiteral("2")}) << "the original file stays";
 }
 
+TEST_F(KsefQueueDb, AnInvoiceJustIssuedGoesFirstAndOnce)
+{
+    issue(1, 3);
+    exec(QStringLiteral("update FAKTURY set KSEFNASTEPNA = dateadd(hour, 1, current_timestamp) where ID = 3"));
+    FakeKsef ksef;
+    FakeKsefPort port(ksef);
+    KsefQueue a(*trA, QStringLiteral("recepcja/1"));
+    KsefQueueRun first(port, a, fast(), {});
+    EXPECT_EQ(first.run(2).accepted, 2) << "the due ones";
+    ASSERT_EQ(ksef.files.size(), 2) << "each once, the one claimed first too";
+    EXPECT_EQ(ksef.files[0].number, QStringLiteral("FV/2027/2"));
+    EXPECT_EQ(ksef.files[1].number, QStringLiteral("FV/2027/1"));
+    KsefQueueRun next(port, a, fast(), {});
+    EXPECT_EQ(next.run(3).accepted, 1) << "sent whether due or not";
+    EXPECT_EQ(ksef.files.size(), 3);
+}
+
 } // namespace
