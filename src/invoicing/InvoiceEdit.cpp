@@ -402,7 +402,9 @@ InvoiceEdit::Outcome InvoiceEdit::closeInvoice()
             text << QStringLiteral("Do rezerwacji tej faktury wpłacono zaliczki przed datą sprzedaży. Program nie "
                                    "wystawia jeszcze faktur zaliczkowych; zaliczki trzeba udokumentować osobno.");
         }
-        text << issueQuestion();
+        text << (m_header.isCorrection() ? QStringLiteral("Wystawić korektę faktury %1? Wystawionej korekty nie można "
+                                                          "zmienić ani usunąć.").arg(m_header.correctedNumber)
+                                         : issueQuestion());
         if (Prompts::instance().ask(appTitle(), text.join(QStringLiteral("\n\n")), Prompts::Buttons::YesNo,
                                     Prompts::Icon::Question, Prompts::Answer::No)
             != Prompts::Answer::Yes)

@@ -167,7 +167,9 @@ TEST_F(KorektaGuiTest, ALineAfterTheChangeIsTypedByKeyboardAndClosingIssuesTheCo
         test::grabIfAsked(&form, QStringLiteral("korekta_edycja"));
 
         // Closing issues it after the one question.
-        prompts.expectAsk(std::nullopt, Prompts::Answer::Yes);
+        prompts.expectAsk(QStringLiteral("Wystawić korektę faktury %1? Wystawionej korekty nie można zmienić ani usunąć.")
+                              .arg(originalNumber),
+                          Prompts::Answer::Yes);
         form.closedBox()->setFocus();
         QTest::keyClick(form.closedBox(), Qt::Key_Space);
         EXPECT_FALSE(form.isEditable());
