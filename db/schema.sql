@@ -182,6 +182,10 @@ create table FAKTURY (
   -- a technical correction: the rebuilt file and its SHA-256 beside the original
   KSEFPLIKKOR  blob sub_type 0,
   KSEFSKROTKOR varchar(44),
+  -- a correction (TYP 'K'): the corrected invoice, PrzyczynaKorekty and TypKorekty
+  KORYGOWANA   integer,
+  PRZYCZYNAKOR varchar(256),
+  TYPKOR       smallint,
   constraint PK_FAKTURY primary key (ID),
   constraint FK_FAKTURY_KLIENCI foreign key (KLIENT_ID) references KLIENCI (ID)
 );
@@ -199,6 +203,8 @@ create table FAKTURYDETAL (
   BRUTTO      numeric(18,4),
   -- the gross in grosze, fixed when the invoice is issued
   BRUTTOGR    bigint,
+  -- a line of a correction showing the state before it
+  STANPRZED   char(1),
   constraint PK_FAKTURYDETAL primary key (ID),
   constraint FK_FAKTURYDETAL_FAKTURY foreign key (FAKTURA_ID) references FAKTURY (ID)
 );
@@ -262,6 +268,7 @@ create index IX_REZERWACJE_DNI on REZERWACJE computed by (DATA2 - DATA1);
 create index IX_UNIA_DATAZGLOSZ on UNIA (DATAZGLOSZ);
 create index IX_FAKTURY_DATAW on FAKTURY (DATAW);
 create index IX_FAKTURY_KSEF on FAKTURY (KSEF);
+create index IX_FAKTURY_KORYGOWANA on FAKTURY (KORYGOWANA);
 -- the statistics sum the payments of a period
 create index IX_WPLATY_DATA on WPLATY (DATA);
 create index IX_CENNIK_SEZON_STANDARD on CENNIK (SEZON_ID, STANDARD_ID);
@@ -311,7 +318,7 @@ commit;
 
 /* ------------------------------------------------------------- base rows */
 
-insert into WERSJA (ID, NUMER) values (1, 5);
+insert into WERSJA (ID, NUMER) values (1, 6);
 
 -- The base season covers every day no other season covers; pale green (R 232, G 245, B 233).
 insert into SEZONY (ID, NAZWA, DZIEN1, MIES1, DZIEN2, MIES2, KOLOR)

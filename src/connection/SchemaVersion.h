@@ -8,7 +8,7 @@ namespace hv {
 
 // The schema version this program creates (db/schema.sql) and works with.
 // Raising it needs the step db/upgrades/NNN-what.sql that leads to it.
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 // The database keeps its version in the one row of WERSJA (ID 1). A database
 // made by the first release has no such table and counts as version 1.

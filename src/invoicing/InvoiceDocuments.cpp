@@ -251,6 +251,9 @@ void addLines(fb::Transaction &transaction, qint64 invoiceId, char type, const Q
 
 void freeSource(fb::Transaction &transaction, const QString &table, qint64 record, char type)
 {
+    // A line copied from an issued invoice leaves its stay with that invoice.
+    if (table == schema::code::TabelaFakturyDetal)
+        return;
     const QString column = markColumn(type);
     checkSourceTable(table);
     UnitOfWork unit(transaction);
@@ -315,7 +318,10 @@ QString invoiceListSql(const InvoiceFilter &filter)
         // The VAT invoice made from a pro-forma: "(szkic)" until it is issued.
         QStringLiteral("  iif(F.FAKTURAPROF > 0, (select coalesce(P.NUMER, '(szkic)') from FAKTURY P"
                        " where P.ID = F.FAKTURAPROF), '') as NRFAKPROF,"),
-        QStringLiteral("  datediff(day from F.DATAW to F.TERMIN) as \"_TerminDni\""),
+        QStringLiteral("  datediff(day from F.DATAW to F.TERMIN) as \"_TerminDni\","),
+        // A correction's original: its KSeF state (a correction goes after the original's number).
+        QStringLiteral("  iif(F.KORYGOWANA is null, null, (select O.KSEF from FAKTURY O where O.ID = F.KORYGOWANA))"
+                       " as \"_KsefKorygowanej\""),
         QStringLiteral("from FAKTURY F"),
         QStringLiteral("join KLIENCI K on K.ID = F.KLIENT_ID"),
         QStringLiteral("where 1 = 1"),
@@ -330,7 +336,7 @@ QString invoiceListSql(const InvoiceFilter &filter)
     // The type holds half the documents: its index ANDed to the dates' would
     // read that half ("|| ''" leaves it out, whatever the statistics say).
     if (filter.type == kVatInvoice)
-        sql << QStringLiteral("  and F.TYP || '' = 'F'");
+        sql << QStringLiteral("  and F.TYP || '' in ('F', 'K')");
     else if (filter.type == kProforma)
         sql << QStringLiteral("  and F.TYP || '' = 'P'");
     // A narrowed list sorts its own rows: ordered by a column's index the

@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceEdit.h"
+#include "invoicing/InvoiceCorrection.h"
 #include "invoicing/ksef/KsefCredentials.h"
 #include "invoicing/ksef/KsefQueue.h"
 #include "invoicing/ksef/KsefSender.h"
@@ -52,8 +53,10 @@ InvoiceHeader readHeader(fb::Transaction &transaction, qint64 invoiceId)
     fb::Statement st(transaction,
                      QStringLiteral("select f.TYP, f.NUMER, f.KLIENT_ID, k.NAZWISKO, f.DATAW, f.DATAS, f.TERMIN,\n"
                                     "  f.WALUTA, f.SPOSOB, f.ZAMKNIETE, f.ZAPLACONO, f.DATAZAPL, f.DOPARAGONU,\n"
-                                    "  f.KSEF, f.KSEFNUMER, f.KSEFPOWOD, f.KSEFCZAS, f.KSEFSTANOWISKO\n"
+                                    "  f.KSEF, f.KSEFNUMER, f.KSEFPOWOD, f.KSEFCZAS, f.KSEFSTANOWISKO,\n"
+                                    "  f.KORYGOWANA, o.NUMER, o.DATAW, f.PRZYCZYNAKOR, f.TYPKOR\n"
                                     "from FAKTURY f left join KLIENCI k on k.ID = f.KLIENT_ID\n"
+                                    "left join FAKTURY o on o.ID = f.KORYGOWANA\n"
                                     "where f.ID = :ID"));
     st.setInt(kId, invoiceId);
     st.execute();
@@ -61,7 +64,7 @@ InvoiceHeader readHeader(fb::Transaction &transaction, qint64 invoiceId)
     if (!st.next())
         return h;
     h.id = invoiceId;
-    h.type = st.toString(0).trimmed() == u"P" ? kProforma : kVatInvoice;
+    h.type = documentType(st.toString(0));
     h.number = st.toString(1);
     h.clientId = st.toInt(2);
     h.clientName = st.toString(3);
@@ -80,6 +83,11 @@ InvoiceHeader readHeader(fb::Transaction &transaction, qint64 invoiceId)
     h.ksefRejection = st.toString(15).trimmed();
     h.issuedAt = st.value(16).toDateTime();
     h.workstation = st.toString(17).trimmed();
+    h.correctedId = st.toInt(18);
+    h.correctedNumber = st.toString(19).trimmed();
+    h.correctedIssued = st.toDate(20);
+    h.correctionReason = st.toString(21).trimmed();
+    h.correctionEffect = int(st.toInt(22));
     st.close();
     return h;
 }
@@ -196,7 +204,7 @@ bool InvoiceEdit::mayDelete(const InvoiceHeader &header)
 
 QString issueStateText(const InvoiceHeader &h)
 {
-    if (h.type != kVatInvoice)
+    if (!isKsefDocument(h.type))
         return {};
     const QString when = h.issuedAt.isValid()
                              ? QStringLiteral("wystawiona %1").arg(h.issuedAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")))
@@ -255,7 +263,7 @@ void InvoiceEdit::setTermDays(int days)
 
 void InvoiceEdit::setCurrency(const QString &currency)
 {
-    if (isEditable() && m_header.type != kVatInvoice)
+    if (isEditable() && !isKsefDocument(m_header.type))
         m_header.currency = cut(currency, kCurrencyLength);
 }
 
@@ -269,6 +277,18 @@ void InvoiceEdit::setPayment(const QString &payment)
 {
     if (isEditable())
         m_header.payment = cut(payment, kPaymentLength);
+}
+
+void InvoiceEdit::setCorrectionReason(const QString &reason)
+{
+    if (isEditable() && m_header.isCorrection())
+        m_header.correctionReason = cut(reason, 256);
+}
+
+void InvoiceEdit::setCorrectionEffect(int effect)
+{
+    if (isEditable() && m_header.isCorrection() && effect >= 1 && effect <= 3)
+        m_header.correctionEffect = effect;
 }
 
 QStringList InvoiceEdit::paymentMethods(TDM &dm)
@@ -310,6 +330,10 @@ void InvoiceEdit::writeHeader()
         set << QStringLiteral("DATAZAPL = :DATAZAPL");
     if (m_header.receipt != m_stored.receipt)
         set << QStringLiteral("DOPARAGONU = :DOPARAGONU");
+    if (m_header.correctionReason != m_stored.correctionReason)
+        set << QStringLiteral("PRZYCZYNAKOR = :PRZYCZYNAKOR");
+    if (m_header.correctionEffect != m_stored.correctionEffect)
+        set << QStringLiteral("TYPKOR = :TYPKOR");
     if (set.isEmpty())
         return;
     fb::Statement st(m_transaction,
@@ -327,6 +351,8 @@ void InvoiceEdit::writeHeader()
     bind("ZAPLACONO", [&](const QString &f) { st.setString(f, flag(m_header.paid)); });
     bind("DATAZAPL", [&](const QString &f) { st.setDate(f, m_header.paidOn); });
     bind("DOPARAGONU", [&](const QString &f) { st.setString(f, flag(m_header.receipt)); });
+    bind("PRZYCZYNAKOR", [&](const QString &f) { st.setString(f, m_header.correctionReason); });
+    bind("TYPKOR", [&](const QString &f) { st.setInt(f, m_header.correctionEffect); });
     st.setInt(kId, m_header.id);
     st.execute();
 }
@@ -376,7 +402,9 @@ InvoiceEdit::Outcome InvoiceEdit::closeInvoice()
             text << QStringLiteral("Do rezerwacji tej faktury wpłacono zaliczki przed datą sprzedaży. Program nie "
                                    "wystawia jeszcze faktur zaliczkowych; zaliczki trzeba udokumentować osobno.");
         }
-        text << issueQuestion();
+        text << (m_header.isCorrection() ? QStringLiteral("Wystawić korektę faktury %1? Wystawionej korekty nie można "
+                                                          "zmienić ani usunąć.").arg(m_header.correctedNumber)
+                                         : issueQuestion());
         if (Prompts::instance().ask(appTitle(), text.join(QStringLiteral("\n\n")), Prompts::Buttons::YesNo,
                                     Prompts::Icon::Question, Prompts::Answer::No)
             != Prompts::Answer::Yes)
@@ -505,7 +533,32 @@ InvoiceLine InvoiceEdit::line(int row) const
     l.net = money("NETTO");
     l.vatRate = v("SVAT").toString();
     l.gross = money("BRUTTO");
+    l.before = v("STANPRZED").toString().trimmed() == u"T";
     return l;
+}
+
+InvoiceEdit::Outcome InvoiceEdit::correctLine(const QString &name1, const QString &name2, const QString &vatRate,
+                                              Money gross)
+{
+    if (!mayCorrectLine())
+        return {Result::Refused, m_header.isCorrection() && isEditable()
+                                     ? QStringLiteral("Zmienia się tylko pozycje „po korekcie”; pozycje „przed korektą” "
+                                                      "pokazują fakturę korygowaną.")
+                                     : QString()};
+    m_busy = true;
+    const qint64 id = line(currentLine()).id;
+    Outcome outcome = guarded([&] {
+        if (m_lines->isEditing())
+            m_lines->cancel();
+        invoicing::setCorrectedLine(m_transaction, id, name1, name2, vatRate, gross);
+    });
+    const Outcome reread = guarded([this] { reloadLines(); });
+    m_busy = false;
+    if (!outcome.ok())
+        return outcome;
+    if (!reread.ok())
+        return reread;
+    return refreshTotals();
 }
 
 InvoiceEdit::Outcome InvoiceEdit::storeLineEdit()
@@ -616,7 +669,7 @@ InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const Rem
         return {Result::Refused, QString()};
     InvoiceHeader header;
     header.id = id;
-    header.type = invoices.value(QStringLiteral("TYP")).toString().trimmed() == u"P" ? kProforma : kVatInvoice;
+    header.type = documentType(invoices.value(QStringLiteral("TYP")).toString());
     header.closed = invoices.value(kClosed).toString().trimmed() == u"T";
     header.paid = invoices.value(kPaid).toString().trimmed() == u"T";
     UnitOfWork unit(invoices.transaction());
@@ -627,7 +680,7 @@ InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const Rem
         st.setInt(kId, id);
         st.execute();
         if (st.next()) {
-            header.type = st.toString(0).trimmed() == u"P" ? kProforma : kVatInvoice;
+            header.type = documentType(st.toString(0));
             const QString ksef = st.toString(1).trimmed();
             header.ksef = ksef.isEmpty() ? 0 : ksef.at(0).toLatin1();
         }
@@ -635,6 +688,13 @@ InvoiceEdit::Outcome InvoiceEdit::deleteInvoice(fb::Dataset &invoices, const Rem
     }
     if (!mayDelete(header)) {
         return {Result::Refused, QStringLiteral("Wystawionej faktury nie można usunąć; zmiany wprowadza się korektą.")};
+    }
+    if (header.type == kCorrection) {
+        // A draft correction's lines are copies of the corrected invoice's
+        // (no line of it may be deleted alone): they go with it.
+        fb::Statement lines(unit.transaction(), QStringLiteral("delete from FAKTURYDETAL where FAKTURA_ID = :ID"));
+        lines.setInt(kId, id);
+        lines.execute();
     }
     if (!remove(invoices))
         return {Result::Declined, QString()};

@@ -41,11 +41,19 @@ struct InvoiceHeader
     QString ksefRejection;   // KSEFPOWOD once rejected
     QDateTime issuedAt;      // KSEFCZAS
     QString workstation;     // KSEFSTANOWISKO
+    // A correction (type kCorrection): the invoice it corrects, as shown, and
+    // PrzyczynaKorekty and TypKorekty (1..3).
+    qint64 correctedId = 0;          // KORYGOWANA
+    QString correctedNumber;
+    QDate correctedIssued;
+    QString correctionReason;        // PRZYCZYNAKOR
+    int correctionEffect = 0;        // TYPKOR
 
-    // A VAT invoice issued (structured or before them): never changed again.
-    bool isIssued() const { return type == kVatInvoice && ksef != 0; }
-    // A VAT invoice not issued yet: it has no number.
-    bool isDraft() const { return type == kVatInvoice && ksef == 0; }
+    // A VAT invoice or correction issued (structured or before them): never changed again.
+    bool isIssued() const { return isKsefDocument(type) && ksef != 0; }
+    // A VAT invoice or correction not issued yet: it has no number.
+    bool isDraft() const { return isKsefDocument(type) && ksef == 0; }
+    bool isCorrection() const { return type == kCorrection; }
 
     bool operator==(const InvoiceHeader &) const = default;
 };
@@ -76,6 +84,7 @@ struct InvoiceLine
     Money net;               // NETTO
     QString vatRate;         // SVAT
     Money gross;             // BRUTTO
+    bool before = false;     // STANPRZED = "T": a correction's line as it was
     Money vat() const { return gross - net; }
 };
 
@@ -140,8 +149,14 @@ public:
     bool mayReopen() const { return isOpen() && m_header.closed && hasLines() && m_header.type == kProforma; }
     bool mayMarkPaid() const { return isOpen() && hasLines(); }
     bool mayPrint() const { return isOpen() && m_header.closed && hasLines(); }
-    bool mayAddLines() const { return isEditable(); }
-    bool mayDeleteLine() const { return isEditable() && hasLines(); }
+    // A correction's lines come from the invoice it corrects: they are
+    // changed (after the change only), never added or deleted.
+    bool mayAddLines() const { return isEditable() && !m_header.isCorrection(); }
+    bool mayDeleteLine() const { return isEditable() && hasLines() && !m_header.isCorrection(); }
+    bool mayCorrectLine() const
+    {
+        return isEditable() && m_header.isCorrection() && currentLine() >= 0 && !line(currentLine()).before;
+    }
 
     // --- header --------------------------------------------------------------------
     const InvoiceHeader &header() const { return m_header; }
@@ -164,6 +179,9 @@ public:
     void setCurrency(const QString &currency);   // cut to kCurrencyLength; a VAT invoice is in PLN
     void setReceipt(bool receipt);               // "Do paragonu" (VAT invoices)
     void setPayment(const QString &payment);     // cut to kPaymentLength
+    // A draft correction's reason (cut to 256) and when it takes effect (1..3).
+    void setCorrectionReason(const QString &reason);
+    void setCorrectionEffect(int effect);
 
     // The methods the payment box offers: "Faktura"/"SposobyZaplaty", one a
     // line ("gotówka¦przelew" by default), without empty lines at the end.
@@ -202,6 +220,10 @@ public:
     // True while an operation of the edit itself moves or rewrites the lines
     // (a view must not store line edits then).
     bool isBusy() const { return m_busy; }
+
+    // A draft correction's current line after the change: name, rate and gross
+    // (invoicing::setCorrectedLine); lines and totals read again.
+    Outcome correctLine(const QString &name1, const QString &name2, const QString &vatRate, Money gross);
 
     // Appends the lines and marks their sources in one unit (invoicing::addLines);
     // the cursor stays on the line it was on.

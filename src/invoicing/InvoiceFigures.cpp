@@ -52,7 +52,7 @@ Money InvoiceFigures::lineGross(const PrintedLine &line) const
 QList<PrintedLine> readPrintedLines(fb::Transaction &transaction, qint64 invoiceId)
 {
     fb::Statement st(transaction, QStringLiteral(
-        "select NAZWA1, NAZWA2, PKWIU, SVAT, NETTO, BRUTTO, BRUTTOGR\n"
+        "select NAZWA1, NAZWA2, PKWIU, SVAT, NETTO, BRUTTO, BRUTTOGR, STANPRZED\n"
         "from FAKTURYDETAL\n"
         "where FAKTURA_ID = :FakturaID\n"
         "order by ID"));
@@ -64,6 +64,7 @@ QList<PrintedLine> readPrintedLines(fb::Transaction &transaction, qint64 invoice
                          std::nullopt};
         if (!st.isNull(6))
             line.grosze = st.toInt(6);
+        line.before = st.toString(7).trimmed() == u"T";
         lines << line;
     }
     return lines;
@@ -79,17 +80,28 @@ InvoiceFigures invoiceFigures(QList<PrintedLine> lines, bool grossMethod)
             f.exempt = true;
     }
     if (grossMethod) {
-        QList<ksef::GrossLine> gross;
+        // A correction shows each rate after the change less before it.
+        QList<ksef::GrossLine> gross, after, before;
         QList<QPair<ksef::KsefRate, QString>> names;
         for (const PrintedLine &line : f.lines) {
             const ksef::KsefRate rate = rateOf(line.vatRate);
             gross << ksef::GrossLine{rate, groszeOf(line)};
+            (line.before ? before : after) << ksef::GrossLine{rate, groszeOf(line)};
             if (std::none_of(names.begin(), names.end(), [&](const auto &n) { return n.first == rate; }))
                 names << qMakePair(rate, line.vatRate.trimmed());
         }
+        const auto totalOf = [](const QList<ksef::GrossLine> &lines, const ksef::KsefRate &rate) {
+            for (const ksef::RateTotal &t : ksef::rateTotals(lines))
+                if (t.rate == rate)
+                    return t;
+            return ksef::RateTotal{rate, 0, 0};
+        };
         for (const ksef::RateTotal &t : ksef::rateTotals(gross)) {
             const auto name = std::find_if(names.begin(), names.end(), [&](const auto &n) { return n.first == t.rate; });
-            f.rates << PrintedRate{name->second, fromGrosze(t.net()), fromGrosze(t.vat), fromGrosze(t.gross)};
+            const ksef::RateTotal a = totalOf(after, t.rate);
+            const ksef::RateTotal b = totalOf(before, t.rate);
+            f.rates << PrintedRate{name->second, fromGrosze(a.net() - b.net()), fromGrosze(a.vat - b.vat),
+                                   fromGrosze(a.gross - b.gross)};
         }
     } else {
         for (const PrintedLine &line : f.lines) {
@@ -97,8 +109,8 @@ InvoiceFigures invoiceFigures(QList<PrintedLine> lines, bool grossMethod)
             auto it = std::find_if(f.rates.begin(), f.rates.end(), [&](const PrintedRate &r) { return r.vatRate == svat; });
             if (it == f.rates.end())
                 it = f.rates.insert(f.rates.end(), PrintedRate{svat, {}, {}, {}});
-            it->net += line.net;
-            it->gross += line.gross;
+            it->net += line.before ? -line.net : line.net;
+            it->gross += line.before ? -line.gross : line.gross;
         }
         for (PrintedRate &r : f.rates)
             r.vat = r.gross - r.net;

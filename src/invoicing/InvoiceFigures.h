@@ -22,6 +22,7 @@ struct PrintedLine
     Money net;                      // NETTO
     Money gross;                    // BRUTTO
     std::optional<qint64> grosze;   // BRUTTOGR, fixed when the invoice was issued
+    bool before = false;            // STANPRZED: a correction's line before the change, counted against
 
     bool operator==(const PrintedLine &) const = default;
 };

@@ -7,8 +7,10 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "invoicing/InvoiceCorrection.h"
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/InvoiceTypes.h"
+#include "invoicing/IssuedInvoice.h"
 #include "invoicing/ksef/Fa3Builder.h"
 #include "invoicing/ksef/GrossAmounts.h"
 #include "invoicing/ksef/PaymentForms.h"
@@ -68,12 +70,15 @@ struct Draft
     bool paid = false;
     QDate paidOn;
     bool receipt = false;
+    qint64 id = 0;
+    qint64 corrected = 0;   // a correction: the invoice it corrects
 };
 
 Draft readDraft(fb::Transaction &transaction, qint64 invoiceId)
 {
     fb::Statement st(transaction, QStringLiteral(
-        "select TYP, KSEF, NUMER, KLIENT_ID, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, ZAPLACONO, DATAZAPL, DOPARAGONU\n"
+        "select TYP, KSEF, NUMER, KLIENT_ID, DATAW, DATAS, TERMIN, SPOSOB, WALUTA, ZAPLACONO, DATAZAPL, DOPARAGONU,\n"
+        "  KORYGOWANA\n"
         "from FAKTURY where ID = :ID"));
     st.setInt(QStringLiteral("ID"), invoiceId);
     st.execute();
@@ -93,13 +98,15 @@ Draft readDraft(fb::Transaction &transaction, qint64 invoiceId)
     d.paid = st.toString(9).trimmed() == u"T";
     d.paidOn = st.toDate(10);
     d.receipt = st.toString(11).trimmed() == u"T";
+    d.id = invoiceId;
+    d.corrected = st.toInt(12);
     st.close();
     return d;
 }
 
 void checkDraft(const Draft &d)
 {
-    if (d.type != kVatInvoice)
+    if (!isKsefDocument(d.type))
         refuse(QStringLiteral("Wystawia się tylko faktury VAT; proforma nie jest fakturą."));
     if (!d.ksef.isEmpty())
         refuse(QStringLiteral("Faktura %1 jest już wystawiona.").arg(d.number));
@@ -135,7 +142,7 @@ struct StoredLine
 QList<StoredLine> readLines(fb::Transaction &transaction, qint64 invoiceId)
 {
     fb::Statement st(transaction, QStringLiteral(
-        "select ID, NAZWA1, NAZWA2, PKWIU, SVAT, BRUTTO from FAKTURYDETAL where FAKTURA_ID = :ID order by ID"));
+        "select ID, NAZWA1, NAZWA2, PKWIU, SVAT, BRUTTO, STANPRZED from FAKTURYDETAL where FAKTURA_ID = :ID order by ID"));
     st.setInt(QStringLiteral("ID"), invoiceId);
     st.execute();
     QList<StoredLine> out;
@@ -147,9 +154,25 @@ QList<StoredLine> readLines(fb::Transaction &transaction, qint64 invoiceId)
         l.line.pkwiu = st.toString(3).trimmed();
         l.line.vatRate = st.toString(4).trimmed();
         l.line.grossGrosze = ksef::grossGrosze(st.toMoney(5));
+        l.line.before = st.toString(6).trimmed() == u"T";
         out << l;
     }
     return out;
+}
+
+// A correction that leaves every line as it was corrects nothing.
+void checkCorrectionChanges(const QList<StoredLine> &lines)
+{
+    QStringList before, after;
+    for (const StoredLine &l : lines) {
+        const QString key = l.line.name + u'\x1f' + l.line.name2 + u'\x1f' + l.line.vatRate + u'\x1f'
+                            + QString::number(l.line.grossGrosze);
+        (l.line.before ? before : after) << key;
+    }
+    before.sort();
+    after.sort();
+    if (before == after)
+        refuse(QStringLiteral("Korekta nie zmienia żadnej pozycji faktury: popraw pozycje „po korekcie”."));
 }
 
 // The issue date fixes the term as the draft had it in days.
@@ -172,6 +195,13 @@ ksef::Fa3Invoice gather(fb::Transaction &transaction, const ksef::KsefSettings &
     inv.seller.bankName = objectParam(transaction, O::ObjBank);
     inv.town = objectParam(transaction, O::Miejscowosc);
     inv.buyer = readBuyer(transaction, d.clientId);
+    if (d.type == kCorrection) {
+        inv.correction = correctionData(transaction, d.id);
+        // The buyer as the corrected invoice names it: a NIP is never corrected.
+        if (const auto original = readIssuedInvoice(transaction, d.corrected))
+            if (const auto buyer = buyerOfFile(original->xml))
+                inv.buyer = *buyer;
+    }
     inv.number = number;
     inv.issued = issued;
     inv.sold = d.sold.isValid() ? d.sold : issued;
@@ -270,10 +300,12 @@ IssueOutcome issueInvoice(fb::Transaction &transaction, const ksef::KsefSettings
         const QList<StoredLine> lines = readLines(transaction, invoiceId);
         if (lines.isEmpty())
             refuse(QStringLiteral("Faktura nie ma pozycji."));
+        if (d.type == kCorrection)
+            checkCorrectionChanges(lines);
 
         const QDate issued = now.date();
         // An open VAT invoice of before this version keeps the number it has.
-        const QString number = d.number.isEmpty() ? assignNumber(transaction, kVatInvoice, issued) : d.number;
+        const QString number = d.number.isEmpty() ? assignNumber(transaction, d.type, issued) : d.number;
         const ksef::Fa3Invoice inv = gather(transaction, settings, d, lines, number, issued, now);
         const ksef::Fa3Outcome built = ksef::buildFa3(inv);
         if (!built.ok()) {
@@ -289,7 +321,7 @@ IssueOutcome issueInvoice(fb::Transaction &transaction, const ksef::KsefSettings
             "  ZAMKNIETE = 'T', KSEF = 'W', KSEFPLIK = :PLIK, KSEFSKROT = :SKROT,\n"
             "  KSEFCZAS = cast(cast(:CZAS as varchar(24)) as timestamp), KSEFSTANOWISKO = :STANOWISKO,\n"
             "  DATAZAPL = :DATAZAPL\n"
-            "where ID = :ID and TYP = 'F' and KSEF is null"));
+            "where ID = :ID and TYP in ('F', 'K') and KSEF is null"));
         up.setString(QStringLiteral("NUMER"), number);
         up.setDate(QStringLiteral("DATAW"), issued);
         up.setDate(QStringLiteral("DATAS"), inv.sold);

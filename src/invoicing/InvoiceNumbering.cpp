@@ -33,11 +33,15 @@ QString typeLetter(char type)
 
 QString defaultPattern(char type)
 {
+    if (type == kCorrection)
+        return F::FormatKorekty.defaultText();
     return type == kProforma ? F::FormatProforma.defaultText() : F::FormatNumeru.defaultText();
 }
 
 QString patternKey(char type)
 {
+    if (type == kCorrection)
+        return QString(F::FormatKorekty.name);
     return type == kProforma ? QString(F::FormatProforma.name) : QString(F::FormatNumeru.name);
 }
 
@@ -169,13 +173,14 @@ qint64 runningNumberOf(const QString &pattern, int year, const QString &number)
     return ok ? n : -1;
 }
 
-qint64 highestIssuedNumber(fb::Transaction &transaction, int year)
+qint64 highestIssuedNumber(fb::Transaction &transaction, int year, char type)
 {
-    const QString pattern = readParameter(transaction, schema::param::group::Faktura, patternKey(kVatInvoice))
-                                .value_or(defaultPattern(kVatInvoice));
+    const QString pattern = readParameter(transaction, schema::param::group::Faktura, patternKey(type))
+                                .value_or(defaultPattern(type));
     fb::Statement st(transaction, QStringLiteral(
-        "select NUMER from FAKTURY where TYP = 'F' and NUMER is not null\n"
+        "select NUMER from FAKTURY where TYP = :TYP and NUMER is not null\n"
         "  and DATAW >= :D1 and DATAW <= :D2"));
+    st.setString(QStringLiteral("TYP"), typeLetter(type));
     st.setDate(QStringLiteral("D1"), QDate(year, 1, 1));
     st.setDate(QStringLiteral("D2"), QDate(year, 12, 31));
     st.execute();
@@ -184,7 +189,7 @@ qint64 highestIssuedNumber(fb::Transaction &transaction, int year)
         const QString number = st.toString(0);
         qint64 n = runningNumberOf(pattern, year, number);
         if (n < 0)
-            n = runningNumberOf(defaultPattern(kVatInvoice), year, number);
+            n = runningNumberOf(defaultPattern(type), year, number);
         highest = std::max(highest, n);
     }
     return highest;
@@ -216,12 +221,16 @@ QString documentTitle(char type, const QString &printAs)
 {
     if (type == kProforma)
         return QStringLiteral("PROFORMA");
+    if (type == kCorrection)
+        return QStringLiteral("FAKTURA KORYGUJĄCA");
     const QString title = printAs.toUpper();
     return title == QLatin1String("FAKTURA") ? QStringLiteral("FAKTURA VAT") : title;
 }
 
 QString typeCaption(char type, const QString &printAs)
 {
+    if (type == kCorrection)
+        return QStringLiteral("Korekta");
     return type == kProforma ? QStringLiteral("Proforma") : printAs;
 }
 

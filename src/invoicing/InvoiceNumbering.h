@@ -13,9 +13,9 @@ namespace fb { class Transaction; }
 // PARAMETRY (group "Faktura").
 namespace hv::invoicing {
 
-// "FV/<rrrr>/<nr>" for 'F', "Pro/<rrrr>/<nr>" for 'P'.
+// "FV/<rrrr>/<nr>" for 'F', "Pro/<rrrr>/<nr>" for 'P', "KOR/<rrrr>/<nr>" for 'K'.
 QString defaultPattern(char type);
-// "FormatNumeru" for 'F', "FormatProforma" for 'P'.
+// "FormatNumeru" for 'F', "FormatProforma" for 'P', "FormatKorekty" for 'K'.
 QString patternKey(char type);
 // The stored pattern of the type, or its default.
 QString patternOf(TDM &dm, char type);
@@ -52,7 +52,8 @@ qint64 runningNumberOf(const QString &pattern, int year, const QString &number);
 // The highest running number of the VAT invoices of year that have a number
 // (issued, or open from before numbers were drawn at issuing), read by the
 // stored pattern or the default one; 0 when none. Throws fb::Error.
-qint64 highestIssuedNumber(fb::Transaction &transaction, int year);
+// A type of kCorrection: the same of the corrections.
+qint64 highestIssuedNumber(fb::Transaction &transaction, int year, char type = 'F');
 
 // The years that have a counter of either type, with the current year, each
 // once, sorted as text (the year part of every "ANumer..." name). Throws fb::Error.

@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceReportValues.h"
+#include "invoicing/InvoiceTypes.h"
 
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
@@ -61,17 +62,32 @@ void InvoiceReportContext::readInvoice(fb::Transaction &transaction, TDM &dm, qi
     KsefFacts facts;
     {
         fb::Statement st(transaction, QStringLiteral(
-            "select F.TYP, F.KSEF, F.KSEFNUMER, F.KSEFPOWOD, F.DATAW, K.RODZAJ, K.NIP\n"
+            "select F.TYP, F.KSEF, F.KSEFNUMER, F.KSEFPOWOD, F.DATAW, K.RODZAJ, K.NIP,\n"
+            "  O.NUMER, O.DATAW, iif(O.KSEF = 'K', O.KSEFNUMER, null), F.PRZYCZYNAKOR, O.KSEF\n"
             "from FAKTURY F join KLIENCI K on K.ID = F.KLIENT_ID\n"
+            "left join FAKTURY O on O.ID = F.KORYGOWANA\n"
             "where F.ID = :ID"));
         st.setInt(QStringLiteral("ID"), invoiceId);
         st.execute();
         if (st.next()) {
-            const QString t = st.toString(0).trimmed();
-            type = t == u"P" ? 'P' : 'F';
-            facts = {type, st.toString(1).trimmed(), st.toString(2), st.toString(3), st.toDate(4)};
+            type = documentType(st.toString(0));
+            facts = {type == kCorrection ? kVatInvoice : type, st.toString(1).trimmed(), st.toString(2),
+                     st.toString(3), st.toDate(4)};
             buyerKind = st.toString(5).trimmed();
             buyerTaxId = st.toString(6).trimmed();
+            correctionNote.clear();
+            if (type == kCorrection) {
+                const QString ksefNumber = st.toString(9).trimmed();
+                correctionNote = QStringLiteral("Korekta faktury nr %1 z dnia %2%3.")
+                                     .arg(st.toString(7).trimmed(),
+                                          st.toDate(8).toString(QStringLiteral("dd-MM-yyyy")),
+                                          !ksefNumber.isEmpty()                    ? QStringLiteral(", nr KSeF ") + ksefNumber
+                                          : st.toString(11).trimmed() == u"P" ? QStringLiteral(" (poza KSeF)")
+                                                                              : QString());
+                const QString reason = st.toString(10).trimmed();
+                if (!reason.isEmpty())
+                    correctionNote += QStringLiteral(" Przyczyna korekty: ") + reason + u'.';
+            }
         }
         st.close();
     }
@@ -115,8 +131,11 @@ QString handOverWarning()
 std::optional<QString> invoiceReportValue(const InvoiceReportContext &context, const QString &name, bool vatFirstRow)
 {
     const InvoiceFigures &f = context.figures;
-    if (name == QLatin1String("DOKUMENT.TYP"))
+    if (name == QLatin1String("DOKUMENT.TYP")) {
+        if (context.type == kCorrection)
+            return documentTitle(context.type, context.printAs);
         return context.ksefDocument() ? QStringLiteral("FAKTURA VAT") : documentTitle(context.type, context.printAs);
+    }
     if (name == QLatin1String("SUMA.NETTO"))
         return formatMoney(f.net);
     if (name == QLatin1String("SUMA.KWOTA")) {
@@ -139,7 +158,9 @@ std::optional<QString> invoiceReportValue(const InvoiceReportContext &context, c
     if (name == QLatin1String("ZAPLACONO"))
         return context.paid ? context.paidText : context.unpaidText;
     if (name == QLatin1String("DOPISEK"))
-        return context.note;
+        return context.correctionNote.isEmpty() ? context.note
+               : context.note.trimmed().isEmpty() ? context.correctionNote
+                                                  : context.correctionNote + u'\n' + context.note;
     if (name == QLatin1String("ZWOLNIENIE"))
         return f.exempt && !context.exemptionBasis.trimmed().isEmpty()
                    ? QStringLiteral("Podstawa zwolnienia z VAT: ") + context.exemptionBasis.trimmed()

@@ -27,6 +27,8 @@ struct InvoiceReportContext
     QString paidText = QStringLiteral("ZAPŁACONO");     // "TekstZaplacono"
     QString unpaidText;                                 // "TekstNiezaplac"
     QString note;                                       // "Dopisek"
+    // A correction: what it corrects and why, printed with the note.
+    QString correctionNote;
 
     // The buyer's identifier as printed: KLIENCI.RODZAJ and NIP.
     QString buyerKind;

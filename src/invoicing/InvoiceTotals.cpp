@@ -5,12 +5,18 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace hv::invoicing {
 
-InvoiceTotals totalsOf(const QList<TotalsLine> &lines)
+namespace {
+
+QList<ksef::GrossLine> grossLines(const QList<TotalsLine> &lines, bool before)
 {
     QList<ksef::GrossLine> gross;
     for (const TotalsLine &l : lines) {
+        if (l.before != before)
+            continue;
         ksef::GrossLine g;
         if (const auto rate = ksef::ksefRate(l.vatRate)) {
             g.rate = *rate;
@@ -24,13 +30,38 @@ InvoiceTotals totalsOf(const QList<TotalsLine> &lines)
         g.gross = l.storedGrosze.value_or(ksef::grossGrosze(l.gross));
         gross << g;
     }
+    return gross;
+}
+
+} // namespace
+
+InvoiceTotals totalsOf(const QList<TotalsLine> &lines)
+{
+    const QList<ksef::GrossLine> after = grossLines(lines, false);
+    const QList<ksef::GrossLine> before = grossLines(lines, true);
     InvoiceTotals t;
     t.lines = int(lines.size());
-    t.rates = ksef::rateTotals(gross);
-    qint64 vat = 0;
-    for (const ksef::RateTotal &r : t.rates)
+    t.rates = ksef::rateTotals(after);
+    // A correction: each rate after the change less before it.
+    for (const ksef::RateTotal &b : ksef::rateTotals(before)) {
+        auto it = std::find_if(t.rates.begin(), t.rates.end(), [&](const ksef::RateTotal &r) { return r.rate == b.rate; });
+        if (it == t.rates.end())
+            it = t.rates.insert(t.rates.end(), ksef::RateTotal{b.rate, 0, 0});
+        it->gross -= b.gross;
+        it->vat -= b.vat;
+    }
+    if (!before.isEmpty()) {
+        QList<ksef::GrossLine> all = after + before;
+        QList<ksef::RateTotal> ordered;
+        for (const ksef::RateTotal &r : ksef::rateTotals(all))
+            ordered << *std::find_if(t.rates.begin(), t.rates.end(), [&](const ksef::RateTotal &x) { return x.rate == r.rate; });
+        t.rates = ordered;
+    }
+    qint64 vat = 0, sum = 0;
+    for (const ksef::RateTotal &r : t.rates) {
         vat += r.vat;
-    const qint64 sum = ksef::invoiceGross(gross);
+        sum += r.gross;
+    }
     t.gross = fromGrosze(sum);
     t.net = fromGrosze(sum - vat);
     return t;
@@ -39,7 +70,7 @@ InvoiceTotals totalsOf(const QList<TotalsLine> &lines)
 InvoiceTotals readTotals(fb::Transaction &transaction, qint64 invoiceId)
 {
     fb::Statement st(transaction, QStringLiteral(
-        "select SVAT, BRUTTO, BRUTTOGR\n"
+        "select SVAT, BRUTTO, BRUTTOGR, STANPRZED\n"
         "from FAKTURYDETAL\n"
         "where FAKTURA_ID = :FakturaID\n"
         "order by ID"));
@@ -52,6 +83,7 @@ InvoiceTotals readTotals(fb::Transaction &transaction, qint64 invoiceId)
         l.gross = st.toMoney(1);
         if (!st.isNull(2))
             l.storedGrosze = st.toInt(2);
+        l.before = st.toString(3).trimmed() == u"T";
         lines << l;
     }
     return totalsOf(lines);
@@ -60,7 +92,8 @@ InvoiceTotals readTotals(fb::Transaction &transaction, qint64 invoiceId)
 QString linesSql()
 {
     return QStringLiteral(
-        "select D.*, D.BRUTTO - D.NETTO as \"_KwotaVat\"\n"
+        "select D.*, D.BRUTTO - D.NETTO as \"_KwotaVat\",\n"
+        "  iif(D.STANPRZED = 'T', 'przed korektą', 'po korekcie') as \"_Stan\"\n"
         "from FAKTURYDETAL D\n"
         "where D.FAKTURA_ID = :FakturaID\n"
         "order by D.ID");

@@ -35,6 +35,7 @@ struct TotalsLine
     QString vatRate;
     Money gross;
     std::optional<qint64> storedGrosze;
+    bool before = false;   // a correction's line before the change: counted against
 };
 InvoiceTotals totalsOf(const QList<TotalsLine> &lines);
 

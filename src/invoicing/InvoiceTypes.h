@@ -12,6 +12,16 @@ namespace hv::invoicing {
 // Document types as FAKTURY.TYP holds them.
 inline constexpr char kVatInvoice = 'F';
 inline constexpr char kProforma = 'P';
+inline constexpr char kCorrection = 'K';   // a correction of an issued VAT invoice
+
+// A VAT invoice or its correction: a KSeF document, a draft until issued.
+inline constexpr bool isKsefDocument(char type) { return type == kVatInvoice || type == kCorrection; }
+// FAKTURY.TYP text as a type.
+inline char documentType(QStringView typ)
+{
+    const QStringView t = typ.trimmed();
+    return t == u"P" ? kProforma : t == u"K" ? kCorrection : kVatInvoice;
+}
 
 // A document the program refuses to write as it stands (a number or line name
 // longer than its column, a pro-forma or stay invoiced meanwhile). what() is the

@@ -61,7 +61,7 @@ int exportIssuedFiles(fb::Transaction &transaction, const QString &folder,
     {
         fb::Statement st(transaction, QStringLiteral(
             "select ID, NUMER from FAKTURY\n"
-            "where TYP = 'F' and KSEF in ('W', 'K', 'O') and KSEFPLIK is not null\n"
+            "where TYP in ('F', 'K') and KSEF in ('W', 'K', 'O') and KSEFPLIK is not null\n"
             "order by ID"));
         st.execute();
         while (st.next())

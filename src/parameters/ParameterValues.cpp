@@ -87,13 +87,16 @@ public:
             throw CounterChanged(key, shown, stored);
         // KSeF keeps the seller's NIP, the kind and the number as a duplicate
         // for years: no number may be drawn twice.
-        if (type == invoicing::kVatInvoice) {
-            const qint64 highest = invoicing::highestIssuedNumber(m_transaction, year);
+        if (invoicing::isKsefDocument(type)) {
+            const qint64 highest = invoicing::highestIssuedNumber(m_transaction, year, type);
             if (edited < highest) {
+                const bool correction = type == invoicing::kCorrection;
                 throw ParameterRefused(QStringLiteral(
-                    "Licznika faktur roku %1 nie można ustawić poniżej najwyższego wystawionego numeru (%2): "
-                    "kolejne faktury otrzymałyby numery już nadane.\nNie zapisano żadnych zmian parametrów.")
-                                           .arg(year).arg(highest));
+                    "Licznika %1 roku %2 nie można ustawić poniżej najwyższego wystawionego numeru (%3): "
+                    "kolejne %4 otrzymałyby numery już nadane.\nNie zapisano żadnych zmian parametrów.")
+                                           .arg(correction ? QStringLiteral("korekt") : QStringLiteral("faktur"))
+                                           .arg(year).arg(highest)
+                                           .arg(correction ? QStringLiteral("korekty") : QStringLiteral("faktury")));
             }
         }
         write(p::group::Faktura, key, QString::number(edited));
@@ -113,10 +116,12 @@ private:
 
 QString counterText(const QString &key, int shown, int stored)
 {
-    const bool proforma = key.mid(p::Faktura::CounterPrefix.size(), 1) == QLatin1String("P");
+    const QString type = key.mid(p::Faktura::CounterPrefix.size(), 1);
     return QStringLiteral("Licznik %1 roku %2 został w międzyczasie zmieniony na innym stanowisku "
                           "(było %3, jest %4).\nNie zapisano żadnych zmian parametrów.")
-        .arg(proforma ? QStringLiteral("proform") : QStringLiteral("faktur"),
+        .arg(type == QLatin1String("P")   ? QStringLiteral("proform")
+             : type == QLatin1String("K") ? QStringLiteral("korekt")
+                                          : QStringLiteral("faktur"),
              key.mid(p::Faktura::CounterPrefix.size() + 1))
         .arg(shown)
         .arg(stored);
@@ -181,11 +186,14 @@ ParameterValues readParameterValues(TDM &dm, int year)
 
     v.formatNumeru = invoicing::patternOf(dm, 'F');
     v.formatProforma = invoicing::patternOf(dm, 'P');
+    v.formatKorekty = invoicing::patternOf(dm, 'K');
     v.counters.year = year;
     v.counters.invoice = counterValue(dm.GetParam(p::group::Faktura, invoicing::counterKey('F', year),
                                                   QStringLiteral("0")));
     v.counters.proforma = counterValue(dm.GetParam(p::group::Faktura, invoicing::counterKey('P', year),
                                                    QStringLiteral("0")));
+    v.counters.correction = counterValue(dm.GetParam(p::group::Faktura, invoicing::counterKey('K', year),
+                                                     QStringLiteral("0")));
     v.terminDni = readInt(dm, p::Faktura::TerminDni);
     v.waluta = read(dm, p::Faktura::Waluta);
     v.sposobyZaplaty = memoFromStored(read(dm, p::Faktura::SposobyZaplaty, true));
@@ -231,17 +239,20 @@ YearCounters readYearCounters(fb::Transaction &transaction, int year)
 {
     fb::Statement st(transaction, QStringLiteral(
         "select NAZWA, WARTOSC from PARAMETRY\n"
-        "where GRUPA = :GRUPA and NAZWA in (:F, :P)"));
+        "where GRUPA = :GRUPA and NAZWA in (:F, :P, :K)"));
     const QString f = invoicing::counterKey('F', year);
+    const QString k = invoicing::counterKey('K', year);
     st.setString(QStringLiteral("GRUPA"), p::group::Faktura);
     st.setString(QStringLiteral("F"), f);
     st.setString(QStringLiteral("P"), invoicing::counterKey('P', year));
+    st.setString(QStringLiteral("K"), k);
     st.execute();
     YearCounters c;
     c.year = year;
     while (st.next()) {
         const int value = st.isNull(1) ? 0 : counterValue(st.toString(1));
-        (st.toString(0).trimmed() == f ? c.invoice : c.proforma) = value;
+        const QString name = st.toString(0).trimmed();
+        (name == f ? c.invoice : name == k ? c.correction : c.proforma) = value;
     }
     return c;
 }
@@ -270,10 +281,12 @@ QStringList saveParameterValues(fb::Transaction &transaction, const ParameterVal
     w.text(p::Rezerwacja::PKWiU, shown.pkwiu, edited.pkwiu);
     w.pattern(p::Faktura::FormatNumeru, shown.formatNumeru, edited.formatNumeru);
     w.pattern(p::Faktura::FormatProforma, shown.formatProforma, edited.formatProforma);
+    w.pattern(p::Faktura::FormatKorekty, shown.formatKorekty, edited.formatKorekty);
     // Counters typed for another year than the one shown would be compared with the wrong values.
     if (shown.counters.year == edited.counters.year) {
         w.counter('F', edited.counters.year, shown.counters.invoice, edited.counters.invoice);
         w.counter('P', edited.counters.year, shown.counters.proforma, edited.counters.proforma);
+        w.counter('K', edited.counters.year, shown.counters.correction, edited.counters.correction);
     }
     w.number(p::Faktura::TerminDni, shown.terminDni, edited.terminDni);
     w.text(p::Faktura::Waluta, shown.waluta, edited.waluta);

@@ -13,12 +13,14 @@ namespace fb { class Transaction; }
 // written back in the caller's unit of work.
 namespace hv::parameters {
 
-// The running counters of one year ("ANumerF<year>", "ANumerP<year>"), 0 when missing.
+// The running counters of one year ("ANumerF<year>", "ANumerP<year>",
+// "ANumerK<year>"), 0 when missing.
 struct YearCounters
 {
     int year = 0;
     int invoice = 0;
     int proforma = 0;
+    int correction = 0;
 
     bool operator==(const YearCounters &) const = default;
 };
@@ -47,6 +49,7 @@ struct ParameterValues
     // Faktura
     QString formatNumeru;
     QString formatProforma;
+    QString formatKorekty;
     YearCounters counters;
     int terminDni = 14;
     QString waluta;

@@ -136,19 +136,20 @@ TEST_F(AdminCommandLineTest, UpgradesAFirstReleaseDatabaseOneLinePerStepAndRefus
     CommandResult r = run({"--upgrade-database", path});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 7) << r.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("Kopia bazy danych przed aktualizacją: ") + work.path()));
     EXPECT_EQ(lines[1], QString::fromUtf8("Krok 002-wplaty-data: baza danych w wersji 2"));
     EXPECT_EQ(lines[2], QString::fromUtf8("Krok 003-indeksy-list: baza danych w wersji 3"));
     EXPECT_EQ(lines[3], QString::fromUtf8("Krok 004-ksef: baza danych w wersji 4"));
     EXPECT_EQ(lines[4], QString::fromUtf8("Krok 005-ksef-wysylka: baza danych w wersji 5"));
-    EXPECT_EQ(lines[5], QString::fromUtf8("Baza danych %1 jest w wersji 5.").arg(path));
+    EXPECT_EQ(lines[5], QString::fromUtf8("Krok 006-korekty: baza danych w wersji 6"));
+    EXPECT_EQ(lines[6], QString::fromUtf8("Baza danych %1 jest w wersji 6.").arg(path));
     EXPECT_TRUE(QFile::exists(lines[0].section(": ", 1)));
 
     // Current: nothing to do, exit 0.
     r = run({"--upgrade-database", path});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, QString::fromUtf8("Baza danych %1 jest w wersji 5.\n").arg(path));
+    EXPECT_EQ(r.out, QString::fromUtf8("Baza danych %1 jest w wersji 6.\n").arg(path));
 
     {
         fb::Connection c;
@@ -158,7 +159,7 @@ TEST_F(AdminCommandLineTest, UpgradesAFirstReleaseDatabaseOneLinePerStepAndRefus
     r = run({"--upgrade-database", path});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(r.err, QString::fromUtf8("Baza danych jest w wersji 7, nowszej niż ten program (5).\n"));
+    EXPECT_EQ(r.err, QString::fromUtf8("Baza danych jest w wersji 7, nowszej niż ten program (6).\n"));
 
     r = run({"--upgrade-database", work.filePath("brak.fdb")});
     EXPECT_EQ(r.code, 1);

@@ -405,4 +405,74 @@ TEST(Fa3Builder, TextIsCollapsedAsTheSchemaReadsIt)
     EXPECT_EQ(fa3SystemInfo().left(10), QStringLiteral("Halvora 2 "));
 }
 
+// A correction of the "zw" and 23 % invoice: the course was not taken (zw
+// 300,00 → 0,00), breakfasts cost less (8 % 100,01 → 50,00), the stay stayed.
+Fa3Invoice exemptCorrection()
+{
+    Fa3Invoice inv = exemptAndReceipt();
+    inv.number = QStringLiteral("KOR/2026/3");
+    inv.issued = QDate(2026, 5, 20);
+    QList<Fa3Line> before = inv.lines;
+    for (Fa3Line &l : before)
+        l.before = true;
+    QList<Fa3Line> after = inv.lines;
+    after[1].grossGrosze = 0;
+    after[2].grossGrosze = 5000;
+    inv.lines = after + before;   // the builder writes the state before first
+    inv.correction = Fa3Correction{QStringLiteral("Rezygnacja z kursu"), 2, QStringLiteral("FV/2026/17"),
+                                   QDate(2026, 5, 13), QStringLiteral("7251801126-20260513-0A1B2C-3D4E5F-AB")};
+    return inv;
+}
+
+TEST(Fa3Builder, ACorrectionWritesTheOriginalTheStateBeforeAndTheDifferences)
+{
+    HV_REQUIRE_KSEF_SCHEMA();
+    const Fa3Outcome out = built(exemptCorrection());
+    const hv::test::SchemaCheck check = hv::test::validateFa3(out.xml);
+    EXPECT_TRUE(check.valid) << check.output.toStdString();
+    const auto f = fa3Fields(out.xml);
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/RodzajFaktury")), QStringLiteral("KOR"));
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/DaneFaKorygowanej/NrKSeFFaKorygowanej")),
+              QStringLiteral("7251801126-20260513-0A1B2C-3D4E5F-AB"));
+    EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/FaWiersz/P_11A")),
+              QStringList({"123.00", "300.00", "100.01", "123.00", "0.00", "50.00"}));
+    EXPECT_EQ(f.value(QStringLiteral("Faktura/Fa/FaWiersz/StanPrzed")), QStringList({"1", "1", "1"}));
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/P_13_1")), QStringLiteral("0.00"));
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/P_14_1")), QStringLiteral("0.00"));
+    // 8 %: 50,00 (VAT 3,70) less 100,01 (VAT 7,41).
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/P_13_2")), QStringLiteral("-46.30"));
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/P_14_2")), QStringLiteral("-3.71"));
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/P_13_7")), QStringLiteral("-300.00"));
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/P_15")), QStringLiteral("-350.01"));
+    // The exemption stays named: the state before has a "zw" line.
+    EXPECT_EQ(one(f, QStringLiteral("Faktura/Fa/Adnotacje/Zwolnienie/P_19")), QStringLiteral("1"));
+}
+
+TEST(Fa3Builder, RefusesACorrectionWithoutWhatItCorrects)
+{
+    struct Case { const char *name; std::function<void(Fa3Invoice &)> change; const char *reason; };
+    const Case cases[] = {
+        {"no original number", [](Fa3Invoice &i) { i.correction->originalNumber.clear(); },
+         "Korekta nie podaje numeru faktury korygowanej."},
+        {"no original date", [](Fa3Invoice &i) { i.correction->originalIssued = QDate(); },
+         "Data wystawienia faktury korygowanej jest nieprawidłowa."},
+        {"KSeF number", [](Fa3Invoice &i) { i.correction->originalKsefNumber = QStringLiteral("123-456"); },
+         "Numer KSeF faktury korygowanej „123-456” jest nieprawidłowy."},
+        {"type", [](Fa3Invoice &i) { i.correction->type = 4; }, "Typ korekty 4 nie należy do kodów KSeF 1–3."},
+        {"only before", [](Fa3Invoice &i) { i.lines.erase(i.lines.begin(), i.lines.begin() + 3); },
+         "Korekta nie ma pozycji po korekcie."},
+        {"negative", [](Fa3Invoice &i) { i.lines[0].grossGrosze = -100; }, "Pozycja 1 korekty ma ujemną wartość brutto"},
+        {"before on a VAT invoice", [](Fa3Invoice &i) { i.correction.reset(); },
+         "Pozycje „przed korektą” ma tylko faktura korygująca."},
+    };
+    for (const Case &c : cases) {
+        Fa3Invoice inv = exemptCorrection();
+        c.change(inv);
+        const Fa3Outcome out = buildFa3(inv);
+        EXPECT_FALSE(out.ok()) << c.name;
+        EXPECT_TRUE(out.reasons.join(u'\n').contains(QString::fromUtf8(c.reason)))
+            << c.name << ": " << out.reasons.join(u'\n').toStdString();
+    }
+}
+
 } // namespace

@@ -188,8 +188,9 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
         else if (!a->text().isEmpty())
             toolTexts << a->text();
     }
-    EXPECT_EQ(toolTexts, (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Eksport XML", "Wyślij do KSeF",
-                                      "Przeładuj"}));
+    EXPECT_EQ(toolTexts,
+              (QStringList{"Dodaj fakturę", "Edytuj", "Usuń", "-", "Faktura", "Eksport XML", "Wyślij do KSeF",
+                           "Przeładuj", "-", "Korekta"}));
     // The filter row stands under the tool bar, whole even in a narrow window.
     QWidget *filters = window->findChild<QWidget *>("pnFiltr");
     ASSERT_NE(filters, nullptr);
@@ -207,7 +208,8 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
     for (QAction *a : window->contextMenu()->actions())
         context << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(context, (QStringList{"Dodaj fakturę", "Dodaj Proformę", "Dodaj Fakturę wg Proformy", "Edytuj", "Usuń",
-                                    "-", "Faktura", "Eksport XML", "Wyślij do KSeF", "Awaria KSeF..."}));
+                                    "-", "Faktura", "Eksport XML", "Wyślij do KSeF", "Awaria KSeF...", "-",
+                                    "Korekta", "Błędny NIP nabywcy", "Korekta techniczna"}));
 
     struct Column { const char *field; const char *caption; int width; };
     const Column columns[] = {

@@ -82,6 +82,7 @@ TEST_F(ParameterValuesTest, MissingParametersReadAsTheirDefaults)
     EXPECT_EQ(v.pplataZaokr, 2);
     EXPECT_EQ(v.formatNumeru, "FV/<rrrr>/<nr>");
     EXPECT_EQ(v.formatProforma, "Pro/<rrrr>/<nr>");
+    EXPECT_EQ(v.formatKorekty, "KOR/<rrrr>/<nr>");
     EXPECT_EQ(v.counters, (YearCounters{2026, 0, 0}));
     EXPECT_EQ(v.terminDni, 14);
     EXPECT_EQ(v.waluta, "PLN");
@@ -246,9 +247,12 @@ TEST_F(ParameterValuesTest, ChangedCounterIsWrittenWhileTheDatabaseHoldsTheValue
     ParameterValues edited = shown;
     edited.counters.invoice = 10;
     edited.counters.proforma = 2;   // no row yet: created
-    EXPECT_EQ(save(shown, edited), (QStringList{"Faktura/ANumerF2026", "Faktura/ANumerP2026"}));
+    edited.counters.correction = 3;
+    EXPECT_EQ(save(shown, edited), (QStringList{"Faktura/ANumerF2026", "Faktura/ANumerP2026", "Faktura/ANumerK2026"}));
     EXPECT_EQ(stored("Faktura", "ANumerF2026"), "10");
     EXPECT_EQ(stored("Faktura", "ANumerP2026"), "2");
+    EXPECT_EQ(stored("Faktura", "ANumerK2026"), "3");
+    EXPECT_EQ(readParameterValues(*tdm, 2026).counters, (YearCounters{2026, 10, 2, 3}));
 }
 
 // The counter shown is stale: saving it would repeat or skip numbers.
@@ -351,10 +355,11 @@ TEST_F(ParameterValuesTest, NumberingRulesRefuseTheWholeSave)
     exec(QStringLiteral("insert into KLIENCI (ID, NAZWISKO) values (1, 'Nowak')"));
     exec(QStringLiteral("insert into PARAMETRY values ('Faktura', 'FormatNumeru', '<nr3>/<mc>/<rrrr>')"));
     exec(QStringLiteral("insert into PARAMETRY values ('Faktura', 'ANumerF2026', '12')"));
+    exec(QStringLiteral("insert into PARAMETRY values ('Faktura', 'ANumerK2026', '4')"));
     // Issued in 2026 under the pattern, one of before under the default, another year, a pro-forma, a draft.
     for (const char *row : {"(1, 'F', '011/03/2026', '2026-03-02')", "(2, 'F', 'FV/2026/9', '2026-01-05')",
                             "(3, 'F', '040/12/2025', '2025-12-30')", "(4, 'P', '077/03/2026', '2026-03-02')",
-                            "(5, 'F', null, '2026-03-04')"})
+                            "(5, 'F', null, '2026-03-04')", "(6, 'K', 'KOR/2026/4', '2026-03-05')"})
         exec(QStringLiteral("insert into FAKTURY (ID, TYP, NUMER, DATAW, KLIENT_ID, ZAMKNIETE) values ")
              + QString::fromLatin1(row).replace(QStringLiteral("')"), QStringLiteral("', 1, 'T')")));
     struct Case
@@ -370,12 +375,16 @@ TEST_F(ParameterValuesTest, NumberingRulesRefuseTheWholeSave)
         {"a pro-forma pattern without one", [](auto &v) { v.formatProforma = "PRO-<mc>"; }, "nie zawiera numeru kolejnego"},
         {"a pattern too long", [](auto &v) { v.formatNumeru = "Faktura VAT nr <nr> z roku <rrrr> r."; }, "mieści się najwyżej 32"},
         {"a padded pattern that fits", [](auto &v) { v.formatNumeru = "FV/<nr5>/<mc>/<rrrr>"; }, nullptr},
+        {"corrections below the highest issued", [](auto &v) { v.counters.correction = 3; },
+         "Licznika korekt roku 2026 nie można ustawić poniżej najwyższego wystawionego numeru (4)"},
+        {"a correction pattern without one", [](auto &v) { v.formatKorekty = "KOR-<mc>"; }, "nie zawiera numeru kolejnego"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         exec(QStringLiteral("update PARAMETRY set WARTOSC = '12' where NAZWA = 'ANumerF2026'"));
         exec(QStringLiteral("update PARAMETRY set WARTOSC = '<nr3>/<mc>/<rrrr>' where NAZWA = 'FormatNumeru'"));
-        exec(QStringLiteral("delete from PARAMETRY where NAZWA in ('ObjTelef', 'FormatProforma')"));
+        exec(QStringLiteral("update PARAMETRY set WARTOSC = '4' where NAZWA = 'ANumerK2026'"));
+        exec(QStringLiteral("delete from PARAMETRY where NAZWA in ('ObjTelef', 'FormatProforma', 'FormatKorekty')"));
         const ParameterValues shown = readParameterValues(*tdm, 2026);
         ParameterValues edited = shown;
         edited.phone = QStringLiteral("22 000 00 00");

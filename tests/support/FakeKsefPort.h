@@ -21,6 +21,8 @@ public:
         QString ksefNumber;
         QString session;
         QString reference;
+        bool offline = false;          // sent with offlineMode
+        QByteArray hashOfCorrected;    // a technical correction's original
         int statusReadsLeft = 0;   // answers "processing" this many times first
     };
 
@@ -79,6 +81,8 @@ public:
         h.hash = file.sha256;
         h.session = session;
         h.reference = reference;
+        h.offline = file.offline;
+        h.hashOfCorrected = file.hashOfCorrected;
         h.statusReadsLeft = m.processingReads;
         if (!m.rejectCodes.isEmpty()) {
             m.rejected.insert(reference, m.rejectCodes.takeFirst());

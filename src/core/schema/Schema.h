@@ -155,6 +155,9 @@ inline constexpr L1 KSEFNASTEPNA{"KSEFNASTEPNA"};
 inline constexpr L1 KSEFBLAD{"KSEFBLAD"};
 inline constexpr L1 KSEFPLIKKOR{"KSEFPLIKKOR"};
 inline constexpr L1 KSEFSKROTKOR{"KSEFSKROTKOR"};
+inline constexpr L1 KORYGOWANA{"KORYGOWANA"};
+inline constexpr L1 PRZYCZYNAKOR{"PRZYCZYNAKOR"};
+inline constexpr L1 TYPKOR{"TYPKOR"};
 // FAKTURYDETAL
 inline constexpr L1 FAKTURA_ID{"FAKTURA_ID"};
 inline constexpr L1 TABELA{"TABELA"};
@@ -163,6 +166,7 @@ inline constexpr L1 NAZWA1{"NAZWA1"};
 inline constexpr L1 NAZWA2{"NAZWA2"};
 inline constexpr L1 PKWIU{"PKWIU"};
 inline constexpr L1 BRUTTOGR{"BRUTTOGR"};
+inline constexpr L1 STANPRZED{"STANPRZED"};
 // POWIADOM
 inline constexpr L1 SYMBOL{"SYMBOL"};
 inline constexpr L1 AKTYW{"AKTYW"};
@@ -196,12 +200,16 @@ inline constexpr L1 CenaZaPokoj{"P"};
 // FAKTURY.TYP
 inline constexpr L1 TypFaktura{"F"};
 inline constexpr L1 TypProforma{"P"};
+inline constexpr L1 TypKorekta{"K"};
 
 // SVAT of an exempt rate; other rates are "<rate> %".
 inline constexpr L1 VatZwolniony{"zw"};
 
 // FAKTURYDETAL.TABELA of a line made from a stay.
 inline constexpr L1 TabelaRezerwacje{"REZERWACJE"};
+// ... of a line copied from an issued invoice (a correction's, or the new
+// invoice replacing one with a wrong buyer NIP): REKORD is that line's ID.
+inline constexpr L1 TabelaFakturyDetal{"FAKTURYDETAL"};
 
 // SEZONY.ID of the base season, which covers every day no other season does.
 inline constexpr int BaseSeasonId = 1;
@@ -282,6 +290,7 @@ inline constexpr TextParam PKWiU{group::Rezerwacja, L1("PKWiU"), u""};
 namespace Faktura {
 inline constexpr TextParam FormatNumeru{group::Faktura, L1("FormatNumeru"), u"FV/<rrrr>/<nr>"};
 inline constexpr TextParam FormatProforma{group::Faktura, L1("FormatProforma"), u"Pro/<rrrr>/<nr>"};
+inline constexpr TextParam FormatKorekty{group::Faktura, L1("FormatKorekty"), u"KOR/<rrrr>/<nr>"};
 inline constexpr IntParam TerminDni{group::Faktura, L1("TerminDni"), 14};
 inline constexpr TextParam Waluta{group::Faktura, L1("Waluta"), u"PLN"};
 // One method per line; the default is read with "¦" turned into line breaks.

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <optional>
 
 namespace hv::invoicing::ksef {
@@ -128,9 +129,48 @@ struct Values
     QString buyerName, buyerCountry;
     std::optional<Address> buyerAddress;
     QString number, town, basis, bankAccount, bankName, systemInfo;
-    struct Line { QString name, pkwiu; KsefRate rate; qint64 gross; };
+    struct Line { QString name, pkwiu; KsefRate rate; qint64 gross; bool before; };
     QList<Line> lines;
+    QString correctionReason, originalNumber, originalKsefNumber;
 };
+
+// TNumerKSeF of the schema: the seller's identifier, the date, two hex groups and the check.
+const QRegularExpression &ksefNumberPattern()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^([1-9]((\\d[1-9])|([1-9]\\d))\\d{7}|M\\d{9}|[A-Z]{3}\\d{7})-(20[2-9][0-9]|2[1-9][0-9]{2}|[3-9][0-9]{3})"
+        "(0[1-9]|1[0-2])(0[1-9]|[1-2][0-9]|3[0-1])-([0-9A-F]{6})-?([0-9A-F]{6})-([0-9A-F]{2})$"));
+    return re;
+}
+
+void readCorrection(const Fa3Invoice &inv, Values &v, Checker &c)
+{
+    int before = 0, after = 0;
+    for (const Fa3Line &l : inv.lines)
+        (l.before ? before : after) += 1;
+    if (!inv.correction) {
+        if (before > 0)
+            c.fault(QStringLiteral("Pozycje „przed korektą” ma tylko faktura korygująca."));
+        return;
+    }
+    const Fa3Correction &k = *inv.correction;
+    v.correctionReason = c.text(QStringLiteral("Przyczyna korekty"), k.reason, 256);
+    if (k.type < 0 || k.type > 3)
+        c.fault(QStringLiteral("Typ korekty %1 nie należy do kodów KSeF 1–3.").arg(k.type));
+    v.originalNumber = c.required(QStringLiteral("Numer faktury korygowanej"), k.originalNumber, 256,
+                                  QStringLiteral("Korekta nie podaje numeru faktury korygowanej."));
+    if (!inRange(k.originalIssued, QDate(2006, 1, 1)))
+        c.fault(QStringLiteral("Data wystawienia faktury korygowanej jest nieprawidłowa."));
+    v.originalKsefNumber = k.originalKsefNumber.trimmed();
+    if (!v.originalKsefNumber.isEmpty() && !ksefNumberPattern().match(v.originalKsefNumber).hasMatch())
+        c.fault(QStringLiteral("Numer KSeF faktury korygowanej %1 jest nieprawidłowy.").arg(quoted(v.originalKsefNumber)));
+    if (after == 0)
+        c.fault(QStringLiteral("Korekta nie ma pozycji po korekcie."));
+    for (int i = 0; i < inv.lines.size(); ++i)
+        if (inv.lines.at(i).grossGrosze < 0)
+            c.fault(QStringLiteral("Pozycja %1 korekty ma ujemną wartość brutto; wpisz wartość po korekcie "
+                                   "(0,00, gdy usługi nie było).").arg(i + 1));
+}
 
 Values readValues(const Fa3Invoice &inv, Checker &c)
 {
@@ -249,6 +289,7 @@ Values readValues(const Fa3Invoice &inv, Checker &c)
                                QStringLiteral("Pozycja %1 nie ma nazwy.").arg(i + 1));
         line.pkwiu = c.text(QStringLiteral("PKWiU pozycji %1").arg(i + 1), l.pkwiu, 50);
         line.gross = l.grossGrosze;
+        line.before = l.before;
         if (const auto rate = ksefRate(l.vatRate)) {
             line.rate = *rate;
             if (rate->exempt && v.basis.isEmpty())
@@ -262,6 +303,9 @@ Values readValues(const Fa3Invoice &inv, Checker &c)
     if (!exemptWithoutBasis.isEmpty())
         c.fault(QStringLiteral("Pozycje zwolnione z VAT (zw): %1 — brak podstawy prawnej zwolnienia; "
                                "wpisz ją w parametrach faktury.").arg(exemptWithoutBasis.join(QStringLiteral(", "))));
+    readCorrection(inv, v, c);
+    // The state before first, then after, each numbered on.
+    std::stable_partition(v.lines.begin(), v.lines.end(), [](const Values::Line &l) { return l.before; });
     return v;
 }
 
@@ -343,27 +387,40 @@ QByteArray write(const Fa3Invoice &inv, const Values &v)
     if (inv.sold.isValid())
         w.writeTextElement(QStringLiteral("P_6"), isoDate(inv.sold));
 
-    QList<GrossLine> gross;
+    // A correction shows the differences: each rate's figures after the
+    // change less those before it, each state taken by the gross method.
+    QList<GrossLine> all, after, before;
     bool anyExempt = false;
     for (const Values::Line &l : v.lines) {
-        gross.append(GrossLine{l.rate, l.gross});
+        all.append(GrossLine{l.rate, l.gross});
+        (l.before ? before : after).append(GrossLine{l.rate, l.gross});
         anyExempt = anyExempt || l.rate.exempt;
     }
     // Rates sharing a field (23 % and 22 %) add up in it.
     struct Field { qint64 net = 0, vat = 0; QString vatField; };
     QList<std::pair<QString, Field>> fields;
-    for (const RateTotal &t : rateTotals(gross)) {
+    for (const RateTotal &t : rateTotals(all)) {
         if (fields.isEmpty() || fields.last().first != t.rate.netField)
             fields.append({t.rate.netField, Field{0, 0, t.rate.vatField}});
-        fields.last().second.net += t.net();
-        fields.last().second.vat += t.vat;
     }
+    const auto add = [&fields](const QList<GrossLine> &lines, int sign) {
+        for (const RateTotal &t : rateTotals(lines)) {
+            for (auto &[netField, f] : fields) {
+                if (netField == t.rate.netField) {
+                    f.net += sign * t.net();
+                    f.vat += sign * t.vat;
+                }
+            }
+        }
+    };
+    add(after, 1);
+    add(before, -1);
     for (const auto &[netField, f] : fields) {
         w.writeTextElement(netField, groszeText(f.net));
         if (!f.vatField.isEmpty())
             w.writeTextElement(f.vatField, groszeText(f.vat));
     }
-    w.writeTextElement(QStringLiteral("P_15"), groszeText(invoiceGross(gross)));
+    w.writeTextElement(QStringLiteral("P_15"), groszeText(invoiceGross(after) - invoiceGross(before)));
 
     w.writeStartElement(QStringLiteral("Adnotacje"));
     w.writeTextElement(QStringLiteral("P_16"), QStringLiteral("2"));
@@ -390,7 +447,23 @@ QByteArray write(const Fa3Invoice &inv, const Values &v)
     w.writeEndElement();
     w.writeEndElement();
 
-    w.writeTextElement(QStringLiteral("RodzajFaktury"), QStringLiteral("VAT"));
+    w.writeTextElement(QStringLiteral("RodzajFaktury"), inv.correction ? QStringLiteral("KOR") : QStringLiteral("VAT"));
+    if (inv.correction) {
+        if (!v.correctionReason.isEmpty())
+            w.writeTextElement(QStringLiteral("PrzyczynaKorekty"), v.correctionReason);
+        if (inv.correction->type > 0)
+            w.writeTextElement(QStringLiteral("TypKorekty"), QString::number(inv.correction->type));
+        w.writeStartElement(QStringLiteral("DaneFaKorygowanej"));
+        w.writeTextElement(QStringLiteral("DataWystFaKorygowanej"), isoDate(inv.correction->originalIssued));
+        w.writeTextElement(QStringLiteral("NrFaKorygowanej"), v.originalNumber);
+        if (v.originalKsefNumber.isEmpty()) {
+            w.writeTextElement(QStringLiteral("NrKSeFN"), QStringLiteral("1"));
+        } else {
+            w.writeTextElement(QStringLiteral("NrKSeF"), QStringLiteral("1"));
+            w.writeTextElement(QStringLiteral("NrKSeFFaKorygowanej"), v.originalKsefNumber);
+        }
+        w.writeEndElement();
+    }
     if (inv.receipt)
         w.writeTextElement(QStringLiteral("FP"), QStringLiteral("1"));
 
@@ -408,6 +481,8 @@ QByteArray write(const Fa3Invoice &inv, const Values &v)
         w.writeTextElement(QStringLiteral("P_9B"), groszeText(l.gross));
         w.writeTextElement(QStringLiteral("P_11A"), groszeText(l.gross));
         w.writeTextElement(QStringLiteral("P_12"), l.rate.code);
+        if (l.before)
+            w.writeTextElement(QStringLiteral("StanPrzed"), QStringLiteral("1"));
         w.writeEndElement();
     }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace hv::invoicing::ksef {
 
@@ -50,6 +51,17 @@ struct Fa3Line
     QString pkwiu;
     QString vatRate;          // SVAT as stored
     qint64 grossGrosze = 0;   // the line's stored gross (grossGrosze of its BRUTTO)
+    bool before = false;      // StanPrzed: a correction's line as it was before the change
+};
+
+// What a correction invoice (RodzajFaktury KOR) says of the invoice it corrects.
+struct Fa3Correction
+{
+    QString reason;           // PrzyczynaKorekty; empty: none written
+    int type = 0;             // TypKorekty 1..3; 0: none written
+    QString originalNumber;   // NrFaKorygowanej
+    QDate originalIssued;     // DataWystFaKorygowanej
+    QString originalKsefNumber;   // NrKSeFFaKorygowanej; empty: NrKSeFN (issued outside KSeF or not in it)
 };
 
 struct Fa3Invoice
@@ -62,7 +74,8 @@ struct Fa3Invoice
     QDate sold;               // P_6
     QDateTime created;        // DataWytworzeniaFa
     QString systemInfo;       // SystemInfo; empty: this program and its version
-    QList<Fa3Line> lines;
+    QList<Fa3Line> lines;     // a correction: the lines before (before = true) and after the change
+    std::optional<Fa3Correction> correction;   // set: a correction invoice
 
     bool receipt = false;     // FP: the sale is already on a fiscal receipt
     QString exemptionBasis;   // P_19A/B/C text, needed when a line is "zw"

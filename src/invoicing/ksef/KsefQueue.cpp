@@ -29,7 +29,9 @@ QByteArray hashOf(const QString &base64, const QByteArray &bytes)
 const QString kFree = QStringLiteral(
     "KSEF = 'W' and KSEFPLIK is not null\n"
     "and (KSEFZAJETA is null or KSEFZAJETA = :ME\n"
-    "     or KSEFZAJETACZAS is null or KSEFZAJETACZAS < dateadd(second, -1 * cast(:T as integer), current_timestamp))");
+    "     or KSEFZAJETACZAS is null or KSEFZAJETACZAS < dateadd(second, -1 * cast(:T as integer), current_timestamp))\n"
+    // A correction goes only once the invoice it corrects has its KSeF number.
+    "and not exists (select 1 from FAKTURY O where O.ID = FAKTURY.KORYGOWANA and O.KSEF in ('W', 'O'))");
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "invoicing/ui/InvoicePrintout.h"
 
+#include <algorithm>
+
 #include "core/schema/Schema.h"
 #include "data/DataServices.h"
 #include "data/base/AppPaths.h"
@@ -53,9 +55,14 @@ QVariant money(Money m)
 report::MemoryDataset linesOf(const InvoiceFigures &f)
 {
     QVector<QVariantList> rows;
+    // A correction's lines say which state they show.
+    const bool correction = std::any_of(f.lines.begin(), f.lines.end(), [](const PrintedLine &l) { return l.before; });
     for (const PrintedLine &line : f.lines) {
         const Money gross = f.lineGross(line);
-        rows << QVariantList{line.name1, line.name2, line.pkwiu, line.vatRate, 1, QStringLiteral("pobyt"),
+        const QString state = !correction ? QString()
+                              : line.before ? QStringLiteral("Przed korektą: ")
+                                            : QStringLiteral("Po korekcie: ");
+        rows << QVariantList{state + line.name1, line.name2, line.pkwiu, line.vatRate, 1, QStringLiteral("pobyt"),
                              money(gross), money(gross), money(line.net), money(line.gross),
                              money(line.gross - line.net)};
     }

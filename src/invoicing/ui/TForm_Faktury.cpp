@@ -18,6 +18,7 @@
 #include "invoicing/ksef/OfflineCode.h"
 #include "invoicing/ksef/KsefDeadline.h"
 #include "data/TaxIds.h"
+#include "invoicing/ui/CorrectionSteps.h"
 #include "invoicing/ui/KsefSendControl.h"
 #include "invoicing/ui/TForm_FakturyEdycja.h"
 #include "ui/lists/MasterListKit.h"
@@ -188,6 +189,23 @@ void TForm_Faktury::createActions()
                              themed(this, "document-save-as", QStyle::SP_DialogSaveButton));
     aEksportXml->setToolTip(QStringLiteral("Zapisz plik KSeF (XML) faktury... (Ctrl+E)"));
 
+    aKorekta = makeAction(this, "aKorekta", QStringLiteral("Korekta"),
+                          themed(this, "document-edit", QStyle::SP_FileDialogContentsView));
+    aKorekta->setToolTip(QStringLiteral("Wystaw fakturę korygującą do wystawionej faktury (Ctrl+Shift+K)"));
+    aBlednyNip = makeAction(this, "aBlednyNip", QStringLiteral("Błędny NIP nabywcy"),
+                            themed(this, "edit-clear", QStyle::SP_DialogResetButton));
+    aBlednyNip->setToolTip(QStringLiteral("Korekta do zera i nowa faktura dla właściwego nabywcy"));
+    aKorektaTechniczna = makeAction(this, "aKorektaTechniczna", QStringLiteral("Korekta techniczna"),
+                                    themed(this, "view-refresh", QStyle::SP_BrowserReload));
+    aKorektaTechniczna->setToolTip(QStringLiteral("Plik faktury odrzuconej przez KSeF zbudowany ponownie i wysłany"));
+    connect(aKorekta, &QAction::triggered, this, &TForm_Faktury::onCorrection);
+    connect(aBlednyNip, &QAction::triggered, this, &TForm_Faktury::onWrongNip);
+    connect(aKorektaTechniczna, &QAction::triggered, this, &TForm_Faktury::onTechnicalCorrection);
+    m_correctionMenu = new QMenu(this);
+    m_correctionMenu->setObjectName(QStringLiteral("pmKorekta"));
+    m_correctionMenu->addActions({aKorekta, aBlednyNip, aKorektaTechniczna});
+    connect(m_correctionMenu, &QMenu::aboutToShow, this, &TForm_Faktury::updateActions);
+
     connect(aDodajProforme, &QAction::triggered, this, [this] { addDocument(invoicing::kProforma); });
     connect(aDodajWgProformy, &QAction::triggered, this, &TForm_Faktury::addFromProforma);
     connect(aDrukuj, &QAction::triggered, this, &TForm_Faktury::onPrint);
@@ -213,6 +231,15 @@ void TForm_Faktury::createLayout()
     QToolBar *toolBar = createToolBar("tbFaktury", {aDodaj, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
                                                     m_ksefSend->action(), aPrzeladuj});
     m_ksefSend->placeIn(toolBar);
+    // "Korekta" corrects; its arrow drops the wrong NIP and the technical correction down.
+    // After the sending's progress, which it makes way for in a narrow window.
+    toolBar->addSeparator();
+    toolBar->addAction(aKorekta);
+    if (auto *correct = qobject_cast<QToolButton *>(toolBar->widgetForAction(aKorekta))) {
+        correct->setObjectName(QStringLiteral("btKorekta"));
+        correct->setMenu(m_correctionMenu);
+        correct->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     // The add button adds a VAT invoice; its arrow drops the three ways down.
     m_addButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(aDodaj));
     if (m_addButton) {
@@ -233,6 +260,9 @@ void TForm_Faktury::createLayout()
     aEksportXml->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     aEksportXml->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_grid->addAction(aEksportXml);
+    aKorekta->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    aKorekta->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_grid->addAction(aKorekta);
 }
 
 QWidget *TForm_Faktury::createFilterBar()
@@ -325,7 +355,8 @@ void TForm_Faktury::setUpGrid()
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmFaktury",
                       {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
-                       m_ksefSend->action(), m_ksefSend->outageAction()});
+                       m_ksefSend->action(), m_ksefSend->outageAction(), nullptr, aKorekta, aBlednyNip,
+                       aKorektaTechniczna});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
     connect(m_grid, &ListGrid::fetchFailed, this,
             [](const QString &message) { report("UF.OTF.548", fb::Error(fb::ErrorKind::Other, message)); });
@@ -362,10 +393,15 @@ TForm_Faktury::LinkCell TForm_Faktury::ksefCell(int row) const
     if (m_outage.isSet())
         facts.deadline = invoicing::ksef::sendingDeadline(facts.issued, *m_workingDays, m_outage);
     const invoicing::KsefStatus status = invoicing::ksefStatus(facts, *m_workingDays, QDate::currentDate());
+    QString shown = status.text;
+    // KSeF takes a correction only after the invoice it corrects has its number.
+    const QString original = text(QStringLiteral("_KsefKorygowanej")).trimmed();
+    if (type == u"K" && facts.state.trimmed() == u"W" && (original == u"W" || original == u"O"))
+        shown += QStringLiteral(", po numerze KSeF faktury korygowanej");
     // Without an Offline certificate a copy of it may not be handed over yet.
     if (status.notInKsef() && !m_offlineCertificate)
-        return {status.text + QStringLiteral(" · nie wydawać"), ksefColor(status.stage)};
-    return {status.text, ksefColor(status.stage)};
+        shown += QStringLiteral(" · nie wydawać");
+    return {shown, ksefColor(status.stage)};
 }
 
 // --- settings ---------------------------------------------------------------------
@@ -524,6 +560,11 @@ void TForm_Faktury::updateActions()
     aDrukuj->setEnabled(closed);
     // Every document: one without a file is told why.
     aEksportXml->setEnabled(current);
+    // Issued VAT invoices are corrected; a rejected one is put right technically first.
+    const bool issuedInvoice = closed && currentIs(col::TYP, "F") && !currentIs(col::KSEF, "");
+    aKorekta->setEnabled(issuedInvoice && !currentIs(col::KSEF, "O"));
+    aBlednyNip->setEnabled(issuedInvoice && !currentIs(col::KSEF, "O"));
+    aKorektaTechniczna->setEnabled(current && currentIs(col::KSEF, "O"));
     aPrzeladuj->setEnabled(true);
 }
 
@@ -638,12 +679,17 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
         return 0;
     }
     wait.release();
+    openCreated(id, data.clientId, data.type == invoicing::kVatInvoice);
+    return id;
+}
 
+void TForm_Faktury::openCreated(qint64 id, qint64 clientId, bool warnNip)
+{
     loadList(id);
     if (!m_dataset->isOpen() || m_dataset->currentId() != id) {
         // The filters hide the new document: the list shows its client's documents instead.
-        m_clientId = data.clientId;
-        m_clientEdit->setText(TDM::instance().ClientName(data.clientId));
+        m_clientId = clientId;
+        m_clientEdit->setText(TDM::instance().ClientName(clientId));
         m_dates->setOn(false);
         for (QToolButton *b : {m_typeF, m_typeP}) {
             const QSignalBlocker block(b);
@@ -654,7 +700,7 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
     try {
         if (!m_dataset->isOpen() || m_dataset->currentId() != id)
             throw invoicing::InvoiceError(QStringLiteral("Nowy dokument nie jest widoczny na liście.").toStdString());
-        if (data.type == invoicing::kVatInvoice)
+        if (warnNip)
             warnOnNip();
         if (currentIs(col::ZAMKNIETE, "N"))
             m_dataset->edit();
@@ -663,7 +709,52 @@ qint64 TForm_Faktury::createDocument(const invoicing::TDaneDoFaktury &data)
         reportShown("UF.DFP.275", QStringLiteral("Dokument został zapisany, ale nie można go otworzyć.\n"), e);
     }
     reopenAt(id);
-    return id;
+}
+
+void TForm_Faktury::onCorrection()
+{
+    updateActions();
+    if (!aKorekta->isEnabled())
+        return;
+    const qint64 clientId = m_dataset->value(col::KLIENT_ID).toLongLong();
+    const qint64 id = correction_steps::startCorrection(m_dataset->transaction(), m_dataset->currentId());
+    if (id != 0)
+        openCreated(id, clientId, false);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Faktury::onWrongNip()
+{
+    updateActions();
+    if (!aBlednyNip->isEnabled())
+        return;
+    const qint64 original = m_dataset->currentId();
+    if (!correction_steps::confirmWrongNip(m_dataset->transaction(), original))
+        return;
+    const auto &chooser = Choosers::client();
+    if (!chooser)
+        return;
+    const ChosenClient c = chooser(0);
+    if (c.id == 0) {
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const qint64 id = correction_steps::correctWrongNip(m_dataset->transaction(), TDM::instance(), original, c.id);
+    if (id != 0)
+        openCreated(id, c.id, true);
+    else
+        reopenAt(original);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Faktury::onTechnicalCorrection()
+{
+    updateActions();
+    if (!aKorektaTechniczna->isEnabled())
+        return;
+    const qint64 id = m_dataset->currentId();
+    correction_steps::technicalCorrection(m_dataset->transaction(), TDM::instance(), id);
+    reopenAt(id);
 }
 
 void TForm_Faktury::warnOnNip()

@@ -85,6 +85,10 @@ public:
     QAction *printAction() const { return aDrukuj; }
     QAction *reloadAction() const { return aPrzeladuj; }
     QAction *exportXmlAction() const { return aEksportXml; }
+    QAction *correctionAction() const { return aKorekta; }
+    QAction *wrongNipAction() const { return aBlednyNip; }
+    QAction *technicalCorrectionAction() const { return aKorektaTechniczna; }
+    QMenu *correctionMenu() const { return m_correctionMenu; }
     KsefSendControl *ksefSend() const { return m_ksefSend; }
 
     void updateActions() override;
@@ -116,6 +120,11 @@ private:
     void addFromProforma();
     void onPrint();
     void onExportXml();
+    void onCorrection();
+    void onWrongNip();
+    void onTechnicalCorrection();
+    // Shows a document just made (filters widened when they hide it) and opens it.
+    void openCreated(qint64 id, qint64 clientId, bool warnNip);
     void warnOnNip();
     bool currentIs(QLatin1StringView field, const char *value) const;
 
@@ -134,6 +143,10 @@ private:
     QAction *aDodajWgProformy = nullptr;
     QAction *aDrukuj = nullptr;
     QAction *aEksportXml = nullptr;
+    QAction *aKorekta = nullptr;
+    QAction *aBlednyNip = nullptr;
+    QAction *aKorektaTechniczna = nullptr;
+    QMenu *m_correctionMenu = nullptr;
     KsefSendControl *m_ksefSend = nullptr;      // "Wyślij do KSeF" and its progress
 
     QString m_orderBy = defaultOrder();

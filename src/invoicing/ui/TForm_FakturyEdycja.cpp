@@ -12,6 +12,7 @@
 #include "documents/ui/PrintoutWindow.h"
 #include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceNumbering.h"
+#include "invoicing/ui/CorrectedLineDialog.h"
 #include "invoicing/ui/InvoicePrintout.h"
 #include "invoicing/ui/TForm_ZobowNFaktur.h"
 #include "ui/lists/MasterListKit.h"
@@ -95,19 +96,30 @@ TForm_FakturyEdycja::TForm_FakturyEdycja(QWidget *parent)
     aUsun = masterlist::makeAction(this, "aUsun", QStringLiteral("Usuń"),
                                    masterlist::themed(this, "list-remove", QStyle::SP_TrashIcon));
     aUsun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    for (QAction *a : {aDrukuj, aDodaj, aUsun}) {
+    aZmienPozycje = masterlist::makeAction(this, "aZmienPozycje", QStringLiteral("Zmień pozycję"),
+                                           masterlist::themed(this, "document-edit", QStyle::SP_FileDialogContentsView));
+    aZmienPozycje->setShortcut(QKeySequence(Qt::Key_F2));
+    for (QAction *a : {aDrukuj, aDodaj, aUsun, aZmienPozycje}) {
         a->setShortcutContext(Qt::WindowShortcut);
         QWidget::addAction(a);
     }
     connect(aDrukuj, &QAction::triggered, this, &TForm_FakturyEdycja::printInvoice);
     connect(aDodaj, &QAction::triggered, this, &TForm_FakturyEdycja::addLines);
     connect(aUsun, &QAction::triggered, this, &TForm_FakturyEdycja::deleteLine);
+    connect(aZmienPozycje, &QAction::triggered, this, &TForm_FakturyEdycja::correctLine);
 
     m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setItemDelegate(new LinesDelegate(m_grid));
     m_grid->setIncrementalSearch(false);
     setUpGrid();
+    connect(m_grid, &ListGrid::columnsChanged, this, &TForm_FakturyEdycja::layoutFooter);
+    // A correction's line opens for its change on a double click too.
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (aZmienPozycje->isEnabled())
+            correctLine();
+    });
+    m_lineDialog = new CorrectedLineDialog(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(createHeader());
@@ -219,6 +231,37 @@ QWidget *TForm_FakturyEdycja::createHeader()
     m_printButton = button(aDrukuj, "btnDrukuj");
     m_addButton = button(aDodaj, "btnDodaj");
     m_deleteButton = button(aUsun, "btnUsun");
+    m_correctButton = button(aZmienPozycje, "btnZmienPozycje");
+
+    // A correction: what it corrects, why, and when it takes effect.
+    m_correctionRow = new QWidget(panel);
+    m_correctionRow->setObjectName(QStringLiteral("pnKorekta"));
+    m_corrected = new QLabel(m_correctionRow);
+    m_corrected->setObjectName(QStringLiteral("lbKorygowana"));
+    m_reason = new QLineEdit(m_correctionRow);
+    m_reason->setObjectName(QStringLiteral("edPrzyczyna"));
+    m_reason->setMaxLength(256);
+    m_reason->setPlaceholderText(QStringLiteral("np. zmiana długości pobytu"));
+    m_effect = new QComboBox(m_correctionRow);
+    m_effect->setObjectName(QStringLiteral("cbSkutek"));
+    m_effect->addItem(QStringLiteral("w dacie faktury korygowanej"), 1);
+    m_effect->addItem(QStringLiteral("w dacie korekty"), 2);
+    m_effect->addItem(QStringLiteral("w innej dacie"), 3);
+    {
+        auto *row = new QHBoxLayout(m_correctionRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(m_corrected);
+        row->addSpacing(12);
+        auto *reasonLabel = new QLabel(QStringLiteral("&Przyczyna korekty:"), m_correctionRow);
+        reasonLabel->setBuddy(m_reason);
+        row->addWidget(reasonLabel);
+        row->addWidget(m_reason, 1);
+        auto *effectLabel = new QLabel(QStringLiteral("S&kutek:"), m_correctionRow);
+        effectLabel->setBuddy(m_effect);
+        row->addWidget(effectLabel);
+        row->addWidget(m_effect);
+    }
+    m_correctionRow->hide();
 
     const auto label = [&](const QString &text, QWidget *buddy) {
         auto *l = new QLabel(text, panel);
@@ -266,15 +309,21 @@ QWidget *TForm_FakturyEdycja::createHeader()
     lineButtons->addStretch(1);
     lineButtons->addWidget(m_addButton);
     lineButtons->addWidget(m_deleteButton);
+    lineButtons->addWidget(m_correctButton);
+    m_correctButton->hide();
     grid->addLayout(lineButtons, 3, 5);
+    grid->addWidget(m_correctionRow, 5, 0, 1, 6);
     grid->setColumnStretch(2, 1);
     return panel;
 }
 
-void TForm_FakturyEdycja::setUpGrid()
+void TForm_FakturyEdycja::setUpGrid(bool correction)
 {
     using GC = GridColumn;
-    m_grid->setColumns({
+    QList<GridColumn> state;
+    if (correction)
+        state << GC::text(QStringLiteral("_Stan"), QStringLiteral("Stan"), 100).notEditable();
+    m_grid->setColumns(state + QList<GridColumn>{
         GC::text(col::NAZWA1, QStringLiteral("Nazwa 1"), 150),
         GC::text(col::NAZWA2, QStringLiteral("Nazwa 2"), 150),
         GC::text(col::PKWIU, QStringLiteral("PKWiU"), 70),
@@ -287,7 +336,6 @@ void TForm_FakturyEdycja::setUpGrid()
         GC::key(kId),
     });
     m_grid->setFirstColumnPinned(false);
-    connect(m_grid, &ListGrid::columnsChanged, this, &TForm_FakturyEdycja::layoutFooter);
 }
 
 QWidget *TForm_FakturyEdycja::createFooter()
@@ -329,7 +377,8 @@ void TForm_FakturyEdycja::layoutFooter()
     if (!m_footer[0])
         return;
     const auto width = [this](const QString &field) { return qMax(0, m_grid->fieldWidth(field)); };
-    m_footer[0]->setFixedWidth(width(col::NAZWA1) + width(col::NAZWA2) + width(col::PKWIU));
+    m_footer[0]->setFixedWidth(width(QStringLiteral("_Stan")) + width(col::NAZWA1) + width(col::NAZWA2)
+                               + width(col::PKWIU));
     m_footer[1]->setFixedWidth(width(col::NETTO));
     m_footer[2]->setFixedWidth(width(col::SVAT));
     m_footer[3]->setFixedWidth(width(kVatAmount));
@@ -408,11 +457,25 @@ void TForm_FakturyEdycja::showHeader()
     m_receipt->setVisible(h.type == invoicing::kVatInvoice);
     m_paidOn->setText(h.paid && h.paidOn.isValid() ? h.paidOn.toString(QStringLiteral("dd-MM-yyyy")) : QString());
     m_state->setText(invoicing::issueStateText(h));
-    m_state->setVisible(h.type == invoicing::kVatInvoice);
+    m_state->setVisible(invoicing::isKsefDocument(h.type));
     TDM *dm = TDM::exists() ? &TDM::instance() : nullptr;
     const QString printAs = dm ? invoicing::printAsTitle(*dm) : QStringLiteral("Faktura");
     m_typeLabel->setText(invoicing::typeCaption(h.type, printAs));
-    m_number->setText(h.type == invoicing::kVatInvoice ? invoicing::shownNumber(h.number) : h.number);
+    m_correctionRow->setVisible(h.isCorrection());
+    m_correctButton->setVisible(h.isCorrection());
+    // A correction's lines are the corrected invoice's: changed, never added or deleted.
+    m_addButton->setVisible(!h.isCorrection());
+    m_deleteButton->setVisible(!h.isCorrection());
+    if (h.isCorrection()) {
+        // Room for the state column and the reason beside the usual columns.
+        if (width() < 940)
+            resize(940, height());
+        m_corrected->setText(QStringLiteral("do faktury %1 z dnia %2")
+                                 .arg(h.correctedNumber, h.correctedIssued.toString(QStringLiteral("dd-MM-yyyy"))));
+        m_reason->setText(h.correctionReason);
+        m_effect->setCurrentIndex(qBound(0, h.correctionEffect - 1, 2));
+    }
+    m_number->setText(invoicing::isKsefDocument(h.type) ? invoicing::shownNumber(h.number) : h.number);
     m_client->setText(h.clientName);
     m_issued->setDate(m_edit->shownIssued());
     m_sold->setDate(m_edit->shownSold());
@@ -432,7 +495,9 @@ void TForm_FakturyEdycja::showHeader()
 void TForm_FakturyEdycja::showLines()
 {
     fb::Dataset *lines = m_edit->linesView();
+    setUpGrid(m_edit->header().isCorrection());
     m_grid->setDataset(lines);
+    layoutFooter();
     if (!lines)
         return;
     connect(lines, &fb::Dataset::currentRowChanged, this, &TForm_FakturyEdycja::updateActions);
@@ -542,6 +607,9 @@ void TForm_FakturyEdycja::updateActions()
                                : QString());
     aDodaj->setEnabled(e && e->mayAddLines());
     aUsun->setEnabled(e && e->mayDeleteLine());
+    aZmienPozycje->setEnabled(e && e->mayCorrectLine());
+    m_reason->setReadOnly(!editable);
+    m_effect->setEnabled(editable);
     const bool editing = e && e->mayDeleteLine();
     if (m_grid->datasetModel())
         m_grid->datasetModel()->setEditable(editing);
@@ -593,6 +661,7 @@ void TForm_FakturyEdycja::onClosedClicked()
         // Closing stores the header with it, payment method as typed; a draft
         // VAT invoice is issued (after the question).
         m_edit->setPayment(m_payment->currentText());
+        takeCorrectionHeader();
         invoicing::InvoiceEdit::Outcome closed;
         {
             const WaitCursor wait;
@@ -642,6 +711,7 @@ void TForm_FakturyEdycja::done(int result)
     // The window has no cancel: an open invoice is saved whenever it closes.
     if (m_edit && m_edit->isEditable()) {
         m_edit->setPayment(m_payment->currentText());
+        takeCorrectionHeader();
         const invoicing::InvoiceEdit::Outcome saved = m_edit->save();
         if (!saved.ok()) {
             reportShown(QStringLiteral("UFE.ZZ.290"), saved.message);
@@ -693,6 +763,44 @@ void TForm_FakturyEdycja::deleteLine()
         || (deleted.result == invoicing::InvoiceEdit::Result::Refused && !deleted.message.isEmpty()))
         reportShown(QStringLiteral("UFE.aUE.200"), deleted.message);
     readTotals();
+    updateActions();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_FakturyEdycja::takeCorrectionHeader()
+{
+    if (!m_edit || !m_edit->header().isCorrection())
+        return;
+    m_edit->setCorrectionReason(m_reason->text().trimmed());
+    m_edit->setCorrectionEffect(m_effect->currentData().toInt());
+}
+
+void TForm_FakturyEdycja::correctLine()
+{
+    updateActions();
+    if (!aZmienPozycje->isEnabled() || !m_edit)
+        return;
+    const invoicing::InvoiceLine now = m_edit->line(m_edit->currentLine());
+    // The line as it was: the one before the change with the same source.
+    CorrectedLineDialog::Values before{now.name1, now.name2, now.vatRate, now.gross};
+    for (int row = 0; row < m_edit->lineCount(); ++row) {
+        const invoicing::InvoiceLine l = m_edit->line(row);
+        if (l.before && l.record == now.record) {
+            before = {l.name1, l.name2, l.vatRate, l.gross};
+            break;
+        }
+    }
+    CorrectedLineDialog::Values typed;
+    if (m_lineDialog->edit(before, {now.name1, now.name2, now.vatRate, now.gross}, typed)) {
+        invoicing::InvoiceEdit::Outcome changed;
+        {
+            const WaitCursor wait;
+            changed = m_edit->correctLine(typed.name1, typed.name2, typed.vatRate, typed.gross);
+        }
+        if (!changed.ok())
+            reportShown(QStringLiteral("UFE.ZP.610"), changed.message);
+        showTotals();
+    }
     updateActions();
     m_grid->setFocus(Qt::OtherFocusReason);
 }

@@ -22,12 +22,14 @@ namespace hv {
 
 namespace fb { class Dataset; }
 namespace invoicing { class InvoiceEdit; }
+class CorrectedLineDialog;
 class ListGrid;
 class TForm_ZobowNFaktur;
 
 // "Edycja faktury": shows the invoice of the list's current row (header
 // fields, lines from stays or from a pro-forma, closed and paid flags) and
-// prints it. Modal. What the user does is handed to an invoicing::InvoiceEdit,
+// prints it. A correction also shows what it corrects, its reason and
+// effect, and changes its lines after the change ("Zmień pozycję", F2). Modal. What the user does is handed to an invoicing::InvoiceEdit,
 // which holds the rules and stores; the window shows its values.
 class TForm_FakturyEdycja : public QDialog
 {
@@ -79,6 +81,11 @@ public:
     QAction *printAction() const { return aDrukuj; }
     QAction *addAction() const { return aDodaj; }
     QAction *deleteAction() const { return aUsun; }
+    QAction *correctLineAction() const { return aZmienPozycje; }
+    QLineEdit *reasonEdit() const { return m_reason; }
+    QComboBox *effectBox() const { return m_effect; }
+    QLabel *correctedLabel() const { return m_corrected; }
+    CorrectedLineDialog *correctedLineDialog() const { return m_lineDialog; }
     QLabel *footerCell(int index) const { return m_footer[index]; }
     TForm_ZobowNFaktur *staysWindow() const { return m_stays; }
 
@@ -86,6 +93,7 @@ public slots:
     void addLines();      // "Dodaj pozycję"
     void deleteLine();    // "Usuń"
     void printInvoice();  // "Drukuj..."
+    void correctLine();   // "Zmień pozycję" of a correction
 
 protected:
     void done(int result) override;
@@ -93,7 +101,8 @@ protected:
 private:
     QWidget *createHeader();
     QWidget *createFooter();
-    void setUpGrid();
+    void setUpGrid(bool correction = false);
+    void takeCorrectionHeader();
     int finishOpen(int result);
     void showHeader();
     void showLines();
@@ -110,6 +119,13 @@ private:
     void print(fb::Dataset &invoices, const QString &tag);
 
     QLabel *m_typeLabel = nullptr;
+    QLabel *m_corrected = nullptr;
+    QLineEdit *m_reason = nullptr;
+    QComboBox *m_effect = nullptr;
+    QWidget *m_correctionRow = nullptr;
+    QPushButton *m_correctButton = nullptr;
+    QAction *aZmienPozycje = nullptr;
+    CorrectedLineDialog *m_lineDialog = nullptr;
     QLineEdit *m_number = nullptr;
     QLineEdit *m_client = nullptr;
     QDateEdit *m_issued = nullptr;

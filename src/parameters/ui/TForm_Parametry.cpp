@@ -319,6 +319,9 @@ QWidget *TForm_Parametry::createInvoicePage()
     m_formatProformaButton = menuButton("btnFormatProforma", m_formatProforma, m_patternMenu);
     form->addRow(QStringLiteral("Format numeru:"), withButton(page, m_formatNumeru, m_formatNumeruButton));
     form->addRow(QStringLiteral("Format proforma:"), withButton(page, m_formatProforma, m_formatProformaButton));
+    m_formatKorekty = named(new QLineEdit(page), "edFormatKorekty");
+    m_formatKorektyButton = menuButton("btnFormatKorekty", m_formatKorekty, m_patternMenu);
+    form->addRow(QStringLiteral("Format korekty:"), withButton(page, m_formatKorekty, m_formatKorektyButton));
 
     auto *counters = new QWidget(page);
     auto *row = new QHBoxLayout(counters);
@@ -326,6 +329,7 @@ QWidget *TForm_Parametry::createInvoicePage()
     m_year = named(new QComboBox(counters), "cbNaRok");
     m_invoiceCounter = spin(counters, "seNumerF", 0, INT_MAX);
     m_proformaCounter = spin(counters, "seNumerP", 0, INT_MAX);
+    m_correctionCounter = spin(counters, "seNumerK", 0, INT_MAX);
     auto *yearLabel = new QLabel(QStringLiteral("Na rok"), counters);
     yearLabel->setBuddy(m_year);
     auto *invoiceLabel = new QLabel(QStringLiteral("Faktura"), counters);
@@ -338,6 +342,10 @@ QWidget *TForm_Parametry::createInvoicePage()
     row->addWidget(m_invoiceCounter, 1);
     row->addWidget(proformaLabel);
     row->addWidget(m_proformaCounter, 1);
+    auto *correctionLabel = new QLabel(QStringLiteral("Korekta"), counters);
+    correctionLabel->setBuddy(m_correctionCounter);
+    row->addWidget(correctionLabel);
+    row->addWidget(m_correctionCounter, 1);
     form->addRow(QStringLiteral("Aktualny nr faktury:"), counters);
 
     m_terminDni = spin(page, "seTerminDni", 0, 9999);
@@ -362,9 +370,9 @@ QWidget *TForm_Parametry::createInvoicePage()
     form->addRow(QStringLiteral("Dopisek:"), m_dopisek);
     form->addRow(QStringLiteral("Drukuj jako:"), m_drukujJako);
 
-    for (QLineEdit *e : {m_formatNumeru, m_formatProforma, m_waluta, m_tekstZaplacono, m_tekstNiezaplac})
+    for (QLineEdit *e : {m_formatNumeru, m_formatProforma, m_formatKorekty, m_waluta, m_tekstZaplacono, m_tekstNiezaplac})
         connect(e, &QLineEdit::textChanged, this, &TForm_Parametry::markModified);
-    for (QSpinBox *s : {m_invoiceCounter, m_proformaCounter, m_terminDni})
+    for (QSpinBox *s : {m_invoiceCounter, m_proformaCounter, m_correctionCounter, m_terminDni})
         connect(s, &QSpinBox::valueChanged, this, &TForm_Parametry::markModified);
     for (QPlainTextEdit *m : {m_sposobyZaplaty, m_dopisek}) {
         connect(m, &QPlainTextEdit::textChanged, this, [this, m] {
@@ -455,7 +463,9 @@ void TForm_Parametry::restoreDefaultPattern()
 {
     if (!m_menuTarget)
         return;
-    m_menuTarget->setText(pm::defaultNumberPattern(m_menuTarget == m_formatProforma ? 'P' : 'F'));
+    m_menuTarget->setText(pm::defaultNumberPattern(m_menuTarget == m_formatProforma   ? 'P'
+                                                   : m_menuTarget == m_formatKorekty ? 'K'
+                                                                                     : 'F'));
 }
 
 void TForm_Parametry::limitLength(QPlainTextEdit *m)
@@ -563,8 +573,10 @@ void TForm_Parametry::fillFields(const pm::ParameterValues &v)
     m_pplataZaokr->setCurrentIndex(v.pplataZaokr >= 0 && v.pplataZaokr < kRoundings.size() ? v.pplataZaokr : -1);
     m_formatNumeru->setText(v.formatNumeru);
     m_formatProforma->setText(v.formatProforma);
+    m_formatKorekty->setText(v.formatKorekty);
     m_invoiceCounter->setValue(v.counters.invoice);
     m_proformaCounter->setValue(v.counters.proforma);
+    m_correctionCounter->setValue(v.counters.correction);
     m_terminDni->setValue(v.terminDni);
     m_waluta->setText(v.waluta);
     m_sposobyZaplaty->setPlainText(v.sposobyZaplaty);
@@ -607,7 +619,7 @@ void TForm_Parametry::onYearChosen()
 void TForm_Parametry::reloadCounters(bool keepTyped)
 {
     const int year = m_year->currentText().toInt();
-    pm::YearCounters counters{year, 0, 0};
+    pm::YearCounters counters{year, 0, 0, 0};
     try {
         counters = pm::readYearCounters(m_unit->transaction(), year);
     } catch (const std::exception &e) {
@@ -623,6 +635,7 @@ void TForm_Parametry::reloadCounters(bool keepTyped)
     };
     show(m_invoiceCounter, m_shown.counters.invoice, counters.invoice);
     show(m_proformaCounter, m_shown.counters.proforma, counters.proforma);
+    show(m_correctionCounter, m_shown.counters.correction, counters.correction);
     m_year->setProperty("countersYear", year);
     // From now on the counters are compared with what the database holds now.
     m_shown.counters = counters;
@@ -649,7 +662,9 @@ pm::ParameterValues TForm_Parametry::editedValues() const
     v.pplataZaokr = m_pplataZaokr->currentIndex() >= 0 ? m_pplataZaokr->currentIndex() : m_shown.pplataZaokr;
     v.formatNumeru = m_formatNumeru->text();
     v.formatProforma = m_formatProforma->text();
-    v.counters = {m_year->property("countersYear").toInt(), m_invoiceCounter->value(), m_proformaCounter->value()};
+    v.formatKorekty = m_formatKorekty->text();
+    v.counters = {m_year->property("countersYear").toInt(), m_invoiceCounter->value(), m_proformaCounter->value(),
+                  m_correctionCounter->value()};
     v.terminDni = m_terminDni->value();
     v.waluta = m_waluta->text();
     v.sposobyZaplaty = m_sposobyZaplaty->toPlainText();

@@ -62,6 +62,8 @@ public:
     QToolButton *nazwa2Button() const { return m_nazwa2Button; }
     QLineEdit *formatNumeruEdit() const { return m_formatNumeru; }
     QLineEdit *formatProformaEdit() const { return m_formatProforma; }
+    QLineEdit *formatKorektyEdit() const { return m_formatKorekty; }
+    QSpinBox *correctionCounterEdit() const { return m_correctionCounter; }
     QToolButton *formatNumeruButton() const { return m_formatNumeruButton; }
     QToolButton *formatProformaButton() const { return m_formatProformaButton; }
     QMenu *lineNameMenu() const { return m_lineNameMenu; }
@@ -153,6 +155,9 @@ private:
 
     QLineEdit *m_formatNumeru = nullptr;
     QLineEdit *m_formatProforma = nullptr;
+    QLineEdit *m_formatKorekty = nullptr;
+    QToolButton *m_formatKorektyButton = nullptr;
+    QSpinBox *m_correctionCounter = nullptr;
     QToolButton *m_formatNumeruButton = nullptr;
     QToolButton *m_formatProformaButton = nullptr;
     QComboBox *m_year = nullptr;
