@@ -172,8 +172,9 @@ TEST_F(KsefSendTest, TheQueueGoesAtStartAndOnDemandThroughTheClientAndNoSecretIs
     QAction *send = window->ksefSend()->action();
     ASSERT_TRUE(send->isEnabled());
     send->trigger();
+    // On at once, while the window stays usable (the run may end at the next events).
+    EXPECT_TRUE(window->ksefSend()->isShowingProgress());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->ksefSend()->progressBar()->isVisible()) << "progress shows while the window stays usable";
     hv::test::grabIfAsked(window.get(), QStringLiteral("ksefsend-progress"));
     waitForMessage(Kind::Inform);
     EXPECT_EQ(prompts.pending(), 0);

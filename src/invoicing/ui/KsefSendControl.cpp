@@ -64,6 +64,11 @@ void KsefSendControl::showBar(bool visible)
         m_bar->setVisible(visible);
 }
 
+bool KsefSendControl::isShowingProgress() const
+{
+    return m_barAction ? m_barAction->isVisible() : m_bar->isVisible();
+}
+
 void KsefSendControl::attach()
 {
     KsefSender *sender = KsefSender::instance();

@@ -27,6 +27,8 @@ public:
     // "Awaria KSeF...": the failure the administrator records.
     QAction *outageAction() const { return m_outage; }
     QProgressBar *progressBar() const { return m_bar; }
+    // Whether the progress is on (its tool bar shows it at the next layout pass).
+    bool isShowingProgress() const;
     // The bar goes at the end of the window's toolbar.
     void placeIn(QToolBar *toolBar);
 
