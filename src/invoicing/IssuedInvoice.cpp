@@ -30,7 +30,7 @@ QString sellerNipOf(const QByteArray &xml)
 std::optional<IssuedInvoice> readIssuedInvoice(fb::Transaction &transaction, qint64 invoiceId)
 {
     fb::Statement st(transaction, QStringLiteral(
-        "select NUMER, DATAW, KSEF, KSEFPLIK, KSEFSKROT, KSEFNUMER, KSEFPOWOD, KSEFOFFLINE\n"
+        "select NUMER, DATAW, KSEF, KSEFPLIK, KSEFSKROT, KSEFNUMER, KSEFPOWOD, KSEFOFFLINE, KSEFUPO\n"
         "from FAKTURY where ID = :ID and KSEFPLIK is not null"));
     st.setInt(QStringLiteral("ID"), invoiceId);
     st.execute();
@@ -49,6 +49,7 @@ std::optional<IssuedInvoice> readIssuedInvoice(fb::Transaction &transaction, qin
     out.ksefNumber = st.toString(5).trimmed();
     out.rejection = st.toString(6).trimmed();
     out.offline = st.toString(7).trimmed() == QLatin1String("T");
+    out.upo = st.toBlob(8);
     st.close();
     out.sellerNip = sellerNipOf(out.xml);
     return out;

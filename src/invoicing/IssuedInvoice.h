@@ -23,6 +23,7 @@ struct IssuedInvoice
     QString ksefNumber;    // KSEFNUMER once accepted
     QString rejection;     // KSEFPOWOD once rejected
     bool offline = false;  // KSEFOFFLINE = 'T'
+    QByteArray upo;        // KSEFUPO: the official receipt as KSeF sent it, once accepted
 };
 
 // The stored file of an invoice, or nothing when the invoice does not exist

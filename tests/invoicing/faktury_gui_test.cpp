@@ -208,7 +208,7 @@ TEST_F(FakturyTest, ToolBarMenusAndColumns)
     for (QAction *a : window->contextMenu()->actions())
         context << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(context, (QStringList{"Dodaj fakturę", "Dodaj Proformę", "Dodaj Fakturę wg Proformy", "Edytuj", "Usuń",
-                                    "-", "Faktura", "Eksport XML", "Wyślij do KSeF", "Awaria KSeF...", "-",
+                                    "-", "Faktura", "Eksport XML", "Zapisz UPO", "Wyślij do KSeF", "Awaria KSeF...", "-",
                                     "Korekta", "Błędny NIP nabywcy", "Korekta techniczna"}));
 
     struct Column { const char *field; const char *caption; int width; };

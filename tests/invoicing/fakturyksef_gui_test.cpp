@@ -172,6 +172,15 @@ TEST_F(FakturyKsefTest, EksportXmlWritesTheStoredBytesUnderTheNumber)
             << prompts.callsOf(Kind::Warn).back().text.toStdString();
     }
     EXPECT_EQ(prompts.count(Kind::SaveFile), 1);
+
+    // An issued invoice KSeF has not accepted has no receipt yet: told, no file asked for.
+    goTo(61);
+    const int warned = prompts.count(Kind::Warn);
+    prompts.expectWarn(std::nullopt, QStringLiteral("Zapisz UPO"));
+    window->saveUpoAction()->trigger();
+    ASSERT_EQ(prompts.count(Kind::Warn), warned + 1);
+    EXPECT_TRUE(prompts.callsOf(Kind::Warn).back().text.contains(QStringLiteral("nie ma jeszcze UPO")));
+    EXPECT_EQ(prompts.count(Kind::SaveFile), 1);
     window->hide();
 }
 

@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -186,6 +187,27 @@ TEST_F(KsefSendTest, TheQueueGoesAtStartAndOnDemandThroughTheClientAndNoSecretIs
     for (int id = 20; id <= 24; ++id)
         EXPECT_EQ(ksefCell(id), QStringLiteral("w KSeF: ") + held.value(QStringLiteral("FV/2027/%1").arg(id)));
     hv::test::grabIfAsked(window.get(), QStringLiteral("ksefsend-done"));
+
+    // "Zapisz UPO" writes the receipt KSeF sent, byte for byte; it names the invoice.
+    QByteArray stored;
+    {
+        fb::Statement st(session.transaction(), QStringLiteral("select KSEFUPO from FAKTURY where ID = 20"));
+        st.execute();
+        ASSERT_TRUE(st.next());
+        stored = st.toBlob(0);
+    }
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(stored.contains("FV/2027/20")) << stored.left(400).toStdString();
+    EXPECT_TRUE(stored.contains(held.value(QStringLiteral("FV/2027/20")).toUtf8()));
+    QTemporaryDir upoDir;
+    const QString upoPath = upoDir.filePath(QStringLiteral("upo.xml"));
+    ASSERT_TRUE(window->dataset()->locate(20));
+    prompts.expectSaveFile(upoPath);
+    window->saveUpoAction()->trigger();
+    QFile upo(upoPath);
+    ASSERT_TRUE(upo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(upo.readAll(), stored);
+    EXPECT_EQ(prompts.pending(), 0);
 
     // The token only sealed in its own file: not in the log, the settings
     // or any message; nor its secret part on its own.

@@ -188,6 +188,9 @@ void TForm_Faktury::createActions()
     aEksportXml = makeAction(this, "aEksportXml", QStringLiteral("Eksport XML"),
                              themed(this, "document-save-as", QStyle::SP_DialogSaveButton));
     aEksportXml->setToolTip(QStringLiteral("Zapisz plik KSeF (XML) faktury... (Ctrl+E)"));
+    aZapiszUpo = makeAction(this, "aZapiszUpo", QStringLiteral("Zapisz UPO"),
+                            themed(this, "document-save", QStyle::SP_DialogSaveButton));
+    aZapiszUpo->setToolTip(QStringLiteral("Zapisz urzędowe poświadczenie odbioru (UPO) faktury przyjętej w KSeF..."));
 
     aKorekta = makeAction(this, "aKorekta", QStringLiteral("Korekta"),
                           themed(this, "document-edit", QStyle::SP_FileDialogContentsView));
@@ -211,6 +214,7 @@ void TForm_Faktury::createActions()
     connect(aDrukuj, &QAction::triggered, this, &TForm_Faktury::onPrint);
     connect(aPrzeladuj, &QAction::triggered, this, &TForm_Faktury::onReload);
     connect(aEksportXml, &QAction::triggered, this, &TForm_Faktury::onExportXml);
+    connect(aZapiszUpo, &QAction::triggered, this, &TForm_Faktury::onSaveUpo);
 
     m_addMenu = new QMenu(this);
     m_addMenu->setObjectName(QStringLiteral("pmDodaj"));
@@ -354,7 +358,7 @@ void TForm_Faktury::setUpGrid()
     });
     m_grid->setFirstColumnPinned(true);
     createContextMenu("pmFaktury",
-                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml,
+                      {aDodaj, aDodajProforme, aDodajWgProformy, aEdytuj, aUsun, nullptr, aDrukuj, aEksportXml, aZapiszUpo,
                        m_ksefSend->action(), m_ksefSend->outageAction(), nullptr, aKorekta, aBlednyNip,
                        aKorektaTechniczna});
     connect(m_grid, &ListGrid::sortRequested, this, &TForm_Faktury::onSortRequested);
@@ -560,6 +564,7 @@ void TForm_Faktury::updateActions()
     aDrukuj->setEnabled(closed);
     // Every document: one without a file is told why.
     aEksportXml->setEnabled(current);
+    aZapiszUpo->setEnabled(current);
     // Issued VAT invoices are corrected; a rejected one is put right technically first.
     const bool issuedInvoice = closed && currentIs(col::TYP, "F") && !currentIs(col::KSEF, "");
     aKorekta->setEnabled(issuedInvoice && !currentIs(col::KSEF, "O"));
@@ -823,14 +828,27 @@ void TForm_Faktury::onPrint()
 
 void TForm_Faktury::onExportXml()
 {
+    saveStoredFile(false);
+}
+
+void TForm_Faktury::onSaveUpo()
+{
+    saveStoredFile(true);
+}
+
+// The invoice's stored file, or the official receipt KSeF sent for it, into a
+// file the user chooses, byte for byte.
+void TForm_Faktury::saveStoredFile(bool receipt)
+{
     updateActions();
     if (!aEksportXml->isEnabled())
         return;
+    const QString caption = receipt ? QStringLiteral("Zapisz UPO") : QStringLiteral("Eksport XML");
     const QString type = m_dataset->value(kType).toString().trimmed();
     const QString refusal = invoicing::ksefExportRefusal(type == u"P" ? invoicing::kProforma : invoicing::kVatInvoice,
                                                          m_dataset->value(col::KSEF).toString());
     if (!refusal.isEmpty()) {
-        Prompts::instance().warn(QStringLiteral("Eksport XML"), refusal);
+        Prompts::instance().warn(caption, refusal);
         return;
     }
     std::optional<invoicing::IssuedInvoice> issued;
@@ -841,14 +859,20 @@ void TForm_Faktury::onExportXml()
         return;
     }
     if (!issued) {
-        Prompts::instance().warn(QStringLiteral("Eksport XML"),
-                                 QStringLiteral("Faktura nie ma zapisanego pliku KSeF. Przeładuj listę."));
+        Prompts::instance().warn(caption, QStringLiteral("Faktura nie ma zapisanego pliku KSeF. Przeładuj listę."));
+        return;
+    }
+    if (receipt && issued->upo.isEmpty()) {
+        Prompts::instance().warn(caption, QStringLiteral("Faktura nie ma jeszcze UPO: KSeF wydaje je, gdy przyjmie "
+                                                         "fakturę i nada jej numer."));
         return;
     }
     if (m_exportFolder.isEmpty())
         m_exportFolder = AppPaths::documentsFolder();
-    const QString path = Prompts::instance().saveFile(QStringLiteral("Eksport XML"), m_exportFolder,
-                                                      invoicing::ksefFileName(issued->number),
+    QString name = invoicing::ksefFileName(issued->number);
+    if (receipt)
+        name.insert(name.size() - 4, QStringLiteral("_UPO"));
+    const QString path = Prompts::instance().saveFile(caption, m_exportFolder, name,
                                                       QStringLiteral("Pliki XML (*.xml);;Wszystkie pliki (*)"));
     if (path.isEmpty())
         return;
@@ -857,7 +881,7 @@ void TForm_Faktury::onExportXml()
     bool written = false;
     {
         WaitCursor wait;
-        written = invoicing::writeKsefFile(path, issued->xml, &error);
+        written = invoicing::writeKsefFile(path, receipt ? issued->upo : issued->xml, &error);
     }
     if (!written && TDM::exists())
         TDM::instance().ReportError(QStringLiteral("UF.EXML.2"), error, true);

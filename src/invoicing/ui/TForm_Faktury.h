@@ -85,6 +85,7 @@ public:
     QAction *printAction() const { return aDrukuj; }
     QAction *reloadAction() const { return aPrzeladuj; }
     QAction *exportXmlAction() const { return aEksportXml; }
+    QAction *saveUpoAction() const { return aZapiszUpo; }
     QAction *correctionAction() const { return aKorekta; }
     QAction *wrongNipAction() const { return aBlednyNip; }
     QAction *technicalCorrectionAction() const { return aKorektaTechniczna; }
@@ -120,6 +121,8 @@ private:
     void addFromProforma();
     void onPrint();
     void onExportXml();
+    void onSaveUpo();
+    void saveStoredFile(bool receipt);
     void onCorrection();
     void onWrongNip();
     void onTechnicalCorrection();
@@ -143,6 +146,7 @@ private:
     QAction *aDodajWgProformy = nullptr;
     QAction *aDrukuj = nullptr;
     QAction *aEksportXml = nullptr;
+    QAction *aZapiszUpo = nullptr;
     QAction *aKorekta = nullptr;
     QAction *aBlednyNip = nullptr;
     QAction *aKorektaTechniczna = nullptr;
