@@ -23,7 +23,7 @@ PrintoutInfo invoiceLike(PrintoutId id, const char *file)
             names({"frxFaktury", "frxFakturyDetal", "frxFakturaVat", "frxKsef", "frxKsefUwaga"}),
             names({"DOKUMENT.TYP", "SUMA.NETTO", "SUMA.KWOTA", "SUMA.BRUTTO", "WTYM", "WALUTA", "SLOWNIE",
                    "ZAPLACONO", "DOPISEK", "NABYWCA.NIP", "ZWOLNIENIE", "KSEF.STAN", "KOD1.OPIS", "KOD2.OPIS",
-                   "KSEF.UWAGA"}),
+                   "KSEF.UWAGA", "DOZAPLATY.OPIS", "DOZAPLATY.KWOTA"}),
             names({"KodI", "KodII"})};
 }
 

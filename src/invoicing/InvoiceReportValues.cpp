@@ -153,8 +153,13 @@ std::optional<QString> invoiceReportValue(const InvoiceReportContext &context, c
         return vatFirstRow ? QStringLiteral("W tym:") : QString();
     if (name == QLatin1String("WALUTA"))
         return context.currency;
+    // A correction that lowers the amount is money to give back.
+    if (name == QLatin1String("DOZAPLATY.OPIS"))
+        return f.gross < Money() ? QStringLiteral("Do zwrotu:") : QStringLiteral("Do zapłaty:");
+    if (name == QLatin1String("DOZAPLATY.KWOTA"))
+        return formatMoney(f.gross < Money() ? -f.gross : f.gross);
     if (name == QLatin1String("SLOWNIE"))
-        return amountInWords(f.gross);
+        return amountInWords(f.gross < Money() ? -f.gross : f.gross);
     if (name == QLatin1String("ZAPLACONO"))
         return context.paid ? context.paidText : context.unpaidText;
     if (name == QLatin1String("DOPISEK"))

@@ -203,4 +203,28 @@ TEST(ReportValues, PrintedTotalsAddUpAndTheWordsFollowTheGross)
               QStringLiteral("jeden tysiąc pięćset dwadzieścia [33/100]"));
 }
 
+// A correction that lowers the amount tells what is to be given back, without a sign.
+TEST(InvoiceTexts, ALoweringCorrectionIsMoneyToGiveBack)
+{
+    InvoiceReportContext c;
+    const PropertyData property;
+    const auto gross = [](const char *before, const char *after) {
+        PrintedLine was{{}, {}, {}, QStringLiteral("8 %"), {}, money(before), {}};
+        was.before = true;
+        return invoiceFigures({was, PrintedLine{{}, {}, {}, QStringLiteral("8 %"), {}, money(after), {}}}, true);
+    };
+    const struct { const char *before, *after, *label, *amount, *words; } cases[] = {
+        {"450.00", "300.00", "Do zwrotu:", "150,00", "sto pięćdziesiąt [00/100]"},
+        {"300.00", "450.00", "Do zapłaty:", "150,00", "sto pięćdziesiąt [00/100]"},
+        {"300.00", "300.00", "Do zapłaty:", "0,00", "zero [00/100]"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.label);
+        c.figures = gross(k.before, k.after);
+        EXPECT_EQ(printed(c, property, QStringLiteral("DOZAPLATY.OPIS"), false), QString::fromUtf8(k.label));
+        EXPECT_EQ(printed(c, property, QStringLiteral("DOZAPLATY.KWOTA"), false), QString::fromUtf8(k.amount));
+        EXPECT_EQ(printed(c, property, QStringLiteral("SLOWNIE"), false), QString::fromUtf8(k.words));
+    }
+}
+
 } // namespace

@@ -109,6 +109,8 @@ struct Invoice
         {QStringLiteral("SUMA.NETTO"), QStringLiteral("1 404,89")},
         {QStringLiteral("SUMA.KWOTA"), QStringLiteral("115,43")},
         {QStringLiteral("SUMA.BRUTTO"), QStringLiteral("1 520,32")},
+        {QStringLiteral("DOZAPLATY.OPIS"), QStringLiteral("Do zapłaty:")},
+        {QStringLiteral("DOZAPLATY.KWOTA"), QStringLiteral("1 520,32")},
         {QStringLiteral("WTYM"), QStringLiteral("w tym:")},
         {QStringLiteral("WALUTA"), QStringLiteral("PLN")},
         {QStringLiteral("SLOWNIE"), QStringLiteral("tysiąc pięćset dwadzieścia złotych 32/100")},
