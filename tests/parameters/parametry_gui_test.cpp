@@ -511,9 +511,9 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
     expectChoice();
     prompts.expectAsk(std::nullopt, Answer::No);   // leave without saving
     run(QStringLiteral("KSeF"), [&] {
-        EXPECT_FALSE(page()->removeButton()->isEnabled());
-        EXPECT_TRUE(page()->certificateText().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->certificateText());
-        page()->chooseButton()->click();
+        EXPECT_FALSE(page()->offlineGroup()->removeButton()->isEnabled());
+        EXPECT_TRUE(page()->offlineGroup()->text().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->offlineGroup()->text());
+        page()->offlineGroup()->chooseButton()->click();
         EXPECT_TRUE(form.isModified());
         form.reject();
     });
@@ -521,8 +521,8 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
 
     expectChoice();
     EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
-        page()->chooseButton()->click();
-        const QString shown = page()->certificateText();
+        page()->offlineGroup()->chooseButton()->click();
+        const QString shown = page()->offlineGroup()->text();
         EXPECT_TRUE(shown.contains("CN=Hotel Testowy")) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("Numer seryjny: 01F20A5D352AE590")) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("Ważny: od " + QDate::currentDate().toString("dd-MM-yyyy"))) << qPrintable(shown);
@@ -555,13 +555,13 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
                                         "Bez niego faktura, której nie ma jeszcze w KSeF, nie może być wydana nabywcy."),
                       Answer::Yes);
     EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
-        const QString shown = page()->certificateText();
+        const QString shown = page()->offlineGroup()->text();
         EXPECT_TRUE(shown.contains("01F20A5D352AE590")) << qPrintable(shown);
         EXPECT_FALSE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
         EXPECT_FALSE(form.isModified());
-        page()->removeButton()->setFocus();
-        QTest::keyClick(page()->removeButton(), Qt::Key_Space);
-        EXPECT_TRUE(page()->certificateText().contains("zostanie usunięty"));
+        page()->offlineGroup()->removeButton()->setFocus();
+        QTest::keyClick(page()->offlineGroup()->removeButton(), Qt::Key_Space);
+        EXPECT_TRUE(page()->offlineGroup()->text().contains("zostanie usunięty"));
         EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Offline).status, ks::KsefCredentials::Status::Ok);
         form.okButton()->click();
     }));
@@ -584,22 +584,22 @@ TEST_F(ParametryKsefTest, WrongFilesAreRefusedAndACopyFromAnotherComputerIsSaid)
     prompts.expectWarn(QStringLiteral("Plik nie zawiera certyfikatu X.509 (PEM ani DER).\n") + made.keyPem);
     run(QStringLiteral("KSeF"), [&] {
         for (int i = 0; i < 3; ++i)
-            page()->chooseButton()->click();
+            page()->offlineGroup()->chooseButton()->click();
         EXPECT_FALSE(form.isModified());
-        EXPECT_TRUE(page()->certificateText().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->certificateText());
+        EXPECT_TRUE(page()->offlineGroup()->text().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->offlineGroup()->text());
     });
     EXPECT_EQ(prompts.pending(), 0);
 
     // Kept here, then the data folder seen from another computer.
     KsefPage here;
     expectChoice();
-    here.chooseCertificate();
-    ASSERT_TRUE(here.saveCertificate());
+    here.offlineGroup()->chooseCertificate();
+    ASSERT_TRUE(here.saveCredentials());
     useMachineId("ffeeddccbbaa99887766554433221100");
     run(QStringLiteral("KSeF"), [&] {
-        EXPECT_TRUE(page()->certificateText().contains("należy do innego komputera"))
-            << qPrintable(page()->certificateText());
-        EXPECT_TRUE(page()->removeButton()->isEnabled());
+        EXPECT_TRUE(page()->offlineGroup()->text().contains("należy do innego komputera"))
+            << qPrintable(page()->offlineGroup()->text());
+        EXPECT_TRUE(page()->offlineGroup()->removeButton()->isEnabled());
     });
 }
 
