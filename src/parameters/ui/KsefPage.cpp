@@ -157,7 +157,7 @@ KsefPage::KsefPage(QWidget *parent)
     m_caFile->setReadOnly(true);
     // Chosen with the button; Tab passes it by.
     m_caFile->setFocusPolicy(Qt::ClickFocus);
-    m_caFile->setPlaceholderText(QStringLiteral("brak: tylko urzędy systemu"));
+    m_caFile->setPlaceholderText(QStringLiteral("nie wybrano"));
     m_caChoose = named(new QPushButton(QStringLiteral("Wybierz p&lik..."), stand), "btnWybierzCA");
     m_caClear = named(new QPushButton(QStringLiteral("Wy&czyść"), stand), "btnWyczyscCA");
     auto *caRow = new QHBoxLayout;
@@ -170,7 +170,6 @@ KsefPage::KsefPage(QWidget *parent)
     if (auto *label = qobject_cast<QLabel *>(standForm->labelForField(caRow)))
         label->setBuddy(m_caChoose);
     m_caSubject = named(new QLabel(stand), "lbUrzadCA");
-    m_caSubject->setWordWrap(true);
     m_caSubject->setTextInteractionFlags(Qt::TextSelectableByMouse);
     standForm->addRow(QString(), m_caSubject);
     layout->addWidget(stand);
@@ -398,6 +397,9 @@ void KsefPage::showCaFile()
         }
     }
     m_caSubject->setText(text);
+    m_caSubject->setToolTip(text);
+    m_caFile->setToolTip(path.isEmpty() ? QStringLiteral("Bez pliku połączenie sprawdzają tylko urzędy certyfikacji systemu.")
+                                        : path);
     m_caSubject->setVisible(!text.isEmpty());
     m_caSubject->setStyleSheet(warning ? QStringLiteral("QLabel { color: #a00000; }") : QString());
     m_caClear->setEnabled(!path.isEmpty());
