@@ -539,7 +539,7 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
         EXPECT_TRUE(shown.contains("Ważny: od " + QDate::currentDate().toString("dd-MM-yyyy"))) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("Klucz: RSA 2048")) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
-        test::grabIfAsked(&form, QStringLiteral("parametry_ksef_certyfikat"));
+        grabPage(QStringLiteral("parametry_ksef_certyfikat"));
         form.okButton()->click();
     }));
     const auto kept = ks::KsefCredentials::read(ks::credentialUse::Offline);
@@ -756,7 +756,7 @@ TEST_F(ParametryKsefTest, TheStandInAddressAndAuthorityAreSavedAndSendingUsesThe
         EXPECT_FALSE(form.isModified());
         QTest::keyClick(page()->caChooseButton(), Qt::Key_Space);
         EXPECT_EQ(page()->caFileEdit()->text(), authority.certificatePem);
-        EXPECT_TRUE(page()->caSubjectLabel()->text().startsWith("Podmiot: C=PL, O=Testowe CA, CN=Zastepczy; ważny do "))
+        EXPECT_TRUE(page()->caSubjectLabel()->text().startsWith("Podmiot: C=PL, O=Testowe CA, CN=Zastepczy\nWażny do "))
             << qPrintable(page()->caSubjectLabel()->text());
         page()->apiAddressEdit()->setFocus();
         QTest::keyClicks(page()->apiAddressEdit(), QStringLiteral(" https://127.0.0.1:8443/v2/ "));

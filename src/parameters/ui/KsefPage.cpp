@@ -171,6 +171,8 @@ KsefPage::KsefPage(QWidget *parent)
         label->setBuddy(m_caChoose);
     m_caSubject = named(new QLabel(stand), "lbUrzadCA");
     m_caSubject->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long subject is cut rather than widening the page; the tooltip holds it whole.
+    m_caSubject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     standForm->addRow(QString(), m_caSubject);
     layout->addWidget(stand);
     layout->addStretch(1);
@@ -389,7 +391,7 @@ void KsefPage::showCaFile()
     if (!path.isEmpty()) {
         QString error;
         if (const auto info = ks::readCaFile(path, &error)) {
-            text = QStringLiteral("Podmiot: %1; ważny do %2")
+            text = QStringLiteral("Podmiot: %1\nWażny do %2")
                        .arg(info->subject, info->validTo.toLocalTime().toString(QStringLiteral("dd-MM-yyyy")));
         } else {
             text = error;
