@@ -115,7 +115,8 @@ void KsefCredentialGroup::fill()
             else
                 m_keptProblem = ks::KsefCredentials::statusText(ks::KsefCredentials::Status::Damaged);
         } else if (m_texts.takesToken) {
-            m_credential = k;
+            // Only that a token is kept: the page never holds its text (it is written again only when replaced).
+            m_credential = ks::KsefCredential{ks::KsefCredential::Kind::Token, {}, {}, {}, {}};
         } else {
             m_keptProblem = ks::KsefCredentials::statusText(ks::KsefCredentials::Status::Damaged);
         }
@@ -198,6 +199,7 @@ bool KsefCredentialGroup::save()
     }
     m_credential = std::move(keep);
     if (!token.isEmpty()) {
+        m_credential->token.clear();
         m_info.reset();
         QSignalBlocker block(m_token);
         m_token->clear();
