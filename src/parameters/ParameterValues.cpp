@@ -6,9 +6,12 @@
 #include "data/fb/Statement.h"
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/InvoiceTypes.h"
+#include "invoicing/ksef/KsefEndpoint.h"
 #include "invoicing/ksef/KsefSettings.h"
 
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace hv::parameters {
 
@@ -70,6 +73,17 @@ public:
         const QString problem = invoicing::patternProblem(edited);
         if (!problem.isEmpty())
             throw ParameterRefused(problem + QStringLiteral("\nNie zapisano żadnych zmian parametrów."));
+        text(param, shown, edited);
+    }
+    // A changed value problem() refuses (its Polish reason) is not written, nor anything else.
+    void checked(const schema::TextParam &param, const QString &shown, const QString &edited,
+                 const std::function<QString(const QString &)> &problem)
+    {
+        if (shown == edited)
+            return;
+        const QString why = problem(edited);
+        if (!why.isEmpty())
+            throw ParameterRefused(why + QStringLiteral("\nNie zapisano żadnych zmian parametrów."));
         text(param, shown, edited);
     }
     void number(const schema::IntParam &param, int shown, int edited)
@@ -207,6 +221,8 @@ ParameterValues readParameterValues(TDM &dm, int year)
     v.exemptionBasis = memoFromStored(ksef.exemptionBasis);
     v.exemptionSource = invoicing::ksef::exemptionSourceText(ksef.exemptionSource);
     v.paymentForms = memoFromStored(ksef.paymentFormMapping);
+    v.ksefApiAddress = ksef.apiAddressOverride;
+    v.ksefCaFile = ksef.extraCaFile;
 
     v.clientMaxRabat = readInt(dm, p::Klienci::MaxRabat);
     v.autoNotCleaned = readInt(dm, p::Pokoje::AutoNieposprz) != 0;
@@ -302,6 +318,14 @@ QStringList saveParameterValues(fb::Transaction &transaction, const ParameterVal
            memoToStored(edited.exemptionBasis.trimmed()));
     w.text(p::KSeF::ZrodloZwolnienia, shown.exemptionSource, edited.exemptionSource);
     w.text(p::KSeF::FormyPlatnosci, shown.paymentForms, edited.paymentForms, memoToStored(edited.paymentForms.trimmed()));
+    w.checked(p::KSeF::AdresApi, shown.ksefApiAddress, edited.ksefApiAddress.trimmed(),
+              invoicing::ksef::apiAddressProblem);
+    w.checked(p::KSeF::PlikCA, shown.ksefCaFile, edited.ksefCaFile.trimmed(), [](const QString &path) {
+        QString error;
+        if (!path.isEmpty())
+            invoicing::ksef::readCaFile(path, &error);
+        return error;
+    });
     // Clients and rooms.
     w.number(p::Klienci::MaxRabat, shown.clientMaxRabat, edited.clientMaxRabat);
     w.number(p::Pokoje::AutoNieposprz, shown.autoNotCleaned ? 1 : 0, edited.autoNotCleaned ? 1 : 0);

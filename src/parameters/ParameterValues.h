@@ -64,6 +64,10 @@ struct ParameterValues
     QString exemptionBasis;
     QString exemptionSource;
     QString paymentForms;
+    // Only for a test server: the API address replacing the environment's
+    // (https) and a further certificate authority's PEM file; empty: none.
+    QString ksefApiAddress;
+    QString ksefCaFile;
     // Klienci, Pokoje
     int clientMaxRabat = 50;
     bool autoNotCleaned = true;
@@ -119,7 +123,8 @@ YearCounters readYearCounters(fb::Transaction &transaction, int year);
 
 // Writes, in the caller's unit (nothing is committed here), each value of
 // edited that differs from shown, in its stored form. A changed number
-// pattern is checked (invoicing::patternProblem) and a VAT invoice counter is
+// pattern is checked (invoicing::patternProblem), a changed KSeF API address
+// and authority file too (apiAddressProblem, readCaFile), and a VAT invoice counter is
 // never set below the highest number issued in its year: ParameterRefused. A
 // counter is written only while the database still holds the value shown;
 // otherwise CounterChanged is thrown and the caller's unit must roll back whatever was

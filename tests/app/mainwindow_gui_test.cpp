@@ -14,7 +14,11 @@
 #include "data/fb/Transaction.h"
 #include "data/Codes.h"
 #include "data/fb/Dataset.h"
+#include "invoicing/ksef/KsefCredentials.h"
+#include "invoicing/ksef/KsefSender.h"
 #include "invoicing/ui/TForm_Faktury.h"
+#include "app/KsefStatusLine.h"
+#include "parameters/ui/KsefPage.h"
 #include "parameters/ui/TForm_Parametry.h"
 #include "payments/ui/TForm_Wplaty.h"
 #include "statistics/ui/TForm_Statystyka.h"
@@ -1252,6 +1256,45 @@ TEST_F(ConnectedMainWindow, ParametryPutsNothingBackThatAnotherWorkstationChange
     EXPECT_EQ(window->propertyData().name, "Hotel Dąb¦Spa");
     EXPECT_EQ(window->propertyData().autoNotCleaned, !held.autoNotCleaned);
     EXPECT_EQ(window->windowTitle(), "Halvora 2.0  ::  Hotel Dąb, Spa");
+}
+
+TEST_F(ConnectedMainWindow, ParametryRestartsTheKsefSenderWithWhatWasSaved)
+{
+    using invoicing::ksef::KsefSender;
+    ScriptedPrompts prompts;
+    KsefStatusLine *line = window->ksefLine();
+    ASSERT_TRUE(line->notSendingReason().contains("nie ma certyfikatu ani tokenu")) << line->notSendingReason().toStdString();
+    EXPECT_EQ(KsefSender::instance(), nullptr);
+
+    // A token and a stand-in address saved with OK: the sender starts with them, no restart of the program.
+    NextModal saved([&](QWidget *w) {
+        auto *form = qobject_cast<TForm_Parametry *>(w);
+        ASSERT_TRUE(form);
+        form->ksefPage()->authenticationGroup()->tokenEdit()->setText(
+            QStringLiteral("20260105-EC-0123456789-ABCDEF0123-45|nip-7361002426|00112233445566778899aabbccddeeff"));
+        form->ksefPage()->apiAddressEdit()->setText(QStringLiteral("https://127.0.0.1:9/v2"));
+        form->okButton()->click();
+    });
+    action("aParametry")->trigger();
+    EXPECT_TRUE(saved.seen());
+    EXPECT_TRUE(line->notSendingReason().isEmpty()) << line->notSendingReason().toStdString();
+    ASSERT_NE(KsefSender::instance(), nullptr);
+    EXPECT_TRUE(KsefSender::instance()->isStarted());
+
+    // Removed again: this workstation stops sending.
+    prompts.expectAsk(std::nullopt, Prompts::Answer::Yes);
+    NextModal removed([&](QWidget *w) {
+        auto *form = qobject_cast<TForm_Parametry *>(w);
+        ASSERT_TRUE(form);
+        form->ksefPage()->authenticationGroup()->removeButton()->click();
+        form->okButton()->click();
+    });
+    action("aParametry")->trigger();
+    EXPECT_TRUE(removed.seen());
+    EXPECT_EQ(KsefSender::instance(), nullptr);
+    EXPECT_FALSE(line->notSendingReason().isEmpty());
+    EXPECT_EQ(invoicing::ksef::KsefCredentials::read(invoicing::ksef::credentialUse::Authentication).status,
+              invoicing::ksef::KsefCredentials::Status::Missing);
 }
 
 TEST_F(ConnectedMainWindow, KeysOfTheCommandsAreShownAndTheBookingKeysActOnlyInTheChart)

@@ -95,6 +95,8 @@ TEST_F(ParameterValuesTest, MissingParametersReadAsTheirDefaults)
     EXPECT_EQ(v.exemptionBasis, "");
     EXPECT_EQ(v.exemptionSource, "ustawa");
     EXPECT_EQ(v.paymentForms, "");
+    EXPECT_EQ(v.ksefApiAddress, "");
+    EXPECT_EQ(v.ksefCaFile, "");
     EXPECT_EQ(v.clientMaxRabat, 50);
     EXPECT_TRUE(v.autoNotCleaned);
 }
@@ -172,6 +174,7 @@ TEST_F(ParameterValuesTest, EachChangedFieldGoesToItsOwnRow)
         {"KSeF/PodstawaZwolnienia", [](auto &v) { v.exemptionBasis = "art. 43 ust. 1 pkt 36\n"; }, "art. 43 ust. 1 pkt 36"},
         {"KSeF/ZrodloZwolnienia", [](auto &v) { v.exemptionSource = "inne"; }, "inne"},
         {"KSeF/FormyPlatnosci", [](auto &v) { v.paymentForms = "gotówka=1\nBLIK=7"; }, "gotówka=1\r\nBLIK=7"},
+        {"KSeF/AdresApi", [](auto &v) { v.ksefApiAddress = " https://127.0.0.1:8443/v2 "; }, "https://127.0.0.1:8443/v2"},
         {"Klienci/MaxRabat", [](auto &v) { v.clientMaxRabat = 100; }, "100"},
         {"Pokoje/AutoNieposprz", [](auto &v) { v.autoNotCleaned = false; }, "0"},
     };

@@ -9,6 +9,9 @@
 #include "data/SecretBox.h"
 #include "data/base/AppPaths.h"
 #include "invoicing/ksef/KsefCredentials.h"
+#include "invoicing/ksef/KsefEndpoint.h"
+#include "invoicing/ksef/KsefSenderSetup.h"
+#include "invoicing/ksef/KsefSettings.h"
 #include "data/DbAccess.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Transaction.h"
@@ -30,6 +33,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -405,6 +409,7 @@ TEST_F(ParametryTest, MemosHoldAtMost250Characters)
 namespace {
 
 namespace ks = hv::invoicing::ksef;
+namespace pm = hv::parameters;
 using hv::test::TestCertificates;
 
 // The KSeF page, with a fixed machine identity for the workstation's certificate.
@@ -443,6 +448,12 @@ protected:
         prompts.expectPassword(QStringLiteral("tajne-haslo"));
     }
     KsefPage *page() { return form.ksefPage(); }
+    // The whole page, not only what its scroll area shows.
+    void grabPage(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        test::grabIfAsked(page()->findChild<QScrollArea *>()->widget(), name);
+    }
 
     TestCertificates certs;
     TestCertificates::Made made;
@@ -511,9 +522,9 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
     expectChoice();
     prompts.expectAsk(std::nullopt, Answer::No);   // leave without saving
     run(QStringLiteral("KSeF"), [&] {
-        EXPECT_FALSE(page()->removeButton()->isEnabled());
-        EXPECT_TRUE(page()->certificateText().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->certificateText());
-        page()->chooseButton()->click();
+        EXPECT_FALSE(page()->offlineGroup()->removeButton()->isEnabled());
+        EXPECT_TRUE(page()->offlineGroup()->text().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->offlineGroup()->text());
+        page()->offlineGroup()->chooseButton()->click();
         EXPECT_TRUE(form.isModified());
         form.reject();
     });
@@ -521,14 +532,14 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
 
     expectChoice();
     EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
-        page()->chooseButton()->click();
-        const QString shown = page()->certificateText();
+        page()->offlineGroup()->chooseButton()->click();
+        const QString shown = page()->offlineGroup()->text();
         EXPECT_TRUE(shown.contains("CN=Hotel Testowy")) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("Numer seryjny: 01F20A5D352AE590")) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("Ważny: od " + QDate::currentDate().toString("dd-MM-yyyy"))) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("Klucz: RSA 2048")) << qPrintable(shown);
         EXPECT_TRUE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
-        test::grabIfAsked(&form, QStringLiteral("parametry_ksef_certyfikat"));
+        grabPage(QStringLiteral("parametry_ksef_certyfikat"));
         form.okButton()->click();
     }));
     const auto kept = ks::KsefCredentials::read(ks::credentialUse::Offline);
@@ -555,13 +566,13 @@ TEST_F(ParametryKsefTest, TheOfflineCertificateIsChosenShownAndKeptSealedOnlyWit
                                         "Bez niego faktura, której nie ma jeszcze w KSeF, nie może być wydana nabywcy."),
                       Answer::Yes);
     EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
-        const QString shown = page()->certificateText();
+        const QString shown = page()->offlineGroup()->text();
         EXPECT_TRUE(shown.contains("01F20A5D352AE590")) << qPrintable(shown);
         EXPECT_FALSE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
         EXPECT_FALSE(form.isModified());
-        page()->removeButton()->setFocus();
-        QTest::keyClick(page()->removeButton(), Qt::Key_Space);
-        EXPECT_TRUE(page()->certificateText().contains("zostanie usunięty"));
+        page()->offlineGroup()->removeButton()->setFocus();
+        QTest::keyClick(page()->offlineGroup()->removeButton(), Qt::Key_Space);
+        EXPECT_TRUE(page()->offlineGroup()->text().contains("zostanie usunięty"));
         EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Offline).status, ks::KsefCredentials::Status::Ok);
         form.okButton()->click();
     }));
@@ -584,22 +595,257 @@ TEST_F(ParametryKsefTest, WrongFilesAreRefusedAndACopyFromAnotherComputerIsSaid)
     prompts.expectWarn(QStringLiteral("Plik nie zawiera certyfikatu X.509 (PEM ani DER).\n") + made.keyPem);
     run(QStringLiteral("KSeF"), [&] {
         for (int i = 0; i < 3; ++i)
-            page()->chooseButton()->click();
+            page()->offlineGroup()->chooseButton()->click();
         EXPECT_FALSE(form.isModified());
-        EXPECT_TRUE(page()->certificateText().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->certificateText());
+        EXPECT_TRUE(page()->offlineGroup()->text().startsWith("Nie wybrano certyfikatu")) << qPrintable(page()->offlineGroup()->text());
     });
     EXPECT_EQ(prompts.pending(), 0);
 
     // Kept here, then the data folder seen from another computer.
     KsefPage here;
     expectChoice();
-    here.chooseCertificate();
-    ASSERT_TRUE(here.saveCertificate());
+    here.offlineGroup()->chooseCertificate();
+    ASSERT_TRUE(here.saveCredentials());
     useMachineId("ffeeddccbbaa99887766554433221100");
     run(QStringLiteral("KSeF"), [&] {
-        EXPECT_TRUE(page()->certificateText().contains("należy do innego komputera"))
-            << qPrintable(page()->certificateText());
-        EXPECT_TRUE(page()->removeButton()->isEnabled());
+        EXPECT_TRUE(page()->offlineGroup()->text().contains("należy do innego komputera"))
+            << qPrintable(page()->offlineGroup()->text());
+        EXPECT_TRUE(page()->offlineGroup()->removeButton()->isEnabled());
+    });
+}
+
+const QString kToken = QStringLiteral("20260105-EC-0123456789-ABCDEF0123-45|nip-7251801126|0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+const QString kTokenSecret = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+
+// Every text the window and its prompts showed.
+QStringList shownTexts(const QWidget &form, const ScriptedPrompts &prompts)
+{
+    QStringList texts;
+    for (const QLabel *label : form.findChildren<QLabel *>())
+        texts << label->text() << label->toolTip();
+    for (const QLineEdit *edit : form.findChildren<QLineEdit *>())
+        texts << edit->displayText() << edit->placeholderText();
+    for (const auto &call : prompts.calls())
+        texts << call.caption << call.text;
+    return texts;
+}
+
+TEST_F(ParametryKsefTest, TheAuthenticationTokenIsTypedKeptSealedAndNeverShownAgain)
+{
+    // Typed by keyboard into a password field; kept only with OK.
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        KsefCredentialGroup *auth = page()->authenticationGroup();
+        EXPECT_TRUE(auth->text().startsWith("Nie wybrano certyfikatu ani tokenu")) << qPrintable(auth->text());
+        EXPECT_FALSE(auth->removeButton()->isEnabled());
+        QLineEdit *token = auth->tokenEdit();
+        ASSERT_TRUE(token);
+        EXPECT_EQ(token->echoMode(), QLineEdit::Password);
+        token->setFocus();
+        QTest::keyClicks(token, kToken);
+        EXPECT_TRUE(form.isModified());
+        EXPECT_EQ(auth->text(), "Token zostanie zapisany na tym stanowisku po naciśnięciu OK.");
+        EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Authentication).status,
+                  ks::KsefCredentials::Status::Missing);
+        for (const QString &text : shownTexts(form, prompts))
+            EXPECT_FALSE(text.contains(kTokenSecret)) << qPrintable(text);
+        grabPage(QStringLiteral("parametry_ksef_token"));
+        QTest::keyClick(token, Qt::Key_Return);   // the window's default button: OK
+        EXPECT_FALSE(form.isVisible());
+    }));
+    const auto kept = ks::KsefCredentials::read(ks::credentialUse::Authentication);
+    ASSERT_EQ(kept.status, ks::KsefCredentials::Status::Ok);
+    EXPECT_EQ(kept.credential->kind, ks::KsefCredential::Kind::Token);
+    EXPECT_EQ(kept.credential->token, kToken);
+    EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Offline).status, ks::KsefCredentials::Status::Missing);
+
+    // Neither the database, the settings file, the log nor the store holds it in clear.
+    const QByteArray database = committed(QStringLiteral("select GRUPA || NAZWA || coalesce(WARTOSC, '') from PARAMETRY"))
+                                    .join('\n').toUtf8();
+    for (const QByteArray &where : {database, TestCertificates::readFile(AppPaths::settingsFile()),
+                                    TestCertificates::readFile(logPath()),
+                                    TestCertificates::readFile(ks::KsefCredentials::filePath())}) {
+        EXPECT_FALSE(where.contains(kTokenSecret.toUtf8()));
+        EXPECT_FALSE(where.contains(kTokenSecret.toUtf8().toBase64()));
+    }
+
+    // Opened again: only that a token is kept; removed, after asking, with OK.
+    prompts.expectAsk(QString::fromUtf8("Usunąć z tego stanowiska certyfikat lub token do uwierzytelniania w KSeF?\n"
+                                        "Bez nich to stanowisko nie wysyła faktur do KSeF."),
+                      Answer::Yes, QStringLiteral("Uwierzytelnianie w KSeF"));
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        KsefCredentialGroup *auth = page()->authenticationGroup();
+        EXPECT_TRUE(auth->text().startsWith("Na tym stanowisku zapisano token KSeF")) << qPrintable(auth->text());
+        EXPECT_TRUE(auth->tokenEdit()->text().isEmpty());
+        EXPECT_FALSE(form.isModified());
+        for (const QString &text : shownTexts(form, prompts))
+            EXPECT_FALSE(text.contains(kTokenSecret)) << qPrintable(text);
+        auth->removeButton()->setFocus();
+        QTest::keyClick(auth->removeButton(), Qt::Key_Space);
+        EXPECT_TRUE(auth->text().contains("Zostaną usunięte po naciśnięciu OK.")) << qPrintable(auth->text());
+        EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Authentication).status, ks::KsefCredentials::Status::Ok);
+        form.okButton()->click();
+    }));
+    EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Authentication).status,
+              ks::KsefCredentials::Status::Missing);
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+TEST_F(ParametryKsefTest, ACertificateIsChosenForAuthenticationAndATokenTypedReplacesIt)
+{
+    prompts.expectOpenFile(made.certificatePem, QStringLiteral("Uwierzytelnianie w KSeF: plik certyfikatu"));
+    prompts.expectOpenFile(made.keyPem, QStringLiteral("Uwierzytelnianie w KSeF: klucz prywatny"));
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        KsefCredentialGroup *auth = page()->authenticationGroup();
+        auth->chooseButton()->click();
+        const QString shown = auth->text();
+        EXPECT_TRUE(shown.contains("Podmiot: CN=Hotel Testowy")) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("Numer seryjny: 01F20A5D352AE590")) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("Ważny: od ")) << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("po naciśnięciu OK")) << qPrintable(shown);
+        EXPECT_TRUE(page()->offlineGroup()->text().startsWith("Nie wybrano certyfikatu")) << "the other use stays";
+        grabPage(QStringLiteral("parametry_ksef_uwierzytelnianie"));
+        form.okButton()->click();
+    }));
+    auto kept = ks::KsefCredentials::read(ks::credentialUse::Authentication);
+    ASSERT_EQ(kept.status, ks::KsefCredentials::Status::Ok);
+    EXPECT_EQ(kept.credential->kind, ks::KsefCredential::Kind::Certificate);
+    EXPECT_EQ(kept.credential->certificateDer, TestCertificates::readFile(made.certificateDer));
+    EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Offline).status, ks::KsefCredentials::Status::Missing);
+
+    // A token with a space (pasted with the next line) is refused before anything is kept; one typed right replaces the certificate.
+    prompts.expectWarn(QString::fromUtf8("Token KSeF nie może zawierać spacji, znaków końca wiersza ani polskich liter: "
+                                         "wklej go dokładnie tak, jak wydał go KSeF.\n"
+                                         "Nie zapisano żadnych zmian parametrów."));
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        KsefCredentialGroup *auth = page()->authenticationGroup();
+        EXPECT_TRUE(auth->text().contains("01F20A5D352AE590")) << qPrintable(auth->text());
+        auth->tokenEdit()->setText(kToken + QStringLiteral(" nip"));
+        EXPECT_EQ(auth->text(), "Token zostanie zapisany na tym stanowisku po naciśnięciu OK i zastąpi wybrany certyfikat.");
+        form.okButton()->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), auth->tokenEdit());
+        EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Authentication).credential->kind,
+                  ks::KsefCredential::Kind::Certificate);
+        auth->tokenEdit()->setText(kToken);
+        form.okButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    kept = ks::KsefCredentials::read(ks::credentialUse::Authentication);
+    ASSERT_EQ(kept.status, ks::KsefCredentials::Status::Ok);
+    EXPECT_EQ(kept.credential->kind, ks::KsefCredential::Kind::Token);
+    EXPECT_TRUE(kept.credential->certificateDer.isEmpty());
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+TEST_F(ParametryKsefTest, TheStandInAddressAndAuthorityAreSavedAndSendingUsesThem)
+{
+    const test::TestCertificate authority = test::makeTestAuthority(certs.filePath(QString()), QStringLiteral("Zastepczy"));
+    ASSERT_FALSE(authority.certificateDer.isEmpty()) << authority.error.toStdString();
+    otherWrites(QStringLiteral("DaneObiektu"), QStringLiteral("ObjNIP"), QStringLiteral("725-18-01-126"));
+
+    // A key file is no authority; then the authority's file, the address and a token by keyboard.
+    prompts.expectOpenFile(made.keyPem, QStringLiteral("Dodatkowy urząd certyfikacji: plik certyfikatu (PEM)"));
+    prompts.expectWarn(QString::fromUtf8("Plik nie zawiera certyfikatu urzędu certyfikacji w formacie PEM:\n") + made.keyPem,
+                       QStringLiteral("Dodatkowy urząd certyfikacji"));
+    prompts.expectOpenFile(authority.certificatePem);
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        EXPECT_EQ(page()->apiAddressEdit()->placeholderText(), "pusty: https://api.ksef.mf.gov.pl/v2");
+        EXPECT_FALSE(page()->caClearButton()->isEnabled());
+        QTest::keyClick(page()->caChooseButton(), Qt::Key_Space);
+        EXPECT_TRUE(page()->caFileEdit()->text().isEmpty());
+        EXPECT_FALSE(form.isModified());
+        QTest::keyClick(page()->caChooseButton(), Qt::Key_Space);
+        EXPECT_EQ(page()->caFileEdit()->text(), authority.certificatePem);
+        EXPECT_TRUE(page()->caSubjectLabel()->text().startsWith("Podmiot: C=PL, O=Testowe CA, CN=Zastepczy\nWażny do "))
+            << qPrintable(page()->caSubjectLabel()->text());
+        page()->apiAddressEdit()->setFocus();
+        QTest::keyClicks(page()->apiAddressEdit(), QStringLiteral(" https://127.0.0.1:8443/v2/ "));
+        page()->authenticationGroup()->tokenEdit()->setText(kToken);
+        grabPage(QStringLiteral("parametry_ksef_zastepczy"));
+        form.okButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    EXPECT_EQ(stored("KSeF", "AdresApi"), "https://127.0.0.1:8443/v2/");
+    EXPECT_EQ(stored("KSeF", "PlikCA"), authority.certificatePem);
+    const ks::KsefSettings settings = ks::readKsefSettings(TDM::instance());
+    EXPECT_EQ(settings.apiAddressOverride, "https://127.0.0.1:8443/v2/");
+    EXPECT_EQ(ks::ksefEndpoint(settings), (ks::KsefEndpoint{QUrl("https://127.0.0.1:8443/v2"), authority.certificatePem}));
+
+    // What the sender is started with after OK: the stand-in and the token.
+    QString why;
+    const auto config = ks::senderConfig(TDM::instance(), QStringLiteral("baza"), fb::ConnectParams{}, &why);
+    ASSERT_TRUE(config) << why.toStdString();
+    EXPECT_EQ(config->endpoint, ks::ksefEndpoint(settings));
+    EXPECT_EQ(config->credential.kind, ks::api::KsefAuthCredential::Kind::Token);
+    EXPECT_EQ(config->credential.token, kToken);
+    EXPECT_EQ(config->sellerNip, "7251801126");
+
+    // Cleared again: the environment's address and only the system's authorities.
+    EXPECT_TRUE(run(QStringLiteral("KSeF"), [&] {
+        EXPECT_EQ(page()->apiAddressEdit()->text(), "https://127.0.0.1:8443/v2/");
+        EXPECT_TRUE(page()->caSubjectLabel()->text().contains("Zastepczy"));
+        page()->apiAddressEdit()->clear();
+        page()->caClearButton()->click();
+        EXPECT_TRUE(page()->caFileEdit()->text().isEmpty());
+        form.okButton()->click();
+    }));
+    EXPECT_EQ(ks::ksefEndpoint(ks::readKsefSettings(TDM::instance())),
+              (ks::KsefEndpoint{QUrl("https://api.ksef.mf.gov.pl/v2"), QString()}));
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+TEST_F(ParametryKsefTest, AnAddressThatIsNotHttpsIsRefusedAndNothingIsSaved)
+{
+    const QString told = QString::fromUtf8("Adres API KSeF musi być adresem https:// serwera, np. https://localhost:8443/v2 "
+                                           "(pusty: adres wybranego środowiska).\nNie zapisano żadnych zmian parametrów.");
+    for (const QString address : {QStringLiteral("http://127.0.0.1:8443/v2"), QStringLiteral("127.0.0.1:8443/v2"),
+                                  QStringLiteral("https://"), QStringLiteral("ftp://ksef.example.pl/v2"),
+                                  QStringLiteral("https://ksef.example.pl/v2?x=1"),
+                                  QStringLiteral("https://uzytkownik@ksef.example.pl/v2")}) {
+        SCOPED_TRACE(address.toStdString());
+        prompts.expectWarn(told, QStringLiteral("Parametry  (wspólne)"));
+        run(QStringLiteral("tsDaneObiektu"), [&] {
+            form.findChild<QLineEdit *>("edObjTelef")->setText(QStringLiteral("22 999 99 99"));
+            page()->apiAddressEdit()->setText(address);
+            page()->authenticationGroup()->tokenEdit()->setText(kToken);
+            form.okButton()->click();
+            // Shown where it is to be corrected.
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.currentPageName(), "tsKSeF");
+            EXPECT_EQ(QApplication::focusWidget(), page()->apiAddressEdit());
+        });
+        EXPECT_EQ(stored("KSeF", "AdresApi"), "missing");
+        EXPECT_EQ(stored("DaneObiektu", "ObjTelef"), "22 111 11 11");
+        EXPECT_EQ(ks::KsefCredentials::read(ks::credentialUse::Authentication).status,
+                  ks::KsefCredentials::Status::Missing);
+    }
+    // The same rule where the values are written.
+    pm::ParameterValues shown = pm::readParameterValues(TDM::instance(), kYear);
+    pm::ParameterValues edited = shown;
+    edited.ksefApiAddress = QStringLiteral("http://127.0.0.1:8443/v2");
+    EXPECT_THROW(pm::saveParameterValues(session.transaction(), shown, edited), pm::ParameterRefused);
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+TEST_F(ParametryKsefTest, KeyboardWalksThroughTheCredentialsAndTheStandInFields)
+{
+    run(QStringLiteral("KSeF"), [&] {
+        QWidget *last = page()->paymentFormCombo(page()->paymentGrid()->rowCount() - 1);
+        last->setFocus();
+        std::vector<QWidget *> expected{page()->authenticationGroup()->chooseButton(),
+                                        page()->authenticationGroup()->tokenEdit(),
+                                        page()->offlineGroup()->chooseButton(), page()->apiAddressEdit(),
+                                        page()->caChooseButton()};
+        for (QWidget *next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), next)
+                << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
+        }
+        // The mnemonics of the page reach the token and the address.
+        QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), page()->authenticationGroup()->tokenEdit());
+        QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), page()->apiAddressEdit());
     });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "invoicing/ksef/KsefCertificate.h"
 #include "invoicing/ksef/KsefLink.h"
 
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 namespace hv::invoicing::ksef {
 
@@ -27,5 +29,15 @@ QString apiAddress(KsefEnvironment environment);
 // The endpoint the settings choose: the override address when one is set,
 // else the environment's.
 KsefEndpoint ksefEndpoint(const KsefSettings &settings);
+
+// Why address cannot replace the environment's API address (Polish), empty
+// when it can: only an https address of a server, without a query; empty
+// means none.
+QString apiAddressProblem(const QString &address);
+
+// The first certificate of a further authority's PEM file, as the sender
+// loads it; nullopt with *error (Polish) when the file cannot be read or
+// holds no PEM certificate.
+std::optional<CertificateInfo> readCaFile(const QString &path, QString *error = nullptr);
 
 } // namespace hv::invoicing::ksef

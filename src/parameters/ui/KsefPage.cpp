@@ -1,17 +1,20 @@
 #include "parameters/ui/KsefPage.h"
 
 #include "data/Prompts.h"
+#include "invoicing/ksef/KsefEndpoint.h"
 #include "invoicing/ksef/KsefSettings.h"
 #include "invoicing/ksef/PaymentForms.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,7 +27,7 @@ namespace ks = invoicing::ksef;
 
 namespace {
 
-const QString kCertificateCaption = QStringLiteral("Certyfikat KSeF typu Offline");
+const QString kCaCaption = QStringLiteral("Dodatkowy urząd certyfikacji");
 
 // The codes of FormaPlatnosci with their names.
 const QStringList kFormNames{QStringLiteral("1 – gotówka"), QStringLiteral("2 – karta"),
@@ -42,11 +45,6 @@ T *named(T *widget, const char *name)
 QString methodKey(const QString &method)
 {
     return method.simplified().toLower();
-}
-
-QString timeText(const QDateTime &utc)
-{
-    return utc.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm"));
 }
 
 } // namespace
@@ -114,46 +112,76 @@ KsefPage::KsefPage(QWidget *parent)
     formsLayout->addWidget(m_payments);
     layout->addWidget(forms);
 
-    auto *certificate = named(new QGroupBox(QStringLiteral("Certyfikat KSeF typu Offline (to stanowisko)"), content),
-                              "gbCertyfikat");
-    auto *certificateLayout = new QVBoxLayout(certificate);
-    auto *details = new QFormLayout;
-    for (QLabel **label : {&m_subject, &m_serial, &m_validity, &m_keyType}) {
-        *label = new QLabel(certificate);
-        (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-    m_subject->setObjectName(QStringLiteral("lbPodmiot"));
-    m_serial->setObjectName(QStringLiteral("lbNumerSeryjny"));
-    m_validity->setObjectName(QStringLiteral("lbWaznosc"));
-    m_keyType->setObjectName(QStringLiteral("lbKlucz"));
-    details->addRow(QStringLiteral("Podmiot:"), m_subject);
-    details->addRow(QStringLiteral("Numer seryjny:"), m_serial);
-    details->addRow(QStringLiteral("Ważny:"), m_validity);
-    details->addRow(QStringLiteral("Klucz:"), m_keyType);
-    certificateLayout->addLayout(details);
-    m_certificate = named(new QLabel(certificate), "lbCertyfikat");
-    m_certificate->setWordWrap(true);
-    // Wrapped text gets no height of its own from the layout: room for its two lines.
-    m_certificate->setMinimumHeight(2 * m_certificate->fontMetrics().lineSpacing());
-    m_certificate->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    certificateLayout->addWidget(m_certificate);
-    auto *buttons = new QHBoxLayout;
-    m_choose = named(new QPushButton(QStringLiteral("&Wybierz certyfikat i klucz..."), certificate), "btnWybierzCertyfikat");
-    m_remove = named(new QPushButton(QStringLiteral("&Usuń certyfikat"), certificate), "btnUsunCertyfikat");
-    for (QPushButton *b : {m_choose, m_remove})
+    m_authentication = new KsefCredentialGroup(
+        ks::credentialUse::Authentication,
+        {QStringLiteral("Uwierzytelnianie w KSeF (to stanowisko)"),
+         QStringLiteral("Uwierzytelnianie w KSeF"),
+         QStringLiteral("Nie wybrano certyfikatu ani tokenu. Bez nich to stanowisko nie wysyła faktur do KSeF "
+                        "(robi to inne stanowisko, które je ma)."),
+         QStringLiteral("Usunąć z tego stanowiska certyfikat lub token do uwierzytelniania w KSeF?\n"
+                        "Bez nich to stanowisko nie wysyła faktur do KSeF."),
+         QStringLiteral("Certyfikat jest poza okresem ważności: KSeF go nie przyjmie."),
+         QStringLiteral("Zostaną usunięte po naciśnięciu OK."),
+         QStringLiteral("Wybierz c&ertyfikat i klucz..."), QStringLiteral("U&suń"), true},
+        content);
+    m_authentication->setObjectName(QStringLiteral("gbUwierzytelnianie"));
+    layout->addWidget(m_authentication);
+
+    m_offline = new KsefCredentialGroup(
+        ks::credentialUse::Offline,
+        {QStringLiteral("Certyfikat KSeF typu Offline (to stanowisko)"),
+         QStringLiteral("Certyfikat KSeF typu Offline"),
+         QStringLiteral("Nie wybrano certyfikatu. Bez niego faktura, której nie ma jeszcze w KSeF, "
+                        "nie może być wydana nabywcy."),
+         QStringLiteral("Usunąć certyfikat KSeF typu Offline z tego stanowiska?\n"
+                        "Bez niego faktura, której nie ma jeszcze w KSeF, nie może być wydana nabywcy."),
+         QStringLiteral("Certyfikat jest poza okresem ważności: kody weryfikujące nie zostaną nim podpisane."),
+         QStringLiteral("Certyfikat zostanie usunięty po naciśnięciu OK."),
+         QStringLiteral("&Wybierz certyfikat i klucz..."), QStringLiteral("&Usuń certyfikat"), false},
+        content);
+    m_offline->setObjectName(QStringLiteral("gbCertyfikat"));
+    layout->addWidget(m_offline);
+
+    auto *stand = named(new QGroupBox(QStringLiteral("Serwer zastępczy KSeF (tylko do testów)"), content),
+                        "gbSerwerTestowy");
+    auto *standForm = new QFormLayout(stand);
+    auto *note = new QLabel(QStringLiteral("Tylko do testów z serwerem zastępczym KSeF. W pracy z prawdziwym KSeF "
+                                           "oba pola pozostają puste: faktury idą na adres wybranego środowiska."),
+                            stand);
+    note->setWordWrap(true);
+    standForm->addRow(note);
+    m_apiAddress = named(new QLineEdit(stand), "edAdresApi");
+    m_apiAddress->setToolTip(QStringLiteral("Pusty: adres API wybranego środowiska. Tylko adres https://."));
+    standForm->addRow(QStringLiteral("&Adres API KSeF (zastępczy):"), m_apiAddress);
+    m_caFile = named(new QLineEdit(stand), "edPlikCA");
+    m_caFile->setReadOnly(true);
+    // Chosen with the button; Tab passes it by.
+    m_caFile->setFocusPolicy(Qt::ClickFocus);
+    m_caFile->setPlaceholderText(QStringLiteral("nie wybrano"));
+    m_caChoose = named(new QPushButton(QStringLiteral("Wybierz p&lik..."), stand), "btnWybierzCA");
+    m_caClear = named(new QPushButton(QStringLiteral("Wy&czyść"), stand), "btnWyczyscCA");
+    auto *caRow = new QHBoxLayout;
+    caRow->addWidget(m_caFile, 1);
+    for (QPushButton *b : {m_caChoose, m_caClear}) {
         b->setAutoDefault(false);
-    buttons->addWidget(m_choose);
-    buttons->addWidget(m_remove);
-    buttons->addStretch(1);
-    certificateLayout->addLayout(buttons);
-    layout->addWidget(certificate);
+        caRow->addWidget(b);
+    }
+    standForm->addRow(QStringLiteral("Dodatkowy urząd certyfikacji:"), caRow);
+    if (auto *label = qobject_cast<QLabel *>(standForm->labelForField(caRow)))
+        label->setBuddy(m_caChoose);
+    m_caSubject = named(new QLabel(stand), "lbUrzadCA");
+    m_caSubject->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long subject is cut rather than widening the page; the tooltip holds it whole.
+    m_caSubject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    standForm->addRow(QString(), m_caSubject);
+    layout->addWidget(stand);
     layout->addStretch(1);
 
     connect(m_environment, &QComboBox::currentIndexChanged, this, [this] {
         const QString value = m_environment->currentData().toString();
         m_address->setText(ks::qrServiceAddress(ks::environmentFromText(value)));
-        if (!m_filling)
-            emit changed();
+        m_apiAddress->setPlaceholderText(QStringLiteral("pusty: ") + ks::apiAddress(ks::environmentFromText(value)));
+        emitChanged();
     });
     connect(m_source, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
@@ -164,9 +192,22 @@ KsefPage::KsefPage(QWidget *parent)
         if (!m_filling)
             emit changed();
     });
-    connect(m_choose, &QPushButton::clicked, this, &KsefPage::chooseCertificate);
-    connect(m_remove, &QPushButton::clicked, this, &KsefPage::removeCertificate);
-    showCertificate();
+    for (KsefCredentialGroup *group : {m_authentication, m_offline})
+        connect(group, &KsefCredentialGroup::changed, this, &KsefPage::emitChanged);
+    connect(m_apiAddress, &QLineEdit::textChanged, this, &KsefPage::emitChanged);
+    connect(m_caChoose, &QPushButton::clicked, this, &KsefPage::chooseCaFile);
+    connect(m_caClear, &QPushButton::clicked, this, [this] {
+        m_caFile->clear();
+        showCaFile();
+        emitChanged();
+    });
+    showCaFile();
+}
+
+void KsefPage::emitChanged()
+{
+    if (!m_filling)
+        emit changed();
 }
 
 // --- values ------------------------------------------------------------------------
@@ -182,19 +223,13 @@ void KsefPage::fill(const parameters::ParameterValues &v)
     m_payments->setRowCount(0);
     setPaymentMethods(v.sposobyZaplaty);
 
-    m_shownCertificate.reset();
-    m_keptProblem.clear();
-    m_certificateChanged = false;
-    const ks::KsefCredentials::Read kept = ks::KsefCredentials::read(ks::credentialUse::Offline);
-    if (kept.status == ks::KsefCredentials::Status::Ok && kept.credential->kind == ks::KsefCredential::Kind::Certificate) {
-        if (const auto info = ks::readCertificate(kept.credential->certificateDer))
-            m_shownCertificate = ks::ChosenCertificate{*kept.credential, *info};
-        else
-            m_keptProblem = ks::KsefCredentials::statusText(ks::KsefCredentials::Status::Damaged);
-    } else if (kept.status != ks::KsefCredentials::Status::Missing) {
-        m_keptProblem = ks::KsefCredentials::statusText(kept.status);
-    }
-    showCertificate();
+    m_apiAddress->setPlaceholderText(QStringLiteral("pusty: ") + ks::apiAddress(ks::environmentFromText(v.ksefEnvironment)));
+    m_apiAddress->setText(v.ksefApiAddress);
+    m_caFile->setText(v.ksefCaFile);
+    m_shownCaFile = v.ksefCaFile;
+    showCaFile();
+    m_authentication->fill();
+    m_offline->fill();
     m_filling = false;
 }
 
@@ -204,6 +239,8 @@ void KsefPage::readInto(parameters::ParameterValues &v) const
     v.exemptionBasis = m_basis->toPlainText();
     v.exemptionSource = m_source->currentData().toString();
     v.paymentForms = mappingText();
+    v.ksefApiAddress = m_apiAddress->text().trimmed();
+    v.ksefCaFile = m_caFile->text();
 }
 
 QComboBox *KsefPage::paymentFormCombo(int row) const
@@ -259,8 +296,13 @@ void KsefPage::setPaymentMethods(const QString &methodLines)
         setTabOrder(previous, paymentFormCombo(r));
         previous = paymentFormCombo(r);
     }
-    setTabOrder(previous, m_choose);
-    setTabOrder(m_choose, m_remove);
+    for (KsefCredentialGroup *group : {m_authentication, m_offline}) {
+        setTabOrder(previous, group->firstInTabOrder());
+        previous = group->lastInTabOrder();
+    }
+    setTabOrder(previous, m_apiAddress);
+    setTabOrder(m_apiAddress, m_caChoose);
+    setTabOrder(m_caChoose, m_caClear);
     // As tall as its rows (two to six shown), so the page does not grow empty space.
     const int shownRows = qBound(2, m_payments->rowCount(), 6);
     int height = m_payments->horizontalHeader()->sizeHint().height() + 2 * m_payments->frameWidth();
@@ -295,104 +337,74 @@ void KsefPage::limitBasis()
     Prompts::instance().beep(Prompts::Beep::Standard);
 }
 
-// --- the certificate -------------------------------------------------------------------
+// --- credentials and the stand-in server ------------------------------------------
 
-void KsefPage::chooseCertificate()
+QWidget *KsefPage::problemField(QString *why) const
 {
-    std::optional<ks::ChosenCertificate> chosen = ks::chooseCertificate(kCertificateCaption, QDir::homePath());
-    if (!chosen)
-        return;
-    m_shownCertificate = std::move(chosen);
-    m_keptProblem.clear();
-    m_certificateChanged = true;
-    showCertificate();
-    emit changed();
-}
-
-void KsefPage::removeCertificate()
-{
-    if (!m_shownCertificate && m_keptProblem.isEmpty())
-        return;
-    if (Prompts::instance().ask(kCertificateCaption,
-                                QStringLiteral("Usunąć certyfikat KSeF typu Offline z tego stanowiska?\n"
-                                               "Bez niego faktura, której nie ma jeszcze w KSeF, nie może być "
-                                               "wydana nabywcy."),
-                                Prompts::Buttons::YesNo, Prompts::Icon::Question, Prompts::Answer::No)
-        != Prompts::Answer::Yes)
-        return;
-    m_shownCertificate.reset();
-    m_keptProblem.clear();
-    m_certificateChanged = true;
-    showCertificate();
-    emit changed();
-}
-
-bool KsefPage::saveCertificate()
-{
-    if (!m_certificateChanged)
-        return true;
-    QString error;
-    const bool saved = m_shownCertificate
-                           ? ks::KsefCredentials::write(ks::credentialUse::Offline, m_shownCertificate->credential, &error)
-                           : ks::KsefCredentials::remove(ks::credentialUse::Offline, &error);
-    if (!saved) {
-        Prompts::instance().warn(kCertificateCaption,
-                                 QStringLiteral("Nie zapisano certyfikatu KSeF na tym stanowisku:\n%1").arg(error));
-        return false;
+    const QString token = m_authentication->problem();
+    if (!token.isEmpty()) {
+        *why = token;
+        return m_authentication->tokenEdit();
     }
-    m_certificateChanged = false;
-    showCertificate();
-    return true;
+    const QString address = ks::apiAddressProblem(m_apiAddress->text());
+    if (!address.isEmpty()) {
+        *why = address;
+        return m_apiAddress;
+    }
+    QString error;
+    if (m_caFile->text() != m_shownCaFile && !m_caFile->text().isEmpty() && !ks::readCaFile(m_caFile->text(), &error)) {
+        *why = error;
+        return m_caChoose;
+    }
+    return nullptr;
 }
 
-QString KsefPage::certificateText() const
+bool KsefPage::saveCredentials()
 {
-    QStringList lines;
-    for (const auto &[caption, label] : {std::pair{QStringLiteral("Podmiot"), m_subject},
-                                         std::pair{QStringLiteral("Numer seryjny"), m_serial},
-                                         std::pair{QStringLiteral("Ważny"), m_validity},
-                                         std::pair{QStringLiteral("Klucz"), m_keyType}})
-        if (!label->text().isEmpty())
-            lines << caption + QStringLiteral(": ") + label->text();
-    if (!m_certificate->text().isEmpty())
-        lines << m_certificate->text();
-    return lines.join(u'\n');
+    return m_authentication->save() && m_offline->save();
 }
 
-void KsefPage::showCertificate()
+void KsefPage::chooseCaFile()
 {
-    QString state;
+    const QString current = m_caFile->text();
+    const QString path = Prompts::instance().openFile(
+        kCaCaption + QStringLiteral(": plik certyfikatu (PEM)"),
+        current.isEmpty() ? QDir::homePath() : QFileInfo(current).absolutePath(),
+        QStringLiteral("Certyfikaty PEM (*.pem *.crt);;Wszystkie pliki (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!ks::readCaFile(path, &error)) {
+        Prompts::instance().warn(kCaCaption, error);
+        return;
+    }
+    m_caFile->setText(QFileInfo(path).absoluteFilePath());
+    showCaFile();
+    emitChanged();
+}
+
+void KsefPage::showCaFile()
+{
+    const QString path = m_caFile->text();
+    QString text;
     bool warning = false;
-    m_subject->clear();
-    m_serial->clear();
-    m_validity->clear();
-    m_keyType->clear();
-    if (m_shownCertificate) {
-        const ks::CertificateInfo &info = m_shownCertificate->info;
-        const bool valid = info.isValidAt(QDateTime::currentDateTimeUtc());
-        m_subject->setText(info.subject);
-        m_serial->setText(info.serialHex);
-        m_validity->setText(QStringLiteral("od %1 do %2").arg(timeText(info.validFrom), timeText(info.validTo)));
-        m_keyType->setText(info.keyType);
-        if (!valid) {
-            state = QStringLiteral("Certyfikat jest poza okresem ważności: kody weryfikujące nie zostaną nim podpisane.");
+    if (!path.isEmpty()) {
+        QString error;
+        if (const auto info = ks::readCaFile(path, &error)) {
+            text = QStringLiteral("Podmiot: %1\nWażny do %2")
+                       .arg(info->subject, info->validTo.toLocalTime().toString(QStringLiteral("dd-MM-yyyy")));
+        } else {
+            text = error;
             warning = true;
         }
-        if (m_certificateChanged)
-            state += (state.isEmpty() ? QString() : QStringLiteral("\n"))
-                     + QStringLiteral("Zostanie zapisany na tym stanowisku po naciśnięciu OK.");
-    } else if (!m_keptProblem.isEmpty()) {
-        state = m_keptProblem;
-        warning = true;
-    } else {
-        state = QStringLiteral("Nie wybrano certyfikatu. Bez niego faktura, której nie ma jeszcze w KSeF, "
-                               "nie może być wydana nabywcy.");
-        if (m_certificateChanged)
-            state += QStringLiteral(" Certyfikat zostanie usunięty po naciśnięciu OK.");
     }
-    m_certificate->setText(state);
-    m_certificate->setStyleSheet(warning ? QStringLiteral("QLabel { color: #a00000; }") : QString());
-    m_remove->setEnabled(m_shownCertificate.has_value() || !m_keptProblem.isEmpty());
+    m_caSubject->setText(text);
+    m_caSubject->setToolTip(text);
+    m_caFile->setToolTip(path.isEmpty() ? QStringLiteral("Bez pliku połączenie sprawdzają tylko urzędy certyfikacji systemu.")
+                                        : path);
+    m_caSubject->setVisible(!text.isEmpty());
+    m_caSubject->setStyleSheet(warning ? QStringLiteral("QLabel { color: #a00000; }") : QString());
+    m_caClear->setEnabled(!path.isEmpty());
 }
 
 } // namespace hv

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "invoicing/ksef/CertificateChoice.h"
 #include "parameters/ParameterValues.h"
+#include "parameters/ui/KsefCredentialGroup.h"
 
 #include <QWidget>
 #include <optional>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -16,9 +17,12 @@ namespace hv {
 
 // The parameters window's "KSeF" page: the environment the codes point into,
 // the basis of the VAT exemption, the KSeF payment form of each payment
-// method and this workstation's Offline certificate. The certificate is not
-// a shared parameter: it is kept, sealed for this computer, when the window's
-// OK saves (saveCertificate), and dropped by any other closing.
+// method, this workstation's credentials (authentication: a certificate or a
+// token; the Offline certificate) and, for tests with a stand-in server, the
+// API address replacing the environment's and a further authority trusted.
+// The credentials are no shared parameters: they are kept, sealed for this
+// computer, when the window's OK saves (saveCredentials), and dropped by any
+// other closing.
 class KsefPage : public QWidget
 {
     Q_OBJECT
@@ -28,20 +32,20 @@ public:
     static constexpr int kBasisLength = 256;   // what the structure's text field takes
 
     // The shared values into the fields, the methods of the invoice page
-    // first; the certificate as kept on this workstation.
+    // first; the credentials as kept on this workstation.
     void fill(const parameters::ParameterValues &values);
     void readInto(parameters::ParameterValues &values) const;
     // The invoice page's payment methods changed: one row each, a method
     // kept keeps its form.
     void setPaymentMethods(const QString &methodLines);
 
-    // Chooses a certificate and its key (asking through Prompts); shown at once, kept by saveCertificate().
-    void chooseCertificate();
-    // Forgets the certificate at the next save.
-    void removeCertificate();
-    bool certificateChanged() const { return m_certificateChanged; }
-    // Keeps (or forgets) the certificate chosen; false, the user told, when it could not be written.
-    bool saveCertificate();
+    // The field OK must refuse, with *why (Polish); null when all can be saved.
+    QWidget *problemField(QString *why) const;
+    // Keeps (or forgets) the credentials chosen; false, the user told, when one could not be written.
+    bool saveCredentials();
+
+    // Chooses the further authority's file (asking through Prompts); refused when it holds no certificate.
+    void chooseCaFile();
 
     QComboBox *environmentCombo() const { return m_environment; }
     QLabel *addressLabel() const { return m_address; }
@@ -50,39 +54,39 @@ public:
     QTableWidget *paymentGrid() const { return m_payments; }
     // The combo of the grid's row.
     QComboBox *paymentFormCombo(int row) const;
-    // What the certificate group says, line by line ("Podmiot: …", "Numer seryjny: …", ..., the state).
-    QString certificateText() const;
-    QLabel *certificateLabel() const { return m_certificate; }
-    QPushButton *chooseButton() const { return m_choose; }
-    QPushButton *removeButton() const { return m_remove; }
+    KsefCredentialGroup *authenticationGroup() const { return m_authentication; }
+    KsefCredentialGroup *offlineGroup() const { return m_offline; }
+    QLineEdit *apiAddressEdit() const { return m_apiAddress; }
+    QLineEdit *caFileEdit() const { return m_caFile; }
+    QLabel *caSubjectLabel() const { return m_caSubject; }
+    QPushButton *caChooseButton() const { return m_caChoose; }
+    QPushButton *caClearButton() const { return m_caClear; }
 
 signals:
     void changed();
 
 private:
-    void showCertificate();
     QString mappingText() const;
     void limitBasis();
+    void showCaFile();
+    void emitChanged();
 
     QComboBox *m_environment = nullptr;
     QLabel *m_address = nullptr;
     QPlainTextEdit *m_basis = nullptr;
     QComboBox *m_source = nullptr;
     QTableWidget *m_payments = nullptr;
-    QLabel *m_subject = nullptr;
-    QLabel *m_serial = nullptr;
-    QLabel *m_validity = nullptr;
-    QLabel *m_keyType = nullptr;
-    QLabel *m_certificate = nullptr;      // the state: none chosen, to be saved, not usable here
-    QPushButton *m_choose = nullptr;
-    QPushButton *m_remove = nullptr;
+    KsefCredentialGroup *m_authentication = nullptr;
+    KsefCredentialGroup *m_offline = nullptr;
+    QLineEdit *m_apiAddress = nullptr;
+    QLineEdit *m_caFile = nullptr;
+    QLabel *m_caSubject = nullptr;
+    QPushButton *m_caChoose = nullptr;
+    QPushButton *m_caClear = nullptr;
 
     QString m_mapping;                    // the stored mapping, for methods not in the grid yet
+    QString m_shownCaFile;                // as filled: only a changed file is checked at OK
     bool m_filling = false;
-    // What the page shows: the kept certificate, or the one chosen since.
-    std::optional<invoicing::ksef::ChosenCertificate> m_shownCertificate;
-    QString m_keptProblem;                // why the kept one cannot be used here
-    bool m_certificateChanged = false;
 };
 
 } // namespace hv

@@ -796,8 +796,16 @@ bool TForm_Parametry::save()
         return false;
     }
     const pm::ParameterValues edited = editedValues();
-    // This workstation's certificate first: a refused one leaves the window open with nothing saved.
-    if (!m_ksefPage->saveCertificate())
+    // A value of the KSeF page that cannot be kept: told before anything is saved.
+    QString refused;
+    if (QWidget *field = m_ksefPage->problemField(&refused)) {
+        selectPage(m_ksefPage->objectName());
+        Prompts::instance().warn(windowTitle(), refused + QStringLiteral("\nNie zapisano żadnych zmian parametrów."));
+        field->setFocus();
+        return false;
+    }
+    // This workstation's credentials first: a refused one leaves the window open with nothing saved.
+    if (!m_ksefPage->saveCredentials())
         return false;
     try {
         WaitCursor wait;
