@@ -35,7 +35,8 @@ int main(int argc, char **argv)
             rest.push_back(argv[i]);
     }
     hv::bench::setCacheFolder(cache);
-    if (!hv::bench::makeMissingDatabases())
+    // A child works on databases its parent made (and holds open).
+    if (child.isEmpty() && !hv::bench::makeMissingDatabases())
         return 1;
     if (makeOnly)
         return 0;

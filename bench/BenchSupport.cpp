@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include "connection/SchemaUpgrade.h"
+#include "connection/SchemaVersion.h"
+#include "connection/UpgradeSteps.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
 
@@ -101,8 +104,23 @@ bool makeMissingDatabases()
     const QString schema = QString::fromUtf8(schemaFile.readAll());
     for (const BenchDatabase &database : databases()) {
         const QString path = databasePath(database.fileName);
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path)) {
+            // A cached database of an older schema moves with the program, by its own steps.
+            try {
+                fb::Connection connection;
+                connection.open(path, params());
+                if (SchemaVersion::read(connection) < kSchemaVersion) {
+                    std::fprintf(stderr, "Upgrading the benchmark database %s ...\n", qPrintable(path));
+                    SchemaUpgrade(connection, loadUpgradeSteps(QStringLiteral(HV_UPGRADES_DIR), kSchemaVersion))
+                        .run([](const QString &line) { std::fprintf(stderr, "  %s\n", qPrintable(line)); });
+                }
+                connection.close();
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "Cannot upgrade %s: %s\n", qPrintable(path), e.what());
+                return false;
+            }
             continue;
+        }
         // Built under a temporary name: an interrupted run leaves no half-made database behind.
         const QString partial = path + QStringLiteral(".part");
         QFile::remove(partial);

@@ -34,11 +34,11 @@ const QString kDatabase = QStringLiteral("clients-100k-v3.fdb");
 const QString kNameFilter = QStringLiteral("kowal");
 
 const QString kSelectAll = QStringLiteral(
-    "select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ, JST, GV\n"
+    "select ID, NAZWISKO, ADRES, KRAJ, KONTAKT, EMAIL, RODZAJ, NIP, PESEL, NRDOWODU, RABAT, OPIS, JST, GV\n"
     "from KLIENCI\n"
     "order by NAZWISKO");
 const QString kSelectByName = QStringLiteral(
-    "select ID, NAZWISKO, ADRES, KONTAKT, EMAIL, NIP, PESEL, NRDOWODU, RABAT, OPIS, RODZAJ, KRAJ, JST, GV\n"
+    "select ID, NAZWISKO, ADRES, KRAJ, KONTAKT, EMAIL, RODZAJ, NIP, PESEL, NRDOWODU, RABAT, OPIS, JST, GV\n"
     "from KLIENCI\n"
     "where lower(NAZWISKO) containing lower(:F_NAZWISKO)\n"
     "order by NAZWISKO");
