@@ -15,6 +15,7 @@
 #include "data/Prompts.h"
 #include "invoicing/InvoiceDocuments.h"
 #include "invoicing/InvoiceIssue.h"
+#include "invoicing/InvoiceLinesSql.h"
 #include "invoicing/StayLines.h"
 
 #include <QRegularExpression>
@@ -650,7 +651,8 @@ InvoiceEdit::Outcome InvoiceEdit::deleteLine(const RemoveRow &remove)
 InvoiceEdit::Outcome InvoiceEdit::refreshTotals()
 {
     try {
-        m_totals = readTotals(m_transaction, m_header.id);
+        // As the printout: an invoice issued outside KSeF by its lines' own sums.
+        m_totals = invoiceFigures(readPrintedLines(m_transaction, m_header.id), m_header.ksef != 'P');
         return {};
     } catch (const std::exception &e) {
         m_totals = {};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
-#include "invoicing/InvoiceTotals.h"
+#include "invoicing/InvoiceFigures.h"
 #include "invoicing/InvoiceTypes.h"
 
 #include <QDate>
@@ -236,7 +236,8 @@ public:
     Outcome deleteLine(const RemoveRow &remove);
 
     // --- totals ----------------------------------------------------------------------
-    const InvoiceTotals &totals() const { return m_totals; }
+    // The figures the printout shows, by the same method.
+    const InvoiceFigures &totals() const { return m_totals; }
     // Reads them again; on a failure they are zeros and the message is returned.
     Outcome refreshTotals();
 
@@ -266,7 +267,7 @@ private:
     InvoiceHeader m_header;
     InvoiceHeader m_stored;
     std::unique_ptr<fb::Dataset> m_lines;
-    InvoiceTotals m_totals;
+    InvoiceFigures m_totals;
     bool m_busy = false;
 };
 

@@ -49,6 +49,8 @@ struct InvoiceFigures
 
     // A line's value as printed: its stored grosze (the gross method), else its BRUTTO.
     Money lineGross(const PrintedLine &line) const;
+
+    bool operator==(const InvoiceFigures &) const = default;
 };
 
 // The lines of the invoice in ID order. Throws fb::Error.

@@ -120,8 +120,12 @@ TEST_F(FakturyEdycjaTest, TwoStaysOnAProformaAreMarkedAndDeletingOneFreesOnlyIt)
         // Stays 11, 12, 13 are offered; the third stays off.
         addStays({2});
         ASSERT_EQ(form.lines()->rowCount(), 2);
-        EXPECT_EQ(form.totals().lines, 2);
+        EXPECT_EQ(form.totals().lines.size(), 2);
         EXPECT_EQ(footer(0), QStringLiteral("Pozycji: 2"));
+        // A pro-forma's lines show their own net and VAT.
+        for (const char *field : {"NETTO", "_KwotaVat", "BRUTTO"})
+            EXPECT_FALSE(form.grid()->cellText(0, QString::fromLatin1(field)).isEmpty()) << field;
+        test::grabIfAsked(&form, QStringLiteral("fakturyedycja_proforma"));
         // The first line is enough for the boxes.
         EXPECT_TRUE(form.closedBox()->isEnabled());
         EXPECT_TRUE(form.paidBox()->isEnabled());
@@ -155,9 +159,9 @@ TEST_F(FakturyEdycjaTest, LinesAt23And8PercentGiveTheTotalsAndTheFooterFollowsTh
 {
     run(2, [&] {
         EXPECT_EQ(form.typeLabel()->text(), QStringLiteral("Faktura"));
-        EXPECT_EQ(form.totals().lines, 2);
+        EXPECT_EQ(form.totals().lines.size(), 2);
         EXPECT_EQ(form.totals().net, Money::fromInt(300));
-        EXPECT_EQ(form.totals().vat(), Money::fromInt(39));
+        EXPECT_EQ(form.totals().vat, Money::fromInt(39));
         EXPECT_EQ(form.totals().gross, Money::fromInt(339));
         EXPECT_EQ(footer(0), QStringLiteral("Pozycji: 2"));
         EXPECT_EQ(footer(1), formatMoney(Money::fromInt(300)));
@@ -167,10 +171,15 @@ TEST_F(FakturyEdycjaTest, LinesAt23And8PercentGiveTheTotalsAndTheFooterFollowsTh
         EXPECT_TRUE(form.footerCell(0)->alignment() & Qt::AlignLeft);
         EXPECT_TRUE(form.footerCell(4)->alignment() & Qt::AlignRight);
 
-        // Lines in ID order, the VAT amount computed, amounts as money text.
+        // Lines in ID order, amounts as money text. By the gross method a line
+        // shows only its gross, as printed: the stays' stored net and VAT stay empty.
         ListGrid *g = form.grid();
-        EXPECT_EQ(g->cellText(0, QStringLiteral("_KwotaVat")), formatMoney(Money::fromInt(23)));
         EXPECT_EQ(g->cellText(1, QStringLiteral("BRUTTO")), formatMoney(Money::fromInt(216)));
+        EXPECT_EQ(g->cellText(1, QStringLiteral("SVAT")), QStringLiteral("8 %"));
+        for (int row : {0, 1}) {
+            EXPECT_TRUE(g->cellText(row, QStringLiteral("NETTO")).isEmpty()) << row;
+            EXPECT_TRUE(g->cellText(row, QStringLiteral("_KwotaVat")).isEmpty()) << row;
+        }
         EXPECT_EQ(g->visibleFields(), (QStringList{"NAZWA1", "NAZWA2", "PKWIU", "NETTO", "SVAT", "_KwotaVat", "BRUTTO"}));
         const int widths[] = {150, 150, 70, 90, 50, 90, 90};
         for (int i = 0; i < 7; ++i)

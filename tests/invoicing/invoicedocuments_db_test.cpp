@@ -5,7 +5,8 @@
 #include "invoicing/InvoiceIssue.h"
 #include "invoicing/InvoiceNumbering.h"
 #include "invoicing/InvoiceReportValues.h"
-#include "invoicing/InvoiceTotals.h"
+#include "invoicing/InvoiceFigures.h"
+#include "invoicing/InvoiceLinesSql.h"
 #include "invoicing/StayLines.h"
 
 #include "data/UnitOfWork.h"
@@ -148,19 +149,15 @@ TEST_F(InvoiceDocumentsTest, LinesMarkTheirStaysAndGiveTheTotals)
     EXPECT_EQ(marks(102), "0|0");
 
     // By the gross method: a row per rate, in the structure's order, adding up to the totals.
-    const InvoiceTotals t = readTotals(tr(), pro);
-    EXPECT_EQ(t.lines, 2);
+    const InvoiceFigures t = invoiceFigures(readPrintedLines(tr(), pro), true);
+    EXPECT_EQ(t.lines.size(), 2);
     EXPECT_EQ(t.net, money("300"));
     EXPECT_EQ(t.gross, money("339"));
-    EXPECT_EQ(t.vat(), money("39"));
+    EXPECT_EQ(t.vat, money("39"));
     ASSERT_EQ(t.rates.size(), 2);
-    EXPECT_EQ(t.rates[0].rate.code, "23");
-    EXPECT_EQ(t.rates[0].gross, 12300);
-    EXPECT_EQ(t.rates[0].vat, 2300);
-    EXPECT_EQ(t.rates[1].rate.code, "8");
-    EXPECT_EQ(t.rates[1].gross, 21600);
-    EXPECT_EQ(t.rates[1].vat, 1600);
-    EXPECT_EQ(readTotals(tr(), 9999), InvoiceTotals{});
+    EXPECT_EQ(t.rates[0], (PrintedRate{QStringLiteral("23 %"), money("100"), money("23"), money("123")}));
+    EXPECT_EQ(t.rates[1], (PrintedRate{QStringLiteral("8 %"), money("200"), money("16"), money("216")}));
+    EXPECT_EQ(invoiceFigures(readPrintedLines(tr(), 9999), true), InvoiceFigures{});
 
     // Lines in ID order with their VAT amounts.
     {
@@ -178,20 +175,6 @@ TEST_F(InvoiceDocumentsTest, LinesMarkTheirStaysAndGiveTheTotals)
         }
         EXPECT_EQ(lines, QStringList({"Pobyt w hotelu, pokój 101|REZERWACJE|100|23 %|23.0000|123.0000",
                                       "Pobyt w hotelu, pokój 12|REZERWACJE|101|8 %|16.0000|216.0000"}));
-    }
-    // The breakdown: 23 % first (2300/101 against 1600/201).
-    {
-        fb::Statement st(tr(), vatBreakdownSql());
-        st.setInt(QStringLiteral("FakturaID"), pro);
-        st.execute();
-        QStringList rates;
-        while (st.next()) {
-            rates << QStringLiteral("%1|%2|%3|%4").arg(st.toString(QStringLiteral("SVAT")),
-                                                       st.toMoney(QStringLiteral("SUMA_NETTO")).toDecimalText(),
-                                                       st.toMoney(QStringLiteral("SUMA_BRUTTO")).toDecimalText(),
-                                                       st.toMoney(QStringLiteral("_KwotaVat")).toDecimalText());
-        }
-        EXPECT_EQ(rates, QStringList({"23 %|100.0000|123.0000|23.0000", "8 %|200.0000|216.0000|16.0000"}));
     }
 
     // A stay on the pro-forma is not offered again, for either type.
@@ -212,13 +195,13 @@ TEST_F(InvoiceDocumentsTest, BreakdownOrdersByTheRateEvenWithZeroNet)
     lines << TZobow{QStringLiteral("c"), {}, {}, QStringLiteral("23 %"), money("100"), money("123"),
                     QStringLiteral("REZERWACJE"), 100};
     addLines(tr(), id, 'F', lines);
-    fb::Statement st(tr(), vatBreakdownSql());
-    st.setInt(QStringLiteral("FakturaID"), id);
-    st.execute();
-    QStringList rates;
-    while (st.next())
-        rates << st.toString(0);
-    EXPECT_EQ(rates, QStringList({"23 %", "8 %", "zw"}));
+    // Either method: the highest rate first, an exempt zero last.
+    for (const bool grossMethod : {true, false}) {
+        QStringList rates;
+        for (const PrintedRate &r : invoiceFigures(readPrintedLines(tr(), id), grossMethod).rates)
+            rates << r.vatRate;
+        EXPECT_EQ(rates, QStringList({"23 %", "8 %", "zw"})) << grossMethod;
+    }
 }
 
 TEST_F(InvoiceDocumentsTest, StayNamesFromTheTemplates)
@@ -395,7 +378,8 @@ TEST_F(InvoiceDocumentsTest, VatInvoiceFromAProforma)
     EXPECT_EQ(documentLines(tr(), inv).size(), 3);
     for (qint64 stay : {100, 101, 102})
         EXPECT_EQ(marks(stay), QStringLiteral("%1|%2").arg(inv).arg(pro)) << stay;
-    EXPECT_EQ(readTotals(tr(), inv), readTotals(tr(), pro));
+    EXPECT_EQ(invoiceFigures(readPrintedLines(tr(), inv), true).rates,
+              invoiceFigures(readPrintedLines(tr(), pro), true).rates);
 
     // Once only: the row says so, and so does a second creation from stale data.
     EXPECT_THROW(dataFromProforma(tr(), pro, QDate(2025, 4, 11)), InvoiceError);

@@ -163,9 +163,9 @@ TEST_F(InvoiceEditTest, OpeningReadsTheHeaderTheLinesAndTheTotals)
     EXPECT_EQ(edit->currentLine(), 0);
 
     ASSERT_TRUE(edit->refreshTotals().ok());
-    EXPECT_EQ(edit->totals().lines, 2);
+    EXPECT_EQ(edit->totals().lines.size(), 2);
     EXPECT_EQ(edit->totals().net, Money::fromInt(300));
-    EXPECT_EQ(edit->totals().vat(), Money::fromInt(39));
+    EXPECT_EQ(edit->totals().vat, Money::fromInt(39));
     EXPECT_EQ(edit->totals().gross, Money::fromInt(339));
 
     // A document deleted meanwhile is said to be gone.

@@ -111,6 +111,49 @@ TEST(InvoiceFigures, EveryRowAndTheTotalsAddUp)
     }
 }
 
+// The editor's footer and the printout by the gross method: each line's gross
+// in whole grosze (stored at issuing, else BRUTTO rounded half up), each
+// rate's VAT taken out of its gross sum once, the rows adding up.
+TEST(InvoiceFigures, TheGrossMethodAddsUp)
+{
+    struct Case
+    {
+        const char *what;
+        QList<PrintedLine> lines;
+        const char *gross, *vat;
+        QList<const char *> rateVat;
+    };
+    const QList<Case> cases = {
+        {"two stays typed at 750,00", {line("8 %", "749.9998"), line("8 %", "750.0001")}, "1500", "111.11", {"111.11"}},
+        {"half a grosz rounds up", {line("23 %", "100.005")}, "100.01", "18.70", {"18.70"}},
+        {"mixed 8 % and 23 %", {line("23 %", "123"), line("8 %", "216"), line("8 %", "54")}, "393", "43", {"23", "20"}},
+        {"zw has no VAT", {line("zw", "150"), line("8 %", "432")}, "582", "32", {"32", "0"}},
+        {"the stored grosze of an issued line win", {line("8 %", "749.9949", 75000)}, "750", "55.56", {"55.56"}},
+        {"no lines", {}, "0", "0", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const InvoiceFigures f = invoiceFigures(c.lines, true);
+        EXPECT_EQ(f.lines.size(), c.lines.size());
+        EXPECT_EQ(f.gross, money(c.gross));
+        EXPECT_EQ(f.vat, money(c.vat));
+        EXPECT_EQ(f.net + f.vat, f.gross);
+        ASSERT_EQ(f.rates.size(), c.rateVat.size());
+        Money gross, vat, net;
+        for (int i = 0; i < f.rates.size(); ++i) {
+            EXPECT_EQ(f.rates[i].vat, money(c.rateVat[i])) << i;
+            gross += f.rates[i].gross;
+            vat += f.rates[i].vat;
+            net += f.rates[i].net;
+        }
+        // The rate rows add up to the totals.
+        EXPECT_EQ(gross, f.gross);
+        EXPECT_EQ(vat, f.vat);
+        EXPECT_EQ(net, f.net);
+    }
+    EXPECT_EQ(invoiceFigures({}, true), InvoiceFigures{});
+}
+
 TEST(InvoiceFigures, OutsideKsefTheLinesOwnSumsPrint)
 {
     const InvoiceFigures f = invoiceFigures({line("8 %", "108.0050", std::nullopt, "100.0046"),

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -112,6 +113,40 @@ TEST_F(InvoicePrintTest, AVatInvoicePrintsWithItsNumberLinesTotalsAndWords)
     EXPECT_FALSE(text.contains(QStringLiteral("NIE WYDAWAĆ")));
     // The list stays on its row.
     EXPECT_EQ(list.currentId(), 5);
+}
+
+// Issued outside KSeF, the invoice prints its lines' own sums; the editor's
+// footer shows the same figures. A stored net one grosz off the gross method
+// (200,01 at 8 % of 216,00) tells the two methods apart.
+TEST_F(InvoicePrintTest, TheEditorsFooterOfAnInvoiceOutsideKsefIsWhatItPrints)
+{
+    exec(QStringLiteral("update FAKTURYDETAL set NETTO = 200.01 where FAKTURA_ID = 5 and SVAT = '8 %'"));
+    fb::Dataset &list = invoices(5);
+    QStringList footer, rates;
+    NextModal modal([&](QWidget *) {
+        for (int i : {1, 3, 4})
+            footer << form.footerCell(i)->text();
+        for (int r = 0; r < form.rateRowCount(); ++r) {
+            QStringList row;
+            for (int i = 1; i < 5; ++i)
+                row << form.rateCell(r, i)->text();
+            rates << row.join(u' ');
+        }
+        // Its lines keep their own net and VAT.
+        EXPECT_EQ(form.grid()->cellText(1, QStringLiteral("NETTO")), QStringLiteral("200,01"));
+        EXPECT_EQ(form.grid()->cellText(1, QStringLiteral("_KwotaVat")), QStringLiteral("15,99"));
+        test::grabIfAsked(&form, QStringLiteral("fakturyedycja_pozaksef"));
+        form.reject();
+    });
+    form.Open(list, 0);
+    ASSERT_TRUE(modal.seen());
+    EXPECT_EQ(footer, QStringList({"300,01", "38,99", "339,00"}));
+    EXPECT_EQ(rates, QStringList({"100,00 23 % 23,00 123,00", "200,01 8 % 15,99 216,00"}));
+
+    const QString text = exportedBy([&] { form.Print(list, 5); });
+    EXPECT_TRUE(text.contains(QStringLiteral("23 % 100,00 23,00 123,00 8% 200,01 15,99 216,00 "
+                                             "Razem: 300,01 38,99 339,00 Do zapłaty")))
+        << text.toStdString();
 }
 
 TEST_F(InvoicePrintTest, AProformaIsTitledProformaAndSpellsItsMillions)

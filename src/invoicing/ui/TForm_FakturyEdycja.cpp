@@ -12,6 +12,7 @@
 #include "documents/ui/PrintoutWindow.h"
 #include "invoicing/InvoiceEdit.h"
 #include "invoicing/InvoiceNumbering.h"
+#include "invoicing/ksef/GrossAmounts.h"
 #include "invoicing/ui/CorrectedLineDialog.h"
 #include "invoicing/ui/InvoicePrintout.h"
 #include "invoicing/ui/TForm_ZobowNFaktur.h"
@@ -317,9 +318,13 @@ QWidget *TForm_FakturyEdycja::createHeader()
     return panel;
 }
 
-void TForm_FakturyEdycja::setUpGrid(bool correction)
+void TForm_FakturyEdycja::setUpGrid(bool correction, bool lineAmounts)
 {
     using GC = GridColumn;
+    // By the gross method a line has only its gross (as printed); a stay's
+    // stored net and VAT would not add up to the footer.
+    const CellFormatter amount = lineAmounts ? cellformat::money()
+                                             : CellFormatter([](const QVariant &) { return QString(); });
     QList<GridColumn> state;
     if (correction)
         state << GC::text(QStringLiteral("_Stan"), QStringLiteral("Stan"), 100).notEditable();
@@ -327,10 +332,9 @@ void TForm_FakturyEdycja::setUpGrid(bool correction)
         GC::text(col::NAZWA1, QStringLiteral("Nazwa 1"), 150),
         GC::text(col::NAZWA2, QStringLiteral("Nazwa 2"), 150),
         GC::text(col::PKWIU, QStringLiteral("PKWiU"), 70),
-        GC::text(col::NETTO, QStringLiteral("Netto"), 90).alignRight().formatted(cellformat::money())
-            .notEditable(),
+        GC::text(col::NETTO, QStringLiteral("Netto"), 90).alignRight().formatted(amount).notEditable(),
         GC::text(col::SVAT, QStringLiteral("VAT %"), 50).alignRight().notEditable(),
-        GC::text(kVatAmount, QStringLiteral("Kwota VAT"), 90).alignRight().formatted(cellformat::money()).notEditable(),
+        GC::text(kVatAmount, QStringLiteral("Kwota VAT"), 90).alignRight().formatted(amount).notEditable(),
         GC::text(col::BRUTTO, QStringLiteral("Brutto"), 90).alignRight().formatted(cellformat::money())
             .notEditable(),
         GC::key(kId),
@@ -495,7 +499,8 @@ void TForm_FakturyEdycja::showHeader()
 void TForm_FakturyEdycja::showLines()
 {
     fb::Dataset *lines = m_edit->linesView();
-    setUpGrid(m_edit->header().isCorrection());
+    const invoicing::InvoiceHeader &h = m_edit->header();
+    setUpGrid(h.isCorrection(), h.type == invoicing::kProforma || h.ksef == 'P');
     m_grid->setDataset(lines);
     layoutFooter();
     if (!lines)
@@ -516,9 +521,9 @@ void TForm_FakturyEdycja::showLines()
 
 // --- totals and states -------------------------------------------------------------
 
-const invoicing::InvoiceTotals &TForm_FakturyEdycja::totals() const
+const invoicing::InvoiceFigures &TForm_FakturyEdycja::totals() const
 {
-    static const invoicing::InvoiceTotals none;
+    static const invoicing::InvoiceFigures none;
     return m_edit ? m_edit->totals() : none;
 }
 
@@ -544,14 +549,14 @@ void TForm_FakturyEdycja::readTotals()
 
 void TForm_FakturyEdycja::showTotals()
 {
-    const invoicing::InvoiceTotals &t = totals();
-    m_footer[0]->setText(QStringLiteral("Pozycji: %1").arg(t.lines));
+    const invoicing::InvoiceFigures &t = totals();
+    m_footer[0]->setText(QStringLiteral("Pozycji: %1").arg(t.lines.size()));
     m_footer[1]->setText(formatMoney(t.net));
     m_footer[2]->clear();
-    m_footer[3]->setText(formatMoney(t.vat()));
+    m_footer[3]->setText(formatMoney(t.vat));
     m_footer[4]->setText(formatMoney(t.gross));
 
-    // A row per rate under the totals, by the same gross method as the file.
+    // A row per rate under the totals, as the printout has them.
     if (!m_ratePanel)
         return;
     for (const auto &row : m_rateCells)
@@ -559,20 +564,21 @@ void TForm_FakturyEdycja::showTotals()
     m_rateCells.clear();
     auto *rows = static_cast<QVBoxLayout *>(m_ratePanel->layout());
     for (int r = 0; r < t.rates.size(); ++r) {
-        const invoicing::ksef::RateTotal &rate = t.rates[r];
+        const invoicing::PrintedRate &rate = t.rates[r];
         auto *line = new QWidget(m_ratePanel);
         line->setObjectName(QStringLiteral("pnStawka%1").arg(r));
         auto *l = new QHBoxLayout(line);
         l->setContentsMargins(m_grid->frameWidth(), 0, 0, 0);
         l->setSpacing(0);
         std::array<QLabel *, 5> cells{};
-        const QString &c = rate.rate.code;
+        // The rate as the structure names it ("8 %", "zw", "0 KR"); an exempt one has no VAT.
+        const std::optional<invoicing::ksef::KsefRate> known = invoicing::ksef::ksefRate(rate.vatRate);
+        const QString c = known ? known->code : rate.vatRate.trimmed();
         const bool percent = !c.isEmpty() && c.at(0).isDigit() && !c.contains(u' ');
         const QString code = percent ? c + QStringLiteral(" %") : c;
-        const QString texts[5] = {r == 0 ? QStringLiteral("W tym:") : QString(),
-                                  formatMoney(invoicing::fromGrosze(rate.net())), code,
-                                  rate.rate.exempt ? QString() : formatMoney(invoicing::fromGrosze(rate.vat)),
-                                  formatMoney(invoicing::fromGrosze(rate.gross))};
+        const QString texts[5] = {r == 0 ? QStringLiteral("W tym:") : QString(), formatMoney(rate.net), code,
+                                  known && known->exempt ? QString() : formatMoney(rate.vat),
+                                  formatMoney(rate.gross)};
         for (int i = 0; i < 5; ++i) {
             cells[i] = new QLabel(texts[i], line);
             cells[i]->setMargin(2);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoicing/InvoiceTotals.h"
+#include "invoicing/InvoiceFigures.h"
 #include "invoicing/InvoiceTypes.h"
 
 #include <QDialog>
@@ -56,7 +56,7 @@ public:
     // What the window shows and does, for tests.
     fb::Dataset *lines() const;
     ListGrid *grid() const { return m_grid; }
-    const invoicing::InvoiceTotals &totals() const;
+    const invoicing::InvoiceFigures &totals() const;
     bool isEditable() const;
     QLabel *typeLabel() const { return m_typeLabel; }
     QLineEdit *numberEdit() const { return m_number; }
@@ -101,7 +101,7 @@ protected:
 private:
     QWidget *createHeader();
     QWidget *createFooter();
-    void setUpGrid(bool correction = false);
+    void setUpGrid(bool correction = false, bool lineAmounts = true);
     void takeCorrectionHeader();
     int finishOpen(int result);
     void showHeader();
