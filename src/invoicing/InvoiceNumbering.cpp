@@ -227,11 +227,14 @@ QString documentTitle(char type, const QString &printAs)
     return title == QLatin1String("FAKTURA") ? QStringLiteral("FAKTURA VAT") : title;
 }
 
-QString typeCaption(char type, const QString &printAs)
+QString typeCaption(char type, const QString &printAs, bool outsideKsef)
 {
     if (type == kCorrection)
         return QStringLiteral("Korekta");
-    return type == kProforma ? QStringLiteral("Proforma") : printAs;
+    if (type == kProforma)
+        return QStringLiteral("Proforma");
+    // A structured invoice is always a VAT invoice, whatever the print-as title.
+    return outsideKsef ? printAs : QStringLiteral("Faktura");
 }
 
 } // namespace hv::invoicing

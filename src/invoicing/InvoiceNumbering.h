@@ -64,7 +64,9 @@ QString printAsTitle(TDM &dm);
 // The title printed on the document: 'P' "PROFORMA"; 'F' the print-as title in
 // capitals, "FAKTURA" becoming "FAKTURA VAT".
 QString documentTitle(char type, const QString &printAs);
-// The list's "Typ" text: 'F' the print-as title, 'P' "Proforma".
-QString typeCaption(char type, const QString &printAs);
+// The list's "Typ" text: 'P' "Proforma", 'K' "Korekta"; 'F' "Faktura" for a
+// structured invoice (a draft or issued in KSeF), the print-as title for one
+// issued before structured invoices (outsideKsef).
+QString typeCaption(char type, const QString &printAs, bool outsideKsef);
 
 } // namespace hv::invoicing

@@ -116,6 +116,7 @@ protected:
         window->updateActions();
     }
     QString cell(qint64 id, const char *field) { return window->grid()->cellText(rowOf(id), QString::fromLatin1(field)); }
+    QString typeOf(qint64 id) { return window->typeCell(rowOf(id)).text; }
     int count(const QString &sql) { return committed(sql).value(0).toInt(); }
     QString today(int days = 0) { return QDate::currentDate().addDays(days).toString(Qt::ISODate); }
     // Runs action while the editor that it opens is answered by closing it.
@@ -238,8 +239,8 @@ TEST_F(FakturyTest, CellsShowTypeClosedPaidAndTheProformaLink)
 {
     openAll();
     EXPECT_EQ(window->printAs(), QStringLiteral("Faktura"));
-    EXPECT_EQ(cell(2, "TYP"), QStringLiteral("Faktura"));
-    EXPECT_EQ(cell(1, "TYP"), QStringLiteral("Proforma"));
+    EXPECT_EQ(typeOf(2), QStringLiteral("Faktura"));
+    EXPECT_EQ(typeOf(1), QStringLiteral("Proforma"));
     EXPECT_EQ(cell(5, "ZAMKNIETE"), QString()) << "the icon, not the letter";
     EXPECT_EQ(cell(5, "ZAPLACONO"), QStringLiteral("Tak"));
     EXPECT_EQ(cell(2, "ZAPLACONO"), QString());
@@ -257,12 +258,15 @@ TEST_F(FakturyTest, CellsShowTypeClosedPaidAndTheProformaLink)
         EXPECT_EQ(c.color, l.color);
     }
 
-    // The print-as title names the VAT invoices; it is read at each opening.
+    // The print-as title names the VAT invoices issued before structured ones; it is
+    // read at each opening. A structured invoice (here a draft) is a "Faktura" whatever the title.
     exec(QStringLiteral("insert into PARAMETRY (GRUPA, NAZWA, WARTOSC) values ('Faktura', 'DrukujJako', 'Rachunek')"));
+    exec(QStringLiteral("update FAKTURY set KSEF = 'P' where ID = 5"));
     window->closeWindow();
     openAll();
-    EXPECT_EQ(cell(2, "TYP"), QStringLiteral("Rachunek"));
-    EXPECT_EQ(cell(1, "TYP"), QStringLiteral("Proforma"));
+    EXPECT_EQ(typeOf(5), QStringLiteral("Rachunek"));
+    EXPECT_EQ(typeOf(2), QStringLiteral("Faktura"));
+    EXPECT_EQ(typeOf(1), QStringLiteral("Proforma"));
 }
 
 TEST_F(FakturyTest, WhatIsOfferedForEachRow)

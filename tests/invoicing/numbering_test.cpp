@@ -61,7 +61,11 @@ TEST(Numbering, TitlesAndTemplates)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(documentTitle(c.type, QString::fromUtf8(c.printAs)), QString::fromUtf8(c.title)) << c.printAs;
-        EXPECT_EQ(typeCaption(c.type, QString::fromUtf8(c.printAs)), QString::fromUtf8(c.caption)) << c.printAs;
+        // As issued before structured invoices; a structured one is a "Faktura" whatever the title.
+        EXPECT_EQ(typeCaption(c.type, QString::fromUtf8(c.printAs), true), QString::fromUtf8(c.caption)) << c.printAs;
+        EXPECT_EQ(typeCaption(c.type, QString::fromUtf8(c.printAs), false),
+                  c.type == 'F' ? QStringLiteral("Faktura") : QString::fromUtf8(c.caption))
+            << c.printAs;
     }
 
     struct Tpl { const char *printAs; const char *file; };

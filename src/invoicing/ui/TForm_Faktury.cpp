@@ -93,7 +93,7 @@ public:
     {
         const TForm_Faktury::LinkCell link = m_cellOf(cell.index.row());
         drawText(cell, link.text, cell.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), cell.alignment,
-                 cell.currentCell ? cell.foreground : link.color);
+                 cell.currentCell || !link.color.isValid() ? cell.foreground : link.color);
     }
 
 private:
@@ -325,10 +325,9 @@ void TForm_Faktury::setUpGrid()
     const auto closedIcon = masterlist::themed(this, "object-locked", QStyle::SP_DialogApplyButton);
     m_grid->setColumns({
         GC::text(col::ID, QStringLiteral("ID"), 60).alignRight(),
-        GC::text(kType, QStringLiteral("Typ"), 70).formatted([this](const QVariant &v) {
-            const QString t = v.toString().trimmed();
-            return t.isEmpty() ? QString() : invoicing::typeCaption(t.at(0).toLatin1(), m_printAs);
-        }),
+        GC::text(kType, QStringLiteral("Typ"), 70)
+            .formatted([](const QVariant &) { return QString(); })
+            .paintedBy(std::make_shared<RowTextPainter>([this](int row) { return typeCell(row); })),
         // A draft has no number until it is issued.
         GC::text(col::NUMER, QStringLiteral("Numer"), 100).formatted([](const QVariant &v) {
             return invoicing::shownNumber(v.toString());
@@ -381,6 +380,17 @@ TForm_Faktury::LinkCell TForm_Faktury::proformaLink(int row) const
     if (m_dataset->value(row, m_dataset->fieldIndex(kLink)).toLongLong() <= 0)
         return {QStringLiteral("Nie utworzono"), QColor(128, 0, 0)};
     return {m_dataset->value(row, m_dataset->fieldIndex(QStringLiteral("NRFAKPROF"))).toString(), QColor(0, 0, 0)};
+}
+
+TForm_Faktury::LinkCell TForm_Faktury::typeCell(int row) const
+{
+    if (!m_dataset || !m_dataset->isOpen() || row < 0 || row >= m_dataset->rowCount())
+        return {};
+    const QString type = m_dataset->value(row, m_dataset->fieldIndex(kType)).toString().trimmed();
+    if (type.isEmpty())
+        return {};
+    const bool outside = m_dataset->value(row, m_dataset->fieldIndex(col::KSEF)).toString().trimmed() == u"P";
+    return {invoicing::typeCaption(type.at(0).toLatin1(), m_printAs, outside), QColor()};
 }
 
 TForm_Faktury::LinkCell TForm_Faktury::ksefCell(int row) const

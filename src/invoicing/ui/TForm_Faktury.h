@@ -60,6 +60,8 @@ public:
         QColor color;
     };
     LinkCell proformaLink(int row) const;
+    // "Typ": a structured invoice is a "Faktura" whatever the print-as title.
+    LinkCell typeCell(int row) const;
     // "KSeF" of a row: where the document stands, in the colour of its state
     // (red once the day to send it by has passed, or when it was rejected).
     LinkCell ksefCell(int row) const;

@@ -464,7 +464,7 @@ void TForm_FakturyEdycja::showHeader()
     m_state->setVisible(invoicing::isKsefDocument(h.type));
     TDM *dm = TDM::exists() ? &TDM::instance() : nullptr;
     const QString printAs = dm ? invoicing::printAsTitle(*dm) : QStringLiteral("Faktura");
-    m_typeLabel->setText(invoicing::typeCaption(h.type, printAs));
+    m_typeLabel->setText(invoicing::typeCaption(h.type, printAs, h.ksef == 'P'));
     m_correctionRow->setVisible(h.isCorrection());
     m_correctButton->setVisible(h.isCorrection());
     // A correction's lines are the corrected invoice's: changed, never added or deleted.
