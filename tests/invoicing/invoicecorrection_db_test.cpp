@@ -21,6 +21,7 @@
 #include "support/IssueRows.h"
 #include "support/KsefSchema.h"
 #include "support/ServicesFixture.h"
+#include "support/StayDraft.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
@@ -36,12 +37,7 @@ const QDateTime kLater(QDate(2026, 5, 20), QTime(9, 0, 0));
 // The shape of a KSeF number (the schema checks no CRC).
 const QString kKsefNumber = QStringLiteral("7251801126-20260513-ABCDEF-123456-7F");
 
-struct Line
-{
-    const char *name;
-    const char *rate;
-    const char *gross;
-};
+using Line = hv::test::StayLine;
 
 class InvoiceCorrectionTest : public hv::test::ServicesFixture
 {
@@ -58,30 +54,7 @@ protected:
     // An issued invoice of the client with a stay per line.
     qint64 issued(qint64 client, const QList<Line> &lines)
     {
-        TDaneDoFaktury d;
-        d.clientId = client;
-        d.payment = QStringLiteral("przelew");
-        d.currency = QStringLiteral("PLN");
-        d.issued = d.sold = QDate(2026, 5, 12);
-        d.due = QDate(2026, 5, 26);
-        const qint64 id = createDocument(tr(), d);
-        QList<TZobow> zobow;
-        for (const Line &l : lines) {
-            const qint64 stay = ++m_stay;
-            exec(QStringLiteral("insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, MELDUNEK, "
-                                "NETTO, SVAT, BRUTTO, FAKTURA, PROFORMA) values (%1, 1, %2, %3, '2026-05-10', "
-                                "'2026-05-12', 'N', 0, '%4', %5, 0, 0)")
-                     .arg(stay).arg(client).arg(client * 10).arg(QLatin1String(l.rate), QLatin1String(l.gross)));
-            TZobow z;
-            z.name1 = QString::fromUtf8(l.name);
-            z.name2 = QStringLiteral("10-05-2026 ÷ 12-05-2026");
-            z.vatRate = QString::fromLatin1(l.rate);
-            Money::fromDecimalText(QString::fromLatin1(l.gross), z.gross);
-            z.table = QStringLiteral("REZERWACJE");
-            z.record = stay;
-            zobow << z;
-        }
-        addLines(tr(), id, kVatInvoice, zobow);
+        const qint64 id = hv::test::draftWithStays(tr(), client, lines, m_stay);
         const IssueOutcome out = issueInvoice(tr(), *tdm, id, QStringLiteral("recepcja-1"), kNow);
         EXPECT_TRUE(out.ok()) << out.message().toStdString();
         return id;

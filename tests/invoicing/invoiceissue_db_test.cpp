@@ -12,6 +12,7 @@
 #include "support/IssueRows.h"
 #include "support/KsefSchema.h"
 #include "support/ServicesFixture.h"
+#include "support/StayDraft.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
@@ -24,12 +25,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 5, 13), QTime(10, 15, 30));
 
-struct Line
-{
-    const char *name;
-    const char *rate;
-    const char *gross;
-};
+using Line = hv::test::StayLine;
 
 class InvoiceIssueTest : public hv::test::ServicesFixture
 {
@@ -44,33 +40,7 @@ protected:
     // A draft of the client with a stay per line (booking client*10), sold on 2026-05-12.
     qint64 draft(qint64 client, const QList<Line> &lines, const QString &payment = QStringLiteral("przelew"))
     {
-        TDaneDoFaktury d;
-        d.clientId = client;
-        d.type = kVatInvoice;
-        d.payment = payment;
-        d.currency = QStringLiteral("PLN");
-        d.issued = QDate(2026, 5, 12);
-        d.sold = QDate(2026, 5, 12);
-        d.due = QDate(2026, 5, 26);
-        const qint64 id = createDocument(tr(), d);
-        QList<TZobow> zobow;
-        for (const Line &l : lines) {
-            const qint64 stay = ++m_stay;
-            exec(QStringLiteral("insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, MELDUNEK, "
-                                "NETTO, SVAT, BRUTTO, FAKTURA, PROFORMA) values (%1, 1, %2, %3, '2026-05-10', "
-                                "'2026-05-12', 'N', 0, '%4', %5, 0, 0)")
-                     .arg(stay).arg(client).arg(client * 10).arg(QLatin1String(l.rate), QLatin1String(l.gross)));
-            TZobow z;
-            z.name1 = QString::fromUtf8(l.name);
-            z.name2 = QStringLiteral("10-05-2026 ÷ 12-05-2026");
-            z.vatRate = QString::fromLatin1(l.rate);
-            Money::fromDecimalText(QString::fromLatin1(l.gross), z.gross);
-            z.table = QStringLiteral("REZERWACJE");
-            z.record = stay;
-            zobow << z;
-        }
-        addLines(tr(), id, kVatInvoice, zobow);
-        return id;
+        return hv::test::draftWithStays(tr(), client, lines, m_stay, QDate(2026, 5, 12), payment);
     }
 
     IssueOutcome issue(qint64 id)

@@ -22,6 +22,7 @@
 #include "support/KsefSchema.h"
 #include "support/NextModal.h"
 #include "support/ScriptedPrompts.h"
+#include "support/StayDraft.h"
 #include "support/ServicesFixture.h"
 
 #include <QAction>
@@ -52,31 +53,9 @@ protected:
     // FV/<year>/1 of client 1: two stays, 8 % and 23 %, issued.
     qint64 issuedInvoice()
     {
-        TDaneDoFaktury d;
-        d.clientId = 1;
-        d.payment = QStringLiteral("przelew");
-        d.currency = QStringLiteral("PLN");
-        d.issued = d.sold = QDate::currentDate();
-        d.due = d.issued.addDays(14);
-        const qint64 id = createDocument(tr(), d);
-        QList<TZobow> lines;
-        int stay = 1000;
-        for (const auto &[name, rate, gross] : {std::tuple{"Pobyt, pokój 101", "8 %", "750"},
-                                                std::tuple{"Parking", "23 %", "300"}}) {
-            ++stay;
-            exec(QStringLiteral("insert into REZERWACJE (ID, POKOJ_ID, KLIENT_ID, UNIA_ID, DATA1, DATA2, MELDUNEK, "
-                                "NETTO, SVAT, BRUTTO, FAKTURA, PROFORMA) values (%1, 1, 1, 10, '2026-05-10', "
-                                "'2026-05-12', 'N', 0, '%2', %3, 0, 0)").arg(stay).arg(QLatin1String(rate), QLatin1String(gross)));
-            TZobow z;
-            z.name1 = QString::fromUtf8(name);
-            z.name2 = QStringLiteral("10-05-2026 ÷ 12-05-2026");
-            z.vatRate = QString::fromLatin1(rate);
-            Money::fromDecimalText(QString::fromLatin1(gross), z.gross);
-            z.table = QStringLiteral("REZERWACJE");
-            z.record = stay;
-            lines << z;
-        }
-        addLines(tr(), id, kVatInvoice, lines);
+        qint64 stay = 1000;
+        const qint64 id = hv::test::draftWithStays(tr(), 1, {{"Pobyt, pokój 101", "8 %", "750"}, {"Parking", "23 %", "300"}},
+                                                   stay, QDate::currentDate());
         const IssueOutcome out = issueInvoice(tr(), *tdm, id, QStringLiteral("recepcja-1"));
         EXPECT_TRUE(out.ok()) << out.message().toStdString();
         return id;
