@@ -17,7 +17,7 @@
 #include "invoicing/ksef/KsefCredentials.h"
 #include "invoicing/ksef/KsefLink.h"
 
-#include "support/InvoiceEditorFixture.h"
+#include "support/InvoicePrintFixture.h"
 #include "support/Grab.h"
 #include "support/IssuedFile.h"
 #include "support/KsefSchema.h"
@@ -47,15 +47,12 @@ QString hashLink(const char *host, const QString &date, const QByteArray &xml)
                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-class KsefInvoicePrintTest : public hv::test::InvoiceEditorFixture
+class KsefInvoicePrintTest : public hv::test::InvoicePrintFixture
 {
 protected:
     void SetUp() override
     {
-        InvoiceEditorFixture::SetUp();
-        insertPropertyData();
-        AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
-        TForm_Drukuj::instance(&form).setFileOpener([](const QString &) {});
+        InvoicePrintFixture::SetUp();
         // Invoice 50 for the private guest 2: a stay at 8 % and an exempt one.
         exec(QStringLiteral("update KLIENCI set RODZAJ = 'O' where ID = 2"));
         exec(QStringLiteral("insert into FAKTURY (ID, KLIENT_ID, TYP, NUMER, DATAW, DATAS, TERMIN, SPOSOB, WALUTA,"
@@ -82,12 +79,6 @@ protected:
         inv.lines = {Fa3Line{QStringLiteral("Pobyt, pokój 101"), {}, {}, QStringLiteral("8"), 75000},
                      Fa3Line{QStringLiteral("Opieka nad dzieckiem"), {}, {}, QStringLiteral("zw"), 10000}};
     }
-    void TearDown() override
-    {
-        AppPaths::setProgramFolderOverride(QString());
-        InvoiceEditorFixture::TearDown();
-    }
-
     // Shows the printout make builds in the print window and exports it to a PDF.
     QString exported(const std::function<report::Printout()> &make)
     {
@@ -110,8 +101,6 @@ protected:
                    : QString();
     }
 
-    hv::test::ScriptedPrompts prompts;
-    TForm_FakturyEdycja form;
     Fa3Invoice inv;
     QTemporaryDir out;
     int m_exports = 0;

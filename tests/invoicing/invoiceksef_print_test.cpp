@@ -9,7 +9,7 @@
 #include "invoicing/ksef/Fa3Invoice.h"
 
 #include "support/CupsQueue.h"
-#include "support/InvoiceEditorFixture.h"
+#include "support/InvoicePrintFixture.h"
 #include "support/IssuedFile.h"
 #include "support/KsefSchema.h"
 #include "support/PdfText.h"
@@ -29,25 +29,7 @@ using hv::test::pdfText;
 
 namespace {
 
-class KsefInvoiceQueueTest : public hv::test::InvoiceEditorFixture
-{
-protected:
-    void SetUp() override
-    {
-        InvoiceEditorFixture::SetUp();
-        insertPropertyData();
-        AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
-        TForm_Drukuj::instance(&form).setFileOpener([](const QString &) {});
-    }
-    void TearDown() override
-    {
-        AppPaths::setProgramFolderOverride(QString());
-        InvoiceEditorFixture::TearDown();
-    }
-
-    hv::test::ScriptedPrompts prompts;
-    TForm_FakturyEdycja form;
-};
+using KsefInvoiceQueueTest = hv::test::InvoicePrintFixture;
 
 TEST_F(KsefInvoiceQueueTest, KodIOnPaperScansToTheLinkOfTheStoredFile)
 {

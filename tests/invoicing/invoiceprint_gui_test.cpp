@@ -7,7 +7,7 @@
 #include "documents/ui/TForm_Drukuj.h"
 #include "ui/grid/ListGrid.h"
 
-#include "support/InvoiceEditorFixture.h"
+#include "support/InvoicePrintFixture.h"
 #include "support/NextModal.h"
 #include "support/PdfText.h"
 #include "support/PrintCapture.h"
@@ -37,25 +37,15 @@ using hv::test::pdfText;
 
 namespace {
 
-class InvoicePrintTest : public hv::test::InvoiceEditorFixture
+class InvoicePrintTest : public hv::test::InvoicePrintFixture
 {
 protected:
     void SetUp() override
     {
-        InvoiceEditorFixture::SetUp();
-        insertPropertyData();
+        InvoicePrintFixture::SetUp();
         // Invoice 5 was closed before structured invoices: "poza KSeF".
         exec(QStringLiteral("update FAKTURY set KSEF = 'P' where ID = 5"));
-        AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
-        printWindow().setFileOpener([this](const QString &path) { opened << path; });
     }
-    void TearDown() override
-    {
-        AppPaths::setProgramFolderOverride(QString());
-        InvoiceEditorFixture::TearDown();
-    }
-
-    TForm_Drukuj &printWindow() { return TForm_Drukuj::instance(&form); }
 
     // Runs trigger; exports what the print window shows to a PDF and returns its text.
     QString exportedBy(const std::function<void()> &trigger)
@@ -72,10 +62,7 @@ protected:
         return pdfText(path);
     }
 
-    ScriptedPrompts prompts;
-    TForm_FakturyEdycja form;
     QTemporaryDir out;
-    QStringList opened;
     QString reportName;
     int m_exports = 0;
 };

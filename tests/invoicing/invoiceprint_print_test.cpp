@@ -8,7 +8,7 @@
 #include "documents/ui/TForm_Drukuj.h"
 
 #include "support/CupsQueue.h"
-#include "support/InvoiceEditorFixture.h"
+#include "support/InvoicePrintFixture.h"
 #include "support/PrintCapture.h"
 #include "support/ScriptedPrompts.h"
 
@@ -26,22 +26,9 @@ using namespace hv;
 
 namespace {
 
-class InvoiceQueueTest : public hv::test::InvoiceEditorFixture
+class InvoiceQueueTest : public hv::test::InvoicePrintFixture
 {
 protected:
-    void SetUp() override
-    {
-        InvoiceEditorFixture::SetUp();
-        insertPropertyData();
-        AppPaths::setProgramFolderOverride(QStringLiteral(HV_PROGRAM_DIR));
-        TForm_Drukuj::instance(&form).setFileOpener([](const QString &) {});
-    }
-    void TearDown() override
-    {
-        AppPaths::setProgramFolderOverride(QString());
-        InvoiceEditorFixture::TearDown();
-    }
-
     // The lines of pdfinfo, by name.
     static QHash<QString, QString> pdfInfo(const QString &pdf)
     {
@@ -57,9 +44,6 @@ protected:
         }
         return out;
     }
-
-    hv::test::ScriptedPrompts prompts;
-    TForm_FakturyEdycja form;
 };
 
 TEST_F(InvoiceQueueTest, TheInvoicePrintedToTheQueueLooksAsItsExport)
