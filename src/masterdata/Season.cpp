@@ -14,6 +14,16 @@ bool seasonListOrder(const Season &a, const Season &b)
     return a.id < b.id;
 }
 
+void readSeasonDates(const fb::Statement &st, int first, Season &season)
+{
+    season.id = st.toInt(first);
+    season.name = st.toString(first + 1);
+    season.day1 = int(st.toInt(first + 2));
+    season.month1 = int(st.toInt(first + 3));
+    season.day2 = int(st.toInt(first + 4));
+    season.month2 = int(st.toInt(first + 5));
+}
+
 QList<Season> loadSeasons(fb::Transaction &transaction)
 {
     namespace col = schema::col;
@@ -27,12 +37,7 @@ QList<Season> loadSeasons(fb::Transaction &transaction)
     QList<Season> seasons;
     while (st.next()) {
         Season s;
-        s.id = st.toInt(0);
-        s.name = st.toString(1);
-        s.day1 = int(st.toInt(2));
-        s.month1 = int(st.toInt(3));
-        s.day2 = int(st.toInt(4));
-        s.month2 = int(st.toInt(5));
+        readSeasonDates(st, 0, s);
         s.color = st.isNull(6) ? 0xFFFFFFu : quint32(st.toInt(6));
         seasons.append(s);
     }

@@ -7,7 +7,7 @@
 
 namespace hv {
 
-namespace fb { class Transaction; }
+namespace fb { class Statement; class Transaction; }
 
 // One row of SEZONY: a period that comes back every year. Its days carry no
 // year; where one must be a date it is a day of the leap year 2000. Null
@@ -41,5 +41,8 @@ bool seasonListOrder(const Season &a, const Season &b);
 
 // Every season in list order (one select); throws fb::Error.
 QList<Season> loadSeasons(fb::Transaction &transaction);
+// The ID, NAZWA, DZIEN1, MIES1, DZIEN2, MIES2 of a season, read from six
+// columns of a statement starting at first (the colour is not touched).
+void readSeasonDates(const fb::Statement &st, int first, Season &season);
 
 } // namespace hv

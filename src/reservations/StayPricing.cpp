@@ -118,12 +118,7 @@ QList<PricedSeason> loadPricedSeasons(fb::Transaction &transaction, qint64 roomI
     QList<PricedSeason> seasons;
     while (st.next()) {
         PricedSeason s;
-        s.id = st.toInt(0);
-        s.name = st.toString(1);
-        s.day1 = int(st.toInt(2));
-        s.month1 = int(st.toInt(3));
-        s.day2 = int(st.toInt(4));
-        s.month2 = int(st.toInt(5));
+        readSeasonDates(st, 0, s);
         s.cenaZa = st.toString(6).trimmed();
         s.placePrice = st.toMoney(7);
         s.extraBedPrice = st.toMoney(8);
