@@ -102,10 +102,7 @@ void KsefCredentialGroup::fill()
     m_info.reset();
     m_keptProblem.clear();
     m_changed = false;
-    if (m_token) {
-        QSignalBlocker block(m_token);
-        m_token->clear();
-    }
+    clearTypedToken();
     const ks::KsefCredentials::Read kept = ks::KsefCredentials::read(m_use);
     if (kept.status == ks::KsefCredentials::Status::Ok) {
         const ks::KsefCredential &k = *kept.credential;
@@ -140,10 +137,7 @@ void KsefCredentialGroup::chooseCertificate()
     m_info = std::move(chosen->info);
     m_keptProblem.clear();
     m_changed = true;
-    if (m_token) {
-        QSignalBlocker block(m_token);
-        m_token->clear();
-    }
+    clearTypedToken();
     showState();
     emit changed();
 }
@@ -160,10 +154,7 @@ void KsefCredentialGroup::remove()
     m_info.reset();
     m_keptProblem.clear();
     m_changed = true;
-    if (m_token) {
-        QSignalBlocker block(m_token);
-        m_token->clear();
-    }
+    clearTypedToken();
     showState();
     emit changed();
 }
@@ -201,12 +192,20 @@ bool KsefCredentialGroup::save()
     if (!token.isEmpty()) {
         m_credential->token.clear();
         m_info.reset();
-        QSignalBlocker block(m_token);
-        m_token->clear();
+        clearTypedToken();
     }
     m_changed = false;
     showState();
     return true;
+}
+
+// Without the field's own change signal: nothing was typed.
+void KsefCredentialGroup::clearTypedToken()
+{
+    if (!m_token)
+        return;
+    QSignalBlocker block(m_token);
+    m_token->clear();
 }
 
 QString KsefCredentialGroup::text() const

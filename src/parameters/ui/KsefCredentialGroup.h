@@ -63,6 +63,7 @@ signals:
 private:
     void showState();
     QString typedToken() const;
+    void clearTypedToken();
 
     const QString m_use;
     const Texts m_texts;
