@@ -101,6 +101,7 @@ void InvoiceReportContext::readInvoice(fb::Transaction &transaction, TDM &dm, qi
 
     const ksef::KsefSettings settings = ksef::readKsefSettings(dm);
     exemptionBasis = settings.exemptionBasis;
+    environment = settings.environment;
     verificationLink.clear();
     verificationLabel.clear();
     issued.reset();

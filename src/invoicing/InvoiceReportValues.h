@@ -5,6 +5,7 @@
 #include "invoicing/InvoiceFigures.h"
 #include "invoicing/IssuedInvoice.h"
 #include "invoicing/KsefState.h"
+#include "invoicing/ksef/KsefLink.h"
 
 #include <QDate>
 #include <QString>
@@ -35,6 +36,7 @@ struct InvoiceReportContext
     QString buyerTaxId;
     // Printed under the lines when a line is "zw".
     QString exemptionBasis;
+    ksef::KsefEnvironment environment = ksef::KsefEnvironment::Production;   // where the codes point
 
     // KSeF: the document's state (KSEF, empty for drafts and pro-formas) and
     // its stored file when it has one ...

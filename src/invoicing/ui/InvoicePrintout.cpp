@@ -9,7 +9,6 @@
 #include "documents/report/QrImage.h"
 #include "documents/report/QrMatrix.h"
 #include "documents/report/ReportData.h"
-#include "invoicing/ksef/KsefSettings.h"
 #include "invoicing/ksef/OfflineCode.h"
 
 #include <QDate>
@@ -110,7 +109,7 @@ InvoiceReportContext invoicePrintContext(const fb::Dataset &invoices, fb::Transa
     // with this workstation's Offline certificate; without one the printout warns.
     if (context.issued && context.issued->offline && context.status.notInKsef()) {
         QString error;
-        context.certificateLink = ksef::offlineVerificationLink(ksef::readKsefSettings(dm).environment,
+        context.certificateLink = ksef::offlineVerificationLink(context.environment,
                                                                 context.issued->sellerNip, context.issued->sha256, &error);
         if (context.certificateLink.isEmpty() && !error.isEmpty())
             dm.log().write(QStringLiteral("Wydruk faktury"), QStringLiteral("KOD II: %1").arg(error));
